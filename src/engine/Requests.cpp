@@ -1,0 +1,269 @@
+#include "engine/Requests.h"
+
+#include "engine/PathField.h"
+#include "engine/Records.h"
+#include "engine/TransactionBuilder.h"
+
+#include <vector>
+
+namespace hl {
+
+namespace {
+
+using Builder = TransactionBuilder;
+
+Bytes Fixed(const Builder& b)
+{
+    // Only ever called for requests of fixed-size fields, which always fit.
+    return *b.Build();
+}
+
+// 201 with the item's last level, then 202 with the levels before it unless there are none.
+// False when the path names no item at all: such a request is not sent.
+bool AddItem(Builder& b, std::string_view path)
+{
+    const std::vector<std::string_view> levels = SplitPath(path, kFilePathSeparator);
+    if (levels.empty()) return false;
+    b.AddText(FIELD_FILE_NAME, levels.back());
+    if (levels.size() > 1) {
+        b.AddPathLevels(FIELD_FILE_PATH,
+                        std::span<const std::string_view>(levels.data(), levels.size() - 1));
+    }
+    return true;
+}
+
+Request WithItem(Builder b, std::string_view path)
+{
+    if (!AddItem(b, path)) return std::nullopt;
+    return b.Build();
+}
+
+Builder& AddNewsPath(Builder& b, std::string_view path)
+{
+    return b.AddPath(FIELD_NEWS_PATH, path, kNewsPathSeparator, false);
+}
+
+}  // namespace
+
+Request BuildLogin(uint32_t id, std::string_view login, std::string_view password,
+                   std::string_view nick, uint16_t icon)
+{
+    Builder b(TRAN_LOGIN, id);
+    b.AddInt16(FIELD_ICON, icon);
+    if (!login.empty()) b.AddComplemented(FIELD_LOGIN, login);
+    if (!password.empty()) b.AddComplemented(FIELD_PASSWORD, password);
+    if (!nick.empty()) b.AddText(FIELD_NICK, nick);
+    b.AddInt16(FIELD_VERSION, kClientVersion);
+    return b.Build();
+}
+
+Bytes BuildKobaltrineMode(uint32_t id)
+{
+    return Fixed(Builder(TYPEWORD_KOBALTRINE_MODE, id));
+}
+
+Request BuildChat(uint32_t id, std::string_view text)
+{
+    return Builder(TRAN_CHAT_SEND, id).AddText(FIELD_DATA, text).Build();
+}
+
+Request BuildMessage(uint32_t id, uint16_t sock, std::string_view text)
+{
+    return Builder(TRAN_MESSAGE_SEND, id)
+        .AddInt16(FIELD_USER_ID, sock)
+        .AddText(FIELD_DATA, text)
+        .Build();
+}
+
+Bytes BuildUserKick(uint32_t id, uint32_t sock)
+{
+    return Fixed(Builder(TRAN_USER_KICK, id).AddInt32(FIELD_USER_ID, sock));
+}
+
+Bytes BuildUserKickBan(uint32_t id, uint32_t sock)
+{
+    return Fixed(Builder(TRAN_USER_KICK, id)
+                     .AddInt16(FIELD_OPTIONS, kKickOptionBan)
+                     .AddInt32(FIELD_USER_ID, sock));
+}
+
+Bytes BuildGetUsersList(uint32_t id)
+{
+    return Fixed(Builder(TRAN_USER_LIST, id));
+}
+
+Bytes BuildUserGetInfo(uint32_t id, uint32_t sock)
+{
+    return Fixed(Builder(TRAN_USER_GET_INFO, id).AddInt32(FIELD_USER_ID, sock));
+}
+
+Request BuildUserChange(uint32_t id, std::string_view nick, uint16_t icon)
+{
+    return Builder(TRAN_USER_CHANGE, id).AddInt16(FIELD_ICON, icon).AddText(FIELD_NICK, nick).Build();
+}
+
+Request BuildFileList(uint32_t id, std::string_view path)
+{
+    Builder b(TRAN_FILE_LIST, id);
+    if (!path.empty() && path != "\\") b.AddPath(FIELD_FILE_PATH, path, kFilePathSeparator, false);
+    return b.Build();
+}
+
+Request BuildFileDelete(uint32_t id, std::string_view path)
+{
+    return WithItem(Builder(TRAN_FILE_DELETE, id), path);
+}
+
+Request BuildMkDir(uint32_t id, std::string_view path)
+{
+    return WithItem(Builder(TRAN_MAKE_FOLDER, id), path);
+}
+
+Request BuildGetFileInfo(uint32_t id, std::string_view path)
+{
+    return WithItem(Builder(TRAN_FILE_INFO, id), path);
+}
+
+Request BuildFileMove(uint32_t id, std::string_view name, std::string_view filePath,
+                      std::string_view destPath)
+{
+    Builder b(TRAN_FILE_MOVE, id);
+    b.AddText(FIELD_FILE_NAME, name);
+    if (!filePath.empty()) b.AddPath(FIELD_FILE_PATH, filePath, kFilePathSeparator, false);
+    b.AddPath(FIELD_MOVE_DEST_PATH, destPath, kFilePathSeparator, false);
+    return b.Build();
+}
+
+Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffset,
+                     uint32_t resourceOffset)
+{
+    Builder b(TRAN_FILE_GET, id);
+    if (!AddItem(b, remotePath)) return std::nullopt;
+    return b.AddBytes(FIELD_RESUME_DATA, EncodeResumeRecord(dataOffset, resourceOffset)).Build();
+}
+
+Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume)
+{
+    Builder b(TRAN_FILE_PUT, id);
+    if (!AddItem(b, remotePath)) return std::nullopt;
+    return b.AddInt16(FIELD_TRANSFER_OPTIONS, resume == 1 ? 1 : 0).Build();
+}
+
+Bytes BuildNewsGetFile(uint32_t id)
+{
+    return Fixed(Builder(TRAN_NEWS_GET_FILE, id));
+}
+
+Request BuildNewsPost(uint32_t id, std::string_view text)
+{
+    return Builder(TRAN_NEWS_POST, id).AddText(FIELD_DATA, text).Build();
+}
+
+Request BuildNewsDirList(uint32_t id, std::string_view path)
+{
+    Builder b(TRAN_NEWS_DIR_LIST, id);
+    if (!path.empty() && path != "/") AddNewsPath(b, path);
+    return b.Build();
+}
+
+Request BuildNewsCategory(uint32_t id, std::string_view path)
+{
+    Builder b(TRAN_NEWS_CATEGORY, id);
+    if (!path.empty()) AddNewsPath(b, path);
+    return b.Build();
+}
+
+Request BuildDeleteCategory(uint32_t id, std::string_view path)
+{
+    Builder b(TRAN_NEWS_DELETE_CATEGORY, id);
+    return AddNewsPath(b, path).Build();
+}
+
+Request BuildNewsCreateFolder(uint32_t id, std::string_view path, std::string_view name)
+{
+    Builder b(TRAN_NEWS_CREATE_FOLDER, id);
+    b.AddText(FIELD_FILE_NAME, name);
+    if (!path.empty()) AddNewsPath(b, path);
+    return b.Build();
+}
+
+Request BuildNewsCreateCategory(uint32_t id, std::string_view path, std::string_view name)
+{
+    Builder b(TRAN_NEWS_CREATE_CATEGORY, id);
+    b.AddText(FIELD_NEWS_CATEGORY_NAME, name);
+    if (!path.empty()) AddNewsPath(b, path);
+    return b.Build();
+}
+
+Request BuildNewsGet(uint32_t id, std::string_view category, uint16_t article,
+                     std::string_view flavor)
+{
+    Builder b(TRAN_NEWS_GET_ARTICLE, id);
+    AddNewsPath(b, category);
+    return b.AddInt16(FIELD_ARTICLE_ID, article).AddText(FIELD_ARTICLE_FLAVOR, flavor).Build();
+}
+
+Request BuildNewsPostThread(uint32_t id, std::string_view category, uint16_t replyTo,
+                            std::string_view subject, std::string_view message,
+                            std::string_view flavor, uint16_t flags)
+{
+    Builder b(TRAN_NEWS_POST_THREAD, id);
+    AddNewsPath(b, category);
+    return b.AddInt16(FIELD_ARTICLE_ID, replyTo)
+        .AddText(FIELD_ARTICLE_TITLE, subject)
+        .AddInt16(FIELD_ARTICLE_FLAGS, flags)
+        .AddText(FIELD_ARTICLE_FLAVOR, flavor)
+        .AddText(FIELD_ARTICLE_DATA, message)
+        .Build();
+}
+
+Request BuildDeleteThread(uint32_t id, std::string_view path, uint16_t article)
+{
+    Builder b(TRAN_NEWS_DELETE_THREAD, id);
+    b.AddInt16(FIELD_ARTICLE_ID, article);
+    return AddNewsPath(b, path).Build();
+}
+
+Bytes BuildChatCreate(uint32_t id, uint32_t sock)
+{
+    return Fixed(Builder(TRAN_CHAT_CREATE, id).AddInt32(FIELD_USER_ID, sock));
+}
+
+Bytes BuildChatInvite(uint32_t id, uint32_t pcref, uint32_t sock)
+{
+    return Fixed(
+        Builder(TRAN_CHAT_INVITE, id).AddInt32(FIELD_CHAT_REF, pcref).AddInt32(FIELD_USER_ID, sock));
+}
+
+Bytes BuildDeclineChat(uint32_t id, uint32_t pcref)
+{
+    return Fixed(Builder(TRAN_CHAT_DECLINE, id).AddInt32(FIELD_CHAT_REF, pcref));
+}
+
+Bytes BuildChatJoin(uint32_t id, uint32_t pcref)
+{
+    return Fixed(Builder(TRAN_CHAT_JOIN, id).AddInt32(FIELD_CHAT_REF, pcref));
+}
+
+Bytes BuildChatLeave(uint32_t id, uint32_t pcref)
+{
+    return Fixed(Builder(TRAN_CHAT_LEAVE, id).AddInt32(FIELD_CHAT_REF, pcref));
+}
+
+Request BuildChatChat(uint32_t id, uint32_t pcref, std::string_view text)
+{
+    return Builder(TRAN_CHAT_SEND, id)
+        .AddText(FIELD_DATA, text)
+        .AddInt32(FIELD_CHAT_REF, pcref)
+        .Build();
+}
+
+Request BuildPrvChatTopicChange(uint32_t id, std::string_view topic, uint32_t pcref)
+{
+    return Builder(TRAN_CHAT_SET_TOPIC, id)
+        .AddText(FIELD_CHAT_TOPIC, topic)
+        .AddInt32(FIELD_CHAT_REF, pcref)
+        .Build();
+}
+
+}  // namespace hl
