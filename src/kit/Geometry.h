@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kit {
 
 // Rectangle as left, top, right, bottom (inclusive edges, screen coordinates).
@@ -13,6 +15,16 @@ struct Rect {
 struct Point {
     float x = 0, y = 0;
     bool operator==(const Point&) const = default;
+};
+
+}  // namespace kit
+
+namespace kit {
+
+// A colour with alpha; settings keep only red, green and blue (as 0x00RRGGBB).
+struct Color {
+    uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+    bool operator==(const Color&) const = default;
 };
 
 }  // namespace kit

@@ -1,0 +1,63 @@
+#include "store/HPrefs.h"
+
+#include "kit/Paths.h"
+
+HPrefs::HPrefs(std::string fileName, std::string folderName, Environment environment,
+               std::filesystem::path settingsDir)
+    : HSetting(std::move(fileName), std::move(folderName), std::move(settingsDir)),
+      m_environment(std::move(environment))
+{
+    MakeDefault();
+}
+
+void HPrefs::MakeDefault()
+{
+    const std::string downloads = m_environment.downloadPath.empty()
+                                      ? kit::Paths::DownloadDir().string()
+                                      : m_environment.downloadPath;
+    // The order is the field order of a newly created file.
+    kit::Message& d = Defaults();
+    d.AddString("nick", "unnamed");
+    d.AddInt32("icon", 137);
+    d.AddBool("showlogin", false);
+    d.AddBool("preload", false);
+    d.AddBool("sound", true);
+    d.AddBool("refusechat", false);
+    d.AddString("font_family", m_environment.fixedFontFamily);
+    d.AddString("font_style", m_environment.fixedFontStyle);
+    d.AddInt32("font_size", 12);
+    d.AddInt32("encoding", 0);
+    d.AddBool("sock5", false);
+    d.AddBool("auth", false);
+    d.AddString("firewall", "");
+    d.AddInt32("firewall_port", 1080);
+    d.AddString("firewall_user", "");
+    d.AddString("firewall_password", "");
+    d.AddInt32("back_color", 0x000000);
+    d.AddInt32("font_color", 0x00FF00);
+    d.AddRect("window_rect", {50, 50, 500, 350});
+    d.AddRect("task_rect", {50, 50, 300, 200});
+    d.AddRect("news15_rect", {30, 30, 300, 400});
+    d.AddRect("news_rect", {30, 30, 450, 450});
+    d.AddRect("file_rect", {100, 100, 400, 300});
+    d.AddFloat("file_column_width", 140);
+    d.AddInt32("news_hbar_pos", 150);
+    d.AddInt32("news_vbar_pos", 150);
+    d.AddInt32("main_vbar_pos", 300);
+    d.AddBool("queue_download", true);
+    d.AddInt32("prvchat_vbar_pos", 300);
+    d.AddString("language", "English");
+    d.AddInt32("nick_color", 0xFF0000);
+    d.AddBool("timestamp", false);
+    d.AddBool("taskiconfy", false);
+    d.AddBool("keep_alive", false);
+    d.AddInt32("interval", 10);
+    d.AddInt32("main_hbar_pos", 170);
+    d.AddRect("prvchat_window_rect", {200, 200, 700, 450});
+    d.AddInt32("prvchat_hbar_pos", 200);
+    d.AddString("download_path", downloads);
+    d.AddInt32("url_color", 0x0000FF);
+    d.AddBool("msgchat", true);
+    d.AddBool("single_window", false);
+    HSetting::MakeDefault();
+}

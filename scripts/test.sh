@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with the tests, and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/install-deps.sh" --tests
+werror=OFF
+if [ "${CI:-}" = "true" ]; then
+  werror=ON
+  # CI has no display.
+  export QT_QPA_PLATFORM=offscreen
+fi
+"$here/scripts/build.sh" -DKOB_BUILD_TESTS=ON -DKOB_WERROR=$werror
+ctest --test-dir "${KOB_BUILD_DIR:-$here/build}" --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/Message.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a bookmark holds: enough to connect to one server.
+struct Bookmark {
+    std::string address;
+    std::string login;
+    std::string password;
+    uint16_t port = 5500;
+    bool operator==(const Bookmark&) const = default;
+};
+
+// Bookmark files: one flattened message per server, in the bookmark folder, named after the
+// bookmark. Also the hotline:// address form used to hand a server around.
+class BookmarkFile {
+public:
+    static constexpr uint16_t kDefaultPort = 5500;
+    static constexpr const char* kMimeType = "text/hotline-bookmarks";
+    static constexpr const char* kBadBookmarkText = "Bad bookmark file...";
+
+    enum class LoadStatus { Ok, CannotOpen, Bad };
+
+    // Writes (or replaces) the bookmark `name`, creating the folder on the first save. The file
+    // is private to its owner and written whole or not at all. False with *error set when the
+    // name would leave the folder or the file cannot be written.
+    static bool Save(const std::filesystem::path& folder, std::string_view name,
+                     const Bookmark& bookmark, std::string* error = nullptr);
+
+    // Reads a bookmark file. CannotOpen: no such file or unreadable. Bad: not a bookmark (no
+    // text "address" or no int16 "port"); missing login and password read as empty.
+    static LoadStatus Load(const std::filesystem::path& file, Bookmark* out);
+
+    // The bookmark names in the folder, in the order the folder lists them (not sorted);
+    // hidden entries are left out. An absent folder lists nothing.
+    static std::vector<std::string> List(const std::filesystem::path& folder);
+
+    // Empty when the name is fine, else the reason it is refused.
+    static std::string CheckName(std::string_view name);
+
+    static kit::Message ToMessage(const Bookmark& bookmark);
+    static std::optional<Bookmark> FromMessage(const kit::Message& message);
+
+    // hotline://[login[:password]@]host[:port][/], with percent-encoding; IPv6 hosts in
+    // brackets. nullopt for anything else.
+    static std::optional<Bookmark> ParseUrl(std::string_view url);
+    static std::string FormatUrl(const Bookmark& bookmark);
+};

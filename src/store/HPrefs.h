@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/HSetting.h"
+
+#include <string>
+
+// The program's settings: every preference key with its type and default.
+class HPrefs : public HSetting {
+public:
+    static constexpr const char* kFileName = "Kobaltrine-Prefs";
+
+    // Defaults that depend on the desktop rather than on this program. The core cannot ask
+    // Qt, so the GUI (or the terminal client) says what they are.
+    struct Environment {
+        std::string fixedFontFamily = "Monospace";
+        std::string fixedFontStyle = "Regular";
+        std::string downloadPath;  // empty: the user's download folder
+    };
+
+    HPrefs(std::string fileName, std::string folderName, Environment environment,
+           std::filesystem::path settingsDir = {});
+
+    void MakeDefault() override;
+
+private:
+    Environment m_environment;
+};

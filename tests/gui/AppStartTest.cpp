@@ -1,0 +1,111 @@
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "kit/AlertRequest.h"
+#include "store/HPrefs.h"
+#include "widgets/MessageBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FreshDir(const char* name)
+{
+    fs::path dir = fs::temp_directory_path() / ("kob-gui-" + std::to_string(getpid()) + name);
+    fs::remove_all(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
+{
+    const fs::path dir = FreshDir("start");
+    {
+        HApp app(HApp::Options{dir});
+        app.Start();
+        const fs::path file = dir / "Kobaltrine-Prefs";
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        kit::Message onDisk;
+        ASSERT_TRUE(HSetting::ReadFile(file, &onDisk));
+        EXPECT_EQ(onDisk.Fields().size(), 42u);
+        EXPECT_FALSE(onDisk.GetString("font_family").empty())
+            << "the desktop's fixed-width font is the default";
+
+        ASSERT_NE(app.MainWindow(), nullptr);
+        EXPECT_TRUE(app.MainWindow()->isVisible());
+        EXPECT_EQ(app.MainWindow()->windowTitle(), QStringLiteral("Kobaltrine"));
+        EXPECT_EQ(app.MainWindow()->geometry().width(), 450);
+
+        app.SaveRect("window_rect", {10, 20, 310, 220});
+        kit::Message after;
+        HSetting::ReadFile(file, &after);
+        EXPECT_EQ(after.GetString("nick"), "unnamed");
+        kit::Rect r;
+        ASSERT_TRUE(after.FindRect("window_rect", &r));
+        EXPECT_EQ(r, (kit::Rect{10, 20, 310, 220})) << "SaveRect writes at once";
+    }
+    fs::remove_all(dir);
+}
+
+TEST(MessageBridge, DeliversOnTheGuiThreadInOrderAndFailsQuietlyAfterwards)
+{
+    std::vector<uint32_t> seen;
+    bool onGuiThread = true;
+    kit::Messenger messenger;
+    {
+        MessageBridge bridge([&](const kit::Message& m) {
+            onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+            seen.push_back(m.what);
+        });
+        messenger = bridge.Messenger();
+        std::thread worker([&] {
+            for (uint32_t i = 1; i <= 50; ++i) messenger.SendMessage(i);
+        });
+        worker.join();
+        QElapsedTimer t;
+        t.start();
+        while (seen.size() < 50 && t.elapsed() < 5000) QApplication::processEvents();
+        messenger.SendMessage(99);  // still queued when the bridge goes
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(seen.size(), 50u);
+    for (uint32_t i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i + 1);
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_FALSE(messenger.SendMessage(100));
+}
+
+TEST(AppStart, AlertRequestsBecomeMessageBoxesWithTheirTitleAndText)
+{
+    const fs::path dir = FreshDir("alert");
+    HApp app(HApp::Options{dir});
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
+        }
+    });
+    app.MessageReceived(kit::MakeAlertRequest("Connect", "Could not connect."));
+    EXPECT_EQ(title, QStringLiteral("Connect"));
+    EXPECT_EQ(text, QStringLiteral("Could not connect."));
+    fs::remove_all(dir);
+}
