@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/socket.h>
+#include <sys/types.h>
+
+namespace kit {
+
+// A TCP client connection over POSIX sockets. One endpoint carries one connection: once it has
+// connected (or been closed) it cannot connect again; make a new endpoint instead.
+//
+// Threads: one reader (WaitForData, Receive) and one writer (Send) may use it at the same time,
+// and Close may be called from any thread. Close wakes every thread waiting in Connect,
+// WaitForData, Receive or Send at once; the socket itself is released only by the destructor,
+// so no thread ever waits on a number the system has handed to someone else. Destroy the
+// endpoint only after the threads using it are done.
+class NetEndpoint {
+public:
+    // Error() after a host name could not be resolved; ErrorText() then has the resolver's words.
+    static constexpr int kHostNotFound = EHOSTUNREACH;
+
+    NetEndpoint();
+    ~NetEndpoint();
+    NetEndpoint(const NetEndpoint&) = delete;
+    NetEndpoint& operator=(const NetEndpoint&) = delete;
+
+    // Resolves `host` (a name or an IPv4/IPv6 literal) and connects to the first address that
+    // answers, all within `timeout` (negative: no limit). False with Error() set otherwise.
+    bool Connect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout);
+    // Takes over a socket that is already connected. The endpoint owns `fd` even on failure.
+    bool Adopt(int fd);
+
+    // Sends all bytes. Returns `size`, or -1 when the connection fails or is closed first.
+    ssize_t Send(const void* data, size_t size);
+    // One read of at most `size` bytes: the count, 0 when the peer has closed the connection
+    // (or `size` is 0), -1 on an error or after Close.
+    ssize_t Receive(void* buffer, size_t size);
+    // True when data (or the peer's close) can be read without waiting; false on timeout or
+    // after Close. A negative timeout waits without limit.
+    bool WaitForData(std::chrono::milliseconds timeout);
+
+    // Ends the connection and wakes every waiting thread. Safe from any thread, more than once.
+    void Close();
+
+    bool IsConnected() const { return m_connected.load(); }
+    // errno-style number of the last failure, 0 when none.
+    int Error() const;
+    std::string ErrorText() const;
+
+    // Of the connected socket; 0 / empty when not connected.
+    uint16_t LocalPort() const;
+    uint16_t PeerPort() const;
+    // The peer's numeric address, e.g. "127.0.0.1" or "::1".
+    std::string PeerAddress() const;
+
+private:
+    enum class Wait { kReady, kTimeout, kClosed, kError };
+
+    // Waits for `events` on fd or for Close. `deadline` of time_point::max() waits forever.
+    Wait WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline);
+    bool ConnectTo(const ::sockaddr* address, socklen_t length,
+                   std::chrono::steady_clock::time_point deadline);
+    bool Publish(int fd);
+    void SetError(int error, std::string text = {});
+
+    std::atomic<int> m_fd{-1};
+    int m_wakeFd = -1;  // an eventfd, readable for good once Close has run
+    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_connecting{false};
+
+    mutable std::mutex m_lock;  // m_fd publication against Close, and the error fields
+    int m_error = 0;
+    std::string m_errorText;
+};
+
+}  // namespace kit
