@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t walked = 0;
     uint64_t sum = 0;
     hl::ForEachField(body, [&](const hl::Field& f) {
-        if (f.data.data() < body.data() || f.data.data() + f.data.size() > body.data() + body.size())
+        if (f.data.data() < body.data() ||
+            f.data.data() + f.data.size() > body.data() + body.size())
             abort();
         sum += f.Integer() + f.Text().size();
         (void)hl::DecodePathData(f.data);

@@ -23,8 +23,10 @@ struct Field {
 
     uint32_t Integer() const { return ReadFieldInteger(data); }
     // The raw wire bytes, without any encoding conversion.
-    std::string Text() const { return std::string(reinterpret_cast<const char*>(data.data()),
-                                                  data.size()); }
+    std::string Text() const
+    {
+        return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+    }
 };
 
 }  // namespace hl

@@ -21,7 +21,9 @@ class FieldReader {
 public:
     // maxFields limits the walk for the readers that go by the header's count instead.
     explicit FieldReader(std::span<const uint8_t> body, size_t maxFields = SIZE_MAX)
-        : m_body(body), m_left(maxFields) {}
+        : m_body(body), m_left(maxFields)
+    {
+    }
 
     // The next field, or nullopt at the end (also after a damaged field).
     std::optional<Field> Next();

@@ -9,20 +9,20 @@
 namespace hl {
 
 // Sizes of the fixed parts of a transaction.
-constexpr size_t kHeaderSize = 20;       // flags .. data size
-constexpr size_t kFieldCountSize = 2;    // the body starts with the field count
+constexpr size_t kHeaderSize = 20;         // flags .. data size
+constexpr size_t kFieldCountSize = 2;      // the body starts with the field count
 constexpr size_t kReceiveHeaderSize = 22;  // what the receiver reads before the fields
-constexpr size_t kFieldHeaderSize = 4;   // field id and data length
-constexpr size_t kMaxFieldData = 65535;  // a field's length is 16 bits
+constexpr size_t kFieldHeaderSize = 4;     // field id and data length
+constexpr size_t kMaxFieldData = 65535;    // a field's length is 16 bits
 constexpr size_t kMaxPathComponent = 255;  // a path component's length is one byte
-constexpr size_t kMaxNickLength = 31;    // the engine keeps at most this much of any nick
+constexpr size_t kMaxNickLength = 31;      // the engine keeps at most this much of any nick
 
 // A body larger than this is not taken into memory: the engine ends the connection instead.
 // Generous for file lists and article lists of big servers, small enough to survive a lie.
 constexpr uint32_t kMaxTransactionBody = 32u * 1024 * 1024;
 
 // Type words: bytes 0..3 of the header as one big-endian word (flags, reply flag, type).
-constexpr uint32_t TYPEWORD_REPLY = 0x00010000;  // every reply from the server
+constexpr uint32_t TYPEWORD_REPLY = 0x00010000;            // every reply from the server
 constexpr uint32_t TYPEWORD_KOBALTRINE_MODE = 0x10000001;  // mode request and its answer
 constexpr uint8_t FLAGS_KOBALTRINE_MODE = 0x10;
 

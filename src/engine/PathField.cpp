@@ -25,8 +25,7 @@ std::vector<std::string_view> SplitPath(std::string_view path, char separator)
     return levels;
 }
 
-std::optional<Bytes> EncodePathLevels(std::span<const std::string_view> levels,
-                                      CodecError* error)
+std::optional<Bytes> EncodePathLevels(std::span<const std::string_view> levels, CodecError* error)
 {
     if (error) *error = CodecError::None;
     size_t length = 2;
@@ -84,8 +83,7 @@ std::optional<Bytes> path_to_hldir(std::string_view path, bool folderOnly, uint1
     return EncodePathField(fieldId, path, kFilePathSeparator, folderOnly, error);
 }
 
-std::optional<Bytes> news_path_to_hldir(std::string_view path, bool folderOnly,
-                                        CodecError* error)
+std::optional<Bytes> news_path_to_hldir(std::string_view path, bool folderOnly, CodecError* error)
 {
     return EncodePathField(FIELD_NEWS_PATH, path, kNewsPathSeparator, folderOnly, error);
 }

@@ -37,8 +37,7 @@ std::optional<Bytes> EncodePathField(uint16_t fieldId, std::string_view path, ch
 
 // A file path field (id 202 unless given, e.g. 212 for a move's destination).
 std::optional<Bytes> path_to_hldir(std::string_view path, bool folderOnly,
-                                   uint16_t fieldId = FIELD_FILE_PATH,
-                                   CodecError* error = nullptr);
+                                   uint16_t fieldId = FIELD_FILE_PATH, CodecError* error = nullptr);
 
 // A news path field: separator "/", id 325.
 std::optional<Bytes> news_path_to_hldir(std::string_view path, bool folderOnly = false,

@@ -39,9 +39,9 @@ inline std::optional<MemberRecord> ReadMemberRecord(std::span<const uint8_t> dat
 //   plain:    0 type (4), 4 creator (4), 8 size (4), 12 unused (4), 16 name length (4), 20 name
 //   extended: the same with the modification time at 16 and the name length at 20, name at 24
 struct FolderEntry {
-    std::string type;     // the four code bytes, up to the first zero byte
-    std::string creator;  // likewise
-    uint32_t size = 0;    // bytes of a file, items of a folder
+    std::string type;       // the four code bytes, up to the first zero byte
+    std::string creator;    // likewise
+    uint32_t size = 0;      // bytes of a file, items of a folder
     uint32_t modified = 0;  // seconds since 1970; only in the extended layout
     std::string name;
 };
@@ -107,7 +107,7 @@ struct ArticleList {
     std::string name;
     std::string description;
     std::vector<ArticleRecord> articles;  // at most `announced`, only whole records
-    bool complete = false;  // every announced record was read
+    bool complete = false;                // every announced record was read
 };
 // nullopt when even the list's head runs past the data.
 std::optional<ArticleList> ReadArticleList(std::span<const uint8_t> data);

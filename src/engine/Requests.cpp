@@ -99,7 +99,10 @@ Bytes BuildUserGetInfo(uint32_t id, uint32_t sock)
 
 Request BuildUserChange(uint32_t id, std::string_view nick, uint16_t icon)
 {
-    return Builder(TRAN_USER_CHANGE, id).AddInt16(FIELD_ICON, icon).AddText(FIELD_NICK, nick).Build();
+    return Builder(TRAN_USER_CHANGE, id)
+        .AddInt16(FIELD_ICON, icon)
+        .AddText(FIELD_NICK, nick)
+        .Build();
 }
 
 Request BuildFileList(uint32_t id, std::string_view path)
@@ -231,8 +234,9 @@ Bytes BuildChatCreate(uint32_t id, uint32_t sock)
 
 Bytes BuildChatInvite(uint32_t id, uint32_t pcref, uint32_t sock)
 {
-    return Fixed(
-        Builder(TRAN_CHAT_INVITE, id).AddInt32(FIELD_CHAT_REF, pcref).AddInt32(FIELD_USER_ID, sock));
+    return Fixed(Builder(TRAN_CHAT_INVITE, id)
+                     .AddInt32(FIELD_CHAT_REF, pcref)
+                     .AddInt32(FIELD_USER_ID, sock));
 }
 
 Bytes BuildDeclineChat(uint32_t id, uint32_t pcref)

@@ -10,7 +10,7 @@ namespace hl {
 
 // The 20-byte header in front of every transaction, both directions.
 struct TransactionHeader {
-    uint32_t typeWord = 0;   // flags << 24 | reply flag << 16 | type
+    uint32_t typeWord = 0;  // flags << 24 | reply flag << 16 | type
     uint32_t id = 0;
     uint32_t errorCode = 0;  // 0 is success in a reply
     uint32_t totalSize = 0;  // body bytes, the 2-byte field count included

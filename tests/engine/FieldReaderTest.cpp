@@ -42,12 +42,12 @@ TEST(FieldReader, IntegerRule)
         const char* data;
         uint32_t value;
     } const cases[] = {
-        {"0102", 258},            // 16-bit
-        {"00010002", 65538},      // 32-bit
-        {"010203", 258},          // 3 bytes: the first 2 only
-        {"0000000102", 1},        // longer: the first 4 only
+        {"0102", 258},        // 16-bit
+        {"00010002", 65538},  // 32-bit
+        {"010203", 258},      // 3 bytes: the first 2 only
+        {"0000000102", 1},    // longer: the first 4 only
         {"FFFFFFFF", 0xFFFFFFFF},
-        {"07", 7},                // one byte is that byte, nothing beyond it is read
+        {"07", 7},  // one byte is that byte, nothing beyond it is read
         {"", 0},
     };
     for (const Case& c : cases) {
@@ -65,18 +65,28 @@ TEST(FieldReader, WalkTable)
         bool truncated;
     };
     const std::vector<Case> cases = {
-        {"two fields", "0065 0002 6869  0072 0004 00000007",
-         {{101, Ascii("hi")}, {114, Hex("00000007")}}, false},
-        {"zero-length field in the middle is delivered", "0066 0000  0067 0002 0005",
-         {{102, {}}, {103, Hex("0005")}}, false},
-        {"last header announces more than remains", "0065 0001 41  0066 0005 4142",
-         {{101, Ascii("A")}}, true},
+        {"two fields",
+         "0065 0002 6869  0072 0004 00000007",
+         {{101, Ascii("hi")}, {114, Hex("00000007")}},
+         false},
+        {"zero-length field in the middle is delivered",
+         "0066 0000  0067 0002 0005",
+         {{102, {}}, {103, Hex("0005")}},
+         false},
+        {"last header announces more than remains",
+         "0065 0001 41  0066 0005 4142",
+         {{101, Ascii("A")}},
+         true},
         {"first header already too long", "0065 0100 41", {}, true},
-        {"trailing zero-length field is not delivered", "0065 0001 41  0066 0000",
-         {{101, Ascii("A")}}, false},
+        {"trailing zero-length field is not delivered",
+         "0065 0001 41  0066 0000",
+         {{101, Ascii("A")}},
+         false},
         {"a lone zero-length field is not delivered", "0066 0000", {}, false},
-        {"stray bytes after the last field are ignored", "0065 0001 41  00 66 00",
-         {{101, Ascii("A")}}, false},
+        {"stray bytes after the last field are ignored",
+         "0065 0001 41  00 66 00",
+         {{101, Ascii("A")}},
+         false},
         {"empty body", "", {}, false},
         {"field exactly to the end", "00C8 0003 010203", {{200, Hex("010203")}}, false},
     };
@@ -84,7 +94,8 @@ TEST(FieldReader, WalkTable)
         const std::vector<uint8_t> body = Hex(c.body);
         EXPECT_EQ(Walk(body), c.fields) << c.name;
         FieldReader reader(body);
-        while (reader.Next()) {}
+        while (reader.Next()) {
+        }
         EXPECT_EQ(reader.Truncated(), c.truncated) << c.name;
     }
 }
@@ -141,8 +152,8 @@ TEST(TransactionHeader, ParseAndSizes)
     const auto mode = TransactionHeader::Parse(Hex("10000001 00000004 00000000 00000002 00000002"));
     EXPECT_EQ(mode->Flags(), FLAGS_KOBALTRINE_MODE);
     EXPECT_EQ(mode->BytesAfterFieldCount(), 0u);
-    EXPECT_FALSE(TransactionHeader::Parse(Hex("00000000 00000000 00000000 00000000 000000"))
-                     .has_value());
+    EXPECT_FALSE(
+        TransactionHeader::Parse(Hex("00000000 00000000 00000000 00000000 000000")).has_value());
 
     TransactionHeader odd;
     odd.totalSize = 1;

@@ -89,9 +89,9 @@ TEST(PathField, Basename)
         const char* path;
         const char* base;
     } const cases[] = {
-        {"a\\b\\c", "c"},  {"file", "file"}, {"a\\", ""},
+        {"a\\b\\c", "c"},   {"file", "file"}, {"a\\", ""},
         {"\\top", "\\top"},  // a backslash in the first place is not looked at
-        {"\\", "\\"},      {"", ""},         {"a\\\\b", "b"},
+        {"\\", "\\"},       {"", ""},         {"a\\\\b", "b"},
     };
     for (const Case& c : cases) EXPECT_EQ(dirchar_basename(c.path), c.base) << c.path;
 }

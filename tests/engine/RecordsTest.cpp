@@ -25,7 +25,7 @@ std::vector<uint8_t> Article(uint32_t id, uint16_t year, uint32_t seconds, uint3
     r.insert(r.end(), {0, 0});
     u32(seconds);
     u32(parent);
-    u32(0);                   // flags
+    u32(0);                     // flags
     r.insert(r.end(), {0, 1});  // one flavor
     r.push_back(uint8_t(title.size()));
     r.insert(r.end(), title.begin(), title.end());
@@ -80,22 +80,35 @@ TEST(Records, FolderEntryBothLayouts)
     };
     const std::vector<Case> cases = {
         {"plain file",
-         Cat({Ascii("TEXTttxt"), Hex("00001000 00000000 00000005"), Ascii("a.txt")}), false, true,
+         Cat({Ascii("TEXTttxt"), Hex("00001000 00000000 00000005"), Ascii("a.txt")}),
+         false,
+         true,
          {"TEXT", "ttxt", 4096, 0, "a.txt"}},
         {"plain folder with a zero in its creator",
-         Cat({Ascii("fldr"), Hex("41420000 0000000C 00000000 00000003"), Ascii("Pub")}), false,
-         true, {"fldr", "AB", 12, 0, "Pub"}},
+         Cat({Ascii("fldr"), Hex("41420000 0000000C 00000000 00000003"), Ascii("Pub")}),
+         false,
+         true,
+         {"fldr", "AB", 12, 0, "Pub"}},
         {"extended",
-         Cat({Ascii("fldrn/a "), Hex("00000002 00000000 65000000 00000003"), Ascii("Pub")}), true,
-         true, {"fldr", "n/a ", 2, 0x65000000, "Pub"}},
+         Cat({Ascii("fldrn/a "), Hex("00000002 00000000 65000000 00000003"), Ascii("Pub")}),
+         true,
+         true,
+         {"fldr", "n/a ", 2, 0x65000000, "Pub"}},
         {"name longer than the field",
-         Cat({Ascii("TEXTttxt"), Hex("00000001 00000000 FFFFFFFF"), Ascii("abc")}), false, true,
+         Cat({Ascii("TEXTttxt"), Hex("00000001 00000000 FFFFFFFF"), Ascii("abc")}),
+         false,
+         true,
          {"TEXT", "ttxt", 1, 0, "abc"}},
         {"extended read as plain takes the time as length",
          Cat({Ascii("TEXTttxt"), Hex("00000001 00000000 00000002 00000003"), Ascii("abc")}),
-         false, true, {"TEXT", "ttxt", 1, 0, std::string("\0\0", 2)}},
+         false,
+         true,
+         {"TEXT", "ttxt", 1, 0, std::string("\0\0", 2)}},
         {"plain too short", Hex("00000000 00000000 00000000 00000000 000000"), false, false, {}},
-        {"extended too short", Hex("00000000 00000000 00000000 00000000 00000000"), true, false,
+        {"extended too short",
+         Hex("00000000 00000000 00000000 00000000 00000000"),
+         true,
+         false,
          {}},
     };
     for (const Case& c : cases) {
@@ -143,7 +156,7 @@ TEST(Records, HotlineDate)
         {2000, 0, 946684800},
         {1904, 2082844800, 0},
         {1904, 0, -2082844800},
-        {2001, 5, 978307205},  // any base year counts from its own 1 January
+        {2001, 5, 978307205},            // any base year counts from its own 1 January
         {2024, 86400 * 60, 1709251200},  // 1 March 2024, after a leap day
         {1900, 0, -2208988800},
     };
@@ -155,9 +168,8 @@ TEST(Records, HotlineDate)
 
 TEST(Records, NewsFolderEntry)
 {
-    const auto category = ReadNewsFolderEntry(
-        Cat({Hex("0003 000C"), std::vector<uint8_t>(16, 0xAA), Hex("00000001 00000002 07"),
-             Ascii("General")}));
+    const auto category = ReadNewsFolderEntry(Cat({Hex("0003 000C"), std::vector<uint8_t>(16, 0xAA),
+                                                   Hex("00000001 00000002 07"), Ascii("General")}));
     ASSERT_TRUE(category.has_value());
     EXPECT_EQ(category->type, kNewsCategory);
     EXPECT_EQ(category->count, 12);
@@ -245,9 +257,9 @@ TEST(Records, ArticleRecordFlavors)
     EXPECT_EQ(r->flavor, "");
 
     // Two flavors: the first is kept, both are stepped over.
-    std::vector<uint8_t> two = Cat({Hex("00000003 07D0 0000 00000000 00000000 00000000 0002"),
-                                    Hex("01"), Ascii("T"), Hex("00"), Hex("02"), Ascii("ab"),
-                                    Hex("0005"), Hex("01"), Ascii("c"), Hex("0009")});
+    std::vector<uint8_t> two =
+        Cat({Hex("00000003 07D0 0000 00000000 00000000 00000000 0002"), Hex("01"), Ascii("T"),
+             Hex("00"), Hex("02"), Ascii("ab"), Hex("0005"), Hex("01"), Ascii("c"), Hex("0009")});
     r = ReadArticleRecord(two, &used);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(used, two.size());

@@ -59,7 +59,10 @@ std::vector<uint8_t> Levels(std::vector<std::string> levels)
     return out;
 }
 
-std::vector<uint8_t> U16(uint16_t v) { return {uint8_t(v >> 8), uint8_t(v)}; }
+std::vector<uint8_t> U16(uint16_t v)
+{
+    return {uint8_t(v >> 8), uint8_t(v)};
+}
 std::vector<uint8_t> U32(uint32_t v)
 {
     return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
@@ -76,11 +79,9 @@ struct RequestCase {
 TEST(Requests, FixedBytesFromTheProtocol)
 {
     // A request without fields: 22 bytes, total and data size 2, count 0.
-    EXPECT_EQ(BuildGetUsersList(3),
-              Hex("0000012C 00000003 00000000 00000002 00000002 0000"));
+    EXPECT_EQ(BuildGetUsersList(3), Hex("0000012C 00000003 00000000 00000002 00000002 0000"));
     // The mode request carries flags 0x10 and type 1 in its type word.
-    EXPECT_EQ(BuildKobaltrineMode(4),
-              Hex("10000001 00000004 00000000 00000002 00000002 0000"));
+    EXPECT_EQ(BuildKobaltrineMode(4), Hex("10000001 00000004 00000000 00000002 00000002 0000"));
     // Login: icon 128, login "a", no password, nick "N": count 4, total size 24.
     EXPECT_EQ(BuildLogin(2, "a", "", "N", 128),
               Hex("0000006B 00000002 00000000 00000018 00000018 0004"
@@ -103,8 +104,12 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
         {"login with nothing but icon", BuildLogin(2, "", "", "", 7),
          Expected(107, 2, {{104, U16(7)}, {160, U16(151)}})},
         {"login complements both", BuildLogin(2, "ab", "\x01\xff", "x", 1),
-         Expected(107, 2, {{104, U16(1)}, {105, Hex("9E9D")}, {106, Hex("FE00")},
-                           {102, Ascii("x")}, {160, U16(151)}})},
+         Expected(107, 2,
+                  {{104, U16(1)},
+                   {105, Hex("9E9D")},
+                   {106, Hex("FE00")},
+                   {102, Ascii("x")},
+                   {160, U16(151)}})},
         {"chat", BuildChat(5, "hello"), Expected(105, 5, {{101, Ascii("hello")}})},
         {"chat in a private chat", BuildChatChat(5, 5, "hi"),
          Expected(105, 5, {{101, Ascii("hi")}, {114, U32(5)}})},
@@ -119,8 +124,7 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
          Expected(200, 10, {{202, Levels({"Uploads", "Music"})}})},
         {"make folder with parent", BuildMkDir(11, "a\\b\\New"),
          Expected(205, 11, {{201, Ascii("New")}, {202, Levels({"a", "b"})}})},
-        {"make folder at the top", BuildMkDir(11, "New"),
-         Expected(205, 11, {{201, Ascii("New")}})},
+        {"make folder at the top", BuildMkDir(11, "New"), Expected(205, 11, {{201, Ascii("New")}})},
         {"delete", BuildFileDelete(12, "a\\f"),
          Expected(204, 12, {{201, Ascii("f")}, {202, Levels({"a"})}})},
         {"info", BuildGetFileInfo(13, "\\f\\"), Expected(206, 13, {{201, Ascii("f")}})},
@@ -152,11 +156,17 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
         {"category inside", BuildNewsCreateCategory(26, "Board", "Misc"),
          Expected(382, 26, {{322, Ascii("Misc")}, {325, Levels({"Board"})}})},
         {"article", BuildNewsGet(27, "Board/General", 7),
-         Expected(400, 27, {{325, Levels({"Board", "General"})}, {326, U16(7)},
-                            {327, Ascii("text/plain")}})},
+         Expected(
+             400,
+             27, {{325, Levels({"Board", "General"})}, {326, U16(7)}, {327, Ascii("text/plain")}})},
         {"post article", BuildNewsPostThread(28, "B", 3, "Subj", "Body"),
-         Expected(410, 28, {{325, Levels({"B"})}, {326, U16(3)}, {328, Ascii("Subj")},
-                            {334, U16(0)}, {327, Ascii("text/plain")}, {333, Ascii("Body")}})},
+         Expected(410, 28,
+                  {{325, Levels({"B"})},
+                   {326, U16(3)},
+                   {328, Ascii("Subj")},
+                   {334, U16(0)},
+                   {327, Ascii("text/plain")},
+                   {333, Ascii("Body")}})},
         {"delete article", BuildDeleteThread(29, "Board/General", 7),
          Expected(411, 29, {{326, U16(7)}, {325, Levels({"Board", "General"})}})},
         {"create chat", BuildChatCreate(30, 12), Expected(112, 30, {{103, U32(12)}})},
@@ -170,8 +180,8 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
     };
     for (const RequestCase& c : cases) {
         ASSERT_TRUE(c.built.has_value()) << c.name;
-        EXPECT_EQ(*c.built, c.expected) << c.name << "\n got " << ToHex(*c.built)
-                                        << "\nwant " << ToHex(c.expected);
+        EXPECT_EQ(*c.built, c.expected)
+            << c.name << "\n got " << ToHex(*c.built) << "\nwant " << ToHex(c.expected);
     }
 }
 
