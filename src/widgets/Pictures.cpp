@@ -140,10 +140,8 @@ QPixmap Pictures::Pixmap(const char* name, int size)
     if (size < 1) return {};
 
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("kob-picture:%1:%2:%3")
-                            .arg(QLatin1String(e->name))
-                            .arg(size)
-                            .arg(ratio);
+    const QString key =
+        QStringLiteral("kob-picture:%1:%2:%3").arg(QLatin1String(e->name)).arg(size).arg(ratio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
 

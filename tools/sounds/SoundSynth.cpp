@@ -15,12 +15,20 @@ struct Partial {
 std::vector<Partial> PartialsOf(Timbre timbre)
 {
     switch (timbre) {
-    case Timbre::Soft: return {{1, 1, 1}, {2, 0.12, 0.6}, {3, 0.04, 0.4}};
-    case Timbre::Bell:
-        return {{1, 1, 1}, {2.0, 0.35, 0.55}, {3.0, 0.15, 0.4}, {4.16, 0.08, 0.3}, {5.43, 0.04, 0.2}};
-    case Timbre::Glass: return {{1, 1, 1}, {2.76, 0.25, 0.45}, {5.40, 0.08, 0.25}};
-    case Timbre::Marimba: return {{1, 1, 1}, {3.93, 0.3, 0.18}, {9.2, 0.06, 0.07}};
-    case Timbre::Noise: return {};
+        case Timbre::Soft:
+            return {{1, 1, 1}, {2, 0.12, 0.6}, {3, 0.04, 0.4}};
+        case Timbre::Bell:
+            return {{1, 1, 1},
+                    {2.0, 0.35, 0.55},
+                    {3.0, 0.15, 0.4},
+                    {4.16, 0.08, 0.3},
+                    {5.43, 0.04, 0.2}};
+        case Timbre::Glass:
+            return {{1, 1, 1}, {2.76, 0.25, 0.45}, {5.40, 0.08, 0.25}};
+        case Timbre::Marimba:
+            return {{1, 1, 1}, {3.93, 0.3, 0.18}, {9.2, 0.06, 0.07}};
+        case Timbre::Noise:
+            return {};
     }
     return {};
 }
@@ -60,7 +68,8 @@ void AddTone(const Note& note, std::vector<double>& out)
             const Partial& p = partials[k];
             const double fk = f * p.ratio;
             if (fk < nyquistGuard) {
-                v += p.gain * Envelope(note, t, p.decay) * std::sin(2 * std::numbers::pi * phases[k]);
+                v += p.gain * Envelope(note, t, p.decay) *
+                     std::sin(2 * std::numbers::pi * phases[k]);
             }
             phases[k] += fk / kSoundSampleRate;
             phases[k] -= std::floor(phases[k]);

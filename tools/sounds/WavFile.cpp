@@ -27,13 +27,13 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int sampleRate)
     Put32(out, 36 + dataSize);
     out += "WAVE";
     out += "fmt ";
-    Put32(out, 16);                     // size of the format block
-    Put16(out, 1);                      // PCM
-    Put16(out, 1);                      // mono
+    Put32(out, 16);  // size of the format block
+    Put16(out, 1);   // PCM
+    Put16(out, 1);   // mono
     Put32(out, uint32_t(sampleRate));
     Put32(out, uint32_t(sampleRate) * 2);  // bytes per second
-    Put16(out, 2);                      // bytes per frame
-    Put16(out, 16);                     // bits per sample
+    Put16(out, 2);                         // bytes per frame
+    Put16(out, 16);                        // bits per sample
     out += "data";
     Put32(out, dataSize);
     for (int16_t s : samples) Put16(out, uint16_t(s));
