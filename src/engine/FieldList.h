@@ -18,7 +18,8 @@ public:
     // body: the bytes after the field count (FieldBytesOf of a whole transaction).
     explicit FieldList(std::span<const uint8_t> body);
 
-    // The fields of a whole received transaction (header and field count first).
+    // The fields of a whole received transaction (header and field count first). Pass exactly
+    // the bytes received, not a buffer's spare room, or the spare bytes are walked as fields.
     static FieldList FromTransaction(std::span<const uint8_t> transaction);
 
     const std::vector<Field>& Fields() const { return m_fields; }
