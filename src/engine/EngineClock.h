@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// The engine's sense of time, in whole seconds: it decides when the keep-alive is due. Tests
+// put in a clock they move by hand, so "ten minutes later" takes no ten minutes.
+class EngineClock {
+public:
+    virtual ~EngineClock() = default;
+    // Seconds on a clock that only moves forward; only differences are used.
+    virtual int64_t NowSeconds() const = 0;
+
+    // The steady system clock, shared by every engine that is given no clock of its own.
+    static std::shared_ptr<const EngineClock> System();
+};

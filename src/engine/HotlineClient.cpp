@@ -1,0 +1,254 @@
+#include "engine/HotlineClient.h"
+
+#include "engine/HLMessages.h"
+#include "kit/NetEndpoint.h"
+#include "store/HPrefs.h"
+
+#include <algorithm>
+
+HotlineClient::HotlineClient(HPrefs& prefs, Targets targets,
+                             std::shared_ptr<const EngineClock> clock)
+    : kit::Looper(kLooperName, kQueueCapacity),
+      m_prefs(prefs),
+      m_clock(clock ? std::move(clock) : EngineClock::System()),
+      m_targets(std::move(targets))
+{
+    hx_reset();
+}
+
+HotlineClient::~HotlineClient()
+{
+    Close();
+    // MessageReceived may run until the loop has stopped; the members must outlive it.
+    Quit();
+}
+
+void HotlineClient::SetTargets(Targets targets)
+{
+    std::lock_guard guard(m_targetsLock);
+    m_targets = std::move(targets);
+}
+
+int32_t HotlineClient::ServerVersion() const
+{
+    std::lock_guard guard(m_infoLock);
+    return m_serverVersion;
+}
+
+std::string HotlineClient::ServerName() const
+{
+    std::lock_guard guard(m_infoLock);
+    return m_serverName;
+}
+
+std::string HotlineClient::ServerAddress() const
+{
+    std::lock_guard guard(m_infoLock);
+    return m_serverAddress;
+}
+
+uint16_t HotlineClient::ServerPort() const
+{
+    std::lock_guard guard(m_infoLock);
+    return m_serverPort;
+}
+
+// --- Commands ---
+
+void HotlineClient::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+    case H_CONNECT:
+        OnConnectCommand(message);
+        break;
+    case H_LOGIN:
+        OnLoginCommand(message);
+        break;
+    case H_SEND_CHAT:
+        if (message.HasField("text")) SendChat(message.GetString("text"));
+        break;
+    case H_FILE_LIST_REQUEST:
+        SendFileList(message.GetString("path"), message.GetInt32("index", 0));
+        break;
+    case H_SEND_MESSAGE:
+        if (message.HasField("text")) {
+            SendMessage(uint32_t(message.GetInt32("sock")), message.GetString("text"));
+        }
+        break;
+    case H_KICK_USER:
+    case MSG_KICK_USER:
+        SendUserKick(uint32_t(message.GetInt32("sock")));
+        break;
+    case H_BAN_USER:
+        SendUserKickBan(uint32_t(message.GetInt32("sock")));
+        break;
+    case H_CHANGE_USER:
+        SendUserChange(message.GetString("nick"), uint16_t(message.GetInt32("icon")));
+        break;
+    case MSG_USER_GET_INFO:
+        SendUserGetInfo(uint32_t(message.GetInt32("sock")));
+        break;
+    case H_DISCONNECT:
+        Close();
+        m_connected = false;
+        m_closing = false;
+        break;
+    default:
+        // Codes the engine does not know change nothing.
+        break;
+    }
+}
+
+// --- Wire I/O ---
+
+std::shared_ptr<kit::NetEndpoint> HotlineClient::Endpoint() const
+{
+    std::lock_guard guard(m_endpointLock);
+    return m_endpoint;
+}
+
+long HotlineClient::SendData(const void* data, size_t size)
+{
+    kit::AutoLock lock(m_connectionLock);
+    m_lastSendTime = m_clock->NowSeconds();
+    const auto endpoint = Endpoint();
+    if (!endpoint) return -1;
+    return long(endpoint->Send(data, size));
+}
+
+long HotlineClient::ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout)
+{
+    kit::AutoLock lock(m_connectionLock);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t total = 0;
+    while (total < size) {
+        const auto endpoint = Endpoint();
+        if (!endpoint || !endpoint->WaitForData(timeout)) break;
+        const ssize_t n = endpoint->Receive(bytes + total, size - total);
+        if (n <= 0) break;
+        total += size_t(n);
+    }
+    return long(total);
+}
+
+int32_t HotlineClient::WireEncoding() const { return m_prefs.GetInt32("encoding"); }
+
+// --- Posting ---
+
+void HotlineClient::PostToApplication(kit::Message message) const
+{
+    std::unique_lock guard(m_targetsLock);
+    const kit::Messenger target = m_targets.application;
+    guard.unlock();
+    target.SendMessage(std::move(message));
+}
+
+void HotlineClient::PostToMainWindow(kit::Message message) const
+{
+    std::unique_lock guard(m_targetsLock);
+    const kit::Messenger target = m_targets.mainWindow;
+    guard.unlock();
+    target.SendMessage(std::move(message));
+}
+
+void HotlineClient::PostToTaskWindow(kit::Message message) const
+{
+    std::unique_lock guard(m_targetsLock);
+    const kit::Messenger target = m_targets.taskWindow;
+    guard.unlock();
+    target.SendMessage(std::move(message));
+}
+
+void HotlineClient::PostAlert(std::string_view title, std::string_view text,
+                              kit::AlertKind kind, bool beep) const
+{
+    kit::Message alert = kit::MakeAlertRequest(title, text, kind);
+    // The application sounds the system beep before showing such an alert.
+    if (beep) alert.AddBool("beep", true);
+    PostToApplication(std::move(alert));
+}
+
+void HotlineClient::ReportUnsendable(std::string_view what) const
+{
+    PostAlert("Error", std::string(what) + " is too long to send.", kit::AlertKind::Stop);
+}
+
+void HotlineClient::AddTask(std::string_view label, uint32_t task, int32_t type)
+{
+    kit::Message m(MSG_TASK_ADD);
+    m.AddString("label", label);
+    m.AddInt32("task", int32_t(task));
+    m.AddInt32("type", type);
+    PostToTaskWindow(std::move(m));
+}
+
+void HotlineClient::UpdateTask(uint32_t task, int32_t value)
+{
+    kit::Message m(MSG_TASK_UPDATE);
+    m.AddInt32("task", int32_t(task));
+    m.AddInt32("update", value);
+    PostToTaskWindow(std::move(m));
+}
+
+void HotlineClient::RemoveTask(uint32_t task)
+{
+    kit::Message m(MSG_TASK_REMOVE);
+    m.AddInt32("task", int32_t(task));
+    PostToTaskWindow(std::move(m));
+}
+
+void HotlineClient::SetTaskMax(uint32_t task, int32_t max)
+{
+    kit::Message m(MSG_TASK_SET_MAX);
+    m.AddInt32("task", int32_t(task));
+    m.AddInt32("max_value", max);
+    PostToTaskWindow(std::move(m));
+}
+
+// --- Pending tasks ---
+
+void HotlineClient::AddTaskList(uint32_t id, TaskType type)
+{
+    kit::AutoLock lock(m_listLock);
+    m_tasks.push_back(HLTASK{id, type});
+}
+
+std::optional<HLTASK> HotlineClient::FindTaskList(uint32_t id) const
+{
+    kit::AutoLock lock(m_listLock);
+    auto found = std::find_if(m_tasks.rbegin(), m_tasks.rend(),
+                              [id](const HLTASK& task) { return task.id == id; });
+    if (found == m_tasks.rend()) return std::nullopt;
+    return *found;
+}
+
+void HotlineClient::RemoveTaskList(const HLTASK& task)
+{
+    kit::AutoLock lock(m_listLock);
+    auto found = std::find_if(m_tasks.rbegin(), m_tasks.rend(), [&task](const HLTASK& entry) {
+        return entry.id == task.id && entry.type == task.type;
+    });
+    if (found != m_tasks.rend()) m_tasks.erase(std::next(found).base());
+}
+
+size_t HotlineClient::PendingTaskCount() const
+{
+    kit::AutoLock lock(m_listLock);
+    return m_tasks.size();
+}
+
+void HotlineClient::ClearPendingLists()
+{
+    kit::AutoLock lock(m_listLock);
+    m_tasks.clear();
+    m_fileListRequests.clear();
+}
+
+void HotlineClient::DropPendingEntries(const HLTASK& task)
+{
+    kit::AutoLock lock(m_listLock);
+    if (task.type == TASK_FILE_LIST) {
+        m_fileListRequests.remove_if(
+            [&task](const PendingListing& entry) { return entry.id == task.id; });
+    }
+}

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "engine/ByteOrder.h"
+#include "engine/EngineClock.h"
+#include "engine/HLTask.h"
+#include "kit/AlertRequest.h"
+#include "kit/Locker.h"
+#include "kit/Looper.h"
+#include "kit/Messenger.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class HPrefs;
+
+namespace kit {
+class NetEndpoint;
+}
+
+// The protocol engine: a looper ("HotlineSocket") that owns the control connection to one
+// Hotline server. Commands arrive as messages (codes in engine/HLMessages.h); the engine turns
+// them into transactions and posts what the server sends back as events to its targets. It
+// never touches a window and never waits for the user: failures the user must see go to the
+// application as alert requests (kit::MakeAlertRequest).
+//
+// Threads: the looper thread runs the commands and sends their requests; "ConnectThread" opens
+// the connection and does the handshake; "ReceiveThread" reads every transaction, runs its
+// handler and sends the keep-alive. Close() and isConnected() may be called from any thread.
+//
+// Locks, always taken in this order when both are needed: the list lock (pending lists), then
+// the connection lock (every read and write on the endpoint). Neither is held while waiting
+// for a thread. The transaction counter is atomic.
+//
+// Adding a server transaction: a ReceiveState, a row in the type table (HotlineClientReceive.cpp)
+// and a case in Fook_Hx_Fun. Adding a reply: register its TaskType with AddTaskList when the
+// request goes out and add a case in CallReplyHandler. Adding a command: a case in
+// MessageReceived. Adding a pending list: clear it in ClearPendingLists.
+class HotlineClient : public kit::Looper {
+public:
+    // Where events go. Every event goes to the application, except: user added and removed,
+    // news posted and "remove all users" go to the main window; progress rows, granted
+    // transfers, queue positions and "connection gone" go to the transfer list window.
+    struct Targets {
+        kit::Messenger application;
+        kit::Messenger mainWindow;
+        kit::Messenger taskWindow;
+    };
+
+    static constexpr const char* kLooperName = "HotlineSocket";
+    static constexpr size_t kQueueCapacity = 100;
+    // Each pass of the receive loop waits this long for data, then checks the keep-alive.
+    static constexpr std::chrono::milliseconds kReceiveWait{50};
+    static constexpr std::chrono::milliseconds kConnectTimeout{30000};
+    static constexpr std::chrono::milliseconds kHandshakeTimeout{10000};
+    // An "interval" below this (0 or negative) would send a keep-alive on every pass.
+    static constexpr int32_t kMinKeepAliveMinutes = 1;
+    // Handshake: "TRTP" "HOTL", version 1, sub-version 2; the server answers with 8 bytes.
+    static constexpr size_t kHandshakeSize = 12;
+    static constexpr size_t kHandshakeReplySize = 8;
+
+    // The engine keeps references to prefs (which must outlive it) and the clock. Call Run()
+    // to start the looper.
+    HotlineClient(HPrefs& prefs, Targets targets,
+                  std::shared_ptr<const EngineClock> clock = nullptr);
+    ~HotlineClient() override;
+
+    // Targets may be given later than construction, from any thread.
+    void SetTargets(Targets targets);
+
+    // Ends the connection and both threads; returns once they have stopped (never waits for
+    // the calling thread itself). From any thread.
+    void Close();
+    bool isConnected() const { return m_connected.load(); }
+
+    // What the current connection learned; safe from any thread.
+    bool IsKobaltrineMode() const { return m_kobaltrineMode.load(); }
+    int32_t ServerVersion() const;
+    std::string ServerName() const;
+    std::string ServerAddress() const;
+    uint16_t ServerPort() const;
+
+    // The pending-task list: requests that wait for their reply (under the list lock). It is
+    // emptied at each connect, since the transaction ids start again at 1.
+    void AddTaskList(uint32_t id, TaskType type);
+    // A copy of the newest entry with this id: after a reconnect the newer request owns an id.
+    std::optional<HLTASK> FindTaskList(uint32_t id) const;
+    // Removes the newest entry with the task's id and kind.
+    void RemoveTaskList(const HLTASK& task);
+    size_t PendingTaskCount() const;
+
+protected:
+    void MessageReceived(const kit::Message& message) override;
+
+private:
+    // Receive states: 0 reads a header, 1..16 the body of a transaction for that handler,
+    // -1 a body that is thrown away.
+    enum ReceiveState : int32_t {
+        RX_DISCARD = -1,
+        RX_HEADER = 0,
+        RX_CHAT = 1,
+        RX_MESSAGE = 2,
+        RX_USER_CHANGED = 3,
+        RX_USER_LEAVE = 4,
+        RX_TASK = 5,
+        RX_POST_NEWS = 6,
+        RX_CHAT_USER_CHANGE = 7,
+        RX_CHAT_USER_LEAVE = 8,
+        RX_PRVCHAT_TOPIC_CHANGED = 9,
+        RX_CHAT_INVITE = 10,
+        RX_AGREEMENT = 11,
+        RX_PLITE_QUIT = 12,
+        RX_UPDATE_QUEUE = 13,
+        RX_SELF_INFO = 14,
+        RX_BROADCAST = 15,
+        RX_KOBALTRINE_MODE = 16,
+    };
+
+    // Why the receive loop gave up the connection.
+    enum class LostReason { Error, ClosedByServer, Oversized };
+
+    struct PendingListing {
+        uint32_t id;
+        int32_t index;
+    };
+
+    // --- Wire I/O (HotlineClient.cpp) ---
+    // Writes all bytes under the connection lock and records the time of the last send, also
+    // when there is no connection (then -1).
+    long SendData(const void* data, size_t size);
+    long SendData(std::span<const uint8_t> bytes) { return SendData(bytes.data(), bytes.size()); }
+    // Gathers up to size bytes, waiting at most timeout for each piece; the count gathered.
+    long ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout);
+    std::shared_ptr<kit::NetEndpoint> Endpoint() const;
+    uint32_t NextTransactionId() { return m_transactionCounter.fetch_add(1); }
+    int32_t WireEncoding() const;
+
+    // --- Posting ---
+    void PostToApplication(kit::Message message) const;
+    void PostToMainWindow(kit::Message message) const;
+    void PostToTaskWindow(kit::Message message) const;
+    void PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
+                   bool beep = false) const;
+    // A request that cannot be written (a text longer than a field holds) is not sent.
+    void ReportUnsendable(std::string_view what) const;
+    void AddTask(std::string_view label, uint32_t task, int32_t type);
+    void UpdateTask(uint32_t task, int32_t value);
+    void RemoveTask(uint32_t task);
+    void SetTaskMax(uint32_t task, int32_t max);
+    void ClearPendingLists();
+    // A failed reply leaves no entry behind in the lists that belong to its request.
+    void DropPendingEntries(const HLTASK& task);
+
+    // --- Connection and login (HotlineClientConnect.cpp) ---
+    bool Connect(const std::string& address, uint16_t port);
+    void Connecting();
+    void PostConnectFailure(const kit::NetEndpoint& endpoint) const;
+    bool Login(const std::string& login, const std::string& password, const std::string& nick,
+               uint16_t icon);
+    void StartThread();
+    void ThreadEntry();
+    void SendPing();
+    void SendKobaltrineMode();
+    void ReceivePliteQuit();
+    void OnConnectCommand(const kit::Message& message);
+    void OnLoginCommand(const kit::Message& message);
+
+    // --- Receive loop and reply matching (HotlineClientReceive.cpp) ---
+    int ListenToServer();
+    void hx_reset();
+    bool hx_set(int32_t state, uint32_t count);
+    void ReceiveHeader();
+    void Fook_Hx_Fun();
+    void ReceiveTask();
+    void CallReplyHandler(const HLTASK& task);
+    void ReceiveTaskError();
+    void ReceiveServerVersion();
+    void ReceiveKobaltrineMode();
+    void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
+    // The transaction now in the receive buffer, without the spare bytes.
+    std::span<const uint8_t> Transaction() const;
+    uint32_t TransactionIdOf() const;
+
+    // --- Users, chat and messages (HotlineClientUsers.cpp) ---
+    void SendGetUsersList();
+    void SendChat(std::string_view text);
+    void SendMessage(uint32_t sock, std::string_view text);
+    void SendUserGetInfo(uint32_t sock);
+    void SendUserChange(const std::string& nick, uint16_t icon);
+    void SendUserKick(uint32_t sock);
+    void SendUserKickBan(uint32_t sock);
+    void ReceiveUserList();
+    void ReceiveUserChanged();
+    void ReceiveUserLeave();
+    void ReceiveChat();
+    void ReceiveMessage();
+    void ReceiveAgreement();
+    void ReceiveUserInfo();
+    void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
+    void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
+    void RemoveUserItem(uint16_t sock);
+    void RemoveAllUsers();
+
+    // --- Files (HotlineClientFiles.cpp) ---
+    void SendFileList(std::string_view path, int32_t index);
+    void ReceiveFileList();
+
+    HPrefs& m_prefs;
+    std::shared_ptr<const EngineClock> m_clock;
+    mutable std::mutex m_targetsLock;
+    Targets m_targets;
+
+    // The endpoint pointer is swapped under m_endpointLock (held for moments only); reads and
+    // writes on the endpoint are serialised by the connection lock.
+    mutable std::mutex m_endpointLock;
+    std::shared_ptr<kit::NetEndpoint> m_endpoint;
+    kit::Locker m_connectionLock;
+    mutable kit::Locker m_listLock;
+
+    // Thread objects, swapped under m_threadLock; joined by whoever takes them out.
+    std::mutex m_threadLock;
+    std::thread m_connectThread;
+    std::thread m_receiveThread;
+    std::atomic<std::thread::id> m_receiveThreadId{};
+    std::atomic<std::thread::id> m_connectThreadId{};
+
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_receiveRunning{false};
+    std::atomic<bool> m_kobaltrineMode{false};
+    std::atomic<uint32_t> m_loginId{0};
+    std::atomic<uint32_t> m_modeRequestId{0};
+    std::atomic<uint32_t> m_transactionCounter{1};
+    std::atomic<int64_t> m_lastSendTime{0};
+
+    mutable std::mutex m_infoLock;  // address, port, server name and version
+    std::string m_serverAddress;
+    uint16_t m_serverPort = 0;
+    std::string m_serverName;
+    int32_t m_serverVersion = 0;
+    bool m_useSocks5 = false;
+
+    // Receive assembly: only the receive thread touches it.
+    hl::Bytes m_rxBuffer;
+    uint32_t m_rxReceived = 0;
+    int64_t m_rxRemaining = 0;
+    int32_t m_rxState = RX_HEADER;
+
+    // Pending lists, under the list lock.
+    std::list<HLTASK> m_tasks;
+    std::list<PendingListing> m_fileListRequests;
+};

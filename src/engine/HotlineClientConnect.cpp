@@ -1,0 +1,275 @@
+// The connection's life: connect thread and handshake, login, receive thread, keep-alive,
+// mode request, the server's disconnect message, and close.
+
+#include "engine/HotlineClient.h"
+
+#include "engine/FieldList.h"
+#include "engine/HLMessages.h"
+#include "engine/Requests.h"
+#include "engine/Socks5Connector.h"
+#include "kit/NetEndpoint.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint8_t kHandshake[HotlineClient::kHandshakeSize] = {
+    'T', 'R', 'T', 'P', 'H', 'O', 'T', 'L', 0x00, 0x01, 0x00, 0x02,
+};
+
+constexpr uint32_t kConnectingTask = 1;
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
+bool IsSocketResourceError(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM ||
+           error == EAFNOSUPPORT || error == EPROTONOSUPPORT;
+}
+
+}  // namespace
+
+// --- Connect ---
+
+void HotlineClient::OnConnectCommand(const kit::Message& message)
+{
+    Close();
+    m_closing = false;
+
+    int16_t port16 = 0;
+    int32_t port32 = 0;
+    uint16_t port = 0;
+    if (message.FindInt16("port", &port16)) {
+        port = uint16_t(port16);
+    } else if (message.FindInt32("port", &port32)) {
+        port = uint16_t(port32);
+    }
+    {
+        std::lock_guard guard(m_infoLock);
+        m_serverAddress = message.GetString("address");
+        m_serverPort = port;
+    }
+    // Ids start again at 1, so nothing that waits from the last connection may catch a reply.
+    ClearPendingLists();
+    {
+        // A fresh endpoint for every connection, in place before the thread starts, so that a
+        // Close from any thread can cut the connect short.
+        std::lock_guard guard(m_endpointLock);
+        m_endpoint = std::make_shared<kit::NetEndpoint>();
+    }
+    std::lock_guard guard(m_threadLock);
+    m_connectThread = std::thread([this] { Connecting(); });
+}
+
+void HotlineClient::Connecting()
+{
+    m_connectThreadId = std::this_thread::get_id();
+    NameThisThread("ConnectThread");
+    const bool ok = Connect(ServerAddress(), ServerPort());
+    if (!ok) {
+        PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+    } else if (!m_closing) {
+        PostToApplication(kit::Message(H_CONNECTED));
+    }
+    m_connectThreadId = std::thread::id();
+}
+
+void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
+{
+    if (m_closing) return;
+    const int error = endpoint.Error();
+    if (error == kit::NetEndpoint::kHostNotFound) {
+        PostAlert("SOCKET ERROR!", "Could not resolve address", kit::AlertKind::Stop);
+    } else if (IsSocketResourceError(error)) {
+        PostAlert("SOCKET ERROR!!", "Could not initialize socket.", kit::AlertKind::Info);
+    } else if (error != ECANCELED) {
+        PostAlert("Error", "Could not connect to server", kit::AlertKind::Stop);
+    }
+}
+
+bool HotlineClient::Connect(const std::string& address, uint16_t port)
+{
+    m_transactionCounter = 1;
+    const auto endpoint = Endpoint();
+    if (!endpoint) return false;  // closed before the thread got going
+
+    hl::Socks5Connector::Settings firewall;
+    bool useSocks5 = false;
+    {
+        std::lock_guard guard(m_infoLock);
+        m_serverName.clear();
+        m_serverVersion = 0;
+        m_useSocks5 = m_prefs.GetBool("sock5");
+        useSocks5 = m_useSocks5;
+        if (useSocks5) {
+            firewall.firewall = m_prefs.GetString("firewall");
+            firewall.firewallPort = m_prefs.GetInt32("firewall_port");
+            firewall.auth = m_prefs.GetBool("auth");
+            firewall.user = m_prefs.GetString("firewall_user");
+            firewall.password = m_prefs.GetString("firewall_password");
+        }
+    }
+    m_kobaltrineMode = false;
+    m_modeRequestId = 0;
+    m_loginId = 0;
+
+    PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+    AddTask("Connecting...", kConnectingTask, kEngineTaskType);
+
+    if (useSocks5) {
+        const auto result = hl::Socks5Connector::Connect(*endpoint, firewall, address, port,
+                                                         hl::Socks5Connector::Role::Control);
+        if (!result.ok) {
+            if (!m_closing) PostToApplication(result.Alert());
+            if (result.mustClose) Close();
+            return false;
+        }
+    } else if (!endpoint->Connect(address, port, kConnectTimeout)) {
+        PostConnectFailure(*endpoint);
+        return false;
+    }
+
+    UpdateTask(kConnectingTask, 4);
+    NextTransactionId();  // the handshake takes id 1
+    if (SendData(kHandshake, sizeof kHandshake) != long(sizeof kHandshake)) return false;
+
+    UpdateTask(kConnectingTask, 4);
+    // Whatever the server answers is accepted; only its length matters.
+    uint8_t reply[kHandshakeReplySize];
+    if (ReceiveData(reply, sizeof reply, kHandshakeTimeout) != long(sizeof reply)) return false;
+
+    RemoveTask(kConnectingTask);
+    return true;
+}
+
+// --- Login ---
+
+void HotlineClient::OnLoginCommand(const kit::Message& message)
+{
+    // Nothing to log in to once the connection is gone (closed, or never opened).
+    if (!Endpoint()) return;
+    const bool sent = Login(message.GetString("login"), message.GetString("password"),
+                            message.GetString("nick"), uint16_t(message.GetInt32("icon")));
+    if (!sent) {
+        // Nothing useful can happen on a connection whose login never went out.
+        Close();
+        m_closing = false;
+        return;
+    }
+    m_connected = true;
+    StartThread();
+}
+
+bool HotlineClient::Login(const std::string& login, const std::string& password,
+                          const std::string& nick, uint16_t icon)
+{
+    const uint32_t id = NextTransactionId();
+    m_loginId = id;
+    AddTask("Logging in ...", id, kEngineTaskType);
+    AddTaskList(id, TASK_LOGIN);
+    UpdateTask(id, 2);
+
+    std::string wireNick = nick;
+    if (const int32_t encoding = WireEncoding(); encoding != 0) {
+        TextUtils::ConvertFromUTF8(wireNick, encoding - 1);
+    }
+    const auto request = hl::BuildLogin(id, login, password, wireNick, icon);
+    if (!request) {
+        m_loginId = 0;
+        RemoveTaskList(HLTASK{id, TASK_LOGIN});
+        RemoveTask(id);
+        ReportUnsendable("The login, password or nick");
+        return false;
+    }
+    SendData(*request);
+    UpdateTask(id, 7);
+    return true;
+}
+
+void HotlineClient::StartThread()
+{
+    std::lock_guard guard(m_threadLock);
+    if (m_receiveThread.joinable()) {
+        // One receive loop per connection; a loop that has ended is collected here.
+        if (m_receiveRunning) return;
+        m_receiveThread.join();
+    }
+    m_receiveRunning = true;
+    m_receiveThread = std::thread([this] { ThreadEntry(); });
+}
+
+void HotlineClient::ThreadEntry()
+{
+    m_receiveThreadId = std::this_thread::get_id();
+    NameThisThread("ReceiveThread");
+    ListenToServer();
+    m_receiveThreadId = std::thread::id();
+}
+
+// --- Close ---
+
+void HotlineClient::Close()
+{
+    PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+    RemoveAllUsers();
+
+    m_closing = true;
+    m_receiveRunning = false;
+    // Wakes the connect and receive threads from any wait on the connection.
+    if (const auto endpoint = Endpoint()) endpoint->Close();
+
+    // The engine's own threads call Close too; they never wait for themselves, and while one
+    // of them runs the other has nothing left to do.
+    const auto self = std::this_thread::get_id();
+    if (self != m_receiveThreadId.load() && self != m_connectThreadId.load()) {
+        std::lock_guard guard(m_threadLock);
+        if (m_connectThread.joinable()) m_connectThread.join();
+        if (m_receiveThread.joinable()) m_receiveThread.join();
+    }
+
+    kit::AutoLock lock(m_connectionLock);
+    {
+        std::lock_guard guard(m_endpointLock);
+        m_endpoint.reset();
+    }
+    m_connected = false;
+}
+
+// --- Keep-alive and mode request ---
+
+void HotlineClient::SendPing()
+{
+    const int32_t interval = std::max(m_prefs.GetInt32("interval"), kMinKeepAliveMinutes);
+    const int64_t now = m_clock->NowSeconds();
+    if (std::llabs(now - m_lastSendTime.load()) < int64_t(interval) * 60) return;
+    m_lastSendTime = now;
+    // A listing of the root with index 0: its reply is read and shown nowhere.
+    SendFileList("", 0);
+}
+
+void HotlineClient::SendKobaltrineMode()
+{
+    const uint32_t id = NextTransactionId();
+    m_modeRequestId = id;
+    SendData(hl::BuildKobaltrineMode(id));
+}
+
+// --- The server's disconnect message ---
+
+void HotlineClient::ReceivePliteQuit()
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    std::string text = fields.Text(hl::FIELD_DATA);
+    TextUtils::ConvertReturnsToLF(text);
+    if (const int32_t encoding = WireEncoding(); encoding != 0) {
+        TextUtils::ConvertToUTF8(text, encoding - 1);
+    }
+    PostAlert("Message", "Server will stop services\n" + text, kit::AlertKind::Stop);
+    Close();
+}

@@ -1,0 +1,327 @@
+// The receive thread: gathers one transaction at a time, hands it to the handler of its type,
+// matches replies to their requests, and notices when the connection ends.
+
+#include "engine/HotlineClient.h"
+
+#include "engine/FieldList.h"
+#include "engine/FieldReader.h"
+#include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
+#include "engine/TransactionHeader.h"
+#include "kit/NetEndpoint.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+
+#include <new>
+
+namespace {
+
+// Which receive state reads the body of a transaction, by its type word. Type words that are
+// not here are read to their end and thrown away.
+struct ReceiveRoute {
+    uint32_t typeWord;
+    int32_t state;
+};
+
+// After a transaction larger than this the buffer is given back rather than kept.
+constexpr size_t kKeptBufferCapacity = 1024 * 1024;
+
+}  // namespace
+
+int HotlineClient::ListenToServer()
+{
+    hx_reset();
+    while (m_receiveRunning) {
+        std::unique_lock<kit::Locker> lock(m_connectionLock);
+        const auto endpoint = Endpoint();
+        if (!endpoint) break;
+        if (endpoint->WaitForData(kReceiveWait)) {
+            const ssize_t n =
+                endpoint->Receive(m_rxBuffer.data() + m_rxReceived, size_t(m_rxRemaining));
+            if (n < 0) {
+                lock.unlock();
+                ConnectionLost(LostReason::Error, endpoint.get());
+                break;
+            }
+            if (n == 0) {
+                lock.unlock();
+                ConnectionLost(LostReason::ClosedByServer, endpoint.get());
+                break;
+            }
+            m_rxReceived += uint32_t(n);
+            m_rxRemaining -= n;
+            if (m_rxRemaining == 0) {
+                // Handlers send requests of their own, which take the lock again.
+                lock.unlock();
+                if (m_rxState == RX_DISCARD) {
+                    hx_reset();
+                } else {
+                    Fook_Hx_Fun();
+                }
+            }
+        }
+        if (lock.owns_lock()) lock.unlock();
+        if (!m_receiveRunning) break;
+        if (m_prefs.GetBool("keep_alive")) SendPing();
+    }
+    return 0;
+}
+
+void HotlineClient::hx_reset()
+{
+    if (m_rxBuffer.capacity() > kKeptBufferCapacity) hl::Bytes().swap(m_rxBuffer);
+    m_rxBuffer.assign(hl::kReceiveHeaderSize + 8, 0);
+    m_rxReceived = 0;
+    m_rxRemaining = int64_t(hl::kReceiveHeaderSize);
+    m_rxState = RX_HEADER;
+}
+
+bool HotlineClient::hx_set(int32_t state, uint32_t count)
+{
+    m_rxRemaining += count;
+    try {
+        m_rxBuffer.resize(size_t(m_rxReceived) + size_t(m_rxRemaining) + 8);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_rxState = state;
+    return true;
+}
+
+std::span<const uint8_t> HotlineClient::Transaction() const
+{
+    return {m_rxBuffer.data(), m_rxReceived};
+}
+
+uint32_t HotlineClient::TransactionIdOf() const
+{
+    const auto header = hl::TransactionHeader::Parse(Transaction());
+    return header ? header->id : 0;
+}
+
+void HotlineClient::ReceiveHeader()
+{
+    static constexpr ReceiveRoute kRoutes[] = {
+        {hl::TRAN_CHAT_RECEIVED, RX_CHAT},
+        {hl::TRAN_MESSAGE_RECEIVED, RX_MESSAGE},
+        {hl::TRAN_USER_CHANGED, RX_USER_CHANGED},
+        {hl::TRAN_USER_LEAVE, RX_USER_LEAVE},
+        {hl::TYPEWORD_REPLY, RX_TASK},
+        {hl::TRAN_AGREEMENT, RX_AGREEMENT},
+        {hl::TRAN_SERVER_QUIT, RX_PLITE_QUIT},
+        {hl::TRAN_SELF_INFO, RX_SELF_INFO},
+        {hl::TRAN_BROADCAST, RX_BROADCAST},
+        {hl::TYPEWORD_KOBALTRINE_MODE, RX_KOBALTRINE_MODE},
+    };
+
+    const auto header = hl::TransactionHeader::Parse(Transaction());
+    if (!header) return;  // cannot happen: the header step reads 22 bytes
+    const uint32_t body = header->BytesAfterFieldCount();
+    // A hostile or broken server must not make the program hold whatever it announces.
+    if (body > hl::kMaxTransactionBody) {
+        ConnectionLost(LostReason::Oversized, Endpoint().get());
+        return;
+    }
+    int32_t state = RX_DISCARD;
+    for (const ReceiveRoute& route : kRoutes) {
+        if (route.typeWord == header->typeWord) {
+            state = route.state;
+            break;
+        }
+    }
+    if (!hx_set(state, body)) {
+        ConnectionLost(LostReason::Oversized, Endpoint().get());
+        return;
+    }
+    if (body == 0) Fook_Hx_Fun();
+}
+
+void HotlineClient::Fook_Hx_Fun()
+{
+    switch (m_rxState) {
+    case RX_HEADER:
+        ReceiveHeader();
+        return;  // the body step follows; nothing to reset
+    case RX_CHAT:
+        ReceiveChat();
+        break;
+    case RX_MESSAGE:
+        ReceiveMessage();
+        break;
+    case RX_USER_CHANGED:
+        ReceiveUserChanged();
+        break;
+    case RX_USER_LEAVE:
+        ReceiveUserLeave();
+        break;
+    case RX_TASK:
+        ReceiveTask();
+        break;
+    case RX_AGREEMENT:
+        ReceiveAgreement();
+        break;
+    case RX_PLITE_QUIT:
+        ReceivePliteQuit();
+        break;
+    case RX_KOBALTRINE_MODE:
+        ReceiveKobaltrineMode();
+        break;
+    default:
+        // Self information, broadcasts and anything unknown: read and dropped.
+        break;
+    }
+    hx_reset();
+}
+
+// --- Replies ---
+
+void HotlineClient::ReceiveTask()
+{
+    const auto header = hl::TransactionHeader::Parse(Transaction());
+    if (!header) return;
+    const uint32_t id = header->id;
+    const uint32_t error = header->errorCode;
+
+    const uint32_t loginId = m_loginId.load();
+    if (loginId != 0 && id == loginId) {
+        m_loginId = 0;
+        if (error != 0) {
+            ReceiveTaskError();
+            if (const auto task = FindTaskList(id)) RemoveTaskList(*task);
+            return;
+        }
+        SendGetUsersList();
+        SendKobaltrineMode();
+    }
+
+    const std::optional<HLTASK> task = FindTaskList(id);
+    const uint32_t modeId = m_modeRequestId.load();
+    const bool isModeReply = modeId != 0 && id == modeId;
+    // Only code 1 means failure; other codes are taken as success.
+    if (error == 1 && !isModeReply) {
+        ReceiveTaskError();
+        if (task) {
+            DropPendingEntries(*task);
+            RemoveTaskList(*task);
+        }
+        return;
+    }
+    // Replies to requests that wait for nothing, and an ordinary server's refusal of the mode
+    // request, end here.
+    if (!task) return;
+
+    CallReplyHandler(*task);
+    RemoveTask(id);
+    RemoveTaskList(*task);
+}
+
+void HotlineClient::CallReplyHandler(const HLTASK& task)
+{
+    switch (task.type) {
+    case TASK_LOGIN:
+        PostToApplication(kit::Message(SOUND_LOGIN));
+        ReceiveServerVersion();
+        break;
+    case TASK_USER_LIST:
+        ReceiveUserList();
+        break;
+    case TASK_USER_INFO:
+        ReceiveUserInfo();
+        break;
+    case TASK_FILE_LIST:
+        ReceiveFileList();
+        break;
+    default:
+        // A kind with no reader: the reply only ends its task.
+        break;
+    }
+}
+
+void HotlineClient::ReceiveTaskError()
+{
+    const int32_t encoding = WireEncoding();
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
+        if (field.id != hl::FIELD_ERROR_TEXT) return;
+        std::string text = field.Text();
+        for (char& c : text) {
+            if (c == 13) c = 10;
+            else if (c == 14) c = 'N';
+            else if (c == 8) c = 'b';
+        }
+        if (encoding != 0) TextUtils::ConvertToUTF8(text, encoding - 1);
+        PostAlert("Error", text, kit::AlertKind::Stop);
+    });
+    RemoveTask(TransactionIdOf());
+}
+
+void HotlineClient::ReceiveServerVersion()
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    const auto version = int32_t(fields.Integer(hl::FIELD_VERSION, 0));
+    std::string name;
+    {
+        std::lock_guard guard(m_infoLock);
+        if (fields.Has(hl::FIELD_SERVER_NAME)) {
+            m_serverName = fields.Text(hl::FIELD_SERVER_NAME);
+            if (const int32_t encoding = WireEncoding(); encoding != 0) {
+                TextUtils::ConvertToUTF8(m_serverName, encoding - 1);
+            }
+        }
+        m_serverVersion = version;
+        name = m_serverName;
+    }
+    kit::Message m(H_SERVER_VERSION_RECEIVED);
+    m.AddString("name", name);
+    m.AddInt32("version", version);
+    PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceiveKobaltrineMode() { m_kobaltrineMode = true; }
+
+// --- The end of a connection ---
+
+void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint)
+{
+    // When we are closing, Close says and does what is needed; the failing read is ours.
+    const bool ours = m_closing.load() || !m_receiveRunning.load();
+    if (!ours) {
+        switch (reason) {
+        case LostReason::Error: {
+            const int error = endpoint ? endpoint->Error() : 0;
+            const std::string text = endpoint ? endpoint->ErrorText() : std::string();
+            PostAlert("", "Connection was closed\n" + text + " Type: " + std::to_string(error),
+                      kit::AlertKind::Stop, true);
+            break;
+        }
+        case LostReason::ClosedByServer:
+            PostAlert("Connection was closed...", "Server was stopped or you were kicked.",
+                      kit::AlertKind::Stop, true);
+            break;
+        case LostReason::Oversized: {
+            const auto header = hl::TransactionHeader::Parse(Transaction());
+            const uint32_t size = header ? header->totalSize : 0;
+            PostAlert("Connection was closed...",
+                      "The server sent a transaction of " + std::to_string(size) +
+                          " bytes, more than the " + std::to_string(hl::kMaxTransactionBody) +
+                          " this program accepts.",
+                      kit::AlertKind::Stop, true);
+            break;
+        }
+        }
+    }
+    {
+        kit::AutoLock lock(m_connectionLock);
+        std::shared_ptr<kit::NetEndpoint> gone;
+        {
+            std::lock_guard guard(m_endpointLock);
+            if (m_endpoint.get() == endpoint) gone = std::move(m_endpoint);
+        }
+        if (gone) gone->Close();
+        m_connected = false;
+        m_receiveRunning = false;
+    }
+    if (!ours) {
+        PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+        RemoveAllUsers();
+    }
+}
