@@ -1,0 +1,170 @@
+#include "app/ChatLogView.h"
+
+#include "app/HUserList.h"
+#include "kit/FourCC.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+
+namespace {
+
+bool StartsLink(const std::string& text, size_t pos)
+{
+    const std::string_view rest = std::string_view(text).substr(pos);
+    return rest.starts_with("http://") || rest.starts_with("file://") ||
+           rest.starts_with("ftp://");
+}
+
+// A style boundary never splits a UTF-8 sequence: it moves back to the character's first byte.
+size_t CharStart(const std::string& text, size_t pos)
+{
+    for (int i = 0; i < 3 && pos > 0 && pos < text.size() &&
+                    (uint8_t(text[pos]) & 0xC0) == 0x80;
+         ++i)
+        --pos;
+    return pos;
+}
+
+bool HasNick(const kit::Message& message)
+{
+    std::string nick;
+    return message.FindString("nick", &nick);
+}
+
+}  // namespace
+
+ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidget* parent)
+    : URLTextView(parent), m_prefs(prefs), m_application(std::move(application))
+{
+    setAcceptDrops(true);
+}
+
+void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>& runs)
+{
+    if (text.empty()) return;
+
+    // Link ranges in bytes, found as the bytes arrive.
+    std::vector<std::pair<size_t, size_t>> links;
+    bool inLink = false;
+    size_t start = 0;
+    for (size_t i = kFirstLinkByte; i < text.size(); ++i) {
+        if (inLink) {
+            if (URLTextView::IsLinkChar(uint8_t(text[i]))) continue;
+            links.emplace_back(start, i);
+            inLink = false;
+        }
+        if (StartsLink(text, i)) {
+            inLink = true;
+            start = i;
+        }
+    }
+    if (inLink) links.emplace_back(start, text.size());
+
+    std::vector<size_t> cuts{0, text.size()};
+    for (const TextRun& run : runs)
+        if (run.offset < text.size()) cuts.push_back(CharStart(text, run.offset));
+    for (const auto& [from, to] : links) {
+        cuts.push_back(from);
+        cuts.push_back(to);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    const int32_t rgb = m_prefs.GetInt32("url_color");
+    const QColor linkColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const QTextCharFormat endFormat = cursor.charFormat();
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const size_t from = cuts[i];
+        QTextCharFormat format = endFormat;
+        size_t bestOffset = 0;
+        bool haveRun = false;
+        for (const TextRun& run : runs) {
+            const size_t at = CharStart(text, run.offset);
+            if (at <= from && (!haveRun || at >= bestOffset)) {
+                format = run.format;
+                bestOffset = at;
+                haveRun = true;
+            }
+        }
+        const bool linked = std::any_of(links.begin(), links.end(), [&](const auto& link) {
+            return from >= link.first && from < link.second;
+        });
+        if (linked) format.setForeground(linkColour);
+        cursor.insertText(QString::fromUtf8(text.data() + from, qsizetype(cuts[i + 1] - from)),
+                          format);
+    }
+}
+
+void ChatLogView::ScrollToEnd()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+bool ChatLogView::WhenDropped(const kit::Message& message)
+{
+    std::string nick;
+    if (!message.FindString("nick", &nick)) return false;
+
+    static constexpr const char* kGreetings[] = {"Hi", "Howdy", "Hello", "Hey"};
+    std::minstd_rand random(uint32_t(std::time(nullptr) / 2));
+    uint32_t pick = 0;
+    do {
+        pick = random();
+    } while ((pick & 0xFF) > 3);
+
+    std::string text = std::string(kGreetings[pick & 0xFF]) + " " + nick + ".";
+    TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
+    TextUtils::ConvertReturnCode(text, 1);
+    if (m_pcref == 0) {
+        kit::Message chat(kit::FourCC("CHIC"));
+        chat.AddString("text", text);
+        m_application.SendMessage(std::move(chat));
+    } else {
+        kit::Message chat(kit::FourCC("PCSM"));
+        chat.AddInt32("pcref", m_pcref);
+        chat.AddString("text", text);
+        m_application.SendMessage(std::move(chat));
+    }
+    return true;
+}
+
+void ChatLogView::dragEnterEvent(QDragEnterEvent* event)
+{
+    kit::Message message;
+    if (HUserList::MessageFromMime(event->mimeData(), &message) && HasNick(message)) {
+        event->acceptProposedAction();
+        return;
+    }
+    URLTextView::dragEnterEvent(event);
+}
+
+void ChatLogView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasFormat(QLatin1String(HUserList::kMessageMimeType))) {
+        event->acceptProposedAction();
+        return;
+    }
+    URLTextView::dragMoveEvent(event);
+}
+
+void ChatLogView::dropEvent(QDropEvent* event)
+{
+    kit::Message message;
+    if (HUserList::MessageFromMime(event->mimeData(), &message) && WhenDropped(message)) {
+        event->acceptProposedAction();
+        return;
+    }
+    URLTextView::dropEvent(event);
+}

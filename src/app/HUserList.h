@@ -1,0 +1,74 @@
+#pragma once
+
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QListWidget>
+#include <QStringList>
+
+#include <cstdint>
+
+class HUserItem;
+class QDrag;
+class QMimeData;
+
+// The list of users: rows of HUserItem, a pop-up menu on the right button, the invocation
+// message on double click, and a selected user can be dragged onto chat views and member
+// lists. Menu choices and the invocation message go to the window's messenger.
+class HUserList : public QListWidget {
+    Q_OBJECT
+public:
+    // Our in-process drags carry one flattened kit::Message under this type.
+    static constexpr const char* kMessageMimeType = "application/x-kobaltrine-message";
+    // The code of a dragged user: "sock" (int32), "old_window" (int64), "nick" (UTF-8 string).
+    // "old_window" names the source window by WindowId, since pointers are never flattened;
+    // FindWindow turns it back into the window while that window is still open.
+    static constexpr uint32_t kUserDragCode = 0x10000000;
+
+    explicit HUserList(kit::Messenger window, QWidget* parent = nullptr);
+    ~HUserList() override;
+
+    // Posted on double click, with "index" (int32) of the row added ('CHSM' in the main
+    // window). Nothing is posted while it is empty (code 0).
+    void SetInvocationMessage(kit::Message message) { m_invocation = std::move(message); }
+
+    // The list owns what it holds; DeleteItem hands the row back to the caller.
+    void AddUserItem(HUserItem* item);
+    HUserItem* DeleteItem(int index);
+    void RemoveAll();
+    HUserItem* UserItemAt(int index) const;
+    int CountItems() const { return count(); }
+    // Searching from the end, as the newest entry of a reused id wins: the row index, or -1.
+    int IndexOfUser(uint32_t sock) const;
+    // The icon number of that user, or 0.
+    uint16_t FindUserIcon(uint32_t sock) const;
+    HUserItem* SelectedUser() const;
+    // The nicks in list order, for nick completion.
+    QStringList Nicks() const;
+
+    kit::Message DragMessage(const HUserItem& item) const;
+
+    static int64_t WindowId(const QWidget* window);
+    static QWidget* FindWindow(int64_t id);
+    // The message of one of our drags, false for anything else or damaged data.
+    static bool MessageFromMime(const QMimeData* mime, kit::Message* out);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Runs the drag and owns it from here on.
+    virtual void ExecDrag(QDrag* drag);
+
+private:
+    void ShowMenu(const QPoint& globalPos);
+
+    kit::Messenger m_window;
+    kit::Message m_invocation;
+    int m_pressedRow = -1;
+    bool m_pressedWasSelected = false;
+};
