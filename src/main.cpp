@@ -1,4 +1,5 @@
 #include "app/HApp.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(KOB_VERSION_STRING));
     QApplication::setDesktopFileName(QStringLiteral("kobaltrine"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(Pictures::Icon("APP:KOBALTRINE"));
 
     HApp app;
     app.Start();
