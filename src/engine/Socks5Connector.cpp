@@ -57,21 +57,21 @@ bool SkipBoundAddress(kit::NetEndpoint& endpoint, uint8_t type, Clock::time_poin
     uint8_t rest[kMaxDomain + 2];
     size_t size = 0;
     switch (type) {
-    case kAddressIPv4:
-        size = 4 + 2;
-        break;
-    case kAddressIPv6:
-        size = 16 + 2;
-        break;
-    case kAddressDomain: {
-        uint8_t length = 0;
-        if (!ReceiveExactly(endpoint, &length, 1, deadline)) return false;
-        size = size_t(length) + 2;
-        break;
-    }
-    default:
-        // Its length cannot be known, so nothing after it could be trusted.
-        return false;
+        case kAddressIPv4:
+            size = 4 + 2;
+            break;
+        case kAddressIPv6:
+            size = 16 + 2;
+            break;
+        case kAddressDomain: {
+            uint8_t length = 0;
+            if (!ReceiveExactly(endpoint, &length, 1, deadline)) return false;
+            size = size_t(length) + 2;
+            break;
+        }
+        default:
+            // Its length cannot be known, so nothing after it could be trusted.
+            return false;
     }
     return ReceiveExactly(endpoint, rest, size, deadline);
 }
@@ -139,21 +139,21 @@ Socks5Connector::Result Socks5Connector::Fail(Step step, Role role)
     r.kind = kit::AlertKind::Stop;
     r.mustClose = role == Role::Control;
     switch (step) {
-    case Step::Firewall:
-        r.text = "Cannot connect to SOCKS5 server";
-        r.kind = kit::AlertKind::Info;
-        r.mustClose = false;
-        break;
-    case Step::Method:
-        r.text = "Firewall authentication method INVALID.";
-        break;
-    case Step::Auth:
-        r.text = "Firewall authentication FAILED.";
-        break;
-    default:
-        r.text = role == Role::Control ? "Firewall connect FAILED."
-                                       : "Connect FAILED through firewall.";
-        break;
+        case Step::Firewall:
+            r.text = "Cannot connect to SOCKS5 server";
+            r.kind = kit::AlertKind::Info;
+            r.mustClose = false;
+            break;
+        case Step::Method:
+            r.text = "Firewall authentication method INVALID.";
+            break;
+        case Step::Auth:
+            r.text = "Firewall authentication FAILED.";
+            break;
+        default:
+            r.text = role == Role::Control ? "Firewall connect FAILED."
+                                           : "Connect FAILED through firewall.";
+            break;
     }
     return r;
 }
@@ -185,8 +185,9 @@ Socks5Connector::Result Socks5Connector::Connect(kit::NetEndpoint& endpoint,
     if (settings.auth) {
         authRequest = BuildAuthRequest(settings.user, settings.password);
         if (!authRequest) {
-            return Refuse("Firewall user name and password are too long: together they may "
-                          "have at most 125 bytes.");
+            return Refuse(
+                "Firewall user name and password are too long: together they may "
+                "have at most 125 bytes.");
         }
     }
     const std::optional<Bytes> connectRequest = BuildConnectRequest(host, port);
@@ -204,13 +205,12 @@ Socks5Connector::Result Socks5Connector::Connect(kit::NetEndpoint& endpoint,
     uint8_t reply[4];
     const Bytes methodRequest = BuildMethodRequest(settings.auth);
     if (!SendAll(endpoint, methodRequest) ||
-        !ReceiveExactly(endpoint, reply, 2, Clock::now() + limits.reply) ||
-        reply[0] != kVersion || (reply[1] != methodRequest[2] && reply[1] != kMethodNone)) {
+        !ReceiveExactly(endpoint, reply, 2, Clock::now() + limits.reply) || reply[0] != kVersion ||
+        (reply[1] != methodRequest[2] && reply[1] != kMethodNone)) {
         return Fail(Step::Method, role);
     }
 
-    // Sent whenever authentication is on, even if the firewall chose no method: that is what
-    // firewalls configured for it have always received from us.
+    // Sent whenever authentication is on, whichever of the two methods the firewall chose.
     if (authRequest) {
         if (!SendAll(endpoint, *authRequest) ||
             !ReceiveExactly(endpoint, reply, 2, Clock::now() + limits.reply) ||

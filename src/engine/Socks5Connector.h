@@ -86,8 +86,7 @@ public:
     // The requests, byte for byte. nullopt when the values do not fit the request.
     static Bytes BuildMethodRequest(bool auth);
     // Name and password together at most 125 bytes.
-    static std::optional<Bytes> BuildAuthRequest(std::string_view user,
-                                                 std::string_view password);
+    static std::optional<Bytes> BuildAuthRequest(std::string_view user, std::string_view password);
     // A domain name of 1 to 255 bytes.
     static std::optional<Bytes> BuildConnectRequest(std::string_view host, uint16_t port);
 

@@ -7,21 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -115,13 +113,17 @@ uint16_t FreePort()
 std::string ExpectedText(Step step, Role role)
 {
     switch (step) {
-    case Step::Firewall: return "Cannot connect to SOCKS5 server";
-    case Step::Method: return "Firewall authentication method INVALID.";
-    case Step::Auth: return "Firewall authentication FAILED.";
-    case Step::Connect:
-        return role == Role::Control ? "Firewall connect FAILED."
-                                     : "Connect FAILED through firewall.";
-    default: return "";
+        case Step::Firewall:
+            return "Cannot connect to SOCKS5 server";
+        case Step::Method:
+            return "Firewall authentication method INVALID.";
+        case Step::Auth:
+            return "Firewall authentication FAILED.";
+        case Step::Connect:
+            return role == Role::Control ? "Firewall connect FAILED."
+                                         : "Connect FAILED through firewall.";
+        default:
+            return "";
     }
 }
 
@@ -150,9 +152,8 @@ struct ProxyRun {
 // One connect through a fresh fake firewall that relays to an echo server, then (on success)
 // the probe through it. The record is taken after the client has hung up.
 ProxyRun RunThroughProxy(const FakeSocks5Proxy::Behaviour& behaviour,
-                         Socks5Connector::Settings settings, const std::string& host,
-                         uint16_t port, Role role,
-                         std::optional<Socks5Connector::Limits> limits = std::nullopt)
+                         Socks5Connector::Settings settings, const std::string& host, uint16_t port,
+                         Role role, std::optional<Socks5Connector::Limits> limits = std::nullopt)
 {
     ProxyRun run;
     EchoServer echo;
@@ -163,8 +164,9 @@ ProxyRun RunThroughProxy(const FakeSocks5Proxy::Behaviour& behaviour,
     settings.firewallPort = proxy.Port();
     {
         kit::NetEndpoint endpoint;
-        run.result = limits ? Socks5Connector::Connect(endpoint, settings, host, port, role, *limits)
-                            : Socks5Connector::Connect(endpoint, settings, host, port, role);
+        run.result = limits
+                         ? Socks5Connector::Connect(endpoint, settings, host, port, role, *limits)
+                         : Socks5Connector::Connect(endpoint, settings, host, port, role);
         if (run.result.ok) run.echoed = Echo(endpoint);
     }
     EXPECT_TRUE(proxy.WaitForConnections(1, kPrompt, true));
@@ -193,6 +195,7 @@ TEST(Socks5Requests, DestinationAddressTypes)
         std::optional<std::vector<uint8_t>> bytes;
     };
     const std::string longest(255, 'h');
+    // clang-format off
     const Case cases[] = {
         {"10.0.0.5", 5500, Hex("05 01 00 01 0A 00 00 05 15 7C")},
         {"10.0.0.5", 5501, Hex("05 01 00 01 0A 00 00 05 15 7D")},
@@ -206,6 +209,7 @@ TEST(Socks5Requests, DestinationAddressTypes)
         {"", 5500, std::nullopt},
         {std::string(256, 'h'), 5500, std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host.substr(0, 20));
         auto bytes = Socks5Connector::BuildConnectRequest(c.host, c.port);
@@ -260,6 +264,7 @@ TEST(Socks5Proxy, SuccessfulExchanges)
     const auto none = Hex("05 01 00");
     const auto offerUser = Hex("05 01 02");
     const auto to5500 = Hex("05 01 00 01 0A 00 00 05 15 7C");
+    // clang-format off
     const Case cases[] = {
         {"control", plain, {}, "10.0.0.5", 5500, Role::Control, none, {}, to5500},
         // The transfer's caller passes the server port plus one.
@@ -281,6 +286,7 @@ TEST(Socks5Proxy, SuccessfulExchanges)
         {"bound to a name", boundName, {}, "10.0.0.5", 5500, Role::Control, none, {}, to5500},
         {"bound to IPv6", boundV6, {}, "10.0.0.5", 5500, Role::Transfer, none, {}, to5500},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ProxyRun run = RunThroughProxy(c.behaviour, c.settings, c.host, c.port, c.role);
@@ -309,6 +315,7 @@ TEST(Socks5Proxy, RefusalAtEachStep)
     };
     const Socks5Connector::Settings noAuth;
     const auto good = WithAuth("u", "p");
+    // clang-format off
     const Case cases[] = {
         {"method reply of version 4", behave([](auto& b) { b.methodReply = {4, 0}; }), noAuth,
          Step::Method},
@@ -336,6 +343,7 @@ TEST(Socks5Proxy, RefusalAtEachStep)
         {"silent after the connect request",
          behave([](auto& b) { b.silentAt = Stage::Connect; }), noAuth, Step::Connect},
     };
+    // clang-format on
     const Socks5Connector::Limits quick{kPrompt, 300ms};
     for (const auto& c : cases) {
         for (Role role : {Role::Control, Role::Transfer}) {
@@ -388,6 +396,7 @@ TEST(Socks5Proxy, UnsendableValuesAreRefusedBeforeReachingTheFirewall)
         Socks5Connector::Settings settings;
         std::string host;
     };
+    // clang-format off
     const Case cases[] = {
         {"name and password over 125 bytes", WithAuth(std::string(100, 'u'), std::string(26, 'p')),
          "127.0.0.1"},
@@ -396,6 +405,7 @@ TEST(Socks5Proxy, UnsendableValuesAreRefusedBeforeReachingTheFirewall)
         {"empty server address", {}, ""},
         {"server name over 255 bytes", {}, std::string(256, 'h')},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeSocks5Proxy proxy({}, "127.0.0.1", 1);
@@ -554,7 +564,8 @@ TEST_F(Socks5Microsocks, WithoutAuthentication)
         for (Role role : {Role::Control, Role::Transfer}) {
             SCOPED_TRACE(host + ", " + RoleName(role));
             kit::NetEndpoint endpoint;
-            auto r = Socks5Connector::Connect(endpoint, Firewall(server), host, m_echo.Port(), role);
+            auto r =
+                Socks5Connector::Connect(endpoint, Firewall(server), host, m_echo.Port(), role);
             ASSERT_TRUE(r.ok) << r.text;
             EXPECT_EQ(ToHex(Echo(endpoint)), ToHex(kProbe));
         }
@@ -574,17 +585,18 @@ TEST_F(Socks5Microsocks, WithUserAndPassword)
         SCOPED_TRACE(RoleName(role));
         {
             kit::NetEndpoint endpoint;
-            auto r = Socks5Connector::Connect(endpoint, Firewall(server, WithAuth("kobalt", "s3cret")),
-                                              "127.0.0.1", m_echo.Port(), role);
+            auto r =
+                Socks5Connector::Connect(endpoint, Firewall(server, WithAuth("kobalt", "s3cret")),
+                                         "127.0.0.1", m_echo.Port(), role);
             ASSERT_TRUE(r.ok) << r.text;
             EXPECT_EQ(ToHex(Echo(endpoint)), ToHex(kProbe));
         }
         {
             kit::NetEndpoint endpoint;
-            ExpectFailure(Socks5Connector::Connect(endpoint,
-                                                   Firewall(server, WithAuth("kobalt", "wrong")),
-                                                   "127.0.0.1", m_echo.Port(), role),
-                          Step::Auth, role);
+            ExpectFailure(
+                Socks5Connector::Connect(endpoint, Firewall(server, WithAuth("kobalt", "wrong")),
+                                         "127.0.0.1", m_echo.Port(), role),
+                Step::Auth, role);
         }
         {
             kit::NetEndpoint endpoint;

@@ -30,9 +30,9 @@ bool SendHalf(kit::NetEndpoint& endpoint, const FakeSocks5Proxy::Bytes& bytes)
 
 }  // namespace
 
-FakeSocks5Proxy::FakeSocks5Proxy(Behaviour behaviour, std::string targetHost,
-                                 uint16_t targetPort)
-    : m_behaviour(std::move(behaviour)), m_targetHost(std::move(targetHost)),
+FakeSocks5Proxy::FakeSocks5Proxy(Behaviour behaviour, std::string targetHost, uint16_t targetPort)
+    : m_behaviour(std::move(behaviour)),
+      m_targetHost(std::move(targetHost)),
       m_targetPort(targetPort)
 {
 }
@@ -70,8 +70,7 @@ std::vector<FakeSocks5Proxy::Record> FakeSocks5Proxy::Records()
     return m_records;
 }
 
-bool FakeSocks5Proxy::WaitForConnections(size_t count, std::chrono::milliseconds timeout,
-                                         bool done)
+bool FakeSocks5Proxy::WaitForConnections(size_t count, std::chrono::milliseconds timeout, bool done)
 {
     std::unique_lock<std::mutex> guard(m_lock);
     return m_changed.wait_for(guard, timeout, [&] {
@@ -201,17 +200,17 @@ bool FakeSocks5Proxy::Handshake(size_t index, kit::NetEndpoint& client)
     bool whole = Read(client, 4, request);
     if (whole) {
         switch (request[3]) {
-        case 1:
-            whole = Read(client, 4 + 2, request);
-            break;
-        case 4:
-            whole = Read(client, 16 + 2, request);
-            break;
-        case 3:
-            whole = Read(client, 1, request) && Read(client, size_t(request[4]) + 2, request);
-            break;
-        default:
-            whole = false;
+            case 1:
+                whole = Read(client, 4 + 2, request);
+                break;
+            case 4:
+                whole = Read(client, 16 + 2, request);
+                break;
+            case 3:
+                whole = Read(client, 1, request) && Read(client, size_t(request[4]) + 2, request);
+                break;
+            default:
+                whole = false;
         }
     }
     Append(index, &Record::connect, request);
