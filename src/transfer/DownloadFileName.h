@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace hl {
+
+// The local name of a download. The name comes from the server, so it is made a single plain
+// file name before it becomes a path: whatever the server sends, the file lands inside the
+// download folder.
+class DownloadFileName {
+public:
+    // One path component: "/" and NUL become "_", and a name that is empty, "." or ".." has its
+    // dots replaced ("_", "_", "__"). Everything else is kept as it is.
+    static std::string MakeSafe(std::string_view name);
+
+    // The server's name (wire bytes) converted to UTF-8 with the setting "encoding" (0: none),
+    // then made safe.
+    static std::string FromWire(std::string_view wireName, int32_t encoding);
+
+    // Where the download of `wireName` is written: folder / FromWire(wireName, encoding).
+    // Whoever measures a partial file for a resume measures this path.
+    static std::filesystem::path PathIn(const std::filesystem::path& folder,
+                                        std::string_view wireName, int32_t encoding);
+
+    // File windows hand on a local path built as the download folder, "/", and the received
+    // name, which is also the last level of the remote path. Takes that path apart again into
+    // the folder and the name as received, so that a name holding "/" or ".." cannot climb out
+    // of the folder. When the local path does not end in the remote name, its last component
+    // is the name.
+    static void SplitLocalPath(std::string_view localPath, std::string_view remotePath,
+                               std::filesystem::path* folder, std::string* wireName);
+};
+
+}  // namespace hl

@@ -1,0 +1,262 @@
+#include "transfer/DownloadJob.h"
+
+#include "transfer/DownloadFileName.h"
+#include "transfer/TransferCodec.h"
+#include "transfer/TransferProgress.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kErrorTitle = "Error";
+
+uint64_t SecondsSince(Clock::time_point start)
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
+}
+
+// 0 when every byte was written, else the error number.
+int WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+DownloadJob::DownloadJob(Params params, TransferTargets targets)
+    : TransferJob(params, std::move(targets), true, "DownloadThread"),
+      m_download(std::move(params)),
+      m_fileName(DownloadFileName::FromWire(m_download.name, m_download.encoding)),
+      m_localPath(m_download.folder / m_fileName)
+{
+}
+
+DownloadJob::~DownloadJob() { StopQuietly(); }
+
+DownloadJob::Read DownloadJob::ReceiveExactly(size_t size)
+{
+    size_t have = 0;
+    while (have < size) {
+        switch (WaitForData()) {
+        case Wait::Silent: return Read::Silent;
+        case Wait::Cancelled: return Read::Cancelled;
+        case Wait::Ready: break;
+        }
+        const ssize_t n = Endpoint().Receive(m_buffer + have, size - have);
+        if (n <= 0) return Cancelled() ? Read::Cancelled : Read::Closed;
+        have += size_t(n);
+    }
+    return Read::Ok;
+}
+
+DownloadJob::Read DownloadJob::Skip(uint64_t size)
+{
+    while (size > 0) {
+        const size_t piece = size_t(std::min<uint64_t>(size, kBufferSize));
+        if (Read read = ReceiveExactly(piece); read != Read::Ok) return read;
+        size -= piece;
+    }
+    return Read::Ok;
+}
+
+TransferResult DownloadJob::EndOfRead(Read read, const char* alertText)
+{
+    switch (read) {
+    case Read::Silent: return TransferResult::Silent;
+    case Read::Cancelled: return TransferResult::Cancelled;
+    case Read::Closed: PostAlert(kErrorTitle, alertText); return TransferResult::Failed;
+    case Read::Ok: break;
+    }
+    return TransferResult::Failed;
+}
+
+TransferResult DownloadJob::Run()
+{
+    static constexpr const char* kNoInformation = "Could not receive download infomation";
+    static constexpr const char* kUnknownObject =
+        "The server sent the file in a form this program cannot read, so nothing was "
+        "written.";
+
+    PostStatus("Connecting...");
+    if (!ConnectTransfer(StoreSaysSocks5(), true)) {
+        return Cancelled() ? TransferResult::Cancelled : TransferResult::Failed;
+    }
+
+    PostStatus("Sending commands...");
+    const Bytes request = TransferCodec::BuildRequest(m_download.ref, 0);
+    if (Endpoint().Send(request.data(), request.size()) != ssize_t(request.size())) {
+        PostAlert(kErrorTitle, "Could not send command to server");
+        return TransferResult::Failed;
+    }
+
+    if (Read read = ReceiveExactly(TransferCodec::kObjectStartSize); read != Read::Ok) {
+        return EndOfRead(read, kNoInformation);
+    }
+    const TransferCodec::ObjectStart start = TransferCodec::ParseObjectStart(m_buffer);
+    // Anything else than a file object with its "INFO" fork first is refused, not guessed at.
+    if (start.magic != TransferCodec::kObjectMagic ||
+        start.first.type != TransferCodec::kInfoFork) {
+        PostAlert(kErrorTitle, kUnknownObject);
+        return TransferResult::Failed;
+    }
+
+    // The "INFO" fork is not used. When it and the next fork header fit the buffer they are
+    // read in one go; a longer one is skipped piece by piece.
+    const uint64_t infoLength = start.first.length;
+    const size_t headerSize = TransferCodec::kForkHeaderSize;
+    size_t headerAt = 0;
+    if (infoLength + headerSize <= kBufferSize) {
+        if (Read read = ReceiveExactly(size_t(infoLength) + headerSize); read != Read::Ok) {
+            return EndOfRead(read, kNoInformation);
+        }
+        headerAt = size_t(infoLength);
+    } else {
+        Read read = Skip(infoLength);
+        if (read == Read::Ok) read = ReceiveExactly(headerSize);
+        if (read != Read::Ok) return EndOfRead(read, kNoInformation);
+    }
+    const TransferCodec::ForkHeader data =
+        TransferCodec::ParseForkHeader(std::span<const uint8_t>(m_buffer + headerAt, headerSize));
+    if (data.type != TransferCodec::kDataFork) {
+        PostAlert(kErrorTitle, kUnknownObject);
+        return TransferResult::Failed;
+    }
+
+    SetTotal(data.length);
+    // Nothing to write: no local file, and no sound.
+    if (data.length == 0) return Cancelled() ? TransferResult::Cancelled : TransferResult::Empty;
+
+    PostReset(m_fileName);
+    const int fd = OpenLocalFile();
+    if (fd < 0) return TransferResult::Failed;
+    const TransferResult result = ReceiveData(fd, data.length);
+    fsync(fd);
+    close(fd);
+    return result;
+}
+
+int DownloadJob::OpenLocalFile()
+{
+    const char* path = m_localPath.c_str();
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // The download folder may not exist yet: make it (one level) and try once more.
+        mkdir(m_download.folder.c_str(), 0777);
+        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+        return -1;
+    }
+    // Two downloads appending to one file would interleave their bytes.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        PostAlert(kErrorTitle,
+                  "Another transfer is writing this file already:\n" + m_localPath.string());
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        close(fd);
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+        return -1;
+    }
+    off_t at = info.st_size;
+    if (m_download.resumeOffset) {
+        const off_t offset = off_t(*m_download.resumeOffset);
+        if (info.st_size < offset) {
+            close(fd);
+            PostAlert(kErrorTitle,
+                      "The local file holds " + std::to_string(info.st_size) +
+                          " bytes, but the server sends the file from byte " +
+                          std::to_string(offset) + " on, so nothing was written:\n" +
+                          m_localPath.string());
+            return -1;
+        }
+        // What lies beyond the offset arrives again from the server.
+        if (info.st_size > offset && ftruncate(fd, offset) != 0) {
+            close(fd);
+            PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+            return -1;
+        }
+        at = offset;
+    }
+    if (lseek(fd, at, SEEK_SET) != at) {
+        close(fd);
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+        return -1;
+    }
+    return fd;
+}
+
+TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining)
+{
+    const uint32_t dataLength = remaining;
+    const uint32_t total = std::max(m_download.size, dataLength);
+    PostMaximum(total);
+    PostStatus("Receiving data...");
+    const Clock::time_point started = Clock::now();
+
+    uint64_t moved = 0;
+    bool silent = false;
+    int writeError = 0;
+    while (remaining > 0 && !Cancelled()) {
+        const Wait wait = WaitForData();
+        if (wait != Wait::Ready) {
+            silent = wait == Wait::Silent;
+            break;
+        }
+        const ssize_t n =
+            Endpoint().Receive(m_buffer, std::min<size_t>(remaining, kBufferSize));
+        if (n <= 0) break;
+        std::this_thread::sleep_for(kPiecePause);
+        writeError = WriteAll(fd, m_buffer, size_t(n));
+        if (writeError != 0) break;
+        remaining -= uint32_t(n);
+        moved += uint64_t(n);
+        SetMoved(moved);
+        if (!Cancelled()) {
+            const uint32_t done = total - remaining;
+            PostAdvance(uint32_t(n), done, total);
+            PostProgressText(TransferProgress::Text(done, total, SecondsSince(started)));
+        }
+    }
+
+    if (remaining == 0) return TransferResult::Done;
+    if (Cancelled()) return TransferResult::Cancelled;
+    if (silent) return TransferResult::Silent;
+    const std::string count =
+        std::to_string(moved) + " of " + std::to_string(dataLength) + " bytes";
+    if (writeError != 0) {
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() +
+                                   "\n" + std::strerror(writeError) +
+                                   "\nThe download stopped after " + count +
+                                   "; what was written is kept.");
+    } else {
+        PostAlert(kErrorTitle, "The connection broke after " + count +
+                                   " had arrived.\nThe partial file is kept; download it again "
+                                   "to go on from there.");
+    }
+    return TransferResult::Broken;
+}
+
+}  // namespace hl

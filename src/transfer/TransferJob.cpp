@@ -1,0 +1,176 @@
+#include "transfer/TransferJob.h"
+
+#include "engine/Socks5Connector.h"
+#include "store/HSetting.h"
+
+#include <pthread.h>
+
+namespace hl {
+
+TransferJob::TransferJob(Params params, TransferTargets targets, bool download,
+                         const char* threadName)
+    : m_params(std::move(params)),
+      m_targets(std::move(targets)),
+      m_download(download),
+      m_threadName(threadName)
+{
+}
+
+TransferJob::~TransferJob() { StopQuietly(); }
+
+bool TransferJob::Start()
+{
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    if (m_started || m_cancel) return false;
+    m_started = true;
+    m_thread = std::thread(&TransferJob::ThreadMain, this);
+    return true;
+}
+
+void TransferJob::Cancel()
+{
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    if (m_ended) {
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
+            m_thread.join();
+        }
+        return;
+    }
+    m_cancel = true;
+    m_endpoint.Close();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void TransferJob::StopQuietly()
+{
+    m_quiet = true;
+    Cancel();
+}
+
+void TransferJob::ThreadMain()
+{
+    pthread_setname_np(pthread_self(), m_threadName);
+    TransferResult result = Run();
+    m_endpoint.Close();
+    if (m_cancel) result = TransferResult::Cancelled;
+    // Only a transfer that moved every byte sounds "done".
+    if (result == TransferResult::Done) m_targets.app.SendMessage(MSG_TRANSFER_DONE_SOUND);
+    m_result = result;
+    if (!m_quiet) {
+        kit::Message ended(MSG_TRANSFER_ENDED);
+        ended.AddPointer("pointer", m_params.tag);
+        ended.AddInt32("result", int32_t(result));
+        ended.AddInt64("bytes", int64_t(m_moved));
+        ended.AddInt64("total", int64_t(m_total));
+        ended.AddBool("download", m_download);
+        ended.AddInt32("task", m_params.task);
+        ended.AddInt32("ref", int32_t(m_params.ref));
+        m_ended = true;
+        m_targets.owner.SendMessage(std::move(ended));
+    } else {
+        m_ended = true;
+    }
+}
+
+bool TransferJob::StoreSaysSocks5() const
+{
+    return m_params.settings != nullptr && m_params.settings->GetBool("sock5");
+}
+
+bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
+{
+    if (m_params.port == 0xFFFF) {
+        // Port + 1 does not exist; say so the way any other unreachable server is reported.
+        PostAlert("Error", "Could not connect to server...\nInvalid port " +
+                               std::to_string(m_params.port) + " Type: " +
+                               std::to_string(EINVAL));
+        return false;
+    }
+    const uint16_t port = uint16_t(m_params.port + 1);
+
+    if (useSocks5) {
+        Socks5Connector::Settings firewall;
+        const HSetting& settings = *m_params.settings;
+        settings.GetData("firewall", &firewall.firewall);
+        settings.GetData("firewall_port", &firewall.firewallPort);
+        settings.GetData("auth", &firewall.auth);
+        settings.GetData("firewall_user", &firewall.user);
+        settings.GetData("firewall_password", &firewall.password);
+        Socks5Connector::Result result =
+            Socks5Connector::Connect(m_endpoint, firewall, m_params.address, port,
+                                     Socks5Connector::Role::Transfer);
+        if (result.ok) return true;
+        if (!m_cancel) {
+            m_targets.app.SendMessage(result.Alert());
+            if (sock5Alert) {
+                PostAlert("Error", "Could not connect with SOCKS5", kit::AlertKind::Info);
+            }
+        }
+        return false;
+    }
+
+    if (m_endpoint.Connect(m_params.address, port, m_params.connectTimeout)) return true;
+    PostAlert("Error", "Could not connect to server...\n" + m_endpoint.ErrorText() + " Type: " +
+                           std::to_string(m_endpoint.Error()));
+    return false;
+}
+
+TransferJob::Wait TransferJob::WaitForData()
+{
+    if (m_cancel) return Wait::Cancelled;
+    if (m_endpoint.WaitForData(m_params.silenceLimit)) return Wait::Ready;
+    return m_cancel ? Wait::Cancelled : Wait::Silent;
+}
+
+void TransferJob::PostStatus(const std::string& text)
+{
+    kit::Message m(MSG_TRANSFER_STATUS);
+    m.AddString("text", text);
+    m_targets.row.SendMessage(std::move(m));
+}
+
+void TransferJob::PostProgressText(const std::string& text)
+{
+    if (text == m_lastProgress) return;
+    m_lastProgress = text;
+    PostStatus(text);
+}
+
+void TransferJob::PostReset(const std::string& label)
+{
+    kit::Message m(MSG_TRANSFER_RESET);
+    m.AddString("text", label);
+    m_targets.row.SendMessage(std::move(m));
+}
+
+void TransferJob::PostMaximum(uint32_t maximum)
+{
+    kit::Message m(MSG_TRANSFER_MAXIMUM);
+    m.AddInt64("max_value", int64_t(maximum));
+    m_targets.row.SendMessage(std::move(m));
+}
+
+void TransferJob::PostAdvance(uint32_t bytes, uint32_t done, uint32_t total)
+{
+    kit::Message m(MSG_TRANSFER_ADVANCE);
+    m.AddInt32("data", int32_t(bytes));
+    m.AddInt64("done", int64_t(done));
+    m.AddInt64("total", int64_t(total));
+    m_targets.row.SendMessage(std::move(m));
+}
+
+void TransferJob::PostBarColor(int32_t color)
+{
+    kit::Message m(MSG_TRANSFER_BAR_COLOR);
+    m.AddInt32("color", color);
+    m_targets.row.SendMessage(std::move(m));
+}
+
+void TransferJob::PostAlert(const std::string& title, const std::string& text,
+                            kit::AlertKind kind)
+{
+    if (m_cancel) return;
+    m_targets.app.SendMessage(kit::MakeAlertRequest(title, text, kind));
+}
+
+}  // namespace hl

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "kit/AlertRequest.h"
+#include "kit/Messenger.h"
+#include "kit/NetEndpoint.h"
+#include "transfer/TransferMessages.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class HSetting;
+
+namespace hl {
+
+// Where a job's messages go (TransferMessages.h lists them). The three may be the same
+// messenger, and any may be left empty when nobody listens.
+struct TransferTargets {
+    kit::Messenger row;    // status, label, bar maximum and advances
+    kit::Messenger owner;  // 'MTRC' when the job's thread ends
+    kit::Messenger app;    // alert requests and the "transfer done" sound
+};
+
+// One file transfer on a connection of its own and a thread of its own: the part that the
+// download and the upload share. A job runs at most once. Its thread never waits for anyone:
+// everything it has to say it posts.
+//
+//   auto job = std::make_unique<DownloadJob>(params, targets);
+//   job->Start();    // spawns the thread ("DownloadThread" / "UploadThread")
+//   ...
+//   job->Cancel();   // at once: the thread is woken and waited for, 'MTRC' says Cancelled
+//
+// Destroying a running job cancels it quietly (no 'MTRC'). Start, Cancel and the destructor
+// belong to the owner's thread.
+class TransferJob {
+public:
+    struct Params {
+        std::string address;  // the server, as the control connection reached it
+        uint16_t port = 0;    // the control connection's port; the transfer uses port + 1
+        uint32_t ref = 0;     // the server's reference number of this transfer
+        int32_t task = 0;     // passed back in 'MTRC'
+        void* tag = nullptr;  // passed back in 'MTRC' as "pointer"
+        // The settings store: "sock5" and the firewall settings are read from it when the job
+        // connects. Null: connect directly. Must outlive the job.
+        const HSetting* settings = nullptr;
+        // A download ends when the server has sent nothing for this long.
+        std::chrono::milliseconds silenceLimit = std::chrono::seconds(120);
+        std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
+    };
+
+    virtual ~TransferJob();
+    TransferJob(const TransferJob&) = delete;
+    TransferJob& operator=(const TransferJob&) = delete;
+
+    // Spawns the thread. False when the job has already been started or was cancelled first.
+    bool Start();
+    // Stops the transfer at once: the connection is closed (which wakes the thread from any
+    // wait) and the thread is waited for, which takes a moment. The thread posts no alert and
+    // no sound after this, and ends with 'MTRC' "result" Cancelled. A job that has ended is
+    // left alone; a job not started yet will not start. Called on the job's own thread (from
+    // a message handler that runs there) it only asks the thread to stop.
+    void Cancel();
+
+    bool IsDownload() const { return m_download; }
+    bool HasStarted() const { return m_started.load(); }
+    // True once the thread has ended, whatever the result.
+    bool HasEnded() const { return m_ended.load(); }
+    // How the job ended; meaningful once HasEnded().
+    TransferResult Result() const { return m_result.load(); }
+    const Params& GetParams() const { return m_params; }
+
+protected:
+    TransferJob(Params params, TransferTargets targets, bool download, const char* threadName);
+
+    // The transfer itself, on the job's thread. Returns how it ended; the base closes the
+    // connection, posts the done sound for Done and then 'MTRC'.
+    virtual TransferResult Run() = 0;
+
+    // Every subclass calls this first in its destructor, so that its members outlive the
+    // thread that uses them.
+    void StopQuietly();
+
+    bool Cancelled() const { return m_cancel.load(); }
+    kit::NetEndpoint& Endpoint() { return m_endpoint; }
+
+    // Connects to address, port + 1, directly or through the SOCKS5 firewall. On failure posts
+    // the alerts and returns false; `sock5Alert` adds "Could not connect with SOCKS5" after a
+    // failed firewall step (the download does, the upload does not).
+    bool ConnectTransfer(bool useSocks5, bool sock5Alert);
+    // The setting "sock5" from the settings store; false without one.
+    bool StoreSaysSocks5() const;
+
+    enum class Wait { Ready, Silent, Cancelled };
+    // Waits until data can be read, for at most the silence limit.
+    Wait WaitForData();
+
+    void PostStatus(const std::string& text);
+    // 'MSTT' with a progress text, unless it is the one posted last.
+    void PostProgressText(const std::string& text);
+    void PostReset(const std::string& label);
+    void PostMaximum(uint32_t maximum);
+    void PostAdvance(uint32_t bytes, uint32_t done, uint32_t total);
+    void PostBarColor(int32_t color);
+    // Posts an alert request to the application, unless the job was cancelled.
+    void PostAlert(const std::string& title, const std::string& text,
+                   kit::AlertKind kind = kit::AlertKind::Stop);
+
+    // What 'MTRC' reports: data bytes moved in this run, and of how many.
+    void SetMoved(uint64_t moved) { m_moved = moved; }
+    void SetTotal(uint64_t total) { m_total = total; }
+
+    // The pause after each piece of data.
+    static constexpr std::chrono::microseconds kPiecePause{100};
+
+private:
+    void ThreadMain();
+
+    const Params m_params;
+    const TransferTargets m_targets;
+    const bool m_download;
+    const char* const m_threadName;
+
+    kit::NetEndpoint m_endpoint;
+    std::thread m_thread;
+    std::mutex m_controlLock;  // Start, Cancel and the join against each other
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_quiet{false};
+    std::atomic<TransferResult> m_result{TransferResult::Failed};
+    uint64_t m_moved = 0;
+    uint64_t m_total = 0;
+    std::string m_lastProgress;
+};
+
+}  // namespace hl

@@ -1,0 +1,179 @@
+#include "transfer/UploadJob.h"
+
+#include "store/HSetting.h"
+#include "transfer/FileTypeCode.h"
+#include "transfer/TransferCodec.h"
+#include "transfer/TransferProgress.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kErrorTitle = "Error";
+constexpr const char* kCommandsFailed = "Could not send commands to server...";
+// The request's length word carries the data and the head.
+constexpr uint64_t kMaxData =
+    std::numeric_limits<uint32_t>::max() - TransferCodec::kUploadHeadSize;
+
+uint64_t SecondsSince(Clock::time_point start)
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
+}
+
+// One read of up to `size` bytes; EINTR is retried.
+ssize_t ReadSome(int fd, uint8_t* buffer, size_t size)
+{
+    for (;;) {
+        const ssize_t n = read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+}  // namespace
+
+UploadJob::UploadJob(Params params, TransferTargets targets)
+    : TransferJob(params, std::move(targets), false, "UploadThread"), m_upload(std::move(params))
+{
+}
+
+UploadJob::~UploadJob() { StopQuietly(); }
+
+TransferResult UploadJob::Run()
+{
+    PostBarColor(kUploadBarColor);
+    PostStatus("Connecting...");
+
+    bool useSocks5 = false;
+    if (m_upload.readSock5FromFile) {
+        std::filesystem::path file = m_upload.settingsFile;
+        if (file.empty() && m_upload.settings != nullptr) file = m_upload.settings->FilePath();
+        kit::Message stored;
+        if (file.empty() || !HSetting::ReadFile(file, &stored)) {
+            PostAlert(kErrorTitle, "Could not open Kobaltrine setting file",
+                      kit::AlertKind::Info);
+            return TransferResult::Failed;
+        }
+        useSocks5 = stored.GetBool("sock5", false) && m_upload.settings != nullptr;
+    } else {
+        useSocks5 = StoreSaysSocks5();
+    }
+
+    // The firewall step posts its own alert; nothing more is said.
+    if (!ConnectTransfer(useSocks5, false)) return TransferResult::Failed;
+
+    uint32_t remaining = 0;
+    const int fd = OpenLocalFile(&remaining);
+    if (fd < 0) return TransferResult::Failed;
+    const TransferResult result = SendData(fd, remaining);
+    close(fd);
+    return result;
+}
+
+int UploadJob::OpenLocalFile(uint32_t* remaining)
+{
+    const int fd = open(m_upload.localPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) close(fd);
+        PostAlert("Failed to upload", "Could not open localfile ...\n" + m_upload.localPath.string());
+        return -1;
+    }
+    const uint64_t size = uint64_t(info.st_size);
+    const uint64_t offset = m_upload.offset;
+    if (size > std::numeric_limits<uint32_t>::max() || size - std::min(size, offset) > kMaxData) {
+        close(fd);
+        PostAlert("Failed to upload",
+                  "The file is too big to upload: a transfer can carry at most " +
+                      std::to_string(kMaxData) + " bytes, and this file has " +
+                      std::to_string(size) + ".\n" + m_upload.localPath.string());
+        return -1;
+    }
+    if (offset > size) {
+        close(fd);
+        PostAlert("Failed to upload",
+                  "The server already holds " + std::to_string(offset) +
+                      " bytes of this file, but the local file has only " + std::to_string(size) +
+                      ", so nothing was sent.\n" + m_upload.localPath.string());
+        return -1;
+    }
+    if (lseek(fd, off_t(offset), SEEK_SET) != off_t(offset)) {
+        close(fd);
+        PostAlert("Failed to upload", "Could not open localfile ...\n" + m_upload.localPath.string());
+        return -1;
+    }
+    *remaining = uint32_t(size - offset);
+    return fd;
+}
+
+TransferResult UploadJob::SendData(int fd, uint32_t remaining)
+{
+    PostStatus("Sending commands...");
+    const Bytes request =
+        TransferCodec::BuildRequest(m_upload.ref, remaining + uint32_t(TransferCodec::kUploadHeadSize));
+    if (Endpoint().Send(request.data(), request.size()) != ssize_t(request.size())) {
+        PostAlert(kErrorTitle, kCommandsFailed);
+        return TransferResult::Failed;
+    }
+    const Bytes head =
+        TransferCodec::BuildUploadHead(FileTypeCode::ForFile(m_upload.localPath), remaining);
+    if (Endpoint().Send(head.data(), head.size()) != ssize_t(head.size())) {
+        PostAlert(kErrorTitle, kCommandsFailed);
+        return TransferResult::Failed;
+    }
+
+    const uint32_t total = remaining;
+    SetTotal(total);
+    PostMaximum(total);
+    const Clock::time_point started = Clock::now();
+    if (remaining == 0) return TransferResult::Done;
+
+    uint64_t sent = 0;
+    int readError = 0;
+    bool sendFailed = false;
+    while (remaining > 0 && !Cancelled()) {
+        const ssize_t n = ReadSome(fd, m_buffer, std::min<size_t>(remaining, kBufferSize));
+        if (n <= 0) {
+            readError = n < 0 ? errno : ENODATA;
+            break;
+        }
+        // One send takes the whole piece, or fails.
+        if (Endpoint().Send(m_buffer, size_t(n)) != n) {
+            sendFailed = true;
+            break;
+        }
+        remaining -= uint32_t(n);
+        sent += uint64_t(n);
+        SetMoved(sent);
+        const uint32_t done = total - remaining;
+        PostAdvance(uint32_t(n), done, total);
+        PostProgressText(TransferProgress::Text(done, total, SecondsSince(started)));
+        std::this_thread::sleep_for(kPiecePause);
+    }
+
+    if (remaining == 0) return TransferResult::Done;
+    if (Cancelled()) return TransferResult::Cancelled;
+    const std::string count = std::to_string(sent) + " of " + std::to_string(total) + " bytes";
+    if (sendFailed) {
+        PostAlert(kErrorTitle, "The connection broke after " + count +
+                                   " had been sent.\nUpload the file again with resume to go "
+                                   "on from there.");
+    } else {
+        PostAlert(kErrorTitle, "Could not read localfile...\n" + m_upload.localPath.string() +
+                                   "\n" + std::strerror(readError) +
+                                   "\nThe upload stopped after " + count + ".");
+    }
+    return TransferResult::Broken;
+}
+
+}  // namespace hl

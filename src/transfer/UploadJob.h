@@ -1,0 +1,48 @@
+#pragma once
+
+#include "transfer/TransferJob.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace hl {
+
+// A granted upload ('MUPT'): sends the "HTXF" request, the 133-byte object head and the local
+// file from the offset the server already holds to its end, in pieces of at most 65,551
+// bytes. The local file is only read.
+//
+// A file whose size, or whose rest after the offset, does not fit the protocol's 32-bit
+// lengths is refused with an alert before any byte is sent; so is an offset beyond the end of
+// the file.
+class UploadJob final : public TransferJob {
+public:
+    // The read buffer, and so the largest piece sent at once.
+    static constexpr size_t kBufferSize = 65551;
+
+    struct Params : TransferJob::Params {
+        std::filesystem::path localPath;  // the file to send, used as it is
+        // 'MUPT' "size": the bytes of the file the server already holds; sending starts there.
+        uint32_t offset = 0;
+        // Where "sock5" comes from. True (the program): read from the settings file at
+        // settingsFile (empty: the store's own file), and the upload fails with "Could not
+        // open Kobaltrine setting file" when that cannot be opened. False (the terminal
+        // client, which has no file of its own to trust): from the settings store, like a
+        // download. The firewall's address and login always come from the store.
+        bool readSock5FromFile = true;
+        std::filesystem::path settingsFile;
+    };
+
+    UploadJob(Params params, TransferTargets targets);
+    ~UploadJob() override;
+
+private:
+    TransferResult Run() override;
+    // -1 after posting an alert.
+    int OpenLocalFile(uint32_t* remaining);
+    TransferResult SendData(int fd, uint32_t remaining);
+
+    const Params m_upload;
+    uint8_t m_buffer[kBufferSize];
+};
+
+}  // namespace hl
