@@ -1,0 +1,361 @@
+// The chat text views: link colouring and clicking, the chat input's keys, history and nick
+// completion, and users dropped on the log and the input.
+#include "app/ChatLogView.h"
+#include "app/HUserList.h"
+#include "app/MLTextControl.h"
+#include "app/URLTextView.h"
+#include "kit/FourCC.h"
+#include "store/HPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Delivers at once, on the caller's thread, and can act on what arrives (as a window would).
+class SyncTarget : public kit::MessageTarget {
+public:
+    std::vector<kit::Message> got;
+    std::function<void(const kit::Message&)> onDeliver;
+    bool Deliver(kit::Message message) override
+    {
+        got.push_back(message);
+        if (onDeliver) onDeliver(message);
+        return true;
+    }
+};
+
+constexpr int32_t kUrlColour = 0x1234AB;
+
+class ChatViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("kob-views-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        prefs = std::make_unique<HPrefs>("Kobaltrine-Prefs", "", HPrefs::Environment{}, m_dir);
+        prefs->SetData("url_color", kUrlColour);
+        target = std::make_shared<SyncTarget>();
+    }
+    void TearDown() override
+    {
+        prefs.reset();
+        fs::remove_all(m_dir);
+    }
+    kit::Messenger Messenger() { return kit::Messenger(target); }
+
+    std::unique_ptr<HPrefs> prefs;
+    std::shared_ptr<SyncTarget> target;
+
+private:
+    fs::path m_dir;
+};
+
+// The characters of the view drawn in the link colour, in order.
+QString LinkColoured(const QTextEdit& view)
+{
+    QString out;
+    const QColor link((kUrlColour >> 16) & 0xFF, (kUrlColour >> 8) & 0xFF, kUrlColour & 0xFF);
+    const QString text = view.toPlainText();
+    QTextCursor c(view.document());
+    for (int i = 0; i < text.size(); ++i) {
+        c.setPosition(i + 1);  // the format of the character before the cursor
+        if (c.charFormat().foreground().color() == link) out += text[i];
+    }
+    return out;
+}
+
+std::unique_ptr<QMimeData> UserDrag(const std::string& nick)
+{
+    kit::Message m(HUserList::kUserDragCode);
+    m.AddInt32("sock", 7);
+    m.AddInt64("old_window", 1);
+    m.AddString("nick", nick);
+    auto mime = std::make_unique<QMimeData>();
+    const std::string flat = m.Flatten();
+    mime->setData(QLatin1String(HUserList::kMessageMimeType),
+                  QByteArray(flat.data(), qsizetype(flat.size())));
+    return mime;
+}
+
+// As a real drop arrives: entering first (Qt delivers no drop to a widget the drag never
+// entered), then the drop. False when the view refused the drag.
+bool Drop(QAbstractScrollArea& view, const QMimeData& mime, QPoint at)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+// The middle of character `pos` of the view, in viewport coordinates.
+QPoint CharMiddle(const QTextEdit& view, int pos)
+{
+    QTextCursor c(view.document());
+    c.setPosition(pos);
+    const QRect left = view.cursorRect(c);
+    c.setPosition(pos + 1);
+    const QRect right = view.cursorRect(c);
+    return {(left.x() + right.x()) / 2, left.center().y()};
+}
+
+}  // namespace
+
+TEST_F(ChatViews, LinksAreColouredFromTheFifteenthByteOnly)
+{
+    struct Case {
+        const char* text;
+        const char* coloured;
+    };
+    const Case cases[] = {
+        {"0123456789http://a.com/x more", ""},                 // starts at byte 10
+        {"012345678http://a.com/x", ""},                        // inside 0..13 at its start
+        {"01234567890123http://a.com/x", "http://a.com/x"},     // starts at byte 14
+        {"\n        alice:  see http://a.com/x. then ftp://b.org",
+         "http://a.com/x.ftp://b.org"},                          // "." belongs, space ends
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "file:///tmp/a b",
+         "file:///tmp/a"},                                        // 14 bytes are 7 characters
+    };
+    for (const Case& c : cases) {
+        ChatLogView log(*prefs, Messenger());
+        log.InsertText(c.text);
+        EXPECT_EQ(LinkColoured(log), QString::fromUtf8(c.coloured)) << c.text;
+    }
+}
+
+TEST_F(ChatViews, LinkColourKeepsTheRunsFontAndEachRunItsColour)
+{
+    ChatLogView log(*prefs, Messenger());
+    QTextCharFormat nick;
+    nick.setForeground(Qt::red);
+    QTextCharFormat body;
+    body.setForeground(Qt::darkGreen);
+    body.setFontWeight(QFont::Bold);
+    log.InsertText("first line\n", {{0, body}});
+    const std::string line = "\n        alice:  go http://x.org/ now";
+    log.InsertText(line, {{0, nick}, {15, body}});
+
+    const int base = int(QStringLiteral("first line\n").size());
+    QTextCursor c(log.document());
+    c.setPosition(base + 14);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::red)) << "the colon is the nick's";
+    c.setPosition(base + 17);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::darkGreen));
+    const int link = base + int(line.find("http"));
+    c.setPosition(link + 1);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(LinkColoured(log), QStringLiteral("http://x.org/"));
+    EXPECT_TRUE(log.toPlainText().endsWith(QStringLiteral("go http://x.org/ now")));
+}
+
+TEST_F(ChatViews, AClickOpensALinkFromItsSecondCharacterOn)
+{
+    URLTextView view;
+    QStringList opened;
+    view.SetOpener([&](const QString& url) {
+        opened << url;
+        return true;
+    });
+    view.resize(600, 200);
+    view.SetText(QStringLiteral("see http://example.com/page now\nends http://a.org/x."));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const int start = 4;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CharMiddle(view, start));
+    EXPECT_TRUE(opened.isEmpty()) << "the first character selects, it does not open";
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CharMiddle(view, start + 1));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QStringLiteral("http://example.com/page"));
+    EXPECT_EQ(view.textCursor().selectedText(), opened[0]) << "the link is highlighted";
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CharMiddle(view, start + 24));
+    EXPECT_EQ(opened.size(), 1) << "a click after the link is ordinary";
+
+    // A link at the end of a line leaves a trailing full stop out.
+    const int second = int(view.document()->findBlockByNumber(1).position()) + 5;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CharMiddle(view, second + 3));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], QStringLiteral("http://a.org/x"));
+}
+
+TEST_F(ChatViews, EnterSendsAndUpDownWalkTheHistory)
+{
+    MLTextControl input(kit::FourCC("CHIC"), Messenger());
+    // The window reads and clears the input when it hears of the line.
+    QStringList sent;
+    target->onDeliver = [&](const kit::Message&) {
+        sent << input.Text();
+        input.clear();
+    };
+    input.show();
+    for (const char* line : {"one", "two", "three"}) {
+        QTest::keyClicks(&input, QString::fromLatin1(line));
+        QTest::keyClick(&input, Qt::Key_Return);
+    }
+    QTest::keyClick(&input, Qt::Key_Return);
+    EXPECT_EQ(sent, (QStringList{"one", "two", "three"})) << "an empty Enter sends nothing";
+    for (const kit::Message& m : target->got) EXPECT_EQ(m.what, kit::FourCC("CHIC"));
+
+    QTest::keyClicks(&input, QStringLiteral("draft"));
+    const char* expected[] = {"three", "two", "three", "draft"};
+    const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&input, keys[i]);
+        EXPECT_EQ(input.Text(), QString::fromLatin1(expected[i])) << "step " << i;
+    }
+    EXPECT_EQ(input.textCursor().position(), 5) << "the caret ends the restored text";
+    QTest::keyClick(&input, Qt::Key_Down);
+    EXPECT_EQ(input.Text(), QStringLiteral("draft")) << "nothing after the last entry";
+
+    EXPECT_EQ(input.HistoryAt(0), QStringLiteral("one"));
+    EXPECT_FALSE(input.HistoryAt(3));
+    EXPECT_FALSE(input.HistoryAt(-1));
+    input.EmptyHistory();
+    QTest::keyClick(&input, Qt::Key_Up);
+    EXPECT_EQ(input.Text(), QStringLiteral("draft"));
+}
+
+TEST_F(ChatViews, OnlyTheLeftShiftAloneMakesEnterBreakTheLine)
+{
+    struct Case {
+        quint32 shiftScanCode;  // 0: the platform tells no key codes
+        bool sends;
+    };
+    for (const Case c : {Case{MLTextControl::kRightShiftScanCode, true},
+                         Case{MLTextControl::kLeftShiftScanCode, false}, Case{0, false}}) {
+        target->got.clear();
+        MLTextControl input(kit::FourCC("CHIC"), Messenger());
+        input.show();
+        QTest::keyClicks(&input, QStringLiteral("a"));
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, c.shiftScanCode, 0,
+                        0);
+        QApplication::sendEvent(&input, &shift);
+        QTest::keyClick(&input, Qt::Key_Return, Qt::ShiftModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, c.shiftScanCode,
+                          0, 0);
+        QApplication::sendEvent(&input, &release);
+        EXPECT_EQ(target->got.size(), c.sends ? 1u : 0u) << c.shiftScanCode;
+        EXPECT_EQ(input.Text(), c.sends ? QStringLiteral("a") : QStringLiteral("a\n"));
+    }
+}
+
+TEST_F(ChatViews, TabCompletesAUniqueCaseSensitivePrefix)
+{
+    struct Case {
+        const char* typed;
+        int caret;  // -1: at the end
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Al", -1, "Al"},            // Alice and Albert: ambiguous
+        {"Ali", -1, "Alice"},
+        {"alice", -1, "alice"},      // case matters
+        {"hi Alb", -1, "hi Albert"}, // the word after the last space
+        {"Ali there", 3, "Alice there"},
+        {"hi ", -1, "hi "},          // empty word
+    };
+    for (const Case& c : cases) {
+        MLTextControl input(kit::FourCC("CHIC"), Messenger());
+        input.SetNickSource([] { return QStringList{"Alice", "Albert", "bob"}; });
+        input.show();
+        input.SetText(QString::fromLatin1(c.typed));
+        QTextCursor cursor = input.textCursor();
+        cursor.setPosition(c.caret < 0 ? int(input.Text().size()) : c.caret);
+        input.setTextCursor(cursor);
+        QTest::keyClick(&input, Qt::Key_Tab);
+        EXPECT_EQ(input.Text(), QString::fromLatin1(c.after)) << c.typed;
+    }
+    MLTextControl input(kit::FourCC("CHIC"), Messenger());
+    input.SetNickSource([] { return QStringList{"Alice"}; });
+    EXPECT_FALSE(input.FindNick(QString()));
+}
+
+TEST_F(ChatViews, AUserDroppedOnTheLogIsGreetedInItsChat)
+{
+    ChatLogView log(*prefs, Messenger());
+    log.setReadOnly(true);
+    log.resize(300, 100);
+    const QRegularExpression greeting(QStringLiteral("^(Hi|Howdy|Hello|Hey) Alice\\.$"));
+
+    EXPECT_TRUE(Drop(log, *UserDrag("Alice"), {20, 20}));
+    ASSERT_EQ(target->got.size(), 1u);
+    EXPECT_EQ(target->got[0].what, kit::FourCC("CHIC"));
+    EXPECT_TRUE(greeting.match(QString::fromStdString(target->got[0].GetString("text"))).hasMatch())
+        << target->got[0].GetString("text");
+    EXPECT_TRUE(log.toPlainText().isEmpty()) << "the log itself does not change";
+
+    // In a private chat, with the wire encoding ISO-8859-1.
+    prefs->SetData("encoding", int32_t(1));
+    log.SetPrivateChatReference(42);
+    EXPECT_TRUE(Drop(log, *UserDrag("Zo\xC3\xAB"), {20, 20}));
+    ASSERT_EQ(target->got.size(), 2u);
+    EXPECT_EQ(target->got[1].what, kit::FourCC("PCSM"));
+    EXPECT_EQ(target->got[1].GetInt32("pcref"), 42);
+    EXPECT_TRUE(target->got[1].GetString("text").ends_with(" Zo\xEB."));
+
+    kit::Message noNick(HUserList::kUserDragCode);
+    noNick.AddInt32("sock", 3);
+    EXPECT_FALSE(log.WhenDropped(noNick));
+    EXPECT_EQ(target->got.size(), 2u);
+}
+
+TEST_F(ChatViews, AUserDroppedOnTheInputInsertsTheNickAtTheDropPoint)
+{
+    MLTextControl input(kit::FourCC("CHIC"), Messenger());
+    input.resize(300, 60);
+    input.SetText(QStringLiteral("hello world"));
+    input.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&input));
+    QTextCursor at(input.document());
+    at.setPosition(5);
+    EXPECT_TRUE(Drop(input, *UserDrag("Alice"), input.cursorRect(at).center()));
+    EXPECT_EQ(input.Text(), QStringLiteral("helloAlice world"));
+    EXPECT_TRUE(target->got.empty());
+}
+
+TEST_F(ChatViews, ChangesAreStoredOnceWhenTheViewLosesTheFocus)
+{
+    struct Counting : CTextView {
+        int stores = 0;
+        void StoreChange() override { ++stores; }
+    };
+    QWidget window;
+    auto* view = new Counting;
+    auto* other = new QTextEdit;
+    view->setParent(&window);
+    other->setParent(&window);
+    other->move(0, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    view->SetText(QStringLiteral("loaded"));
+    EXPECT_FALSE(view->HasBeenModified()) << "SetText is no change of the user's";
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_TRUE(view->HasBeenModified()) << "a deletion is a change too";
+    other->setFocus();
+    EXPECT_EQ(view->stores, 1);
+    EXPECT_FALSE(view->HasBeenModified());
+    view->setFocus();
+    other->setFocus();
+    EXPECT_EQ(view->stores, 1) << "nothing changed since";
+}
