@@ -1,0 +1,249 @@
+#include "dialogs/HConnectWindow.h"
+
+#include "dialogs/NumberControl.h"
+#include "dialogs/PassControl.h"
+#include "store/BookmarkFile.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QLabel* FixedLabel(const QString& text, int width, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFixedWidth(width);
+    return label;
+}
+
+}  // namespace
+
+HConnectWindow::HConnectWindow(kit::Messenger application, bool saveMode,
+                               std::filesystem::path bookmarkDir, QWidget* parent)
+    : QDialog(parent),
+      m_application(std::move(application)),
+      m_saveMode(saveMode),
+      m_bookmarkDir(std::move(bookmarkDir))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(saveMode ? QStringLiteral("Add to Bookmarks") : QStringLiteral("Connect"));
+    BuildControls();
+    InitBookmarks();
+
+    const uint32_t enter = saveMode ? MSG_SAVE : MSG_CONNECT;
+    for (QKeyCombination keys :
+         {QKeyCombination(Qt::ControlModifier, Qt::Key_Return),
+          QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Enter)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, enter] { MessageReceived(kit::Message(enter)); });
+    }
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
+            [this] { MessageReceived(kit::Message(MSG_QUIT_REQUESTED)); });
+
+    const QSize size(kWidth, kHeight + (saveMode ? kNameRowHeight : 0));
+    setFixedSize(size.expandedTo(minimumSizeHint()));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) move(screen->availableGeometry().center() - rect().center());
+    m_address->setFocus();
+}
+
+void HConnectWindow::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("Password:")) + 2;
+    auto addRow = [&](const QString& label, int width, QWidget* field, QWidget* extra = nullptr) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(FixedLabel(label, width, this));
+        row->addWidget(field, 1);
+        if (extra) row->addWidget(extra);
+        layout->addLayout(row);
+    };
+
+    if (m_saveMode) {
+        m_name = new QLineEdit(this);
+        m_name->setObjectName(QStringLiteral("name"));
+        addRow(QStringLiteral("Name:"), 50, m_name);
+    }
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(QStringLiteral("address"));
+    m_bookmarks = new QToolButton(this);
+    m_bookmarks->setObjectName(QStringLiteral("Bookmarks"));
+    m_bookmarks->setText(QStringLiteral("Bookmarks"));
+    m_bookmarks->setPopupMode(QToolButton::InstantPopup);
+    m_bookmarkMenu = new QMenu(m_bookmarks);
+    m_bookmarks->setMenu(m_bookmarkMenu);
+    addRow(QStringLiteral("Address:"), labelWidth, m_address, m_bookmarks);
+
+    m_port = new NumberControl(kDefaultPort, this);
+    m_port->setObjectName(QStringLiteral("port"));
+    addRow(QStringLiteral("Port:"), labelWidth, m_port);
+    m_login = new QLineEdit(this);
+    m_login->setObjectName(QStringLiteral("login"));
+    addRow(QStringLiteral("Login:"), labelWidth, m_login);
+    m_password = new PassControl(this);
+    m_password->setObjectName(QStringLiteral("password"));
+    addRow(QStringLiteral("Password:"), labelWidth, m_password);
+
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_ok = new QPushButton(m_saveMode ? QStringLiteral("Save") : QStringLiteral("Connect"), this);
+    m_ok->setObjectName(m_saveMode ? QStringLiteral("add") : QStringLiteral("connect"));
+    // Enter alone does nothing in this window; Ctrl+Enter is the way to connect or save.
+    for (QPushButton* button : {m_cancel, m_ok}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this,
+            [this] { MessageReceived(kit::Message(MSG_QUIT_REQUESTED)); });
+    const uint32_t what = m_saveMode ? MSG_SAVE : MSG_CONNECT;
+    connect(m_ok, &QPushButton::clicked, this,
+            [this, what] { MessageReceived(kit::Message(what)); });
+}
+
+void HConnectWindow::SetName(std::string_view name)
+{
+    if (m_name) m_name->setText(FromUtf8(name));
+}
+
+void HConnectWindow::SetAddress(std::string_view address)
+{
+    m_address->setText(FromUtf8(address));
+}
+void HConnectWindow::SetPort(std::string_view port)
+{
+    m_port->setText(FromUtf8(port));
+}
+void HConnectWindow::SetLogin(std::string_view login)
+{
+    m_login->setText(FromUtf8(login));
+}
+void HConnectWindow::SetPassword(std::string_view password)
+{
+    m_password->SetText(password);
+}
+
+void HConnectWindow::InitBookmarks()
+{
+    m_bookmarkMenu->clear();
+    for (const std::string& name : BookmarkFile::List(m_bookmarkDir)) {
+        QString label = QFile::decodeName(QByteArray::fromStdString(name));
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));  // not a mnemonic
+        m_bookmarkMenu->addAction(label, this, [this, name] {
+            kit::Message m(MSG_BOOKMARK);
+            m.AddString("name", name);
+            MessageReceived(m);
+        });
+    }
+    m_bookmarks->setEnabled(!m_bookmarkMenu->isEmpty());
+}
+
+bool HConnectWindow::SaveServer(std::string_view name, std::string_view address,
+                                std::string_view login, std::string_view password, uint16_t port,
+                                std::string* error)
+{
+    Bookmark bookmark{std::string(address), std::string(login), std::string(password), port};
+    return BookmarkFile::Save(m_bookmarkDir, name, bookmark, error);
+}
+
+bool HConnectWindow::LoadServer(std::string_view name)
+{
+    // Names come from the menu, but a message may carry anything: stay inside the folder.
+    if (!BookmarkFile::CheckName(name).empty()) return false;
+    Bookmark bookmark;
+    if (BookmarkFile::Load(m_bookmarkDir / std::string(name), &bookmark) !=
+        BookmarkFile::LoadStatus::Ok)
+        return false;
+    SetAddress(bookmark.address);
+    SetPort(std::to_string(bookmark.port));
+    SetLogin(bookmark.login);
+    SetPassword(bookmark.password);
+    return true;
+}
+
+bool HConnectWindow::ReadPort(uint16_t* port)
+{
+    const int32_t value = m_port->Value();
+    if (value > std::numeric_limits<uint16_t>::max()) {
+        ShowError(QStringLiteral("The port must be a number from 0 to 65535."));
+        m_port->setFocus();
+        return false;
+    }
+    *port = uint16_t(value);
+    return true;
+}
+
+void HConnectWindow::ShowError(const QString& text)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void HConnectWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case MSG_CONNECT: {
+            uint16_t port;
+            if (!ReadPort(&port)) return;
+            kit::Message request(MSG_CONNECT);
+            request.AddString("address", m_address->text().toStdString());
+            request.AddString("login", m_login->text().toStdString());
+            request.AddString("password", m_password->actualText());
+            request.AddInt16("port", int16_t(port));
+            m_application.SendMessage(std::move(request));
+            close();
+            return;
+        }
+        case MSG_SAVE: {
+            uint16_t port;
+            if (!ReadPort(&port)) return;
+            std::string error;
+            if (!SaveServer(m_name ? m_name->text().toStdString() : std::string(),
+                            m_address->text().toStdString(), m_login->text().toStdString(),
+                            m_password->actualText(), port, &error)) {
+                // Kept open, so the user can pick another name instead of losing what was typed.
+                ShowError(QString::fromStdString(error));
+                if (m_name) m_name->setFocus();
+                return;
+            }
+            close();
+            return;
+        }
+        case MSG_BOOKMARK:
+            LoadServer(message.GetString("name"));
+            return;
+        case MSG_QUIT_REQUESTED:
+            close();
+            return;
+        default:
+            return;
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "kit/FourCC.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+#include "kit/Paths.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class NumberControl;
+class PassControl;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+// The small modal dialog in which the user types a server's address, port, login and
+// password, to connect at once (connect mode, "Connect") or to keep them as a bookmark under a
+// name (save mode, "Add to Bookmarks"). Its controls are found by name: "name" (save mode
+// only), "address", "Bookmarks", "port", "login", "password", "connect" or "add", "cancel".
+// It deletes itself when it closes.
+class HConnectWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr uint32_t MSG_CONNECT = kit::FourCC("CCRM");
+    static constexpr uint32_t MSG_SAVE = kit::FourCC("CADR");
+    static constexpr uint32_t MSG_BOOKMARK = kit::FourCC("CBKM");
+    static constexpr uint32_t MSG_QUIT_REQUESTED = kit::FourCC("_QRQ");
+
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 180;
+    static constexpr int kNameRowHeight = 30;
+    static constexpr uint16_t kDefaultPort = 5500;
+
+    // application receives 'CCRM'; bookmarks are read from and saved into bookmarkDir.
+    HConnectWindow(kit::Messenger application, bool saveMode,
+                   std::filesystem::path bookmarkDir = kit::Paths::BookmarkDir(),
+                   QWidget* parent = nullptr);
+
+    bool IsSaveMode() const { return m_saveMode; }
+
+    // UTF-8 texts for the named controls (the password through its masking setter).
+    void SetName(std::string_view name);
+    void SetAddress(std::string_view address);
+    void SetPort(std::string_view port);
+    void SetLogin(std::string_view login);
+    void SetPassword(std::string_view password);
+
+    // Lists the bookmark folder into the "Bookmarks" menu, one item per entry.
+    void InitBookmarks();
+    // Writes the bookmark `name`; false with *error set when it is refused or cannot be written.
+    bool SaveServer(std::string_view name, std::string_view address, std::string_view login,
+                    std::string_view password, uint16_t port, std::string* error = nullptr);
+    // Fills address, port, login and password from the bookmark `name`; the fields keep their
+    // content (and false comes back) when it cannot be read or is not a bookmark.
+    bool LoadServer(std::string_view name);
+
+    // 'CCRM', 'CADR', 'CBKM' with "name", '_QRQ'.
+    void MessageReceived(const kit::Message& message);
+
+private:
+    void BuildControls();
+    // The port typed, or false (and a message shown) when it is no port number.
+    bool ReadPort(uint16_t* port);
+    void ShowError(const QString& text);
+
+    kit::Messenger m_application;
+    bool m_saveMode;
+    std::filesystem::path m_bookmarkDir;
+
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_address = nullptr;
+    QToolButton* m_bookmarks = nullptr;
+    QMenu* m_bookmarkMenu = nullptr;
+    NumberControl* m_port = nullptr;
+    QLineEdit* m_login = nullptr;
+    PassControl* m_password = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

@@ -1,0 +1,209 @@
+#include "dialogs/PassControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kFirstCapacity = 64;
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Keys that only move the caret or the selection.
+bool IsNavigation(const QKeyEvent* event)
+{
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What a key or a paste may add: control characters never become part of a password.
+QString Printable(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out += c;
+    return out;
+}
+
+}  // namespace
+
+PassControl::PassControl(QWidget* parent) : QLineEdit(parent)
+{
+    m_text.reserve(kFirstCapacity);
+    setAcceptDrops(false);
+    setDragEnabled(false);
+    setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                        Qt::ImhNoAutoUppercase);
+}
+
+PassControl::~PassControl()
+{
+    Wipe();
+}
+
+void PassControl::Wipe()
+{
+    std::fill(m_text.begin(), m_text.end(), '\0');
+    m_text.clear();
+}
+
+int PassControl::CountChars(std::string_view text)
+{
+    return int(std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+void PassControl::SetText(std::string_view text)
+{
+    Wipe();
+    PushChar(text);
+    setText(QString(CountChars(m_text), QLatin1Char(kMask)));
+}
+
+void PassControl::PushChar(std::string_view bytes)
+{
+    // Grow by doubling into a fresh buffer and clear the old one, so no stale copy of the
+    // password is left behind in freed memory.
+    if (m_text.size() + bytes.size() + 1 > m_text.capacity()) {
+        size_t capacity = std::max(m_text.capacity(), kFirstCapacity);
+        while (m_text.size() + bytes.size() + 1 > capacity) capacity *= 2;
+        std::string grown;
+        grown.reserve(capacity);
+        grown = m_text;
+        Wipe();
+        m_text.swap(grown);
+    }
+    m_text.append(bytes);
+}
+
+void PassControl::PopChar()
+{
+    while (!m_text.empty() && IsContinuation(m_text.back())) {
+        m_text.back() = '\0';
+        m_text.pop_back();
+    }
+    if (!m_text.empty()) {
+        m_text.back() = '\0';
+        m_text.pop_back();
+    }
+}
+
+void PassControl::Edit(int removed, const QString& inserted, int caret)
+{
+    for (int i = 0; i < removed; ++i) PopChar();
+    const QByteArray bytes = inserted.toUtf8();
+    PushChar(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const int count = CountChars(m_text);
+    setText(QString(count, QLatin1Char(kMask)));
+    setCursorPosition(std::clamp(caret, 0, count));
+}
+
+void PassControl::Insert(const QString& text)
+{
+    const QString printable = Printable(text);
+    const bool selected = hasSelectedText();
+    if (printable.isEmpty() && !selected) return;
+    const int start = selected ? selectionStart() : cursorPosition();
+    const int added = CountChars(printable.toStdString());
+    Edit(selected ? selectionLength() : 0, printable, start + added);
+}
+
+void PassControl::Backspace()
+{
+    if (hasSelectedText())
+        Edit(selectionLength(), {}, selectionStart());
+    else
+        Edit(1, {}, cursorPosition() - 1);
+}
+
+void PassControl::Paste()
+{
+    Insert(QApplication::clipboard()->text());
+}
+
+void PassControl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        // The masks are not worth a place on the clipboard; cutting only deletes.
+        if (hasSelectedText()) Backspace();
+        return;
+    }
+    if (IsNavigation(event) || event->matches(QKeySequence::SelectAll) ||
+        event->matches(QKeySequence::Copy)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Other command keys (undo, word deletion ...) would change the masks behind the real
+    // text's back; they go on to the window instead.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+            Backspace();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Delete:
+            event->accept();
+            return;
+        default:
+            break;
+    }
+    const QString text = Printable(event->text());
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    Insert(text);
+}
+
+void PassControl::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text still being composed is never shown; only committed text counts.
+    if (!event->commitString().isEmpty()) Insert(event->commitString());
+    event->accept();
+}
+
+void PassControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button would paste the selection straight into the masks.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void PassControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* paste = menu.addAction(tr("Paste"), this, &PassControl::Paste);
+    paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
+    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.exec(event->globalPos());
+}

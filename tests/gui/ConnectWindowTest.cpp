@@ -1,0 +1,334 @@
+#include "dialogs/HConnectWindow.h"
+#include "dialogs/NumberControl.h"
+#include "dialogs/PassControl.h"
+#include "store/BookmarkFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Collector : kit::MessageTarget {
+    std::vector<kit::Message> seen;
+    bool Deliver(kit::Message message) override
+    {
+        seen.push_back(std::move(message));
+        return true;
+    }
+};
+
+// Types each character as a key of its own; unlike QTest::keyClicks this takes any character.
+void Type(QWidget* widget, const char* utf8)
+{
+    for (QChar c : QString::fromUtf8(utf8)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+// The mask must always stand for exactly the characters of the real text.
+void ExpectMasked(const PassControl& field, const std::string& real)
+{
+    EXPECT_EQ(field.actualText(), real);
+    EXPECT_EQ(field.text(), QString(PassControl::CountChars(real), QLatin1Char('*')));
+}
+
+TEST(PassControl, TypingMasksEachCharacterAndKeepsTheRealText)
+{
+    PassControl field;
+    QTest::keyClicks(&field, QStringLiteral("ab"));
+    Type(&field, "\xc3\xa9");  // é: two bytes, one mask
+    ExpectMasked(field, "ab\xc3\xa9");
+    EXPECT_EQ(field.text(), QStringLiteral("***"));
+
+    // Enter and Delete are swallowed; undo and word deletion would desync the masks.
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Backspace, Qt::ControlModifier);
+    ExpectMasked(field, "ab\xc3\xa9");
+
+    // The real text is edited at its end, wherever the caret is.
+    field.setCursorPosition(1);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    ExpectMasked(field, "ab");
+    field.setCursorPosition(0);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    ExpectMasked(field, "a");
+}
+
+TEST(PassControl, ASelectionTakesThatManyCharactersFromTheEnd)
+{
+    PassControl field;
+    QTest::keyClicks(&field, QStringLiteral("abc"));
+    field.setSelection(1, 2);
+    QTest::keyClicks(&field, QStringLiteral("x"));
+    ExpectMasked(field, "ax");
+
+    QTest::keyClicks(&field, QStringLiteral("yz"));
+    field.setSelection(0, 2);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    ExpectMasked(field, "ax");
+}
+
+TEST(PassControl, PasteGoesIntoTheRealTextAndNeverShows)
+{
+    PassControl field;
+    QTest::keyClicks(&field, QStringLiteral("a"));
+    QApplication::clipboard()->setText(QString::fromUtf8("s\xc3\xa9\ncret"));
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    ExpectMasked(field,
+                 "as\xc3\xa9"
+                 "cret");
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+    ExpectMasked(field, "");
+}
+
+TEST(PassControl, SetTextShowsOneMaskPerUtf8Character)
+{
+    PassControl field;
+    field.SetText("a\xe2\x82\xac\xf0\x9f\x98\x80");  // a € 😀: 1 + 3 + 4 bytes
+    ExpectMasked(field, "a\xe2\x82\xac\xf0\x9f\x98\x80");
+    EXPECT_EQ(field.text(), QStringLiteral("***"));
+    field.PopChar();
+    EXPECT_EQ(field.actualText(), "a\xe2\x82\xac");
+    field.SetText(std::string(200, 'p'));  // grows past the first buffer
+    ExpectMasked(field, std::string(200, 'p'));
+    field.SetText("");
+    ExpectMasked(field, "");
+}
+
+TEST(NumberControl, OnlyDigitsGetIn)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"12ab3", "123"},
+                 {"5 5-0+0", "5500"},
+                 {"\xd9\xa3"
+                  "7",
+                  "7"},
+                 {"x", ""}};
+    for (const Case& c : cases) {
+        NumberControl field;
+        field.clear();
+        Type(&field, c.typed);
+        QTest::keyClick(&field, Qt::Key_Return);
+        EXPECT_EQ(field.text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+
+    NumberControl field(5500);
+    EXPECT_EQ(field.text(), QStringLiteral("5500"));
+    field.selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("port 4 00x00"));
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), QStringLiteral("40000"));
+    EXPECT_EQ(field.Value(), 40000);
+    field.insert(QStringLiteral("abc"));  // any other way in meets the validator
+    EXPECT_EQ(field.text(), QStringLiteral("40000"));
+    field.setText(QStringLiteral("99999999999"));
+    EXPECT_EQ(field.Value(), std::numeric_limits<int32_t>::max());
+}
+
+class ConnectWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("kob-connect-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        m_collector = std::make_shared<Collector>();
+    }
+    void TearDown() override
+    {
+        if (m_window) delete m_window.data();
+        fs::remove_all(m_dir);
+    }
+
+    HConnectWindow* Open(bool saveMode)
+    {
+        m_window = new HConnectWindow(kit::Messenger(m_collector), saveMode, m_dir / "Bookmarks");
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window));
+        return m_window;
+    }
+    template <typename T>
+    T* Find(const char* name)
+    {
+        T* w = m_window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    bool Closed()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_window.isNull();
+    }
+
+    fs::path m_dir;
+    std::shared_ptr<Collector> m_collector;
+    QPointer<HConnectWindow> m_window;
+};
+
+TEST_F(ConnectWindowTest, OpensWithItsControlsAndEnterAloneDoesNothing)
+{
+    HConnectWindow* w = Open(false);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Connect"));
+    EXPECT_EQ(w->size(), QSize(300, 180));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("name")), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>("address"));
+    EXPECT_EQ(Find<NumberControl>("port")->text(), QStringLiteral("5500"));
+    EXPECT_EQ(Find<QPushButton>("connect")->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(Find<QPushButton>("cancel")->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(Find<QToolButton>("Bookmarks")->isEnabled()) << "no folder, nothing to pick";
+
+    for (const char* name : {"address", "port", "login", "password"}) {
+        QWidget* field = Find<QWidget>(name);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(m_collector->seen.empty());
+
+    QTest::keyClick(Find<QWidget>("login"), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(m_collector->seen.empty());
+}
+
+TEST_F(ConnectWindowTest, CtrlEnterPostsTheConnectRequestWithExactFields)
+{
+    Open(false);
+    QTest::keyClicks(Find<QLineEdit>("address"), QStringLiteral("hl.example.org"));
+    auto* port = Find<NumberControl>("port");
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("40000"));
+    QTest::keyClicks(Find<QLineEdit>("login"), QStringLiteral("guest"));
+    auto* password = Find<PassControl>("password");
+    Type(password, "p\xc3\xa4ss");
+    QTest::keyClick(password, Qt::Key_Return, Qt::ControlModifier);
+
+    ASSERT_EQ(m_collector->seen.size(), 1u);
+    const kit::Message& m = m_collector->seen[0];
+    EXPECT_EQ(m.what, kit::FourCC("CCRM"));
+    ASSERT_EQ(m.Fields().size(), 4u);
+    EXPECT_EQ(m.GetString("address"), "hl.example.org");
+    EXPECT_EQ(m.GetString("login"), "guest");
+    EXPECT_EQ(m.GetString("password"), "p\xc3\xa4ss");
+    int16_t wirePort = 0;
+    ASSERT_TRUE(m.FindInt16("port", &wirePort));
+    EXPECT_EQ(uint16_t(wirePort), 40000);
+    EXPECT_TRUE(Closed());
+}
+
+TEST_F(ConnectWindowTest, APortPastSixteenBitsIsRefusedNotWrapped)
+{
+    Open(false);
+    Find<QLineEdit>("address")->setText(QStringLiteral("h"));
+    Find<NumberControl>("port")->setText(QStringLiteral("70000"));
+    Find<QPushButton>("connect")->click();
+    EXPECT_TRUE(m_collector->seen.empty());
+    EXPECT_FALSE(Closed());
+    auto* box = m_window->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("65535")));
+}
+
+TEST_F(ConnectWindowTest, ABookmarkFillsTheFieldsWithoutConnecting)
+{
+    ASSERT_TRUE(
+        BookmarkFile::Save(m_dir / "Bookmarks", "Far & away", {"far.example", "", "", 40000}));
+    HConnectWindow* w = Open(true);
+    w->SetName("typed name");
+    w->SetLogin("old login");
+    w->SetPassword("old");
+
+    auto* bookmarks = Find<QToolButton>("Bookmarks");
+    ASSERT_TRUE(bookmarks->isEnabled());
+    const QList<QAction*> items = bookmarks->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Far && away"));
+    items[0]->trigger();
+
+    EXPECT_EQ(Find<QLineEdit>("name")->text(), QStringLiteral("typed name"));
+    EXPECT_EQ(Find<QLineEdit>("address")->text(), QStringLiteral("far.example"));
+    EXPECT_EQ(Find<NumberControl>("port")->text(), QStringLiteral("40000"));
+    EXPECT_EQ(Find<QLineEdit>("login")->text(), QString());
+    ExpectMasked(*Find<PassControl>("password"), "");
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(m_collector->seen.empty());
+
+    // A name that is not in the folder, or that would leave it, changes nothing.
+    for (const char* name : {"missing", "../Bookmarks/Far & away"}) {
+        kit::Message pick(HConnectWindow::MSG_BOOKMARK);
+        pick.AddString("name", name);
+        Find<QLineEdit>("address")->setText(QStringLiteral("kept"));
+        w->MessageReceived(pick);
+        EXPECT_EQ(Find<QLineEdit>("address")->text(), QStringLiteral("kept")) << name;
+    }
+}
+
+TEST_F(ConnectWindowTest, SaveModeWritesTheBookmarkAndClosesCancelWritesNothing)
+{
+    HConnectWindow* w = Open(true);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Add to Bookmarks"));
+    EXPECT_EQ(w->size(), QSize(300, 210));
+    EXPECT_EQ(Find<QPushButton>("add")->text(), QStringLiteral("Save"));
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("connect")), nullptr);
+
+    QTest::keyClicks(Find<QLineEdit>("name"), QStringLiteral("Home"));
+    QTest::keyClicks(Find<QLineEdit>("address"), QStringLiteral("home.example"));
+    QTest::keyClicks(Find<QLineEdit>("login"), QStringLiteral("me"));
+    QTest::keyClicks(Find<PassControl>("password"), QStringLiteral("pw"));
+    QTest::keyClick(Find<QWidget>("address"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(m_collector->seen.empty()) << "saving does not connect";
+    Bookmark saved;
+    ASSERT_EQ(BookmarkFile::Load(m_dir / "Bookmarks" / "Home", &saved),
+              BookmarkFile::LoadStatus::Ok);
+    EXPECT_EQ(saved, (Bookmark{"home.example", "me", "pw", 5500}));
+
+    Open(true);
+    Find<QLineEdit>("name")->setText(QStringLiteral("Other"));
+    Find<QPushButton>("cancel")->click();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(BookmarkFile::List(m_dir / "Bookmarks"), std::vector<std::string>{"Home"});
+}
+
+TEST_F(ConnectWindowTest, SaveRefusesANameWithASlashAndSaysWhy)
+{
+    Open(true);
+    Find<QLineEdit>("name")->setText(QStringLiteral("../evil"));
+    Find<QLineEdit>("address")->setText(QStringLiteral("a"));
+    Find<QPushButton>("add")->click();
+    EXPECT_FALSE(Closed()) << "what was typed is kept for another try";
+    auto* box = m_window->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(box->text(), QString::fromStdString(BookmarkFile::CheckName("a/b")));
+    EXPECT_FALSE(fs::exists(m_dir / "evil"));
+    EXPECT_TRUE(BookmarkFile::List(m_dir / "Bookmarks").empty());
+}
+
+}  // namespace

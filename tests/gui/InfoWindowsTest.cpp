@@ -1,0 +1,116 @@
+#include "app/URLTextView.h"
+#include "chat/HAgreeWindow.h"
+#include "chat/HInfoWindow.h"
+#include "store/HPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kMacRoman = 11;  // "encoding" value; 0x8E is é
+
+class InfoWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("kob-info-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", HPrefs::Environment{}, m_dir);
+    }
+    void TearDown() override
+    {
+        for (QPointer<QWidget>& w : m_windows) delete w.data();
+        fs::remove_all(m_dir);
+    }
+    template <typename W>
+    W* Keep(W* window)
+    {
+        m_windows.emplace_back(window);
+        return window;
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<HPrefs> m_prefs;
+    std::vector<QPointer<QWidget>> m_windows;
+};
+
+TEST_F(InfoWindowsTest, AgreementShowsLineFeedsAndOneMoreInTheFixedFont)
+{
+    HAgreeWindow* w = Keep(HAgreeWindow::Agreement(*m_prefs, "Welcome\rRules: none\r\x8E"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Agreement"));
+    EXPECT_EQ(w->size(), QSize(350, 300));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    URLTextView* view = w->findChild<URLTextView*>(QStringLiteral("agreeview"));
+    ASSERT_EQ(view, w->View());
+    EXPECT_TRUE(view->isReadOnly());
+    // Encoding 0 passes the bytes on untouched; the stray 0x8E is not valid UTF-8.
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Welcome\nRules: none\n\uFFFD\n"));
+    ASSERT_NE(QFontDatabase::systemFont(QFontDatabase::FixedFont),
+              QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    EXPECT_EQ(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* ok = w->findChild<QPushButton*>(QStringLiteral("ok"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(ok->isDefault());
+}
+
+TEST_F(InfoWindowsTest, AdministratorMessageIsConvertedAndShownInThePlainFont)
+{
+    m_prefs->SetData("encoding", kMacRoman);
+    HAgreeWindow* w = Keep(HAgreeWindow::AdminMessage(*m_prefs, "Caf\x8E\r\nclosed"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Administrator message"));
+    EXPECT_EQ(w->size(), QSize(300, 200));
+    EXPECT_EQ(w->View()->toPlainText(), QString::fromUtf8("Caf\xc3\xa9\nclosed\n"));
+    EXPECT_EQ(w->View()->font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    w->InsertAgreeMessage("more");
+    EXPECT_EQ(w->View()->toPlainText(), QString::fromUtf8("Caf\xc3\xa9\nclosed\nmore\n"));
+}
+
+TEST_F(InfoWindowsTest, EnterInTheAgreementClosesIt)
+{
+    QPointer<HAgreeWindow> w = HAgreeWindow::Agreement(*m_prefs, "text");
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(InfoWindowsTest, UserInfoTitleAndTextComeFromTheWireEncoding)
+{
+    m_prefs->SetData("encoding", kMacRoman);
+    HInfoWindow* w = Keep(HInfoWindow::UserInfo(*m_prefs, "Ren\x8E", "Name: Ren\x8E\rIdle"));
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("User Info: Ren\xc3\xa9"));
+    EXPECT_EQ(w->size(), QSize(300, 300));
+    EXPECT_TRUE(w->isWindow());
+    ASSERT_EQ(w->findChild<CTextView*>(QStringLiteral("infoview")), w->View());
+    EXPECT_TRUE(w->View()->isReadOnly());
+    EXPECT_EQ(w->View()->toPlainText(), QString::fromUtf8("Name: Ren\xc3\xa9\nIdle"));
+
+    m_prefs->SetData("encoding", int32_t(0));
+    HInfoWindow* file = Keep(HInfoWindow::FileInfo(
+        *m_prefs, "File name: a\nSize: 3\nCreated: Modified: Comment:\nhi\n"));
+    EXPECT_EQ(file->windowTitle(), QStringLiteral("File infomation"));
+    EXPECT_EQ(file->size(), QSize(300, 300));
+    EXPECT_EQ(file->View()->toPlainText(),
+              QStringLiteral("File name: a\nSize: 3\nCreated: Modified: Comment:\nhi\n"));
+}
+
+}  // namespace
