@@ -20,15 +20,13 @@ namespace {
 bool StartsLink(const std::string& text, size_t pos)
 {
     const std::string_view rest = std::string_view(text).substr(pos);
-    return rest.starts_with("http://") || rest.starts_with("file://") ||
-           rest.starts_with("ftp://");
+    return rest.starts_with("http://") || rest.starts_with("file://") || rest.starts_with("ftp://");
 }
 
 // A style boundary never splits a UTF-8 sequence: it moves back to the character's first byte.
 size_t CharStart(const std::string& text, size_t pos)
 {
-    for (int i = 0; i < 3 && pos > 0 && pos < text.size() &&
-                    (uint8_t(text[pos]) & 0xC0) == 0x80;
+    for (int i = 0; i < 3 && pos > 0 && pos < text.size() && (uint8_t(text[pos]) & 0xC0) == 0x80;
          ++i)
         --pos;
     return pos;

@@ -49,10 +49,14 @@ void HUserItem::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const s
 QColor HUserItem::NickColor(uint16_t flags)
 {
     switch (flags & 3) {
-    case 1: return QColor(152, 152, 152);
-    case 2: return QColor(255, 0, 0);
-    case 3: return QColor(255, 150, 150);
-    default: return QColor(0, 0, 0);
+        case 1:
+            return QColor(152, 152, 152);
+        case 2:
+            return QColor(255, 0, 0);
+        case 3:
+            return QColor(255, 150, 150);
+        default:
+            return QColor(0, 0, 0);
     }
 }
 
@@ -70,9 +74,8 @@ void HUserItem::DrawIconAndNick(QPainter* painter, const QRect& rect,
     if (!m_icon.isNull()) painter->drawPixmap(rect.topLeft(), m_icon);
     painter->setFont(NickFont());
     painter->setPen(nickColour);
-    painter->drawText(QPoint(rect.left() + kNickLeft, rect.top() + rect.height() -
-                                                          kBaselineAboveBottom),
-                      m_nick);
+    painter->drawText(
+        QPoint(rect.left() + kNickLeft, rect.top() + rect.height() - kBaselineAboveBottom), m_nick);
 }
 
 void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,

@@ -25,8 +25,8 @@ public:
 
     // iconSetIsDataFile: the icons come from an icon data file, whose pictures are drawn
     // without blending (their transparent pixels show white), as opposed to a resource set.
-    HUserItem(const HPrefs& prefs, IconProvider icons, uint16_t sock, uint16_t icon,
-              uint16_t color, const std::string& nick, bool iconSetIsDataFile = false);
+    HUserItem(const HPrefs& prefs, IconProvider icons, uint16_t sock, uint16_t icon, uint16_t color,
+              const std::string& nick, bool iconSetIsDataFile = false);
 
     // Replaces the nick; loads the icon again only when its number changed.
     void ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);

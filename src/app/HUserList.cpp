@@ -201,8 +201,8 @@ void HUserList::ShowMenu(const QPoint& globalPos)
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(Pictures::Icon(entry.picture),
-                                         QString::fromLatin1(entry.label));
+        QAction* action =
+            menu.addAction(Pictures::Icon(entry.picture), QString::fromLatin1(entry.label));
         action->setEnabled(selected);
         if (entry.code == kit::FourCC("UWGI")) {
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -224,8 +224,7 @@ void HUserList::startDrag(Qt::DropActions)
 
     auto* mime = new QMimeData;
     const std::string flat = DragMessage(*user).Flatten();
-    mime->setData(QLatin1String(kMessageMimeType),
-                  QByteArray(flat.data(), qsizetype(flat.size())));
+    mime->setData(QLatin1String(kMessageMimeType), QByteArray(flat.data(), qsizetype(flat.size())));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     const QRect rowRect = visualItemRect(user);

@@ -14,12 +14,21 @@ namespace {
 bool IsModifierKey(int key)
 {
     switch (key) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_AltGr:
-    case Qt::Key_Meta: case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R: case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_ScrollLock:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -92,47 +101,47 @@ void MLTextControl::keyPressEvent(QKeyEvent* event)
     if (!(mods & Qt::ShiftModifier)) m_rightShiftDown = false;
 
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (mods == Qt::ShiftModifier && !m_rightShiftDown) {
-            LeaveBrowsing();
-            textCursor().insertText(QStringLiteral("\n"));
-            ensureCursorVisible();
-        } else if (!toPlainText().isEmpty()) {
-            Send();
-        }
-        event->accept();
-        return;
-    case Qt::Key_Up:
-        if (!m_browsing) {
-            m_saved = toPlainText();
-            m_browsing = true;
-        }
-        if (m_position > 0 && size_t(m_position) <= m_history.size()) {
-            --m_position;
-            ShowLine(m_history[size_t(m_position)]);
-        }
-        event->accept();
-        return;
-    case Qt::Key_Down:
-        if (!m_history.empty() && size_t(m_position) == m_history.size() - 1) {
-            ShowLine(m_saved);
-            m_position = int(m_history.size());
-        } else if (size_t(m_position) + 1 < m_history.size()) {
-            ++m_position;
-            ShowLine(m_history[size_t(m_position)]);
-        }
-        event->accept();
-        return;
-    case Qt::Key_Tab:
-        if (mods == Qt::NoModifier && !toPlainText().isEmpty() && textCursor().position() > 0) {
-            Complete();
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods == Qt::ShiftModifier && !m_rightShiftDown) {
+                LeaveBrowsing();
+                textCursor().insertText(QStringLiteral("\n"));
+                ensureCursorVisible();
+            } else if (!toPlainText().isEmpty()) {
+                Send();
+            }
             event->accept();
             return;
-        }
-        break;
-    default:
-        break;
+        case Qt::Key_Up:
+            if (!m_browsing) {
+                m_saved = toPlainText();
+                m_browsing = true;
+            }
+            if (m_position > 0 && size_t(m_position) <= m_history.size()) {
+                --m_position;
+                ShowLine(m_history[size_t(m_position)]);
+            }
+            event->accept();
+            return;
+        case Qt::Key_Down:
+            if (!m_history.empty() && size_t(m_position) == m_history.size() - 1) {
+                ShowLine(m_saved);
+                m_position = int(m_history.size());
+            } else if (size_t(m_position) + 1 < m_history.size()) {
+                ++m_position;
+                ShowLine(m_history[size_t(m_position)]);
+            }
+            event->accept();
+            return;
+        case Qt::Key_Tab:
+            if (mods == Qt::NoModifier && !toPlainText().isEmpty() && textCursor().position() > 0) {
+                Complete();
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
     }
     LeaveBrowsing();
     CTextView::keyPressEvent(event);

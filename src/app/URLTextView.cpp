@@ -19,11 +19,20 @@ bool URLTextView::IsLinkChar(uint32_t c)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-    case '%': case '&': case '+': case '-': case '.': case '/':
-    case ':': case '=': case '?': case '_': case '~':
-        return true;
-    default:
-        return false;
+        case '%':
+        case '&':
+        case '+':
+        case '-':
+        case '.':
+        case '/':
+        case ':':
+        case '=':
+        case '?':
+        case '_':
+        case '~':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -73,8 +82,8 @@ void URLTextView::mousePressEvent(QMouseEvent* event)
 
 bool URLTextView::OpenLinkAt(const QPoint& viewportPos)
 {
-    const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(),
-                                                          verticalScrollBar()->value());
+    const QPointF docPos = QPointF(viewportPos) +
+                           QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QTextBlock block = cursorForPosition(viewportPos).block();
     if (!block.isValid() || !block.layout()) return false;
     const QTextLayout* layout = block.layout();

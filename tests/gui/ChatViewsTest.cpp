@@ -124,13 +124,14 @@ TEST_F(ChatViews, LinksAreColouredFromTheFifteenthByteOnly)
         const char* coloured;
     };
     const Case cases[] = {
-        {"0123456789http://a.com/x more", ""},                 // starts at byte 10
-        {"012345678http://a.com/x", ""},                        // inside 0..13 at its start
-        {"01234567890123http://a.com/x", "http://a.com/x"},     // starts at byte 14
+        {"0123456789http://a.com/x more", ""},               // starts at byte 10
+        {"012345678http://a.com/x", ""},                     // inside 0..13 at its start
+        {"01234567890123http://a.com/x", "http://a.com/x"},  // starts at byte 14
         {"\n        alice:  see http://a.com/x. then ftp://b.org",
-         "http://a.com/x.ftp://b.org"},                          // "." belongs, space ends
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "file:///tmp/a b",
-         "file:///tmp/a"},                                        // 14 bytes are 7 characters
+         "http://a.com/x.ftp://b.org"},  // "." belongs, space ends
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "file:///tmp/a b",
+         "file:///tmp/a"},  // 14 bytes are 7 characters
     };
     for (const Case& c : cases) {
         ChatLogView log(*prefs, Messenger());
@@ -244,12 +245,10 @@ TEST_F(ChatViews, OnlyTheLeftShiftAloneMakesEnterBreakTheLine)
         MLTextControl input(kit::FourCC("CHIC"), Messenger());
         input.show();
         QTest::keyClicks(&input, QStringLiteral("a"));
-        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, c.shiftScanCode, 0,
-                        0);
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, c.shiftScanCode, 0, 0);
         QApplication::sendEvent(&input, &shift);
         QTest::keyClick(&input, Qt::Key_Return, Qt::ShiftModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, c.shiftScanCode,
-                          0, 0);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, c.shiftScanCode, 0, 0);
         QApplication::sendEvent(&input, &release);
         EXPECT_EQ(target->got.size(), c.sends ? 1u : 0u) << c.shiftScanCode;
         EXPECT_EQ(input.Text(), c.sends ? QStringLiteral("a") : QStringLiteral("a\n"));
@@ -264,12 +263,12 @@ TEST_F(ChatViews, TabCompletesAUniqueCaseSensitivePrefix)
         const char* after;
     };
     const Case cases[] = {
-        {"Al", -1, "Al"},            // Alice and Albert: ambiguous
+        {"Al", -1, "Al"},  // Alice and Albert: ambiguous
         {"Ali", -1, "Alice"},
-        {"alice", -1, "alice"},      // case matters
-        {"hi Alb", -1, "hi Albert"}, // the word after the last space
+        {"alice", -1, "alice"},       // case matters
+        {"hi Alb", -1, "hi Albert"},  // the word after the last space
         {"Ali there", 3, "Alice there"},
-        {"hi ", -1, "hi "},          // empty word
+        {"hi ", -1, "hi "},  // empty word
     };
     for (const Case& c : cases) {
         MLTextControl input(kit::FourCC("CHIC"), Messenger());

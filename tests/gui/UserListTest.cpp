@@ -119,7 +119,8 @@ bool OnlyShadesOf(const QImage& image, QColor colour)
         for (int x = HUserItem::kNickLeft; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
             double t = -1;
-            for (auto [pc, ec] : {std::pair{p.red(), colour.red()}, {p.green(), colour.green()},
+            for (auto [pc, ec] : {std::pair{p.red(), colour.red()},
+                                  {p.green(), colour.green()},
                                   {p.blue(), colour.blue()}}) {
                 if (ec == 255) {
                     if (pc != 255) return false;
@@ -141,9 +142,9 @@ TEST_F(UserList, NickColourFollowsTheTwoLowestStatusBits)
         uint16_t flags;
         QColor colour;
     };
-    const Case cases[] = {{0, QColor(0, 0, 0)},       {1, QColor(152, 152, 152)},
-                          {2, QColor(255, 0, 0)},     {3, QColor(255, 150, 150)},
-                          {16, QColor(0, 0, 0)},      {19, QColor(255, 150, 150)}};
+    const Case cases[] = {{0, QColor(0, 0, 0)},   {1, QColor(152, 152, 152)},
+                          {2, QColor(255, 0, 0)}, {3, QColor(255, 150, 150)},
+                          {16, QColor(0, 0, 0)},  {19, QColor(255, 150, 150)}};
     for (const Case& c : cases) {
         std::unique_ptr<HUserItem> item(Item(1, 999, c.flags, "WWWWWW"));
         const QImage image = Render(*item);
