@@ -1,0 +1,544 @@
+#include "transfer/DownloadJob.h"
+
+#include "FakeTransferServer.h"
+#include "TempDir.h"
+#include "TransferInbox.h"
+#include "kit/AlertRequest.h"
+#include "store/HSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+using hl::DownloadJob;
+using hl::TransferResult;
+using test::FakeTransferServer;
+using test::TempDir;
+using test::TransferInbox;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kRef = 0x0A0B0C0D;
+const std::string kRequest("HTXF\x0A\x0B\x0C\x0D\0\0\0\0\0\0\0\0", 16);
+
+class DownloadJobTest : public testing::Test {
+protected:
+    DownloadJob::Params Params(const FakeTransferServer& server, std::string name, uint32_t size)
+    {
+        DownloadJob::Params p;
+        p.address = "127.0.0.1";
+        p.port = server.ControlPort();
+        p.ref = kRef;
+        p.task = 42;
+        p.tag = &m_tag;
+        p.size = size;
+        p.folder = m_dir / "Downloads";
+        p.name = std::move(name);
+        return p;
+    }
+
+    // Starts the job and waits for its end; the 'MTRC' it posted.
+    kit::Message RunToEnd(DownloadJob& job)
+    {
+        EXPECT_TRUE(job.Start());
+        EXPECT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED)) << "the job did not end";
+        const auto ended = m_inbox.Of(hl::MSG_TRANSFER_ENDED);
+        return ended.empty() ? kit::Message() : ended.front();
+    }
+
+    static TransferResult ResultOf(const kit::Message& ended)
+    {
+        return TransferResult(ended.GetInt32("result", -1));
+    }
+
+    std::vector<std::string> AlertTexts() const { return m_inbox.Texts(kit::kAlertRequest); }
+    bool Sounded() const { return m_inbox.Has(hl::MSG_TRANSFER_DONE_SOUND); }
+
+    TempDir m_dir;
+    TransferInbox m_inbox;
+    int m_tag = 0;
+};
+
+TEST_F(DownloadJobTest, TenDataBytesAfterAnInfoForkOf77)
+{
+    fs::create_directory(m_dir / "Downloads");
+    FakeTransferServer server;
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObject("0123456789")).Hold();
+    ASSERT_TRUE(server.Start());
+
+    DownloadJob job(Params(server, "ten.txt", 10), m_inbox.Targets());
+    const kit::Message ended = RunToEnd(job);
+
+    EXPECT_EQ(server.Received(), kRequest);
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "ten.txt"), "0123456789");
+    EXPECT_EQ(ResultOf(ended), TransferResult::Done);
+    EXPECT_EQ(ended.GetPointer("pointer"), &m_tag);
+    EXPECT_EQ(ended.GetInt64("bytes"), 10);
+    EXPECT_EQ(ended.GetInt64("total"), 10);
+    EXPECT_EQ(ended.GetInt32("task"), 42);
+    EXPECT_EQ(ended.GetInt32("ref"), int32_t(kRef));
+    EXPECT_TRUE(ended.GetBool("download"));
+    EXPECT_TRUE(Sounded());
+    EXPECT_TRUE(AlertTexts().empty());
+
+    EXPECT_EQ(m_inbox.Texts(hl::MSG_TRANSFER_STATUS),
+              (std::vector<std::string>{"Connecting...", "Sending commands...",
+                                        "Receiving data...", "100% 10Bytes"}));
+    EXPECT_EQ(m_inbox.Texts(hl::MSG_TRANSFER_RESET), std::vector<std::string>{"ten.txt"});
+    ASSERT_EQ(m_inbox.Of(hl::MSG_TRANSFER_MAXIMUM).size(), 1u);
+    EXPECT_EQ(m_inbox.Of(hl::MSG_TRANSFER_MAXIMUM)[0].GetInt64("max_value"), 10);
+    const auto advances = m_inbox.Of(hl::MSG_TRANSFER_ADVANCE);
+    ASSERT_EQ(advances.size(), 1u);
+    EXPECT_EQ(advances[0].GetInt32("data"), 10);
+    EXPECT_EQ(advances[0].GetInt64("done"), 10);
+    EXPECT_EQ(job.Result(), TransferResult::Done);
+}
+
+TEST_F(DownloadJobTest, EmptyDataForkCreatesNoFileAndGivesNoSound)
+{
+    FakeTransferServer server;
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObject("")).Hold();
+    ASSERT_TRUE(server.Start());
+
+    DownloadJob job(Params(server, "empty", 0), m_inbox.Targets());
+    const kit::Message ended = RunToEnd(job);
+
+    EXPECT_EQ(ResultOf(ended), TransferResult::Empty);
+    EXPECT_FALSE(fs::exists(m_dir / "Downloads"));
+    EXPECT_FALSE(Sounded());
+    EXPECT_TRUE(AlertTexts().empty());
+    EXPECT_FALSE(m_inbox.Has(hl::MSG_TRANSFER_RESET));
+}
+
+TEST_F(DownloadJobTest, CreatesOneMissingFolderLevelButNotTwo)
+{
+    {
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObject("abc")).Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob job(Params(server, "file", 3), m_inbox.Targets());
+        EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Done);
+        EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "file"), "abc");
+    }
+    TransferInbox inbox;
+    FakeTransferServer server;
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObject("abc")).Hold();
+    ASSERT_TRUE(server.Start());
+    DownloadJob::Params p = Params(server, "file", 3);
+    p.folder = m_dir / "a" / "b";
+    DownloadJob job(p, inbox.Targets());
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+    EXPECT_EQ(job.Result(), TransferResult::Failed);
+    EXPECT_EQ(inbox.Texts(kit::kAlertRequest),
+              std::vector<std::string>{"Could not create localfile...\n" +
+                                       (m_dir / "a" / "b" / "file").string()});
+    EXPECT_FALSE(fs::exists(m_dir / "a"));
+    EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+}
+
+TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
+{
+    struct Case {
+        const char* what;
+        size_t existing;
+        std::optional<uint32_t> offset;
+        bool ok;
+        size_t kept;  // bytes of the old file before the new data
+    };
+    const Case cases[] = {
+        {"append at the end", 1000, std::nullopt, true, 1000},
+        {"offset equals the length", 1000, 1000u, true, 1000},
+        {"longer file is cut back", 1500, 1000u, true, 1000},
+        {"shorter file is refused", 500, 1000u, false, 500},
+    };
+    const std::string fresh = test::Pattern(700, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferInbox inbox;
+        const fs::path folder = m_dir / "Downloads";
+        fs::create_directories(folder);
+        const std::string old = test::Pattern(c.existing, 3);
+        test::WriteFile(folder / "part.bin", old);
+
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObject(fresh)).Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob::Params p = Params(server, "part.bin", 700);
+        p.resumeOffset = c.offset;
+        DownloadJob job(p, inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+
+        const std::string now = test::ReadFile(folder / "part.bin");
+        if (c.ok) {
+            EXPECT_EQ(job.Result(), TransferResult::Done);
+            EXPECT_EQ(now, old.substr(0, c.kept) + fresh);
+            EXPECT_TRUE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+        } else {
+            EXPECT_EQ(job.Result(), TransferResult::Failed);
+            EXPECT_EQ(now, old);
+            EXPECT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
+            EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+        }
+        fs::remove(folder / "part.bin");
+    }
+}
+
+TEST_F(DownloadJobTest, HostileNamesLandInsideTheDownloadFolder)
+{
+    struct Case {
+        std::string name;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"../../x", ".._.._x"},
+        {"..", "__"},
+        {"/abs/y", "_abs_y"},
+        {std::string("nul\0z", 5), "nul_z"},
+    };
+    const fs::path folder = m_dir / "one" / "two";
+    fs::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        TransferInbox inbox;
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObject("data")).Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob::Params p = Params(server, c.name, 4);
+        p.folder = folder;
+        DownloadJob job(p, inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+        EXPECT_EQ(job.Result(), TransferResult::Done);
+        EXPECT_EQ(job.LocalPath(), folder / c.written);
+        EXPECT_EQ(test::ReadFile(folder / c.written), "data");
+        EXPECT_EQ(inbox.Texts(hl::MSG_TRANSFER_RESET), std::vector<std::string>{c.written});
+    }
+    // Nothing outside the folder: its only entries are the four files.
+    EXPECT_FALSE(fs::exists(m_dir / "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+}
+
+TEST_F(DownloadJobTest, InfoForksOfAnyLengthAreSkipped)
+{
+    const std::string data = test::Pattern(3000);
+    // 16,384 + 16 fills the buffer exactly; one more goes the long way.
+    for (uint32_t infoLength : {0u, 16384u, 16385u, 40000u}) {
+        SCOPED_TRACE(infoLength);
+        TransferInbox inbox;
+        FakeTransferServer::ObjectSpec spec;
+        spec.infoLength = infoLength;
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObject(data, spec)).Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob job(Params(server, "long-info", 3000), inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+        EXPECT_EQ(job.Result(), TransferResult::Done);
+        EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "long-info"), data);
+        fs::remove(m_dir / "Downloads" / "long-info");
+    }
+}
+
+TEST_F(DownloadJobTest, RefusesObjectsItCannotRead)
+{
+    struct Case {
+        const char* what;
+        FakeTransferServer::ObjectSpec spec;
+    };
+    FakeTransferServer::ObjectSpec notObject, dataFirst, resourceSecond;
+    notObject.magic = "FILX";
+    dataFirst.firstFork = "DATA";
+    resourceSecond.secondFork = "MACR";
+    const Case cases[] = {
+        {"not a file object", notObject},
+        {"first fork not INFO", dataFirst},
+        {"second fork not DATA", resourceSecond},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferInbox inbox;
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObject("data", c.spec)).Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob job(Params(server, "refused", 4), inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+        EXPECT_EQ(job.Result(), TransferResult::Failed);
+        ASSERT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
+        EXPECT_NE(inbox.Texts(kit::kAlertRequest)[0].find("cannot read"), std::string::npos);
+        EXPECT_FALSE(fs::exists(m_dir / "Downloads"));
+        EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+    }
+}
+
+TEST_F(DownloadJobTest, ProgressTextsAsTheDataArrives)
+{
+    FakeTransferServer server;
+    const std::string data = test::Pattern(4096);
+    server.ReceiveRequest()
+        .Send(FakeTransferServer::DownloadObjectHead(4096) + data.substr(0, 512))
+        .Gate()
+        .Send(data.substr(512, 1536))
+        .Gate()
+        .Send(data.substr(2048))
+        .Hold();
+    ASSERT_TRUE(server.Start());
+
+    DownloadJob job(Params(server, "progress", 4096), m_inbox.Targets());
+    ASSERT_TRUE(job.Start());
+    // Each piece is let through once the one before it has been taken in.
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ADVANCE, 10s, 1));
+    server.OpenGate();
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ADVANCE, 10s, 2));
+    server.OpenGate();
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+
+    // All within the first second or two, which both count as one.
+    const auto texts = m_inbox.Texts(hl::MSG_TRANSFER_STATUS);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[3], "12% 512Bytes");
+    EXPECT_EQ(texts[4], "50% 2KB");
+    EXPECT_EQ(texts[5], "100% 4KB");
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "progress"), data);
+}
+
+TEST_F(DownloadJobTest, PercentCountsAgainstTheLargerOfSizeAndDataFork)
+{
+    FakeTransferServer server;
+    const std::string data = test::Pattern(2048);
+    server.ReceiveRequest()
+        .Send(FakeTransferServer::DownloadObjectHead(2048) + data.substr(0, 1024))
+        .Gate()
+        .Send(data.substr(1024))
+        .Hold();
+    ASSERT_TRUE(server.Start());
+
+    // A server that announces less than it sends must not drive the count past 100 or wrap.
+    DownloadJob job(Params(server, "small-size", 100), m_inbox.Targets());
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ADVANCE));
+    server.OpenGate();
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+    const auto texts = m_inbox.Texts(hl::MSG_TRANSFER_STATUS);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[3], "50% 1KB");
+    EXPECT_EQ(texts[4], "100% 2KB");
+    EXPECT_EQ(m_inbox.Of(hl::MSG_TRANSFER_MAXIMUM)[0].GetInt64("max_value"), 2048);
+}
+
+TEST_F(DownloadJobTest, CancelEndsAtOnceWhileTheServerIsSilent)
+{
+    struct Case {
+        const char* what;
+        std::string sent;
+        size_t written;
+    };
+    const std::string data = test::Pattern(300);
+    const Case cases[] = {
+        {"before the object", "", 0},
+        {"in the data", FakeTransferServer::DownloadObjectHead(1000) + data, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferInbox inbox;
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(c.sent).Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob job(Params(server, "cancelled", 1000), inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        if (c.written > 0) {
+            ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ADVANCE));
+        } else {
+            for (int i = 0; i < 500 && server.Received().size() < 16; ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+            ASSERT_EQ(server.Received(), kRequest);
+        }
+
+        const auto before = std::chrono::steady_clock::now();
+        job.Cancel();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+        EXPECT_TRUE(job.HasEnded());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 1s));
+        EXPECT_EQ(TransferResult(inbox.Of(hl::MSG_TRANSFER_ENDED)[0].GetInt32("result")),
+                  TransferResult::Cancelled);
+        EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+        EXPECT_FALSE(inbox.Has(kit::kAlertRequest));
+        if (c.written > 0) {
+            EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "cancelled"), data);
+        }
+        EXPECT_TRUE(server.WaitUntilDone());
+        EXPECT_TRUE(server.PeerClosed());
+    }
+}
+
+TEST_F(DownloadJobTest, DestroyingARunningJobStopsItQuietly)
+{
+    FakeTransferServer server;
+    server.ReceiveRequest().Hold();
+    ASSERT_TRUE(server.Start());
+    auto job = std::make_unique<DownloadJob>(Params(server, "gone", 10), m_inbox.Targets());
+    ASSERT_TRUE(job->Start());
+    EXPECT_FALSE(job->Start());  // a job runs once
+    const auto before = std::chrono::steady_clock::now();
+    job.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_FALSE(m_inbox.Has(hl::MSG_TRANSFER_ENDED));
+    EXPECT_FALSE(m_inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+
+    DownloadJob never(Params(server, "never", 10), m_inbox.Targets());
+    never.Cancel();
+    EXPECT_FALSE(never.Start());
+}
+
+TEST_F(DownloadJobTest, BrokenConnectionKeepsThePartAndSaysHowMuchArrived)
+{
+    FakeTransferServer server;
+    const std::string data = test::Pattern(300);
+    // The script ends after the send: the connection closes 700 bytes early.
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(1000) + data);
+    ASSERT_TRUE(server.Start());
+
+    DownloadJob job(Params(server, "broken", 1000), m_inbox.Targets());
+    const kit::Message ended = RunToEnd(job);
+    EXPECT_EQ(ResultOf(ended), TransferResult::Broken);
+    EXPECT_EQ(ended.GetInt64("bytes"), 300);
+    EXPECT_EQ(ended.GetInt64("total"), 1000);
+    EXPECT_FALSE(Sounded());
+    const auto alerts = m_inbox.Of(kit::kAlertRequest);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].GetString("title"), "Error");
+    EXPECT_NE(alerts[0].GetString("text").find("300 of 1000 bytes"), std::string::npos)
+        << alerts[0].GetString("text");
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "broken"), data);
+}
+
+TEST_F(DownloadJobTest, SilenceEndsTheTransferWithoutAlertOrSound)
+{
+    FakeTransferServer server;
+    const std::string data = test::Pattern(300);
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(1000) + data).Hold();
+    ASSERT_TRUE(server.Start());
+
+    DownloadJob::Params p = Params(server, "silent", 1000);
+    p.silenceLimit = 300ms;
+    DownloadJob job(p, m_inbox.Targets());
+    EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Silent);
+    EXPECT_FALSE(Sounded());
+    EXPECT_TRUE(AlertTexts().empty());
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "silent"), data);
+}
+
+TEST_F(DownloadJobTest, FailuresBeforeTheDataAreAlerted)
+{
+    // Nobody listens on the transfer port.
+    uint16_t freePort = 0;
+    {
+        kit::NetListener probe;
+        ASSERT_TRUE(probe.Listen("127.0.0.1", 0));
+        freePort = probe.Port();
+    }
+    {
+        FakeTransferServer unused;
+        DownloadJob::Params p = Params(unused, "x", 1);
+        p.port = uint16_t(freePort - 1);
+        TransferInbox inbox;
+        DownloadJob job(p, inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+        EXPECT_EQ(job.Result(), TransferResult::Failed);
+        const auto alerts = inbox.Texts(kit::kAlertRequest);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_TRUE(alerts[0].starts_with("Could not connect to server...\n")) << alerts[0];
+        EXPECT_NE(alerts[0].find(" Type: " + std::to_string(ECONNREFUSED)), std::string::npos)
+            << alerts[0];
+    }
+    {
+        // The server hangs up after the request.
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::ObjectStart().substr(0, 20));
+        ASSERT_TRUE(server.Start());
+        TransferInbox inbox;
+        DownloadJob job(Params(server, "x", 1), inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+        EXPECT_EQ(job.Result(), TransferResult::Failed);
+        EXPECT_EQ(inbox.Texts(kit::kAlertRequest),
+                  std::vector<std::string>{"Could not receive download infomation"});
+        EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+    }
+}
+
+// The firewall is played by the fake server: it answers the SOCKS5 steps and then, on the same
+// connection, serves the transfer.
+class DownloadSocks5Test : public DownloadJobTest {
+protected:
+    void SetUp() override
+    {
+        m_settings = std::make_unique<HSetting>("Kobaltrine-Prefs", "", m_dir.Path());
+        m_settings->MakeDefault();
+        m_settings->SetData("sock5", true);
+        m_settings->SetData("firewall", "127.0.0.1");
+    }
+    std::unique_ptr<HSetting> m_settings;
+};
+
+TEST_F(DownloadSocks5Test, ConnectsThroughTheFirewallToPortPlusOne)
+{
+    FakeTransferServer firewall;
+    firewall.Receive(3)
+        .Send(std::string("\x05\x00", 2))
+        .Receive(10)
+        .Send(std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10))
+        .ReceiveRequest()
+        .Send(FakeTransferServer::DownloadObject("via firewall"))
+        .Hold();
+    ASSERT_TRUE(firewall.Start());
+    m_settings->SetData("firewall_port", int32_t(firewall.TransferPort()));
+
+    DownloadJob::Params p = Params(firewall, "socks", 12);
+    p.address = "10.0.0.5";
+    p.port = 5500;
+    p.settings = m_settings.get();
+    DownloadJob job(p, m_inbox.Targets());
+    EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Done);
+    EXPECT_EQ(firewall.Received(),
+              std::string("\x05\x01\x00", 3) +
+                  std::string("\x05\x01\x00\x01\x0A\x00\x00\x05\x15\x7D", 10) + kRequest);
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "socks"), "via firewall");
+}
+
+TEST_F(DownloadSocks5Test, RefusedLoginShowsBothAlerts)
+{
+    FakeTransferServer firewall;
+    firewall.Receive(3).Send("\x05\x02").Receive(5).Send("\x01\x01").Hold();
+    ASSERT_TRUE(firewall.Start());
+    m_settings->SetData("firewall_port", int32_t(firewall.TransferPort()));
+    m_settings->SetData("auth", true);
+    m_settings->SetData("firewall_user", "u");
+    m_settings->SetData("firewall_password", "p");
+
+    DownloadJob::Params p = Params(firewall, "socks", 12);
+    p.settings = m_settings.get();
+    DownloadJob job(p, m_inbox.Targets());
+    EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Failed);
+    EXPECT_EQ(firewall.Received(), std::string("\x05\x01\x02\x01\x01u\x01p", 8));
+    const auto alerts = m_inbox.Of(kit::kAlertRequest);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].GetString("title"), "SOCKS5 Error");
+    EXPECT_EQ(alerts[0].GetString("text"), "Firewall authentication FAILED.");
+    EXPECT_EQ(alerts[1].GetString("text"), "Could not connect with SOCKS5");
+    EXPECT_EQ(alerts[1].GetInt32("kind"), int32_t(kit::AlertKind::Info));
+    EXPECT_FALSE(Sounded());
+}
+
+}  // namespace
