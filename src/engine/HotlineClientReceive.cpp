@@ -32,27 +32,28 @@ int HotlineClient::ListenToServer()
 {
     hx_reset();
     while (m_receiveRunning) {
-        std::unique_lock<kit::Locker> lock(m_connectionLock);
         const auto endpoint = Endpoint();
         if (!endpoint) break;
+        // The wait takes no lock: the endpoint lets one reader and one writer work at once, and
+        // a request should not sit out the wait (a lock held across it is also retaken at once
+        // by this loop, so a request could wait many passes).
         if (endpoint->WaitForData(kReceiveWait)) {
+            std::unique_lock<kit::Locker> lock(m_connectionLock);
             const ssize_t n =
                 endpoint->Receive(m_rxBuffer.data() + m_rxReceived, size_t(m_rxRemaining));
+            lock.unlock();
             if (n < 0) {
-                lock.unlock();
                 ConnectionLost(LostReason::Error, endpoint.get());
                 break;
             }
             if (n == 0) {
-                lock.unlock();
                 ConnectionLost(LostReason::ClosedByServer, endpoint.get());
                 break;
             }
             m_rxReceived += uint32_t(n);
             m_rxRemaining -= n;
+            // Handlers send requests of their own, which take the lock again.
             if (m_rxRemaining == 0) {
-                // Handlers send requests of their own, which take the lock again.
-                lock.unlock();
                 if (m_rxState == RX_DISCARD) {
                     hx_reset();
                 } else {
@@ -60,7 +61,6 @@ int HotlineClient::ListenToServer()
                 }
             }
         }
-        if (lock.owns_lock()) lock.unlock();
         if (!m_receiveRunning) break;
         if (m_prefs.GetBool("keep_alive")) SendPing();
     }

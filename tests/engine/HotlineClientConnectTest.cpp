@@ -1,0 +1,330 @@
+// The connection's life over loopback: handshake, login, the progress rows, failures of the
+// connect, reconnecting, closing from another thread, and the keep-alive.
+
+#include "EngineTestHelpers.h"
+
+#include "kit/NetListener.h"
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Transaction = FakeHotlineConnection::Transaction;
+
+std::vector<uint16_t> FieldIds(const Transaction& t)
+{
+    std::vector<uint16_t> ids;
+    const hl::FieldList fields = t.Fields();
+    for (const auto& field : fields.Fields()) ids.push_back(field.id);
+    return ids;
+}
+
+// A loopback port on which nobody listens.
+uint16_t DeadPort()
+{
+    kit::NetListener listener;
+    if (!listener.Listen("127.0.0.1", 0)) return 1;
+    return listener.Port();
+}
+
+TEST_F(EngineTest, HandshakeLoginAndTheFirstRequestsCarryTheExactBytes)
+{
+    ASSERT_TRUE(h.Connect(server.Port()));
+    client = server.Accept();
+    ASSERT_TRUE(client);
+    const auto handshake = client->ReadHandshake();
+    ASSERT_TRUE(handshake);
+    EXPECT_EQ(*handshake, Hex("54 52 54 50 48 4F 54 4C 00 01 00 02"));  // TRTP HOTL 1 2
+    ASSERT_TRUE(client->AnswerHandshake());
+    ASSERT_TRUE(h.App().Next(H_CONNECTED));
+
+    h.Login("a", "", "N", 128);
+    const auto login = client->ReadTransaction();
+    ASSERT_TRUE(login);
+    // Type 107, id 2; 104 icon 128, 105 the complemented "a", 102 "N", 160 version 151.
+    EXPECT_EQ(ToHex(login->bytes), ToHex(Hex("0000006B 00000002 00000000 00000018 00000018"
+                                             "0004 0068 0002 0080 0069 0001 9E"
+                                             "0066 0001 4E 00A0 0002 0097")));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(2)
+                                 .AddInt16(hl::FIELD_VERSION, 190)
+                                 .AddText(hl::FIELD_SERVER_NAME, "Fake")));
+
+    const auto users = client->ReadTransaction();
+    ASSERT_TRUE(users);
+    EXPECT_EQ(ToHex(users->bytes), ToHex(Hex("0000012C 00000003 00000000 00000002 00000002 0000")));
+    const auto mode = client->ReadTransaction();
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(ToHex(mode->bytes), ToHex(Hex("10000001 00000004 00000000 00000002 00000002 0000")));
+
+    auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->GetString("name"), "Fake");
+    EXPECT_EQ(version->GetInt32("version"), 190);
+    EXPECT_TRUE(h.Engine().isConnected());
+    EXPECT_EQ(h.Engine().ServerName(), "Fake");
+    EXPECT_EQ(h.Engine().ServerVersion(), 190);
+
+    // The login sound comes before the version.
+    const auto codes = h.App().Codes();
+    const auto sound = std::find(codes.begin(), codes.end(), SOUND_LOGIN);
+    const auto event = std::find(codes.begin(), codes.end(), H_SERVER_VERSION_RECEIVED);
+    EXPECT_TRUE(sound < event);
+}
+
+TEST_F(EngineTest, ConnectAndLoginReportTheirProgressRows)
+{
+    LogIn();
+    ASSERT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE, 3));
+    Sentinel();
+
+    struct Row {
+        uint32_t what;
+        std::string label;
+        int32_t task;
+        int32_t value;  // "update" or "type"
+    };
+    const std::vector<Row> expected = {
+        {MSG_TASK_REMOVE_ALL, "", 0, 0},  // the close before every connect
+        {MSG_TASK_REMOVE_ALL, "", 0, 0},  // the connect itself
+        {MSG_TASK_ADD, "Connecting...", 1, 1},
+        {MSG_TASK_UPDATE, "", 1, 4},
+        {MSG_TASK_UPDATE, "", 1, 4},
+        {MSG_TASK_REMOVE, "", 1, 0},
+        {MSG_TASK_ADD, "Logging in ...", 2, 1},
+        {MSG_TASK_UPDATE, "", 2, 2},
+        {MSG_TASK_UPDATE, "", 2, 7},
+        {MSG_TASK_ADD, "Getting user list...", 3, 1},
+        {MSG_TASK_UPDATE, "", 3, 5},
+        {MSG_TASK_REMOVE, "", 2, 0},
+        {MSG_TASK_REMOVE, "", 3, 0},
+    };
+    const auto rows = h.Tasks().All();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kit::FourCCToString(rows[i].what), kit::FourCCToString(expected[i].what));
+        EXPECT_EQ(rows[i].GetString("label"), expected[i].label);
+        EXPECT_EQ(rows[i].GetInt32("task"), expected[i].task);
+        const char* valueName = rows[i].what == MSG_TASK_ADD ? "type" : "update";
+        EXPECT_EQ(rows[i].GetInt32(valueName), expected[i].value);
+    }
+}
+
+TEST_F(EngineTest, LoginLeavesOutEmptyCredentialsAndNick)
+{
+    struct Case {
+        const char* login;
+        const char* password;
+        const char* nick;
+        std::vector<uint16_t> fields;
+    };
+    const Case cases[] = {
+        {"", "", "N", {104, 102, 160}},
+        {"", "", "", {104, 160}},
+        {"a", "b", "N", {104, 105, 106, 102, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + "/" + c.password + "/" + c.nick);
+        client = h.ConnectTo(server);
+        ASSERT_TRUE(client);
+        h.Login(c.login, c.password, c.nick, 128);
+        const auto login = client->ReadTransaction();
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->Id(), 2u);
+        EXPECT_EQ(FieldIds(*login), c.fields);
+        EXPECT_EQ(hl::FieldCountOf(login->bytes), c.fields.size());
+    }
+}
+
+TEST_F(EngineTest, RefusedLoginShowsTheServerTextAndAsksForNothingMore)
+{
+    FakeHotlineConnection::LoginScript script;
+    script.loginError = 1;
+    // CR, 14 and 8 become LF, "N" and "b".
+    script.errorText = "Wrong password.\rTry again\x0e\x08";
+    LogIn(script);
+    ExpectAlert("Error", "Wrong password.\nTry againNb");
+
+    auto removed = h.Tasks().Next(MSG_TASK_REMOVE, 1s);
+    while (removed && removed->GetInt32("task") != 2) removed = h.Tasks().Next(MSG_TASK_REMOVE, 1s);
+    EXPECT_TRUE(removed) << "the login row stays";
+    EXPECT_TRUE(client->ExpectSilence(200ms)) << "a request followed the refusal";
+    EXPECT_EQ(h.App().Count(H_SERVER_VERSION_RECEIVED), 0u);
+    EXPECT_EQ(h.App().Count(SOUND_LOGIN), 0u);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
+}
+
+TEST_F(EngineTest, LoginReplyWithoutFieldsStillReportsTheServer)
+{
+    client = h.ConnectTo(server);
+    ASSERT_TRUE(client);
+    h.Login("", "", "N", 128);
+    ASSERT_TRUE(client->ReadTransaction());
+    // Total size 2: complete with the 22 header bytes.
+    ASSERT_TRUE(client->Send(Hex("00010000 00000002 00000000 00000002 00000002 0000")));
+    auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->GetString("name"), "");
+    EXPECT_EQ(version->GetInt32("version"), 0);
+    const auto users = client->ReadTransaction();
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->Type(), hl::TRAN_USER_LIST);
+}
+
+TEST_F(EngineTest, ConnectFailuresAreReportedAndEmptyTheTransferList)
+{
+    struct Case {
+        std::string address;
+        uint16_t port;
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", DeadPort(), "Error", "Could not connect to server"},
+        {"", 5500, "SOCKET ERROR!", "Could not resolve address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        h.Tasks().Clear();
+        ASSERT_TRUE(h.Connect(c.port, c.address));
+        ExpectAlert(c.title, c.text);
+        // The close before the connect, the connect, and the failure.
+        EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
+        EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
+        EXPECT_FALSE(h.Engine().isConnected());
+    }
+}
+
+TEST_F(EngineTest, AnyEightByteAnswerCompletesTheHandshake)
+{
+    ASSERT_TRUE(h.Connect(server.Port()));
+    client = server.Accept();
+    ASSERT_TRUE(client && client->ReadHandshake());
+    ASSERT_TRUE(client->AnswerHandshake(Ascii("nonsense")));
+    EXPECT_TRUE(h.App().Next(H_CONNECTED));
+}
+
+TEST_F(EngineTest, ShortHandshakeAnswerFailsWithoutAnAlert)
+{
+    ASSERT_TRUE(h.Connect(server.Port()));
+    client = server.Accept();
+    ASSERT_TRUE(client && client->ReadHandshake());
+    ASSERT_TRUE(client->AnswerHandshake(Ascii("TRTP")));
+    client->Close();
+    EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
+    EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+}
+
+TEST_F(EngineTest, ConnectWhileLoggedInClosesTheOldConnectionFirst)
+{
+    LogIn();
+    auto old = std::move(client);
+    h.Main().Clear();
+    h.Tasks().Clear();
+
+    LogIn();
+    EXPECT_TRUE(old->WaitForClientClose());
+    EXPECT_GE(h.Main().Count(MSG_REMOVE_ALL_USERS), 1u);
+    EXPECT_GE(h.Tasks().Count(MSG_TASK_REMOVE_ALL), 1u);
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u) << "our own close is not a lost connection";
+    EXPECT_TRUE(h.Engine().isConnected());
+
+    // The second connection counts from 1 again: its login was transaction 2.
+    auto rows = h.Tasks().All();
+    const auto login = std::find_if(rows.begin(), rows.end(), [](const kit::Message& m) {
+        return m.what == MSG_TASK_ADD && m.GetString("label") == "Logging in ...";
+    });
+    ASSERT_NE(login, rows.end());
+    EXPECT_EQ(login->GetInt32("task"), 2);
+}
+
+TEST_F(EngineTest, CloseFromAnotherThreadEndsTheWaitingReceiveLoopAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool direct;
+    };
+    for (const Case c : {Case{"Close()", true}, Case{"H_DISCONNECT", false}}) {
+        SCOPED_TRACE(c.name);
+        LogIn();
+        ASSERT_TRUE(h.Engine().isConnected());
+        const auto started = std::chrono::steady_clock::now();
+        if (c.direct) {
+            auto closing = std::async(std::launch::async, [this] { h.Engine().Close(); });
+            ASSERT_EQ(closing.wait_for(2s), std::future_status::ready) << "Close hung";
+        } else {
+            ASSERT_TRUE(h.Post(kit::Message(H_DISCONNECT)));
+        }
+        EXPECT_TRUE(client->WaitForClientClose());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+        for (int i = 0; i < 200 && h.Engine().isConnected(); ++i) std::this_thread::sleep_for(5ms);
+        EXPECT_FALSE(h.Engine().isConnected());
+        EXPECT_GE(h.Main().Count(MSG_REMOVE_ALL_USERS), 1u);
+        EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+    }
+}
+
+TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
+{
+    struct Case {
+        int32_t interval;
+        int64_t due;  // seconds after the last request
+    };
+    for (const Case c : {Case{10, 600}, Case{0, 60}, Case{-3, 60}}) {
+        SCOPED_TRACE(c.interval);
+        h.Prefs().SetData("keep_alive", true);
+        h.Prefs().SetData("interval", c.interval);
+        LogIn();
+        // The mode request was the last write; the clock has not moved since.
+        const int64_t last = h.Clock().Now();
+
+        h.Clock().Set(last + c.due - 1);
+        ASSERT_TRUE(h.Clock().WaitForReads(2, 2s));
+        EXPECT_TRUE(client->ExpectSilence(20ms)) << "keep-alive before its time";
+
+        h.Clock().Set(last + c.due);
+        auto ping = client->ReadTransaction(2s);
+        ASSERT_TRUE(ping) << "no keep-alive when due";
+        EXPECT_EQ(ping->Type(), hl::TRAN_FILE_LIST);
+        EXPECT_EQ(ping->bytes.size(), 22u) << "a listing of the root has no fields";
+
+        // Its reply lists nothing anywhere.
+        ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(ping->Id()).AddBytes(
+            hl::FIELD_FOLDER_ENTRY, Hex("54455854 74747874 00000001 00000000 00000001 41"))));
+        Sentinel();
+        EXPECT_EQ(h.App().Count(H_FILE_LIST_RECEIVED), 0u);
+
+        // Any write starts the wait again.
+        h.Clock().Advance(c.due / 2);
+        const int64_t chatTime = h.Clock().Now();
+        kit::Message chat(H_SEND_CHAT);
+        chat.AddString("text", "hi");
+        ASSERT_TRUE(h.Post(chat));
+        auto line = client->ReadTransaction();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->Type(), hl::TRAN_CHAT_SEND);
+        h.Clock().Set(chatTime + c.due - 1);
+        ASSERT_TRUE(h.Clock().WaitForReads(2, 2s));
+        EXPECT_TRUE(client->ExpectSilence(20ms)) << "keep-alive too soon after a chat line";
+        h.Clock().Set(chatTime + c.due);
+        ping = client->ReadTransaction(2s);
+        ASSERT_TRUE(ping);
+        EXPECT_EQ(ping->Type(), hl::TRAN_FILE_LIST);
+    }
+}
+
+TEST_F(EngineTest, NoKeepAliveWhenItIsOff)
+{
+    h.Prefs().SetData("keep_alive", false);
+    LogIn();
+    h.Clock().Advance(24 * 3600);
+    // The clock is not even looked at.
+    std::this_thread::sleep_for(150ms);
+    EXPECT_TRUE(client->ExpectSilence(20ms));
+}
+
+}  // namespace

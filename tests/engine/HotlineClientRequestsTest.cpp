@@ -1,0 +1,118 @@
+// The commands of the users and chat family, byte for byte as the server receives them.
+
+#include "EngineTestHelpers.h"
+
+#include "store/TextUtils.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+kit::Message Command(uint32_t what, std::function<void(kit::Message&)> fill)
+{
+    kit::Message m(what);
+    fill(m);
+    return m;
+}
+
+// Expected bytes with the transaction id of the received copy put in, which the table cannot
+// know in advance.
+hl::Bytes WithId(hl::Bytes expected, uint32_t id)
+{
+    expected[4] = uint8_t(id >> 24);
+    expected[5] = uint8_t(id >> 16);
+    expected[6] = uint8_t(id >> 8);
+    expected[7] = uint8_t(id);
+    return expected;
+}
+
+TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
+{
+    struct Case {
+        const char* name;
+        kit::Message command;
+        hl::Bytes expected;  // id left as 0
+    };
+    const Case cases[] = {
+        {"kick",
+         Command(H_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+         Hex("0000006E 00000000 00000000 0000000A 0000000A 0001 0067 0004 00000005")},
+        {"kick by window request",
+         Command(MSG_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+         Hex("0000006E 00000000 00000000 0000000A 0000000A 0001 0067 0004 00000005")},
+        {"ban",
+         Command(H_BAN_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+         Hex("0000006E 00000000 00000000 00000010 00000010 0002 0071 0002 0001"
+             "0067 0004 00000005")},
+        {"message: the user id in 2 bytes",
+         Command(H_SEND_MESSAGE,
+                 [](kit::Message& m) {
+                     m.AddInt32("sock", 5);
+                     m.AddString("text", "hi");
+                 }),
+         Hex("0000006C 00000000 00000000 0000000E 0000000E 0002 0067 0002 0005 0065 0002 6869")},
+        {"chat",
+         Command(H_SEND_CHAT, [](kit::Message& m) { m.AddString("text", "hello"); }),
+         Hex("00000069 00000000 00000000 0000000B 0000000B 0001 0065 0005 68656C6C6F")},
+        {"nick and icon",
+         Command(H_CHANGE_USER,
+                 [](kit::Message& m) {
+                     m.AddString("nick", "Bob");
+                     m.AddInt32("icon", 130);
+                 }),
+         Hex("00000130 00000000 00000000 0000000F 0000000F 0002 0068 0002 0082 0066 0003 426F62")},
+        {"file list of a folder",
+         Command(H_FILE_LIST_REQUEST,
+                 [](kit::Message& m) { m.AddString("path", "Uploads\\Music"); }),
+         Hex("000000C8 00000000 00000000 0000001A 0000001A 0001 00CA 0014 0002"
+             "0000 07 55706C6F616473 0000 05 4D75736963")},
+    };
+
+    LogIn();
+    // A code the engine does not know changes nothing and sends nothing.
+    ASSERT_TRUE(h.Post(kit::Message(0x9999)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(h.Post(c.command));
+        auto request = client->ReadTransaction();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(ToHex(request->bytes), ToHex(WithId(c.expected, request->Id())));
+    }
+    EXPECT_TRUE(client->ExpectSilence(50ms));
+}
+
+TEST_F(EngineTest, NickChangeIsSentInTheWireEncoding)
+{
+    h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
+    LogIn();
+    kit::Message change(H_CHANGE_USER);
+    change.AddString("nick", "\xE6\x97\xA5\xE6\x9C\xAC");  // two Japanese characters in UTF-8
+    change.AddInt32("icon", 130);
+    ASSERT_TRUE(h.Post(change));
+    auto request = client->ReadTransaction();
+    ASSERT_TRUE(request);
+    // Two bytes each in Shift_JIS: field 102 is 4 bytes long, the body 2 + 6 + 8.
+    EXPECT_EQ(ToHex(request->bytes),
+              ToHex(WithId(Hex("00000130 00000000 00000000 00000010 00000010 0002"
+                               "0068 0002 0082 0066 0004 93FA 967B"),
+                           request->Id())));
+}
+
+TEST_F(EngineTest, TextTooLongForAFieldIsRefusedNotCut)
+{
+    LogIn();
+    kit::Message huge(H_SEND_CHAT);
+    huge.AddString("text", std::string(70000, 'a'));
+    ASSERT_TRUE(h.Post(huge));
+    ExpectAlert("Error", "The chat text is too long to send.");
+
+    kit::Message ok(H_SEND_CHAT);
+    ok.AddString("text", "ok");
+    ASSERT_TRUE(h.Post(ok));
+    auto request = client->ReadTransaction();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Fields().Text(hl::FIELD_DATA), "ok") << "part of the long text went out";
+}
+
+}  // namespace

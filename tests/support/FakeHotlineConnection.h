@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/ByteOrder.h"
+#include "engine/FieldList.h"
+#include "engine/TransactionBuilder.h"
+#include "engine/TransactionHeader.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kit {
+class NetEndpoint;
+}
+
+namespace kobtest {
+
+// One client connection accepted by the fake server: the server's side of the control
+// connection. A test reads what the client wrote, checks its bytes, and writes back replies and
+// transactions of its own. Every read is bounded by a time limit.
+class FakeHotlineConnection {
+public:
+    static constexpr std::chrono::milliseconds kWait{5000};
+    // What a server answers to the handshake: "TRTP" and error code 0.
+    static const hl::Bytes kHandshakeReply;
+    // What a client sends: "TRTP" "HOTL", version 1, sub-version 2.
+    static const hl::Bytes kHandshakeRequest;
+
+    // One transaction as it came from the client: its exact bytes and, for convenience, its
+    // header and fields (views into `bytes`).
+    struct Transaction {
+        hl::TransactionHeader header;
+        hl::Bytes bytes;
+
+        uint16_t Type() const { return header.Type(); }
+        uint32_t Id() const { return header.id; }
+        hl::FieldList Fields() const { return hl::FieldList::FromTransaction(bytes); }
+    };
+
+    // How ServeLogin answers. Defaults: a plain server that accepts the login.
+    struct LoginScript {
+        uint32_t loginError = 0;       // nonzero refuses the login
+        std::string errorText;         // field 100 of a refusal
+        uint16_t version = 190;        // field 160 of the reply
+        std::string serverName = "Fake Server";  // field 162; empty leaves it out
+        std::vector<hl::Bytes> users;  // field 300 records of the user list reply
+        bool kobaltrineMode = false;   // answer the mode request as the extended kind
+    };
+
+    // What ServeLogin saw.
+    struct LoginSeen {
+        Transaction login;
+        std::optional<Transaction> userList;
+        std::optional<Transaction> modeRequest;
+    };
+
+    explicit FakeHotlineConnection(std::unique_ptr<kit::NetEndpoint> endpoint);
+    ~FakeHotlineConnection();
+    FakeHotlineConnection(const FakeHotlineConnection&) = delete;
+    FakeHotlineConnection& operator=(const FakeHotlineConnection&) = delete;
+
+    // --- Handshake ---
+    // The 12 bytes the client opens with; nullopt if they do not come in time.
+    std::optional<hl::Bytes> ReadHandshake(std::chrono::milliseconds timeout = kWait);
+    // Any bytes may be given, to answer wrongly (short, or other than "TRTP").
+    bool AnswerHandshake(std::span<const uint8_t> reply = kHandshakeReply);
+    // Reads the handshake, checks it is exactly the client's 12 bytes, and answers it.
+    bool AcceptHandshake();
+
+    // --- Transactions ---
+    // The next whole transaction from the client. A body above 16 MiB is refused (nullopt).
+    std::optional<Transaction> ReadTransaction(std::chrono::milliseconds timeout = kWait);
+    // The next transaction of this type, dropping others that come first (for instance
+    // keep-alives); nullopt if none comes in time.
+    std::optional<Transaction> ReadTransactionOfType(uint16_t type,
+                                                     std::chrono::milliseconds timeout = kWait);
+    bool Send(std::span<const uint8_t> bytes);
+    bool Send(const hl::TransactionBuilder& builder);
+    // A reply to the transaction with this id; add fields before sending.
+    static hl::TransactionBuilder Reply(uint32_t id, uint32_t errorCode = 0);
+    // A transaction the server sends on its own.
+    static hl::TransactionBuilder Unsolicited(uint16_t type, uint32_t id = 0);
+    // A user entry for a user list: sock, icon, flags, nick length, nick.
+    static hl::Bytes UserEntry(uint16_t sock, uint16_t icon, uint16_t color,
+                               std::string_view nick);
+
+    // Answers the login, the user list request and the mode request as the script says. Stops
+    // after the login reply when it refuses.
+    std::optional<LoginSeen> ServeLogin(const LoginScript& script);
+
+    // --- Raw reads ---
+    std::optional<hl::Bytes> ReadExactly(size_t size, std::chrono::milliseconds timeout = kWait);
+    // True when no byte arrives for `quiet`.
+    bool ExpectSilence(std::chrono::milliseconds quiet);
+    // True when the client closes its end (or the connection fails, or this side ended it)
+    // within the time limit; bytes that come first are dropped.
+    bool WaitForClientClose(std::chrono::milliseconds timeout = kWait);
+
+    // --- Ending ---
+    // An orderly end (the client reads end of stream).
+    void Close();
+    // An abortive end: the client's next read fails with "connection reset".
+    void Break();
+
+    // False once the client has closed or the connection failed.
+    bool IsOpen() const { return !m_ended; }
+    kit::NetEndpoint& Endpoint() { return *m_endpoint; }
+
+private:
+    // Reads until `size` bytes are pending; false at the deadline or the end of the stream.
+    bool Fill(size_t size, std::chrono::steady_clock::time_point deadline);
+    hl::Bytes Take(size_t size);
+
+    std::unique_ptr<kit::NetEndpoint> m_endpoint;
+    hl::Bytes m_pending;  // bytes read ahead of what a caller asked for
+    bool m_ended = false;
+};
+
+}  // namespace kobtest

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FakeHotlineConnection.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace kit {
+class NetEndpoint;
+class NetListener;
+}  // namespace kit
+
+namespace kobtest {
+
+// A Hotline server on loopback that tests drive step by step: it accepts clients, and each
+// accepted FakeHotlineConnection reads what the client sent and answers as the test says.
+//
+//   FakeHotlineServer server;
+//   ASSERT_TRUE(server.Start());
+//   ... tell the client to connect to 127.0.0.1:server.Port() ...
+//   auto client = server.Accept();
+//   ASSERT_TRUE(client && client->AcceptHandshake());
+//   auto login = client->ServeLogin({});
+//
+// Transfers connect to the server's port plus one; Start(true) listens there as well.
+class FakeHotlineServer {
+public:
+    static constexpr std::chrono::milliseconds kWait = FakeHotlineConnection::kWait;
+    static constexpr const char* kAddress = "127.0.0.1";
+
+    FakeHotlineServer();
+    ~FakeHotlineServer();
+    FakeHotlineServer(const FakeHotlineServer&) = delete;
+    FakeHotlineServer& operator=(const FakeHotlineServer&) = delete;
+
+    // Listens on a free loopback port, or on `port` when one is given. withTransferPort also
+    // takes port + 1, trying other ports until both are free.
+    bool Start(bool withTransferPort = false, uint16_t port = 0);
+    void Stop();
+
+    uint16_t Port() const;
+    uint16_t TransferPort() const;
+
+    // The next client of the control port; nullptr if none comes in time.
+    std::unique_ptr<FakeHotlineConnection> Accept(std::chrono::milliseconds timeout = kWait);
+    // The next connection on the transfer port (port + 1).
+    std::unique_ptr<kit::NetEndpoint> AcceptTransfer(std::chrono::milliseconds timeout = kWait);
+
+private:
+    std::unique_ptr<kit::NetListener> m_control;
+    std::unique_ptr<kit::NetListener> m_transfer;
+};
+
+}  // namespace kobtest

@@ -1,0 +1,394 @@
+// A tiny Hotline server on loopback for trying the clients by hand: a few resident users who
+// answer private messages, chat echoed to everyone, an agreement, user information, nick and
+// icon changes, and a small file list. It keeps nothing and checks no password.
+
+#include "FakeHotlineConnection.h"
+#include "FakeHotlineServer.h"
+
+#include "engine/HLProtocol.h"
+#include "kit/NetEndpoint.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using kobtest::FakeHotlineConnection;
+using kobtest::FakeHotlineServer;
+
+namespace {
+
+struct Options {
+    uint16_t port = 5500;
+    std::string name = "Kobaltrine Fake Server";
+    std::string agreement =
+        "Welcome to the fake server.\rIt lives on this machine only and forgets everything.";
+    bool extended = false;
+};
+
+struct Resident {
+    uint16_t sock;
+    uint16_t icon;
+    uint16_t color;
+    const char* nick;
+    const char* info;
+};
+
+constexpr Resident kResidents[] = {
+    {1, 128, 0, "Ada", "Ada answers every message.\rShe has been here since the server began."},
+    {2, 131, 1, "Bashful", "Bashful is away (grey in the user list)."},
+    {3, 191, 2, "Admin", "The administrator (red in the user list)."},
+};
+
+class Session;
+
+// Everyone connected, shared by the session threads.
+class Lobby {
+public:
+    uint16_t Join(const std::shared_ptr<Session>& session)
+    {
+        std::lock_guard guard(m_lock);
+        m_sessions.push_back(session);
+        return m_nextSock++;
+    }
+    void Leave(const Session* session)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_sessions, [session](const auto& s) { return s.get() == session; });
+    }
+    std::vector<std::shared_ptr<Session>> Everyone()
+    {
+        std::lock_guard guard(m_lock);
+        return m_sessions;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::shared_ptr<Session>> m_sessions;
+    uint16_t m_nextSock = 10;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(std::unique_ptr<FakeHotlineConnection> connection, Lobby& lobby,
+            const Options& options)
+        : m_connection(std::move(connection)), m_lobby(lobby), m_options(options)
+    {
+    }
+
+    void Run()
+    {
+        const auto handshake = m_connection->ReadHandshake();
+        if (!handshake || !std::equal(handshake->begin(), handshake->begin() + 8,
+                                      FakeHotlineConnection::kHandshakeRequest.begin())) {
+            return;
+        }
+        m_connection->AnswerHandshake();
+        m_sock = m_lobby.Join(shared_from_this());
+        std::printf("client %u connected\n", unsigned(m_sock));
+        while (m_connection->IsOpen()) {
+            if (auto t = m_connection->ReadTransaction(std::chrono::milliseconds(1000))) {
+                Handle(*t);
+            }
+        }
+        m_lobby.Leave(this);
+        if (m_loggedIn) {
+            for (const auto& other : m_lobby.Everyone()) {
+                other->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_USER_LEAVE)
+                                .AddInt16(hl::FIELD_USER_ID, m_sock));
+            }
+        }
+        std::printf("client %u left\n", unsigned(m_sock));
+    }
+
+    bool Send(const hl::TransactionBuilder& builder)
+    {
+        std::lock_guard guard(m_sendLock);
+        return m_connection->Send(builder);
+    }
+
+    uint16_t Sock() const { return m_sock; }
+    std::string Nick() const
+    {
+        std::lock_guard guard(m_stateLock);
+        return m_nick;
+    }
+    uint16_t Icon() const
+    {
+        std::lock_guard guard(m_stateLock);
+        return m_icon;
+    }
+    bool LoggedIn() const { return m_loggedIn; }
+
+private:
+    using Transaction = FakeHotlineConnection::Transaction;
+
+    static hl::TransactionBuilder Reply(const Transaction& t, uint32_t error = 0)
+    {
+        return FakeHotlineConnection::Reply(t.Id(), error);
+    }
+
+    void Refuse(const Transaction& t, const char* text)
+    {
+        Send(Reply(t, 1).AddText(hl::FIELD_ERROR_TEXT, text));
+    }
+
+    void Handle(const Transaction& t)
+    {
+        const hl::FieldList fields = t.Fields();
+        if (t.header.typeWord == hl::TYPEWORD_KOBALTRINE_MODE) {
+            if (m_options.extended) {
+                Send(hl::TransactionBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
+            } else {
+                Send(Reply(t, 1));
+            }
+            return;
+        }
+        switch (t.Type()) {
+        case hl::TRAN_LOGIN:
+            return Login(t, fields);
+        case hl::TRAN_USER_LIST:
+            return UserList(t);
+        case hl::TRAN_CHAT_SEND:
+            return Chat(t, fields);
+        case hl::TRAN_MESSAGE_SEND:
+            return Message(t, fields);
+        case hl::TRAN_USER_GET_INFO:
+            return UserInfo(t, fields);
+        case hl::TRAN_USER_CHANGE:
+            return Change(t, fields);
+        case hl::TRAN_USER_KICK:
+            return Refuse(t, "You are not allowed to disconnect users.");
+        case hl::TRAN_FILE_LIST:
+            return FileList(t);
+        default:
+            return Refuse(t, "The fake server does not do that.");
+        }
+    }
+
+    void Login(const Transaction& t, const hl::FieldList& fields)
+    {
+        {
+            std::lock_guard guard(m_stateLock);
+            m_nick = fields.Has(hl::FIELD_NICK) ? fields.Text(hl::FIELD_NICK) : "unnamed";
+            m_icon = uint16_t(fields.Integer(hl::FIELD_ICON, 128));
+        }
+        Send(Reply(t)
+                 .AddInt16(hl::FIELD_VERSION, 190)
+                 .AddText(hl::FIELD_SERVER_NAME, m_options.name));
+        Send(FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT)
+                 .AddText(hl::FIELD_DATA, m_options.agreement));
+        m_loggedIn = true;
+        std::printf("client %u logged in as %s\n", unsigned(m_sock), Nick().c_str());
+        AnnounceChange();
+    }
+
+    void AnnounceChange()
+    {
+        for (const auto& other : m_lobby.Everyone()) {
+            if (other.get() == this || !other->LoggedIn()) continue;
+            other->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_USER_CHANGED)
+                            .AddInt16(hl::FIELD_USER_ID, m_sock)
+                            .AddInt16(hl::FIELD_ICON, Icon())
+                            .AddInt16(hl::FIELD_USER_FLAGS, 0)
+                            .AddText(hl::FIELD_NICK, Nick()));
+        }
+    }
+
+    void UserList(const Transaction& t)
+    {
+        auto reply = Reply(t);
+        for (const Resident& r : kResidents) {
+            reply.AddBytes(hl::FIELD_USER_ENTRY,
+                           FakeHotlineConnection::UserEntry(r.sock, r.icon, r.color, r.nick));
+        }
+        for (const auto& s : m_lobby.Everyone()) {
+            if (!s->LoggedIn() && s.get() != this) continue;
+            reply.AddBytes(hl::FIELD_USER_ENTRY,
+                           FakeHotlineConnection::UserEntry(s->Sock(), s->Icon(), 0, s->Nick()));
+        }
+        Send(reply);
+    }
+
+    void Chat(const Transaction& t, const hl::FieldList& fields)
+    {
+        const std::string text = fields.Text(hl::FIELD_DATA);
+        if (fields.Integer(hl::FIELD_CHAT_REF, 0) != 0) {
+            return Refuse(t, "The fake server has no private chats.");
+        }
+        // The usual layout of a chat line: a line break, the nick right-aligned in 13
+        // columns, a colon and two spaces.
+        char head[32];
+        std::snprintf(head, sizeof head, "\r%13.13s:  ", Nick().c_str());
+        for (const auto& s : m_lobby.Everyone()) {
+            if (!s->LoggedIn()) continue;
+            s->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                        .AddText(hl::FIELD_DATA, head + text));
+        }
+    }
+
+    void Message(const Transaction& t, const hl::FieldList& fields)
+    {
+        const auto to = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
+        const std::string text = fields.Text(hl::FIELD_DATA);
+        for (const Resident& r : kResidents) {
+            if (r.sock != to) continue;
+            Send(Reply(t));
+            Send(FakeHotlineConnection::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
+                     .AddInt16(hl::FIELD_USER_ID, r.sock)
+                     .AddText(hl::FIELD_NICK, r.nick)
+                     .AddText(hl::FIELD_DATA, "You said: " + text));
+            return;
+        }
+        for (const auto& s : m_lobby.Everyone()) {
+            if (s->Sock() != to || !s->LoggedIn()) continue;
+            Send(Reply(t));
+            s->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
+                        .AddInt16(hl::FIELD_USER_ID, m_sock)
+                        .AddText(hl::FIELD_NICK, Nick())
+                        .AddText(hl::FIELD_DATA, text));
+            return;
+        }
+        Refuse(t, "No such user.");
+    }
+
+    void UserInfo(const Transaction& t, const hl::FieldList& fields)
+    {
+        const auto who = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
+        for (const Resident& r : kResidents) {
+            if (r.sock != who) continue;
+            Send(Reply(t).AddText(hl::FIELD_NICK, r.nick).AddText(hl::FIELD_DATA, r.info));
+            return;
+        }
+        for (const auto& s : m_lobby.Everyone()) {
+            if (s->Sock() != who || !s->LoggedIn()) continue;
+            const std::string info = "Nick: " + s->Nick() + "\rIcon: " +
+                                     std::to_string(s->Icon()) + "\rAddress: 127.0.0.1";
+            Send(Reply(t).AddText(hl::FIELD_NICK, s->Nick()).AddText(hl::FIELD_DATA, info));
+            return;
+        }
+        Refuse(t, "No such user.");
+    }
+
+    void Change(const Transaction& t, const hl::FieldList& fields)
+    {
+        {
+            std::lock_guard guard(m_stateLock);
+            if (fields.Has(hl::FIELD_NICK)) m_nick = fields.Text(hl::FIELD_NICK);
+            if (fields.Has(hl::FIELD_ICON)) m_icon = uint16_t(fields.Integer(hl::FIELD_ICON));
+        }
+        Send(Reply(t));
+        AnnounceChange();
+        // The one who changed sees the change too, as on real servers.
+        Send(FakeHotlineConnection::Unsolicited(hl::TRAN_USER_CHANGED)
+                 .AddInt16(hl::FIELD_USER_ID, m_sock)
+                 .AddInt16(hl::FIELD_ICON, Icon())
+                 .AddInt16(hl::FIELD_USER_FLAGS, 0)
+                 .AddText(hl::FIELD_NICK, Nick()));
+    }
+
+    void FileList(const Transaction& t)
+    {
+        struct Entry {
+            const char* type;
+            const char* creator;
+            uint32_t size;
+            const char* name;
+        };
+        static constexpr Entry kEntries[] = {
+            {"fldr", "n/a ", 0, "Uploads"},
+            {"TEXT", "ttxt", 42, "Read Me.txt"},
+        };
+        auto reply = Reply(t);
+        for (const Entry& e : kEntries) {
+            hl::Bytes record;
+            hl::PutBytes(record, std::string_view(e.type, 4));
+            hl::PutBytes(record, std::string_view(e.creator, 4));
+            hl::PutU32(record, e.size);
+            hl::PutU32(record, 0);
+            if (m_options.extended) hl::PutU32(record, uint32_t(std::time(nullptr)));
+            hl::PutU32(record, uint32_t(std::strlen(e.name)));
+            hl::PutBytes(record, std::string_view(e.name));
+            reply.AddBytes(hl::FIELD_FOLDER_ENTRY, record);
+        }
+        Send(reply);
+    }
+
+    std::unique_ptr<FakeHotlineConnection> m_connection;
+    Lobby& m_lobby;
+    const Options& m_options;
+    std::mutex m_sendLock;
+    mutable std::mutex m_stateLock;
+    uint16_t m_sock = 0;
+    std::string m_nick;
+    uint16_t m_icon = 128;
+    std::atomic<bool> m_loggedIn{false};
+};
+
+void Usage(FILE* out)
+{
+    std::fprintf(out,
+                 "usage: kobaltrine-fake-server [--port PORT] [--name NAME] [--extended]\n"
+                 "A Hotline server on 127.0.0.1 for trying the clients (default port 5500).\n"
+                 "  --port PORT   listen on PORT (transfers are not served)\n"
+                 "  --name NAME   the server name sent with the login reply\n"
+                 "  --extended    answer the mode request as the extended kind\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        }
+        if (arg == "--extended") {
+            options.extended = true;
+        } else if (arg == "--port" && i + 1 < argc) {
+            const long port = std::strtol(argv[++i], nullptr, 10);
+            if (port < 1 || port > 65535) {
+                Usage(stderr);
+                return 2;
+            }
+            options.port = uint16_t(port);
+        } else if (arg == "--name" && i + 1 < argc) {
+            options.name = argv[++i];
+        } else {
+            Usage(stderr);
+            return 2;
+        }
+    }
+
+    FakeHotlineServer server;
+    if (!server.Start(false, options.port)) {
+        std::fprintf(stderr, "kobaltrine-fake-server: cannot listen on %s:%u\n",
+                     FakeHotlineServer::kAddress, unsigned(options.port));
+        return 1;
+    }
+    std::printf("listening on %s:%u (Ctrl+C ends)\n", FakeHotlineServer::kAddress,
+                unsigned(server.Port()));
+    std::fflush(stdout);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    Lobby lobby;
+    for (;;) {
+        auto connection = server.Accept(std::chrono::milliseconds(-1));
+        if (!connection) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        auto session = std::make_shared<Session>(std::move(connection), lobby, options);
+        std::thread([session] { session->Run(); }).detach();
+    }
+}
