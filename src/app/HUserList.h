@@ -14,7 +14,8 @@ class QMimeData;
 
 // The list of users: rows of HUserItem, a pop-up menu on the right button, the invocation
 // message on double click, and a selected user can be dragged onto chat views and member
-// lists. Menu choices and the invocation message go to the window's messenger.
+// lists. Menu choices and the invocation message go to the window's messenger. Like every
+// widget it is used from the GUI thread only.
 class HUserList : public QListWidget {
     Q_OBJECT
 public:

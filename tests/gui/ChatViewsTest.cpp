@@ -3,6 +3,7 @@
 #include "app/ChatLogView.h"
 #include "app/HUserList.h"
 #include "app/MLTextControl.h"
+#include "app/ShowURL.h"
 #include "app/URLTextView.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -357,4 +358,12 @@ TEST_F(ChatViews, ChangesAreStoredOnceWhenTheViewLosesTheFocus)
     view->setFocus();
     other->setFocus();
     EXPECT_EQ(view->stores, 1) << "nothing changed since";
+}
+
+TEST(ShowURL, RefusesWhatIsNoWebOrFileLink)
+{
+    // Refusals never reach the desktop, so nothing is launched here.
+    for (const char* url :
+         {"javascript:alert(1)", "mailto:a@b.c", "", "http://exa mple.com/", "sh -c 'rm -rf ~'"})
+        EXPECT_FALSE(ShowURL(QString::fromLatin1(url))) << url;
 }
