@@ -10,8 +10,7 @@ namespace {
 
 uint32_t Be32(const uint8_t* p)
 {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) |
-           uint32_t(p[3]);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 uint16_t Be16(const uint8_t* p)
@@ -37,7 +36,10 @@ bool BrokenRecord()
 
 }  // namespace
 
-HLDat::HLDat(std::string path) : m_path(std::move(path)), m_icon_number(kNumberCount, -1) {}
+HLDat::HLDat(std::string path)
+    : m_path(std::move(path)), m_icon_number(std::make_unique<uint32_t[]>(kNumberCount))
+{
+}
 
 HLDat::~HLDat() = default;
 
@@ -55,7 +57,8 @@ bool HLDat::InitFromBytes(std::vector<uint8_t> bytes)
 
 bool HLDat::InitLocked(std::unique_ptr<awrez::awrez_stream> stream)
 {
-    std::fill(m_icon_number.begin(), m_icon_number.end(), -1);
+    // Every entry in use belongs to a record, so only those need clearing.
+    for (const Icon& icon : m_icons) m_icon_number[icon.number] = 0;
     m_icons.clear();
     m_stream.reset();
     m_ready = false;
@@ -71,12 +74,12 @@ bool HLDat::InitLocked(std::unique_ptr<awrez::awrez_stream> stream)
         // number is all that is ever needed.
         for (const auto& item : block->items) {
             const uint16_t number = uint16_t(item.id & 0xFFFF);
-            int32_t& slot = m_icon_number[number];
-            if (slot < 0) {
-                slot = int32_t(m_icons.size());
+            uint32_t& slot = m_icon_number[number];
+            if (slot == 0) {
                 m_icons.emplace_back();
+                slot = uint32_t(m_icons.size());
             }
-            Icon& icon = m_icons[size_t(slot)];
+            Icon& icon = m_icons[slot - 1];
             icon = Icon{};
             icon.number = number;
             icon.offset = item.offset;
@@ -121,8 +124,8 @@ void HLDat::ReadNames(const awrez::awrez_file& file, size_t iconBlock)
 
 HLDat::Icon* HLDat::Lookup(uint16_t number)
 {
-    const int32_t slot = m_icon_number[number];
-    return slot < 0 ? nullptr : &m_icons[size_t(slot)];
+    const uint32_t slot = m_icon_number[number];
+    return slot == 0 ? nullptr : &m_icons[slot - 1];
 }
 
 bool HLDat::Decode(Icon& icon)
@@ -142,8 +145,7 @@ bool HLDat::Decode(Icon& icon)
     if (transparent) std::memcpy(key.data(), h + 44, 4);
 
     // A row must hold the picture's width; an empty picture or palette draws nothing.
-    if (rowLength > kMaxRowLength || width == 0 || height == 0 || width > rowLength ||
-        count == 0)
+    if (rowLength > kMaxRowLength || width == 0 || height == 0 || width > rowLength || count == 0)
         return BrokenRecord();
     const uint64_t paletteAt = uint64_t(icon.offset) + kPixelHeaderSize;
     const uint64_t rowsAt = paletteAt + uint64_t(count) * 4;
@@ -222,7 +224,7 @@ size_t HLDat::CountIcons() const
 bool HLDat::HasIcon(uint16_t number) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_icon_number[number] >= 0;
+    return m_icon_number[number] != 0;
 }
 
 std::vector<uint16_t> HLDat::IconNumbers() const
@@ -230,9 +232,8 @@ std::vector<uint16_t> HLDat::IconNumbers() const
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<uint16_t> numbers;
     numbers.reserve(m_icons.size());
-    for (size_t n = 0; n < kNumberCount; ++n) {
-        if (m_icon_number[n] >= 0) numbers.push_back(uint16_t(n));
-    }
+    for (const Icon& icon : m_icons) numbers.push_back(icon.number);
+    std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 

@@ -96,8 +96,8 @@ private:
     mutable std::mutex m_lock;
     std::unique_ptr<awrez::awrez_stream> m_stream;
     std::vector<Icon> m_icons;
-    // One entry per possible icon number: an index into m_icons, or -1. Kept per reader, so two
-    // readers never see each other's records.
-    std::vector<int32_t> m_icon_number;
+    // One entry per possible icon number: 1 + its index in m_icons, or 0 for none. Kept per
+    // reader, so two readers never see each other's records.
+    std::unique_ptr<uint32_t[]> m_icon_number;
     bool m_ready = false;
 };

@@ -78,7 +78,6 @@ std::optional<awrez_file> awrez_file_open(const awrez_stream& stream);
 
 // The first block with that tag (a four-character code as its big-endian value), and its index
 // in the directory through `index`; nullptr when there is none.
-const awrez_block* awrez_find_block(const awrez_file& file, uint32_t tag,
-                                    size_t* index = nullptr);
+const awrez_block* awrez_find_block(const awrez_file& file, uint32_t tag, size_t* index = nullptr);
 
 }  // namespace awrez

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -287,9 +287,8 @@ TEST(IconSetTest, ReadersDoNotShareTheirTables)
 TEST(IconSetTest, TheLaterOfTwoItemsWithOneNumberWins)
 {
     // 0x10096 is icon 150 too: only the low 16 bits of an item id count.
-    auto dat = Open(Icons({{150, Solid(kRed, 3, 3), ""},
-                           {129, Solid(kGreen), ""},
-                           {0x10096, Solid(kBlue), ""}}));
+    auto dat = Open(Icons(
+        {{150, Solid(kRed, 3, 3), ""}, {129, Solid(kGreen), ""}, {0x10096, Solid(kBlue), ""}}));
     EXPECT_EQ(dat->CountIcons(), 2u);
     EXPECT_EQ(PixelAt(*dat->GetBitmap(150), 0, 0), Opaque(kBlue));
     EXPECT_EQ(dat->get_icon(150)->size, Solid(kBlue).size());
@@ -326,13 +325,12 @@ TEST(IconSetTest, TransparentColourOnlyWithTheFlag)
         auto icon = dat->get_icon(128);
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->transparent, c.flag);
-        const std::array<uint8_t, 4> expectedKey =
-            c.flag ? std::array<uint8_t, 4>{10, 20, 30, 99}
-                   : std::array<uint8_t, 4>{255, 255, 255, 255};
+        const std::array<uint8_t, 4> expectedKey = c.flag
+                                                       ? std::array<uint8_t, 4>{10, 20, 30, 99}
+                                                       : std::array<uint8_t, 4>{255, 255, 255, 255};
         EXPECT_EQ(icon->transparent_color, expectedKey);
         // The record keeps three-byte pixels; a transparent one is white there.
-        EXPECT_EQ((Rgb{icon->pixels[0], icon->pixels[1], icon->pixels[2]}),
-                  c.flag ? white : key);
+        EXPECT_EQ((Rgb{icon->pixels[0], icon->pixels[1], icon->pixels[2]}), c.flag ? white : key);
     }
 }
 
@@ -494,8 +492,8 @@ TEST(IconSetTest, BrokenRecordsGiveNoPictureAndSayError)
 
     for (const Case& c : cases) {
         // The broken icon sits between two good ones, so nothing else depends on it failing.
-        auto dat = Open(Icons(
-            {{128, Solid(kRed), ""}, {129, Awpx(c.picture), ""}, {130, Solid(kBlue), ""}}));
+        auto dat = Open(
+            Icons({{128, Solid(kRed), ""}, {129, Awpx(c.picture), ""}, {130, Solid(kBlue), ""}}));
         testing::internal::CaptureStdout();
         EXPECT_FALSE(dat->GetBitmap(129)) << c.what;
         EXPECT_FALSE(dat->get_icon(129)) << c.what;
@@ -542,8 +540,8 @@ TEST(IconSetTest, AContainerWithoutAnIconBlockHasNoIcons)
         EXPECT_FALSE(dat->GetIcon(7));
     }
     // The icon block need not be the first.
-    auto dat = Open(Container({{"PICT", {{128, Solid(kRed), ""}}},
-                               {"ICON", {{128, Solid(kBlue), ""}}}}));
+    auto dat =
+        Open(Container({{"PICT", {{128, Solid(kRed), ""}}}, {"ICON", {{128, Solid(kBlue), ""}}}}));
     EXPECT_EQ(PixelAt(*dat->GetIcon(128), 0, 0), Opaque(kBlue));
 }
 
@@ -669,9 +667,9 @@ TEST(IconSetTest, HostileCountsAllocateNothingAndGiveNoIconSet)
 
 TEST(IconSetTest, EveryCutOfTheFileIsHandled)
 {
-    const std::vector<Item> items = {
-        {128, Solid(kRed, 4, 3), "Red"}, {129, Solid(kGreen, 2, 5), "Green"},
-        {200, Solid(kBlue, 3, 3), "Blue"}};
+    const std::vector<Item> items = {{128, Solid(kRed, 4, 3), "Red"},
+                                     {129, Solid(kGreen, 2, 5), "Green"},
+                                     {200, Solid(kBlue, 3, 3), "Blue"}};
 
     // Directory last: no cut leaves a usable directory.
     const Bytes last = Icons(items);

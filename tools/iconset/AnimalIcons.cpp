@@ -1,6 +1,9 @@
 #include "IconDrawing.h"
 #include "UserIcon.h"
 
+// Pictures are rows of colour keys laid out as they look; keep the formatter off them.
+// clang-format off
+
 namespace {
 
 PixelCanvas Blank()

@@ -14,6 +14,7 @@ inline constexpr char kClear = '.';
 // Never drawn: the palette's transparent entry, a colour no picture uses.
 inline constexpr IconColour kTransparentKey{kClear, 255, 0, 255};
 
+// clang-format off
 inline constexpr IconColour kIconColours[] = {
     {'k', 44, 34, 56},    // outline
     {'K', 16, 16, 24},    // black
@@ -47,3 +48,4 @@ inline constexpr IconColour kIconColours[] = {
     {'d', 180, 118, 80},  // dark skin
     {'D', 134, 84, 56},   // dark skin shadow
 };
+// clang-format on

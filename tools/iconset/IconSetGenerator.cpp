@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kIconTag = (uint32_t('I') << 24) | (uint32_t('C') << 16) |
-                              (uint32_t('O') << 8) | uint32_t('N');
+constexpr uint32_t kIconTag =
+    (uint32_t('I') << 24) | (uint32_t('C') << 16) | (uint32_t('O') << 8) | uint32_t('N');
 
 }  // namespace
 

@@ -76,8 +76,10 @@ void PixelCanvas::Map(int x, int y, std::initializer_list<const char*> rows)
     int row = y;
     for (const char* text : rows) {
         for (int i = 0; text[i]; ++i) {
-            if (text[i] == '_') Set(x + i, row, kClear);
-            else if (text[i] != kClear && text[i] != ' ') Set(x + i, row, text[i]);
+            if (text[i] == '_')
+                Set(x + i, row, kClear);
+            else if (text[i] != kClear && text[i] != ' ')
+                Set(x + i, row, text[i]);
         }
         ++row;
     }
