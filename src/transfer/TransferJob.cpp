@@ -4,6 +4,7 @@
 #include "store/HSetting.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
 namespace hl {
 
@@ -50,6 +51,9 @@ void TransferJob::StopQuietly()
 void TransferJob::ThreadMain()
 {
     pthread_setname_np(pthread_self(), m_threadName);
+    // The pause after each piece is 100 microseconds; the default timer slack would stretch
+    // every one of them by half as much again.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     TransferResult result = Run();
     m_endpoint.Close();
     if (m_cancel) result = TransferResult::Cancelled;
