@@ -30,16 +30,21 @@ bool TransferJob::Start()
 
 void TransferJob::Cancel()
 {
-    std::lock_guard<std::mutex> guard(m_controlLock);
-    if (m_ended) {
-        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
-            m_thread.join();
+    // On the job's own thread: ask, and never wait for ourselves (nor for the lock, which an
+    // owner joining this thread holds).
+    if (m_threadId.load() == std::this_thread::get_id()) {
+        if (!m_ended) {
+            m_cancel = true;
+            m_endpoint.Close();
         }
         return;
     }
-    m_cancel = true;
-    m_endpoint.Close();
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    if (!m_ended) {
+        m_cancel = true;
+        m_endpoint.Close();
+    }
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void TransferJob::StopQuietly()
@@ -50,6 +55,7 @@ void TransferJob::StopQuietly()
 
 void TransferJob::ThreadMain()
 {
+    m_threadId = std::this_thread::get_id();
     pthread_setname_np(pthread_self(), m_threadName);
     // The pause after each piece is 100 microseconds; the default timer slack would stretch
     // every one of them by half as much again.

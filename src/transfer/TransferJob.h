@@ -17,7 +17,9 @@ class HSetting;
 namespace hl {
 
 // Where a job's messages go (TransferMessages.h lists them). The three may be the same
-// messenger, and any may be left empty when nobody listens.
+// messenger, and any may be left empty when nobody listens. The job posts from its own thread;
+// a target should hand the message on and return (a Qt object's target posts an event; a
+// looper's full queue holds the job up to the looper's wait, Cancel included).
 struct TransferTargets {
     kit::Messenger row;    // status, label, bar maximum and advances
     kit::Messenger owner;  // 'MTRC' when the job's thread ends
@@ -125,6 +127,7 @@ private:
 
     kit::NetEndpoint m_endpoint;
     std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId{};  // set by the thread itself as it starts
     std::mutex m_controlLock;  // Start, Cancel and the join against each other
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_ended{false};

@@ -400,6 +400,33 @@ TEST_F(DownloadJobTest, DestroyingARunningJobStopsItQuietly)
     EXPECT_FALSE(never.Start());
 }
 
+// A row whose handler runs on the job's own thread and cancels from there.
+struct CancellingTarget : kit::MessageTarget {
+    bool Deliver(kit::Message message) override
+    {
+        if (message.what == hl::MSG_TRANSFER_ADVANCE && job) job->Cancel();
+        return true;
+    }
+    DownloadJob* job = nullptr;
+};
+
+TEST_F(DownloadJobTest, CancelFromTheJobsOwnThreadDoesNotWaitForItself)
+{
+    FakeTransferServer server;
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(1000) + "abc").Hold();
+    ASSERT_TRUE(server.Start());
+    auto row = std::make_shared<CancellingTarget>();
+    hl::TransferTargets targets = m_inbox.Targets();
+    targets.row = kit::Messenger(row);
+    DownloadJob job(Params(server, "self", 1000), targets);
+    row->job = &job;
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 2s));
+    EXPECT_EQ(job.Result(), TransferResult::Cancelled);
+    EXPECT_FALSE(Sounded());
+    row->job = nullptr;
+}
+
 TEST_F(DownloadJobTest, BrokenConnectionKeepsThePartAndSaysHowMuchArrived)
 {
     FakeTransferServer server;
