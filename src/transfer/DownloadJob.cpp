@@ -157,6 +157,20 @@ TransferResult DownloadJob::Run()
 int DownloadJob::OpenLocalFile()
 {
     const char* path = m_localPath.c_str();
+    const auto refuseShort = [&](off_t have, off_t offset) {
+        PostAlert(kErrorTitle, "The local file holds " + std::to_string(have) +
+                                   " bytes, but the server sends the file from byte " +
+                                   std::to_string(offset) + " on, so nothing was written:\n" +
+                                   m_localPath.string());
+    };
+    if (m_download.resumeOffset && *m_download.resumeOffset > 0) {
+        // A resume of a file that is gone creates nothing.
+        struct stat before {};
+        if (stat(path, &before) != 0) {
+            refuseShort(0, off_t(*m_download.resumeOffset));
+            return -1;
+        }
+    }
     int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         // The download folder may not exist yet: make it (one level) and try once more.
@@ -185,11 +199,7 @@ int DownloadJob::OpenLocalFile()
         const off_t offset = off_t(*m_download.resumeOffset);
         if (info.st_size < offset) {
             close(fd);
-            PostAlert(kErrorTitle,
-                      "The local file holds " + std::to_string(info.st_size) +
-                          " bytes, but the server sends the file from byte " +
-                          std::to_string(offset) + " on, so nothing was written:\n" +
-                          m_localPath.string());
+            refuseShort(info.st_size, offset);
             return -1;
         }
         // What lies beyond the offset arrives again from the server.

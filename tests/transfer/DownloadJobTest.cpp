@@ -157,6 +157,7 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
         {"offset equals the length", 1000, 1000u, true, 1000},
         {"longer file is cut back", 1500, 1000u, true, 1000},
         {"shorter file is refused", 500, 1000u, false, 500},
+        {"missing file is refused", 0, 1000u, false, 0},
     };
     const std::string fresh = test::Pattern(700, 7);
     for (const Case& c : cases) {
@@ -165,7 +166,7 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
         const fs::path folder = m_dir / "Downloads";
         fs::create_directories(folder);
         const std::string old = test::Pattern(c.existing, 3);
-        test::WriteFile(folder / "part.bin", old);
+        if (c.existing > 0) test::WriteFile(folder / "part.bin", old);
 
         FakeTransferServer server;
         server.ReceiveRequest().Send(FakeTransferServer::DownloadObject(fresh)).Hold();
@@ -184,10 +185,12 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
         } else {
             EXPECT_EQ(job.Result(), TransferResult::Failed);
             EXPECT_EQ(now, old);
+            EXPECT_EQ(fs::exists(folder / "part.bin"), c.existing > 0);
             EXPECT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
             EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
         }
-        fs::remove(folder / "part.bin");
+        std::error_code ignored;
+        fs::remove(folder / "part.bin", ignored);
     }
 }
 
