@@ -51,7 +51,7 @@ constexpr uint32_t kRef = 77;
 
 double CpuSeconds(int who)
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(who, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -310,9 +310,10 @@ void BM_DownloadPlain(benchmark::State& state)
 
 void BM_DownloadPlainJobPieces(benchmark::State& state)
 {
-    Measure(state, "download plain, job's pieces", Peer::Role::SendObject, [](Peer& peer, uint64_t*) {
-        return PlainDownload(peer, hl::DownloadJob::kBufferSize, 100us);
-    });
+    Measure(state, "download plain, job's pieces", Peer::Role::SendObject,
+            [](Peer& peer, uint64_t*) {
+                return PlainDownload(peer, hl::DownloadJob::kBufferSize, 100us);
+            });
 }
 
 void BM_DownloadJob(benchmark::State& state)
@@ -373,10 +374,16 @@ void BM_UploadJob(benchmark::State& state)
 
 constexpr int kRuns = 3;
 BENCHMARK(BM_DownloadPlain)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadPlainJobPieces)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadPlainJobPieces)
+    ->Iterations(kRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadJob)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadPlain)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadPlainJobPieces)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadPlainJobPieces)
+    ->Iterations(kRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadJob)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& job, const std::string& plain)
@@ -388,9 +395,10 @@ void PrintRatio(const char* what, const std::string& job, const std::string& pla
     const double plainRate = double(kSize) / kMiB * p->second.runs / p->second.seconds;
     const double jobCpu = j->second.cpu * 1000 / (double(kSize) / kMiB * j->second.runs);
     const double plainCpu = p->second.cpu * 1000 / (double(kSize) / kMiB * p->second.runs);
-    std::printf("%-40s job %7.1f MiB/s %6.3f ms CPU/MiB | other %7.1f MiB/s %6.3f ms CPU/MiB"
-                " | ratio %.2f\n",
-                what, jobRate, jobCpu, plainRate, plainCpu, jobRate / plainRate);
+    std::printf(
+        "%-40s job %7.1f MiB/s %6.3f ms CPU/MiB | other %7.1f MiB/s %6.3f ms CPU/MiB"
+        " | ratio %.2f\n",
+        what, jobRate, jobCpu, plainRate, plainCpu, jobRate / plainRate);
 }
 
 }  // namespace
@@ -408,8 +416,7 @@ int main(int argc, char** argv)
     PrintRatio("upload vs plain copy", "upload job", "upload plain");
     PrintRatio("download vs plain with the job's pieces", "download job",
                "download plain, job's pieces");
-    PrintRatio("upload vs plain with the job's pieces", "upload job",
-               "upload plain, job's pieces");
+    PrintRatio("upload vs plain with the job's pieces", "upload job", "upload plain, job's pieces");
     std::error_code ignored;
     fs::remove(BenchDir() / "kob-bench-upload.bin", ignored);
     return 0;

@@ -50,16 +50,22 @@ DownloadJob::DownloadJob(Params params, TransferTargets targets)
 {
 }
 
-DownloadJob::~DownloadJob() { StopQuietly(); }
+DownloadJob::~DownloadJob()
+{
+    StopQuietly();
+}
 
 DownloadJob::Read DownloadJob::ReceiveExactly(size_t size)
 {
     size_t have = 0;
     while (have < size) {
         switch (WaitForData()) {
-        case Wait::Silent: return Read::Silent;
-        case Wait::Cancelled: return Read::Cancelled;
-        case Wait::Ready: break;
+            case Wait::Silent:
+                return Read::Silent;
+            case Wait::Cancelled:
+                return Read::Cancelled;
+            case Wait::Ready:
+                break;
         }
         const ssize_t n = Endpoint().Receive(m_buffer + have, size - have);
         if (n <= 0) return Cancelled() ? Read::Cancelled : Read::Closed;
@@ -81,10 +87,15 @@ DownloadJob::Read DownloadJob::Skip(uint64_t size)
 TransferResult DownloadJob::EndOfRead(Read read, const char* alertText)
 {
     switch (read) {
-    case Read::Silent: return TransferResult::Silent;
-    case Read::Cancelled: return TransferResult::Cancelled;
-    case Read::Closed: PostAlert(kErrorTitle, alertText); return TransferResult::Failed;
-    case Read::Ok: break;
+        case Read::Silent:
+            return TransferResult::Silent;
+        case Read::Cancelled:
+            return TransferResult::Cancelled;
+        case Read::Closed:
+            PostAlert(kErrorTitle, alertText);
+            return TransferResult::Failed;
+        case Read::Ok:
+            break;
     }
     return TransferResult::Failed;
 }
@@ -235,8 +246,7 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining)
             silent = wait == Wait::Silent;
             break;
         }
-        const ssize_t n =
-            Endpoint().Receive(m_buffer, std::min<size_t>(remaining, kBufferSize));
+        const ssize_t n = Endpoint().Receive(m_buffer, std::min<size_t>(remaining, kBufferSize));
         if (n <= 0) break;
         std::this_thread::sleep_for(kPiecePause);
         writeError = WriteAll(fd, m_buffer, size_t(n));
@@ -257,10 +267,9 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining)
     const std::string count =
         std::to_string(moved) + " of " + std::to_string(dataLength) + " bytes";
     if (writeError != 0) {
-        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() +
-                                   "\n" + std::strerror(writeError) +
-                                   "\nThe download stopped after " + count +
-                                   "; what was written is kept.");
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() + "\n" +
+                                   std::strerror(writeError) + "\nThe download stopped after " +
+                                   count + "; what was written is kept.");
     } else {
         PostAlert(kErrorTitle, "The connection broke after " + count +
                                    " had arrived.\nThe partial file is kept; download it again "

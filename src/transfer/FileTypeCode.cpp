@@ -23,12 +23,24 @@ struct ExtensionCode {
 };
 
 constexpr ExtensionCode kExtensions[] = {
-    {"zip", kit::FourCC("ZIP ")},  {"gz", kit::FourCC("ZIP ")},   {"txt", kText},
-    {"html", kText},               {"cpp", kText},                {"h", kText},
-    {"c", kText},                  {"htm", kText},                {"pl", kText},
-    {"mov", kit::FourCC("MooV")},  {"bmp", kit::FourCC("BMP ")},  {"gif", kit::FourCC("GIFf")},
-    {"png", kit::FourCC("PNGf")},  {"mp3", kMp3},                 {"wav", kit::FourCC("WAVE")},
-    {"mpg", kit::FourCC("MPEG")},  {"mpeg", kit::FourCC("MPEG")}, {"pict", kit::FourCC("PICT")},
+    {"zip", kit::FourCC("ZIP ")},
+    {"gz", kit::FourCC("ZIP ")},
+    {"txt", kText},
+    {"html", kText},
+    {"cpp", kText},
+    {"h", kText},
+    {"c", kText},
+    {"htm", kText},
+    {"pl", kText},
+    {"mov", kit::FourCC("MooV")},
+    {"bmp", kit::FourCC("BMP ")},
+    {"gif", kit::FourCC("GIFf")},
+    {"png", kit::FourCC("PNGf")},
+    {"mp3", kMp3},
+    {"wav", kit::FourCC("WAVE")},
+    {"mpg", kit::FourCC("MPEG")},
+    {"mpeg", kit::FourCC("MPEG")},
+    {"pict", kit::FourCC("PICT")},
 };
 
 std::string Lower(std::string_view text)

@@ -4,7 +4,10 @@ namespace hl {
 
 namespace {
 
-void PutZeros(Bytes& out, size_t count) { out.insert(out.end(), count, 0); }
+void PutZeros(Bytes& out, size_t count)
+{
+    out.insert(out.end(), count, 0);
+}
 
 }  // namespace
 
@@ -43,7 +46,7 @@ Bytes TransferCodec::BuildUploadHead(uint32_t typeCode, uint32_t dataLength)
     PutZeros(out, 32);
     PutBytes(out, std::span<const uint8_t>(kFixedDate));  // created
     PutBytes(out, std::span<const uint8_t>(kFixedDate));  // modified
-    PutU16(out, 0);                                        // name script
+    PutU16(out, 0);                                       // name script
     // The real name travels in the upload request; the object carries a fixed one.
     PutU16(out, 3);
     PutBytes(out, std::string_view("hxd"));

@@ -17,7 +17,10 @@ TransferJob::TransferJob(Params params, TransferTargets targets, bool download,
 {
 }
 
-TransferJob::~TransferJob() { StopQuietly(); }
+TransferJob::~TransferJob()
+{
+    StopQuietly();
+}
 
 bool TransferJob::Start()
 {
@@ -92,8 +95,7 @@ bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
     if (m_params.port == 0xFFFF) {
         // Port + 1 does not exist; say so the way any other unreachable server is reported.
         PostAlert("Error", "Could not connect to server...\nInvalid port " +
-                               std::to_string(m_params.port) + " Type: " +
-                               std::to_string(EINVAL));
+                               std::to_string(m_params.port) + " Type: " + std::to_string(EINVAL));
         return false;
     }
     const uint16_t port = uint16_t(m_params.port + 1);
@@ -106,9 +108,8 @@ bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
         settings.GetData("auth", &firewall.auth);
         settings.GetData("firewall_user", &firewall.user);
         settings.GetData("firewall_password", &firewall.password);
-        Socks5Connector::Result result =
-            Socks5Connector::Connect(m_endpoint, firewall, m_params.address, port,
-                                     Socks5Connector::Role::Transfer);
+        Socks5Connector::Result result = Socks5Connector::Connect(
+            m_endpoint, firewall, m_params.address, port, Socks5Connector::Role::Transfer);
         if (result.ok) return true;
         if (!m_cancel) {
             m_targets.app.SendMessage(result.Alert());
@@ -120,8 +121,8 @@ bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
     }
 
     if (m_endpoint.Connect(m_params.address, port, m_params.connectTimeout)) return true;
-    PostAlert("Error", "Could not connect to server...\n" + m_endpoint.ErrorText() + " Type: " +
-                           std::to_string(m_endpoint.Error()));
+    PostAlert("Error", "Could not connect to server...\n" + m_endpoint.ErrorText() +
+                           " Type: " + std::to_string(m_endpoint.Error()));
     return false;
 }
 
@@ -176,8 +177,7 @@ void TransferJob::PostBarColor(int32_t color)
     m_targets.row.SendMessage(std::move(m));
 }
 
-void TransferJob::PostAlert(const std::string& title, const std::string& text,
-                            kit::AlertKind kind)
+void TransferJob::PostAlert(const std::string& title, const std::string& text, kit::AlertKind kind)
 {
     if (m_cancel) return;
     m_targets.app.SendMessage(kit::MakeAlertRequest(title, text, kind));

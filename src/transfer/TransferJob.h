@@ -128,7 +128,7 @@ private:
     kit::NetEndpoint m_endpoint;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};  // set by the thread itself as it starts
-    std::mutex m_controlLock;  // Start, Cancel and the join against each other
+    std::mutex m_controlLock;                   // Start, Cancel and the join against each other
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_cancel{false};

@@ -19,8 +19,10 @@ std::string TransferProgress::Text(uint32_t done, uint32_t total, uint64_t elaps
 {
     const uint32_t speed = Speed(done, elapsedSeconds);
     std::string text = std::to_string(Percent(done, total)) + "% ";
-    if (speed < 1024) text += std::to_string(speed) + "Bytes";
-    else text += std::to_string(speed / 1024) + "KB";
+    if (speed < 1024)
+        text += std::to_string(speed) + "Bytes";
+    else
+        text += std::to_string(speed / 1024) + "KB";
     return text;
 }
 

@@ -23,8 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kCommandsFailed = "Could not send commands to server...";
 // The request's length word carries the data and the head.
-constexpr uint64_t kMaxData =
-    std::numeric_limits<uint32_t>::max() - TransferCodec::kUploadHeadSize;
+constexpr uint64_t kMaxData = std::numeric_limits<uint32_t>::max() - TransferCodec::kUploadHeadSize;
 
 uint64_t SecondsSince(Clock::time_point start)
 {
@@ -47,7 +46,10 @@ UploadJob::UploadJob(Params params, TransferTargets targets)
 {
 }
 
-UploadJob::~UploadJob() { StopQuietly(); }
+UploadJob::~UploadJob()
+{
+    StopQuietly();
+}
 
 TransferResult UploadJob::Run()
 {
@@ -60,8 +62,7 @@ TransferResult UploadJob::Run()
         if (file.empty() && m_upload.settings != nullptr) file = m_upload.settings->FilePath();
         kit::Message stored;
         if (file.empty() || !HSetting::ReadFile(file, &stored)) {
-            PostAlert(kErrorTitle, "Could not open Kobaltrine setting file",
-                      kit::AlertKind::Info);
+            PostAlert(kErrorTitle, "Could not open Kobaltrine setting file", kit::AlertKind::Info);
             return TransferResult::Failed;
         }
         useSocks5 = stored.GetBool("sock5", false) && m_upload.settings != nullptr;
@@ -86,7 +87,8 @@ int UploadJob::OpenLocalFile(uint32_t* remaining)
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) close(fd);
-        PostAlert("Failed to upload", "Could not open localfile ...\n" + m_upload.localPath.string());
+        PostAlert("Failed to upload",
+                  "Could not open localfile ...\n" + m_upload.localPath.string());
         return -1;
     }
     const uint64_t size = uint64_t(info.st_size);
@@ -101,15 +103,16 @@ int UploadJob::OpenLocalFile(uint32_t* remaining)
     }
     if (offset > size) {
         close(fd);
-        PostAlert("Failed to upload",
-                  "The server already holds " + std::to_string(offset) +
-                      " bytes of this file, but the local file has only " + std::to_string(size) +
-                      ", so nothing was sent.\n" + m_upload.localPath.string());
+        PostAlert("Failed to upload", "The server already holds " + std::to_string(offset) +
+                                          " bytes of this file, but the local file has only " +
+                                          std::to_string(size) + ", so nothing was sent.\n" +
+                                          m_upload.localPath.string());
         return -1;
     }
     if (lseek(fd, off_t(offset), SEEK_SET) != off_t(offset)) {
         close(fd);
-        PostAlert("Failed to upload", "Could not open localfile ...\n" + m_upload.localPath.string());
+        PostAlert("Failed to upload",
+                  "Could not open localfile ...\n" + m_upload.localPath.string());
         return -1;
     }
     *remaining = uint32_t(size - offset);
@@ -119,8 +122,8 @@ int UploadJob::OpenLocalFile(uint32_t* remaining)
 TransferResult UploadJob::SendData(int fd, uint32_t remaining)
 {
     PostStatus("Sending commands...");
-    const Bytes request =
-        TransferCodec::BuildRequest(m_upload.ref, remaining + uint32_t(TransferCodec::kUploadHeadSize));
+    const Bytes request = TransferCodec::BuildRequest(
+        m_upload.ref, remaining + uint32_t(TransferCodec::kUploadHeadSize));
     if (Endpoint().Send(request.data(), request.size()) != ssize_t(request.size())) {
         PostAlert(kErrorTitle, kCommandsFailed);
         return TransferResult::Failed;
@@ -170,8 +173,8 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
                                    "on from there.");
     } else {
         PostAlert(kErrorTitle, "Could not read localfile...\n" + m_upload.localPath.string() +
-                                   "\n" + std::strerror(readError) +
-                                   "\nThe upload stopped after " + count + ".");
+                                   "\n" + std::strerror(readError) + "\nThe upload stopped after " +
+                                   count + ".");
     }
     return TransferResult::Broken;
 }

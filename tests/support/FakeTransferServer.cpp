@@ -8,7 +8,10 @@ namespace test {
 
 FakeTransferServer::FakeTransferServer() = default;
 
-FakeTransferServer::~FakeTransferServer() { Stop(); }
+FakeTransferServer::~FakeTransferServer()
+{
+    Stop();
+}
 
 FakeTransferServer& FakeTransferServer::Receive(size_t size)
 {
@@ -133,53 +136,55 @@ void FakeTransferServer::Run()
             if (m_stopping || m_peerClosed) break;
         }
         switch (step.kind) {
-        case Step::Kind::Receive: ReceiveInto(step.size); break;
-        case Step::Kind::ReceiveAnnounced: {
-            const std::string request = Received().substr(0, 16);
-            if (request.size() < 16) break;
-            const auto byte = [&](size_t i) { return uint32_t(uint8_t(request[i])); };
-            ReceiveInto(size_t(byte(8) << 24 | byte(9) << 16 | byte(10) << 8 | byte(11)));
-            break;
-        }
-        case Step::Kind::Send:
-            if (m_peer->Send(step.bytes.data(), step.bytes.size()) < 0) {
-                std::lock_guard<std::mutex> guard(m_lock);
-                m_peerClosed = true;
+            case Step::Kind::Receive:
+                ReceiveInto(step.size);
+                break;
+            case Step::Kind::ReceiveAnnounced: {
+                const std::string request = Received().substr(0, 16);
+                if (request.size() < 16) break;
+                const auto byte = [&](size_t i) { return uint32_t(uint8_t(request[i])); };
+                ReceiveInto(size_t(byte(8) << 24 | byte(9) << 16 | byte(10) << 8 | byte(11)));
+                break;
             }
-            break;
-        case Step::Kind::Gate: {
-            std::unique_lock<std::mutex> lock(m_lock);
-            ++gatesPassed;
-            m_changed.wait_for(lock, kStepLimit,
-                               [&] { return m_stopping || m_gatesOpened >= gatesPassed; });
-            break;
-        }
-        case Step::Kind::Stall: {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait_for(lock, 3 * kStepLimit, [&] { return m_stopping; });
-            break;
-        }
-        case Step::Kind::Hold: {
-            // Wake now and then to notice Stop; the peer's close reads as data.
-            const auto until = std::chrono::steady_clock::now() + 3 * kStepLimit;
-            while (std::chrono::steady_clock::now() < until) {
-                {
+            case Step::Kind::Send:
+                if (m_peer->Send(step.bytes.data(), step.bytes.size()) < 0) {
                     std::lock_guard<std::mutex> guard(m_lock);
-                    if (m_stopping) break;
+                    m_peerClosed = true;
                 }
-                if (m_peer->WaitForData(20ms)) {
-                    char byte;
-                    if (m_peer->Receive(&byte, 1) <= 0) {
+                break;
+            case Step::Kind::Gate: {
+                std::unique_lock<std::mutex> lock(m_lock);
+                ++gatesPassed;
+                m_changed.wait_for(lock, kStepLimit,
+                                   [&] { return m_stopping || m_gatesOpened >= gatesPassed; });
+                break;
+            }
+            case Step::Kind::Stall: {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_changed.wait_for(lock, 3 * kStepLimit, [&] { return m_stopping; });
+                break;
+            }
+            case Step::Kind::Hold: {
+                // Wake now and then to notice Stop; the peer's close reads as data.
+                const auto until = std::chrono::steady_clock::now() + 3 * kStepLimit;
+                while (std::chrono::steady_clock::now() < until) {
+                    {
                         std::lock_guard<std::mutex> guard(m_lock);
-                        m_peerClosed = true;
-                        break;
+                        if (m_stopping) break;
                     }
-                    std::lock_guard<std::mutex> guard(m_lock);
-                    m_received.push_back(byte);
+                    if (m_peer->WaitForData(20ms)) {
+                        char byte;
+                        if (m_peer->Receive(&byte, 1) <= 0) {
+                            std::lock_guard<std::mutex> guard(m_lock);
+                            m_peerClosed = true;
+                            break;
+                        }
+                        std::lock_guard<std::mutex> guard(m_lock);
+                        m_received.push_back(byte);
+                    }
                 }
+                break;
             }
-            break;
-        }
         }
     }
     m_peer->Close();
@@ -193,7 +198,10 @@ std::string FakeTransferServer::U32(uint32_t value)
     return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
 }
 
-std::string FakeTransferServer::U16(uint16_t value) { return {char(value >> 8), char(value)}; }
+std::string FakeTransferServer::U16(uint16_t value)
+{
+    return {char(value >> 8), char(value)};
+}
 
 std::string FakeTransferServer::ForkHeader(std::string_view type, uint32_t length)
 {

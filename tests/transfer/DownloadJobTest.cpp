@@ -88,8 +88,8 @@ TEST_F(DownloadJobTest, TenDataBytesAfterAnInfoForkOf77)
     EXPECT_TRUE(AlertTexts().empty());
 
     EXPECT_EQ(m_inbox.Texts(hl::MSG_TRANSFER_STATUS),
-              (std::vector<std::string>{"Connecting...", "Sending commands...",
-                                        "Receiving data...", "100% 10Bytes"}));
+              (std::vector<std::string>{"Connecting...", "Sending commands...", "Receiving data...",
+                                        "100% 10Bytes"}));
     EXPECT_EQ(m_inbox.Texts(hl::MSG_TRANSFER_RESET), std::vector<std::string>{"ten.txt"});
     ASSERT_EQ(m_inbox.Of(hl::MSG_TRANSFER_MAXIMUM).size(), 1u);
     EXPECT_EQ(m_inbox.Of(hl::MSG_TRANSFER_MAXIMUM)[0].GetInt64("max_value"), 10);
@@ -541,9 +541,9 @@ TEST_F(DownloadSocks5Test, ConnectsThroughTheFirewallToPortPlusOne)
     p.settings = m_settings.get();
     DownloadJob job(p, m_inbox.Targets());
     EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Done);
-    EXPECT_EQ(firewall.Received(),
-              std::string("\x05\x01\x00", 3) +
-                  std::string("\x05\x01\x00\x01\x0A\x00\x00\x05\x15\x7D", 10) + kRequest);
+    EXPECT_EQ(firewall.Received(), std::string("\x05\x01\x00", 3) +
+                                       std::string("\x05\x01\x00\x01\x0A\x00\x00\x05\x15\x7D", 10) +
+                                       kRequest);
     EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "socks"), "via firewall");
 }
 

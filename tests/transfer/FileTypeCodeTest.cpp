@@ -30,13 +30,13 @@ TEST(FileTypeCodeTest, ExtensionsInAnyCase)
         const char* code;
     };
     const Case cases[] = {
-        {"Photo.GIF", "GIFf"}, {"notes.TXT", "TEXT"},  {"page.html", "TEXT"},
-        {"page.htm", "TEXT"},  {"main.cpp", "TEXT"},   {"x.h", "TEXT"},
-        {"x.c", "TEXT"},       {"run.pl", "TEXT"},     {"movie.mpeg", "MPEG"},
+        {"Photo.GIF", "GIFf"}, {"notes.TXT", "TEXT"},   {"page.html", "TEXT"},
+        {"page.htm", "TEXT"},  {"main.cpp", "TEXT"},    {"x.h", "TEXT"},
+        {"x.c", "TEXT"},       {"run.pl", "TEXT"},      {"movie.mpeg", "MPEG"},
         {"movie.mpg", "MPEG"}, {"archive.tar", "BINA"}, {"trailing.", "BINA"},
-        {"a.zip", "ZIP "},     {"a.tar.gz", "ZIP "},   {"clip.MOV", "MooV"},
-        {"pic.bmp", "BMP "},   {"pic.png", "PNGf"},    {"song.mp3", "MP3 "},
-        {"sound.wav", "WAVE"}, {"old.pict", "PICT"},   {".profile", "BINA"},
+        {"a.zip", "ZIP "},     {"a.tar.gz", "ZIP "},    {"clip.MOV", "MooV"},
+        {"pic.bmp", "BMP "},   {"pic.png", "PNGf"},     {"song.mp3", "MP3 "},
+        {"sound.wav", "WAVE"}, {"old.pict", "PICT"},    {".profile", "BINA"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(FileTypeCode::ForName(c.name).has_value()) << c.name;
@@ -62,7 +62,8 @@ TEST(FileTypeCodeTest, MimeTypes)
         {"textual/thing", "BINA"},
         {"", "BINA"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Code(FileTypeCode::ForMimeType(c.mime)), c.code) << c.mime;
+    for (const Case& c : cases)
+        EXPECT_EQ(Code(FileTypeCode::ForMimeType(c.mime)), c.code) << c.mime;
 }
 
 TEST(FileTypeCodeTest, NameWithoutExtensionUsesTheAttributeFirst)
@@ -77,7 +78,8 @@ TEST(FileTypeCodeTest, NameWithoutExtensionUsesTheAttributeFirst)
     for (const Case& c : cases) {
         const auto file = dir / "README";
         test::WriteFile(file, "Read me first.\nThen the rest.\n");
-        if (setxattr(file.c_str(), FileTypeCode::kMimeAttribute, c.mime, std::strlen(c.mime), 0) != 0) {
+        if (setxattr(file.c_str(), FileTypeCode::kMimeAttribute, c.mime, std::strlen(c.mime), 0) !=
+            0) {
             GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
         }
         EXPECT_EQ(FileTypeCode::MimeTypeOf(file), c.mime);

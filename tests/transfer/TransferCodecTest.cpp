@@ -11,7 +11,10 @@ using test::FakeTransferServer;
 
 namespace {
 
-std::string Text(const hl::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const hl::Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The upload head written out field by field, as a server reads it.
 std::string ExpectedHead(const std::string& type, uint32_t dataLength)
@@ -19,11 +22,11 @@ std::string ExpectedHead(const std::string& type, uint32_t dataLength)
     const auto u32 = FakeTransferServer::U32;
     const auto u16 = FakeTransferServer::U16;
     const std::string date("\x07\0\0\0\0\0\0\0", 8);
-    return "FILP" + u16(1) + std::string(16, '\0') + u16(3) +               //
-           "INFO" + std::string(8, '\0') + u32(77) +                        //
+    return "FILP" + u16(1) + std::string(16, '\0') + u16(3) +                //
+           "INFO" + std::string(8, '\0') + u32(77) +                         //
            "AMAC" + type + "????" + u32(0) + std::string("\0\0\x01\0", 4) +  //
-           std::string(32, '\0') + date + date + u16(0) + u16(3) + "hxd" + u16(0) +
-           "DATA" + std::string(8, '\0') + u32(dataLength);
+           std::string(32, '\0') + date + date + u16(0) + u16(3) + "hxd" + u16(0) + "DATA" +
+           std::string(8, '\0') + u32(dataLength);
 }
 
 }  // namespace

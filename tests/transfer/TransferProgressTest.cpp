@@ -15,15 +15,11 @@ TEST(TransferProgressTest, TextsOfPercentAndSpeed)
         const char* text;
     };
     const Case cases[] = {
-        {2048, 4096, 1, "50% 2KB"},
-        {512, 4096, 1, "12% 512Bytes"},
+        {2048, 4096, 1, "50% 2KB"},       {512, 4096, 1, "12% 512Bytes"},
         {512, 4096, 0, "12% 512Bytes"},  // under a second counts as one
-        {1023, 4096, 1, "24% 1023Bytes"},
-        {1024, 4096, 1, "25% 1KB"},
-        {4096, 4096, 2, "100% 2KB"},
-        {0, 4096, 1, "0% 0Bytes"},
-        {0, 0, 1, "0% 0Bytes"},
-        {17 * 1024 * 42, 17 * 1024 * 100, 42, "42% 17KB"},
+        {1023, 4096, 1, "24% 1023Bytes"}, {1024, 4096, 1, "25% 1KB"},
+        {4096, 4096, 2, "100% 2KB"},      {0, 4096, 1, "0% 0Bytes"},
+        {0, 0, 1, "0% 0Bytes"},           {17 * 1024 * 42, 17 * 1024 * 100, 42, "42% 17KB"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TransferProgress::Text(c.done, c.total, c.elapsed), c.text)

@@ -35,11 +35,11 @@ std::string ExpectedStart(uint32_t dataLength, const std::string& type)
     const auto u32 = FakeTransferServer::U32;
     const auto u16 = FakeTransferServer::U16;
     const std::string date("\x07\0\0\0\0\0\0\0", 8);
-    return "HTXF" + u32(kRef) + u32(dataLength + 133) + u32(0) +                     //
-           "FILP" + u16(1) + std::string(16, '\0') + u16(3) +                        //
+    return "HTXF" + u32(kRef) + u32(dataLength + 133) + u32(0) +                        //
+           "FILP" + u16(1) + std::string(16, '\0') + u16(3) +                           //
            "INFO" + std::string(8, '\0') + u32(77) + "AMAC" + type + "????" + u32(0) +  //
-           std::string("\0\0\x01\0", 4) + std::string(32, '\0') + date + date + u16(0) +
-           u16(3) + "hxd" + u16(0) + "DATA" + std::string(8, '\0') + u32(dataLength);
+           std::string("\0\0\x01\0", 4) + std::string(32, '\0') + date + date + u16(0) + u16(3) +
+           "hxd" + u16(0) + "DATA" + std::string(8, '\0') + u32(dataLength);
 }
 
 class UploadJobTest : public testing::Test {
