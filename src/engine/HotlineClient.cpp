@@ -18,9 +18,10 @@ HotlineClient::HotlineClient(HPrefs& prefs, Targets targets,
 
 HotlineClient::~HotlineClient()
 {
-    Close();
-    // MessageReceived may run until the loop has stopped; the members must outlive it.
+    // The loop first: a command still queued (a connect, say) runs before it stops, and the
+    // close after it then ends whatever that command started.
     Quit();
+    Close();
 }
 
 void HotlineClient::SetTargets(Targets targets)
