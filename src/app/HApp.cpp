@@ -1,15 +1,41 @@
 #include "app/HApp.h"
 
+#include "app/HSoundPlayer.h"
 #include "app/HWindow.h"
+#include "chat/HAgreeWindow.h"
+#include "chat/HInfoWindow.h"
+#include "engine/HLMessages.h"
+#include "engine/HotlineClient.h"
 #include "kit/AlertRequest.h"
+#include "kit/Paths.h"
+#include "store/BookmarkFile.h"
+#include "store/HLDat.h"
 #include "store/HPrefs.h"
+#include "store/SoundEvents.h"
 #include "widgets/MessageBridge.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
 #include <QMessageBox>
 
+using kit::FourCC;
+
 namespace {
+
+constexpr uint32_t MSG_CONNECT_REQUEST = FourCC("CCRM");
+constexpr uint32_t MSG_CLOSE_WINDOWS = FourCC("MCLW");
+constexpr uint32_t MSG_CHAT_INPUT = FourCC("CHIC");
+constexpr uint32_t MSG_SEND_MESSAGE = FourCC("SMSM");
+constexpr uint32_t MSG_SET_NICK_ICON = FourCC("MSTC");
+constexpr uint32_t MSG_STYLE_CHANGED = FourCC("MSEF");
+constexpr uint32_t MSG_DISCONNECT = FourCC("MDIC");
+constexpr uint32_t MSG_RELOAD_ICONS = FourCC("MRES");
+constexpr uint32_t MSG_OPEN_CONVERSATION = FourCC("MSCM");
+constexpr uint32_t MSG_CONVERSATION_CLOSED = FourCC("MCLM");
+constexpr uint32_t SOUND_SERVER_MESSAGE = FourCC("SDSM");
+// The engine posts a message from the server itself under the code of a chat command.
+constexpr uint32_t H_SERVER_MESSAGE = H_SEND_CHAT;
 
 HPrefs::Environment DesktopEnvironment()
 {
@@ -30,38 +56,216 @@ HApp::HApp(Options options)
 
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = m_bridge->Messenger();
-    auto alert = [self](const std::string& title, const std::string& text) {
-        self.SendMessage(kit::MakeAlertRequest(title, text));
-    };
     m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(),
                                        options.settingsDir);
-    m_prefs->SetAlertHandler(alert);
+    m_prefs->SetAlertHandler([self](const std::string& title, const std::string& text) {
+        self.SendMessage(kit::MakeAlertRequest(title, text));
+    });
     m_prefs->LoadPrefs();
     m_soundOn = m_prefs->GetBool("sound");
 
+    const std::filesystem::path data =
+        options.dataDir.empty() ? kit::Paths::DataDir() : options.dataDir;
+    m_bookmarkDir = options.bookmarkDir.empty() ? kit::Paths::BookmarkDir() : options.bookmarkDir;
+    std::filesystem::path iconSet = options.iconSet;
+    if (iconSet.empty()) {
+        std::error_code ec;
+        iconSet = kit::Paths::UserIconSet();
+        if (!std::filesystem::exists(iconSet, ec)) iconSet = data / "UserIcons" / "hotline.rsrc";
+    }
+    OpenResource(iconSet);
+    m_sounds = std::make_unique<HSoundPlayer>(*m_prefs, data / "Sounds", this);
+
+    m_engine = std::make_unique<HotlineClient>(*m_prefs, HotlineClient::Targets{self, {}, {}});
+    m_engine->Run();
     m_mainWindow = std::make_unique<HWindow>(*this);
+    m_engine->SetTargets({self, m_mainWindow->Messenger(), {}});
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { QuitRequested(); });
 }
 
-void HApp::Start() { m_mainWindow->show(); }
-
 HApp::~HApp()
 {
+    QuitRequested();
     m_mainWindow.reset();
+    m_engine.reset();
     m_prefs.reset();  // stores the settings one last time
+}
+
+void HApp::Start(const QStringList& arguments)
+{
+    m_mainWindow->show();
+    for (const QString& argument : arguments) OpenArgument(argument);
+}
+
+void HApp::OpenArgument(const QString& argument)
+{
+    const std::string text = argument.toStdString();
+    if (auto url = BookmarkFile::ParseUrl(text)) {
+        kit::Message request = BookmarkFile::ToMessage(*url);
+        request.what = MSG_CONNECT_REQUEST;
+        Messenger().SendMessage(request);
+        return;
+    }
+    Bookmark b;
+    switch (BookmarkFile::Load(text, &b)) {
+    case BookmarkFile::LoadStatus::Ok: {
+        kit::Message request = BookmarkFile::ToMessage(b);
+        request.what = MSG_CONNECT_REQUEST;
+        Messenger().SendMessage(request);
+        break;
+    }
+    case BookmarkFile::LoadStatus::Bad:
+        Messenger().SendMessage(kit::MakeAlertRequest("Error", BookmarkFile::kBadBookmarkText,
+                                                      kit::AlertKind::Stop));
+        break;
+    case BookmarkFile::LoadStatus::CannotOpen:
+        Messenger().SendMessage(kit::MakeAlertRequest(
+            "Error", "Cannot open " + text + ": it is neither a bookmark file nor a hotline:// "
+                     "address.", kit::AlertKind::Stop));
+        break;
+    }
 }
 
 kit::Messenger HApp::Messenger() const { return m_bridge->Messenger(); }
 
+kit::Messenger HApp::EngineMessenger() const { return m_engine->Messenger(); }
+
+bool HApp::IsConnected() const { return m_engine && m_engine->isConnected(); }
+
+std::string HApp::ServerName() const { return m_engine->ServerName(); }
+
+void HApp::OpenResource(const std::filesystem::path& path)
+{
+    auto set = std::make_unique<HLDat>(path.string());
+    if (!set->Init()) return;  // no icon set: every lookup gives nothing
+    if (m_prefs->GetBool("preload")) set->Preload();
+    m_iconSet = std::move(set);
+}
+
+QPixmap HApp::GetIcon(int number)
+{
+    std::lock_guard lock(m_iconLock);
+    if (!m_iconSet || number < 0 || number > 0xFFFF) return {};
+    auto image = m_iconSet->GetIcon(uint16_t(number));
+    if (!image || image->width == 0 || image->height == 0) return {};
+    QImage picture(image->rgba.data(), int(image->width), int(image->height),
+                   int(image->width) * 4, QImage::Format_RGBA8888);
+    return QPixmap::fromImage(picture.copy());
+}
+
 void HApp::MessageReceived(const kit::Message& message)
 {
+    if (m_observer) m_observer(message);
     switch (message.what) {
     case kit::kAlertRequest:
         ShowAlert(message);
         break;
-    default:
+    case H_CONNECTED:
+        SendLogin();
+        break;
+    case H_CHAT_RECEIVED:
+    case H_MESSAGE_RECEIVED:
+    case H_USER_CHANGED:
+    case MSG_STYLE_CHANGED:
+    case MSG_OPEN_CONVERSATION:
+    case MSG_CONVERSATION_CLOSED:
+        m_mainWindow->MessageReceived(message);
+        break;
+    case H_AGREEMENT_RECEIVED:
+        HAgreeWindow::Agreement(*m_prefs, message.GetString("text"))->show();
+        break;
+    case H_SERVER_MESSAGE:
+        HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
+        Messenger().SendMessage(SOUND_SERVER_MESSAGE);
+        break;
+    case H_USER_INFO_RECEIVED:
+        HInfoWindow::UserInfo(*m_prefs, message.GetString("nick"), message.GetString("info"))
+            ->show();
+        break;
+    case H_SERVER_VERSION_RECEIVED: {
+        const std::string name = message.GetString("name");
+        if (!name.empty())
+            m_mainWindow->setWindowTitle(QStringLiteral("Kobaltrine < %1 >")
+                                             .arg(QString::fromStdString(name)));
+        m_serverVersion = message.GetInt32("version");
         break;
     }
+    case MSG_KICK_USER:
+    case MSG_USER_GET_INFO:
+        ForwardToEngineIfConnected(message);
+        break;
+    case MSG_CHAT_INPUT: {
+        kit::Message chat(H_SEND_CHAT);
+        chat.AddString("text", message.GetString("text"));
+        ForwardToEngineIfConnected(chat);
+        break;
+    }
+    case MSG_SEND_MESSAGE: {
+        kit::Message m(H_SEND_MESSAGE);
+        m.AddString("text", message.GetString("text"));
+        m.AddInt32("sock", message.GetInt32("sock"));
+        ForwardToEngineIfConnected(m);
+        break;
+    }
+    case MSG_SET_NICK_ICON: {
+        SetNick(message.GetString("nick"));
+        SetIcon(message.GetInt32("icon"));
+        kit::Message change(H_CHANGE_USER);
+        change.AddString("nick", Nick());
+        change.AddInt32("icon", Icon());
+        ForwardToEngineIfConnected(change);
+        break;
+    }
+    case MSG_DISCONNECT:
+        m_engine->Close();
+        break;
+    case MSG_RELOAD_ICONS: {
+        std::lock_guard lock(m_iconLock);
+        if (m_iconSet) m_iconSet->Reset();
+        break;
+    }
+    case MSG_CONNECT_REQUEST:
+        ConnectRequest(message);
+        break;
+    default:
+        if (FindSoundEvent(message.what)) {
+            if (m_soundOn) m_sounds->Play(message.what);
+        }
+        break;
+    }
+}
+
+void HApp::ForwardToEngineIfConnected(kit::Message message)
+{
+    if (IsConnected()) m_engine->PostMessage(std::move(message));
+}
+
+void HApp::ConnectRequest(const kit::Message& message)
+{
+    m_mainWindow->Messenger().SendMessage(MSG_CLOSE_WINDOWS);
+    m_login = message.GetString("login");
+    m_password = message.GetString("password");
+    m_address = message.GetString("address");
+    m_port = uint16_t(message.GetInt16("port"));
+    kit::Message connect(H_CONNECT);
+    connect.AddString("address", m_address);
+    connect.AddInt16("port", int16_t(m_port));
+    m_engine->PostMessage(connect);
+    m_serverVersion = 0;
+    m_mainWindow->setWindowTitle(QStringLiteral("Kobaltrine"));
+    m_mainWindow->ClearChat();
+    std::lock_guard lock(m_iconLock);
+    if (m_iconSet) m_iconSet->Reset();
+}
+
+void HApp::SendLogin()
+{
+    kit::Message login(H_LOGIN);
+    login.AddString("login", m_login);
+    login.AddString("password", m_password);
+    login.AddString("nick", Nick());
+    login.AddInt32("icon", Icon());
+    m_engine->PostMessage(login);
 }
 
 void HApp::ShowAlert(const kit::Message& message)
@@ -69,15 +273,25 @@ void HApp::ShowAlert(const kit::Message& message)
     const QString title = QString::fromStdString(message.GetString("title"));
     const QString text = QString::fromStdString(message.GetString("text"));
     const auto kind = kit::AlertKind(message.GetInt32("kind"));
-    QMessageBox box(kind == kit::AlertKind::Stop      ? QMessageBox::Critical
-                    : kind == kit::AlertKind::Warning ? QMessageBox::Warning
-                                                      : QMessageBox::Information,
-                    title.isEmpty() ? QStringLiteral("Kobaltrine") : title, text,
-                    QMessageBox::Ok, m_mainWindow.get());
-    box.exec();
+    // Not exec(): a nested loop would run engine events in the middle of this one.
+    auto* box = new QMessageBox(kind == kit::AlertKind::Stop      ? QMessageBox::Critical
+                                : kind == kit::AlertKind::Warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information,
+                                title.isEmpty() ? QStringLiteral("Kobaltrine") : title, text,
+                                QMessageBox::Ok, m_mainWindow.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
-void HApp::QuitRequested() { m_prefs->StorePrefs(); }
+void HApp::QuitRequested()
+{
+    if (m_quitting) return;
+    m_quitting = true;
+    m_engine->Close();
+    m_engine->Quit();
+    m_prefs->StorePrefs();
+}
 
 std::string HApp::Nick() const { return m_prefs->GetString("nick"); }
 

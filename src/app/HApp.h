@@ -4,32 +4,46 @@
 #include "kit/Messenger.h"
 
 #include <QObject>
+#include <QPixmap>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
+class HLDat;
+class HotlineClient;
 class HPrefs;
+class HSoundPlayer;
 class HWindow;
 class MessageBridge;
 
-// The application: owns the settings and the long-lived windows, and is the switchboard for
-// messages between the core and the windows. It needs a QApplication to exist; main() makes
-// one, and tests make their own and build HApp over a settings folder of theirs.
+// The application: owns the settings, the icon set, the engine and the long-lived windows, and
+// is the switchboard for messages between the engine and the windows. It needs a QApplication
+// to exist; main() makes one, and tests make their own and build HApp over folders of theirs.
 class HApp : public QObject {
     Q_OBJECT
 public:
     struct Options {
         std::filesystem::path settingsDir;  // empty: the user's settings folder
+        std::filesystem::path bookmarkDir;  // empty: the user's bookmark folder
+        std::filesystem::path dataDir;      // empty: the program's installed data
+        std::filesystem::path iconSet;      // empty: the user's set, else the shipped one
     };
 
     explicit HApp(Options options = {});
     ~HApp() override;
 
-    // Shows the windows that open at start.
-    void Start();
+    // Shows the windows that open at start and connects to what the command line names (a
+    // bookmark file or a hotline:// address).
+    void Start(const QStringList& arguments = {});
 
     HPrefs& Prefs() { return *m_prefs; }
     kit::Messenger Messenger() const;
+    kit::Messenger EngineMessenger() const;
+    HotlineClient& Engine() { return *m_engine; }
+    HWindow* MainWindow() const { return m_mainWindow.get(); }
 
     std::string Nick() const;
     void SetNick(const std::string& nick);
@@ -38,17 +52,53 @@ public:
     bool LoadRect(const char* key, kit::Rect* rect) const;
     void SaveRect(const char* key, const kit::Rect& rect);
 
-    HWindow* MainWindow() const { return m_mainWindow.get(); }
+    bool IsConnected() const;
+    int32_t ServerVersion() const { return m_serverVersion; }
+    std::string ServerName() const;
+    const std::string& Login() const { return m_login; }
+    const std::string& Password() const { return m_password; }
+    const std::string& Address() const { return m_address; }
+    uint16_t Port() const { return m_port; }
+
+    // The picture of an icon number, falling back to icon 128; null when the set has neither.
+    QPixmap GetIcon(int number);
+    bool IconSetIsDataFile() const { return m_iconSet != nullptr; }
+    const std::filesystem::path& BookmarkDir() const { return m_bookmarkDir; }
     bool SoundOn() const { return m_soundOn; }
+    void SetSoundOn(bool on) { m_soundOn = on; }
+    HSoundPlayer& Sounds() { return *m_sounds; }
 
     void MessageReceived(const kit::Message& message);
+    // Sees every message the application handles, before it is handled (tests, diagnostics).
+    void SetObserver(std::function<void(const kit::Message&)> observer)
+    {
+        m_observer = std::move(observer);
+    }
+    // What a bookmark file or a hotline:// address on the command line asks for.
+    void OpenArgument(const QString& argument);
 
 private:
+    void OpenResource(const std::filesystem::path& path);
+    void ConnectRequest(const kit::Message& message);
+    void SendLogin();
     void ShowAlert(const kit::Message& message);
+    void ForwardToEngineIfConnected(kit::Message message);
     void QuitRequested();
 
-    std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<MessageBridge> m_bridge;
+    std::unique_ptr<HPrefs> m_prefs;
+    std::unique_ptr<HLDat> m_iconSet;
+    std::mutex m_iconLock;
+    std::unique_ptr<HotlineClient> m_engine;
+    std::unique_ptr<HSoundPlayer> m_sounds;
     std::unique_ptr<HWindow> m_mainWindow;
+    std::filesystem::path m_bookmarkDir;
+    std::string m_login;
+    std::string m_password;
+    std::string m_address;
+    uint16_t m_port = 0;
+    int32_t m_serverVersion = 0;
     bool m_soundOn = true;
+    bool m_quitting = false;
+    std::function<void(const kit::Message&)> m_observer;
 };

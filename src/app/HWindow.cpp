@@ -1,42 +1,653 @@
 #include "app/HWindow.h"
 
+#include "app/ChatLogView.h"
 #include "app/HApp.h"
+#include "app/HCaption.h"
+#include "app/HUserItem.h"
+#include "app/HUserList.h"
+#include "app/MLTextControl.h"
+#include "dialogs/HConnectWindow.h"
+#include "engine/HLMessages.h"
+#include "kit/AlertRequest.h"
+#include "kit/FourCC.h"
+#include "store/BookmarkFile.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeySequence>
-#include <QLabel>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+
+using kit::FourCC;
+
+namespace {
+
+// Requests of this window's own controls.
+constexpr uint32_t MSG_CONNECT_WINDOW = FourCC("MCON");
+constexpr uint32_t MSG_DISCONNECT = FourCC("MDIC");
+constexpr uint32_t MSG_SEND_MESSAGE = FourCC("CHSM");
+constexpr uint32_t MSG_CREATE_PRVCHAT = FourCC("UWCC");
+constexpr uint32_t MSG_NEWS = FourCC("MNEW");
+constexpr uint32_t MSG_FILES = FourCC("UWFQ");
+constexpr uint32_t MSG_TASKS = FourCC("MFTR");
+constexpr uint32_t MSG_TRACKER = FourCC("UWTR");
+constexpr uint32_t MSG_USER_INFO = FourCC("UWGI");
+constexpr uint32_t MSG_KICK = FourCC("MKIU");
+constexpr uint32_t MSG_BAN = FourCC("MBAN");
+constexpr uint32_t MSG_OPEN_DOWNLOADS = FourCC("MODF");
+constexpr uint32_t MSG_PREFERENCES = FourCC("UWPR");
+constexpr uint32_t MSG_ADD_BOOKMARK = FourCC("MWAB");
+constexpr uint32_t MSG_RESCAN_BOOKMARKS = FourCC("MREC");
+constexpr uint32_t MSG_BOOKMARK = FourCC("CBKM");
+constexpr uint32_t MSG_CHAT_INPUT = FourCC("CHIC");
+constexpr uint32_t MSG_CLOSE_WINDOWS = FourCC("MCLW");
+constexpr uint32_t MSG_STYLE_CHANGED = FourCC("MSEF");
+constexpr uint32_t MSG_CONNECT_REQUEST = FourCC("CCRM");
+constexpr uint32_t SOUND_NICK = FourCC("SDNT");
+constexpr uint32_t SOUND_USER_LOGIN = FourCC("SDLI");
+constexpr uint32_t SOUND_USER_LOGOUT = FourCC("SDLO");
+
+// Commands whose windows this build does not have yet stay disabled rather than doing
+// nothing when chosen.
+bool HasWindowFor(uint32_t what)
+{
+    switch (what) {
+    case MSG_SEND_MESSAGE:
+    case MSG_CREATE_PRVCHAT:
+    case MSG_NEWS:
+    case MSG_FILES:
+    case MSG_TASKS:
+    case MSG_TRACKER:
+    case MSG_PREFERENCES:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QColor ToQColor(const kit::Color& c) { return QColor(c.red, c.green, c.blue); }
+
+std::string TimeText(const char* format)
+{
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char buffer[32];
+    if (std::string_view(format) == "hm")
+        snprintf(buffer, sizeof buffer, "[%.2d:%.2d]", local.tm_hour, local.tm_min);
+    else
+        snprintf(buffer, sizeof buffer, "(%.2d:%.2d:%.2d)", local.tm_hour, local.tm_min,
+                 local.tm_sec);
+    return buffer;
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
 
 HWindow::HWindow(HApp& app) : m_app(app)
 {
+    m_bridge = std::make_unique<MessageBridge>(
+        [this](const kit::Message& m) { MessageReceived(m); });
     setWindowTitle(QStringLiteral("Kobaltrine"));
+    setMinimumSize(300, 150);
+    setAcceptDrops(true);
     kit::Rect frame;
     if (m_app.LoadRect("window_rect", &frame))
         setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
+    m_singleWindow = m_app.Prefs().GetBool("single_window");
 
-    auto* status = new QLabel(tr("Not connected"), this);
-    status->setAlignment(Qt::AlignCenter);
-    setCentralWidget(status);
+    BuildActions();
     BuildMenus();
+    BuildToolBar();
+    BuildViews();
+    InitBookmarks();
+    StartWatchingBookmarks();
+
+    m_pulse = new QTimer(this);
+    connect(m_pulse, &QTimer::timeout, this, [this] { Pulse(); });
+    m_pulse->start(500);
+    UpdateCommandStates();
+}
+
+HWindow::~HWindow() = default;
+
+kit::Messenger HWindow::Messenger() const { return m_bridge->Messenger(); }
+
+QAction* HWindow::AddAction(const char* name, const QString& text, const char* picture,
+                            uint32_t what, const QString& tip)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setData(what);
+    if (picture) action->setIcon(Pictures::Icon(picture));
+    if (!tip.isEmpty()) action->setToolTip(tip);
+    const kit::Messenger self = Messenger();
+    connect(action, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
+    m_actions[name] = action;
+    return action;
+}
+
+QAction* HWindow::Action(const char* name) const
+{
+    auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void HWindow::BuildActions()
+{
+    struct Button {
+        const char* name;
+        const char* picture;
+        uint32_t what;
+        const char* tip;
+    };
+    // Toolbar buttons; the menu items below have their own enabling rules.
+    const Button buttons[] = {
+        {"connectbtn", "BMP:CONNECT", MSG_CONNECT_WINDOW, "Connect"},
+        {"disconnectbtn", "BMP:DISCONNECT", MSG_DISCONNECT, "Disconnect"},
+        {"msgbtn", "BMP:MESSAGE", MSG_SEND_MESSAGE, "Send message"},
+        {"prvchatbtn", "BMP:PRVCHAT", MSG_CREATE_PRVCHAT, "Create private chat"},
+        {"newsbtn", "BMP:NEWS", MSG_NEWS, "Show News"},
+        {"filebtn", "BMP:FOLDER", MSG_FILES, "Show Files"},
+        {"filetransbtn", "BMP:TRANS", MSG_TASKS, "Show Tasks"},
+        {"trackerbtn", "BMP:TRACKER", MSG_TRACKER, "Show Tracker"},
+        {"infobtn", "BMP:INFO", MSG_USER_INFO, "Get user infomation"},
+        {"kickbtn", "BMP:KICK", MSG_KICK, "Kick"},
+        {"banbtn", "BMP:BAN", MSG_BAN, "Ban"},
+    };
+    for (const auto& b : buttons) {
+        QAction* a = AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
+                               QString::fromLatin1(b.tip));
+        if (!HasWindowFor(b.what)) a->setEnabled(false);
+    }
 }
 
 void HWindow::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&About Kobaltrine"), this, [this] {
-        QMessageBox::about(this, tr("About Kobaltrine"),
-                           tr("Kobaltrine %1\nA client for Hotline servers.")
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(AddAction("Open Downloads Folder", QStringLiteral("Open Downloads Folder"),
+                              nullptr, MSG_OPEN_DOWNLOADS));
+    QAction* prefs = AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr,
+                               MSG_PREFERENCES);
+    prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    prefs->setEnabled(false);
+    file->addAction(prefs);
+    file->addSeparator();
+    file->addAction(QStringLiteral("About Kobaltrine…"), this, [this] {
+        QMessageBox::about(this, QStringLiteral("About Kobaltrine"),
+                           QStringLiteral("Kobaltrine %1\n\nA client for Hotline servers: chat, "
+                                          "messages, news, files and transfers.")
                                .arg(QApplication::applicationVersion()));
     });
     file->addSeparator();
-    file->addAction(tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
-                    [] { QApplication::quit(); });
+    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { close(); });
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    struct Item {
+        const char* label;
+        const char* picture;
+        uint32_t what;
+        int key;
+    };
+    const Item commands[] = {
+        {"Connect…", "BMP:CONNECT", MSG_CONNECT_WINDOW, Qt::Key_K},
+        {"Disconnect", "BMP:DISCONNECT", MSG_DISCONNECT, 0},
+        {nullptr, nullptr, 0, 0},
+        {"Send Message", "BMP:MESSAGE", MSG_SEND_MESSAGE, 0},
+        {"Private Chat", "BMP:PRVCHAT", MSG_CREATE_PRVCHAT, 0},
+        {"Get User Infomation", "BMP:INFO", MSG_USER_INFO, Qt::Key_I},
+        {nullptr, nullptr, 0, 0},
+        {"Kick User", "BMP:KICK", MSG_KICK, 0},
+        {"Ban User", "BMP:BAN", MSG_BAN, 0},
+        {nullptr, nullptr, 0, 0},
+        {"News", "BMP:NEWS", MSG_NEWS, Qt::Key_N},
+        {"Files", "BMP:FOLDER", MSG_FILES, Qt::Key_F},
+        {"Tasks", "BMP:TRANS", MSG_TASKS, 0},
+        {"Tracker", "BMP:TRACKER", MSG_TRACKER, Qt::Key_T},
+    };
+    QMenu* command = menuBar()->addMenu(QStringLiteral("Command"));
+    for (const auto& c : commands) {
+        if (!c.label) {
+            command->addSeparator();
+            continue;
+        }
+        QAction* a = AddAction(c.label, QString::fromUtf8(c.label), c.picture, c.what);
+        if (c.key) a->setShortcut(QKeySequence(Qt::CTRL | c.key));
+        if (!HasWindowFor(c.what)) a->setEnabled(false);
+        command->addAction(a);
+    }
+    connect(command, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+
+    m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("Bookmarks"));
+    m_bookmarksMenu->addAction(AddAction("Add to Bookmarks…", QStringLiteral("Add to Bookmarks…"),
+                                         nullptr, MSG_ADD_BOOKMARK));
+    m_bookmarksMenu->addAction(AddAction("Rescan Bookmarks", QStringLiteral("Rescan Bookmarks"),
+                                         nullptr, MSG_RESCAN_BOOKMARKS));
+    m_bookmarksMenu->addSeparator();
+
+    // Command-slash zooms the window.
+    auto* zoom = new QAction(this);
+    zoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+    connect(zoom, &QAction::triggered, this,
+            [this] { isMaximized() ? showNormal() : showMaximized(); });
+    addAction(zoom);
+}
+
+void HWindow::BuildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    const char* order[] = {"connectbtn", "disconnectbtn", nullptr,   "msgbtn",
+                           "prvchatbtn", "newsbtn",       "filebtn", "filetransbtn",
+                           "trackerbtn", nullptr,         "infobtn", nullptr,
+                           "kickbtn",    "banbtn"};
+    for (const char* name : order) {
+        if (!name) m_toolBar->addSeparator();
+        else m_toolBar->addAction(Action(name));
+    }
+}
+
+void HWindow::BuildViews()
+{
+    HPrefs& prefs = m_app.Prefs();
+    m_outer = new QSplitter(Qt::Horizontal, this);
+    m_inner = new QSplitter(Qt::Vertical, m_outer);
+
+    m_chatLog = new ChatLogView(prefs, m_app.Messenger(), m_inner);
+    m_chatLog->setObjectName(QStringLiteral("chatview"));
+    m_chatLog->setReadOnly(true);
+
+    m_input = new MLTextControl(MSG_CHAT_INPUT, Messenger(), m_inner);
+    m_input->setObjectName(QStringLiteral("textview"));
+
+    m_userList = new HUserList(Messenger(), m_outer);
+    m_userList->setObjectName(QStringLiteral("userlist"));
+    m_userList->SetInvocationMessage(kit::Message(MSG_SEND_MESSAGE));
+    m_input->SetNickSource([list = m_userList] { return list->Nicks(); });
+    connect(m_userList, &QListWidget::itemSelectionChanged, this,
+            [this] { UpdateCommandStates(); });
+
+    m_inner->addWidget(m_chatLog);
+    m_inner->addWidget(m_input);
+    m_outer->addWidget(m_inner);
+    m_outer->addWidget(m_userList);
+    m_outer->setStretchFactor(0, 1);
+    m_inner->setStretchFactor(0, 1);
+
+    const int vbar = prefs.GetInt32("main_vbar_pos");
+    const int hbar = prefs.GetInt32("main_hbar_pos");
+    m_outer->setSizes({vbar, std::max(width() - vbar, 60)});
+    m_inner->setSizes({hbar, std::max(height() - hbar - 80, 30)});
+    setCentralWidget(m_outer);
+
+    m_caption = new HCaption(this);
+    m_caption->setObjectName(QStringLiteral("info"));
+    statusBar()->setObjectName(QStringLiteral("status"));
+    statusBar()->addWidget(m_caption, 1);
+    ApplyChatStyle();
+}
+
+void HWindow::ApplyChatStyle()
+{
+    HPrefs& prefs = m_app.Prefs();
+    m_textColor = prefs.GetColor("font_color");
+    m_nickColor = prefs.GetColor("nick_color");
+    QFont font(QString::fromStdString(prefs.GetString("font_family")));
+    font.setStyleName(QString::fromStdString(prefs.GetString("font_style")));
+    font.setPointSize(std::max(prefs.GetInt32("font_size"), 1));
+    // The font applies to every line; colours of text already shown stay as they are.
+    m_chatLog->document()->setDefaultFont(font);
+    QTextCursor all(m_chatLog->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat f;
+    f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    all.mergeCharFormat(f);
+    QPalette p = m_chatLog->palette();
+    p.setColor(QPalette::Base, ToQColor(prefs.GetColor("back_color")));
+    p.setColor(QPalette::Text, ToQColor(m_textColor));
+    m_chatLog->setPalette(p);
+    m_chatLog->viewport()->update();
+}
+
+void HWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+    case H_CHAT_RECEIVED:
+        ReceiveChat(message);
+        break;
+    case H_USER_ADDED:
+    case H_USER_CHANGED: {
+        const auto sock = uint16_t(message.GetInt16("sock"));
+        const auto icon = uint16_t(message.GetInt16("icon"));
+        const auto color = uint16_t(message.GetInt16("color"));
+        const std::string nick = message.GetString("nick");
+        if (message.what == H_USER_ADDED) InsertUser(sock, icon, color, nick);
+        else ChangeUser(sock, icon, color, nick);
+        break;
+    }
+    case H_USER_REMOVED:
+        RemoveUser(uint16_t(message.GetInt16("sock")));
+        break;
+    case MSG_REMOVE_ALL_USERS:
+        RemoveAllUsers();
+        break;
+    case MSG_CHAT_INPUT:
+        SendChat();
+        break;
+    case MSG_KICK:
+        SendToSelected(H_KICK_USER);
+        break;
+    case MSG_BAN:
+        SendToSelected(H_BAN_USER);
+        break;
+    case MSG_USER_INFO:
+        PostSelectedToApp(message);
+        break;
+    case MSG_BOOKMARK:
+        OpenBookmark(message.GetString("name"));
+        break;
+    case MSG_RESCAN_BOOKMARKS:
+        RescanBookmarks();
+        break;
+    case MSG_CONNECT_WINDOW:
+        OpenConnectWindow(false);
+        break;
+    case MSG_ADD_BOOKMARK:
+        OpenConnectWindow(true);
+        break;
+    case MSG_DISCONNECT:
+        Messenger().SendMessage(MSG_CLOSE_WINDOWS);
+        m_app.Messenger().SendMessage(MSG_DISCONNECT);
+        break;
+    case MSG_CLOSE_WINDOWS:
+        // The file and news windows close here once this build has them.
+        break;
+    case MSG_OPEN_DOWNLOADS:
+        OpenDownloadsFolder();
+        break;
+    case MSG_STYLE_CHANGED:
+        ApplyChatStyle();
+        break;
+    default:
+        break;
+    }
+}
+
+void HWindow::ReceiveChat(const kit::Message& message)
+{
+    std::string text = message.GetString("text");
+    TextUtils::ConvertReturnsToLF(text);
+    TextUtils::ConvertToUTF8(text, m_app.Prefs().GetInt32("encoding") - 1);
+    // Every line feed starts the next piece, so a server line keeps its leading break.
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t next = text.find('\n', start + 1);
+        if (next == std::string::npos) next = text.size();
+        InsertChatMessage(text.substr(start, next - start));
+        start = next;
+    }
+}
+
+void HWindow::InsertChatMessage(const std::string& line)
+{
+    m_caption->SetTime(time(nullptr));
+    const std::string nick = m_app.Prefs().GetString("nick");
+    if (!nick.empty() && line.size() > 14 &&
+        Lower(line.substr(14)).find(Lower(nick)) != std::string::npos)
+        m_app.Messenger().SendMessage(SOUND_NICK);
+
+    QFont font = m_chatLog->document()->defaultFont();
+    QTextCharFormat textFormat;
+    textFormat.setFont(font);
+    textFormat.setForeground(ToQColor(m_textColor));
+    std::vector<ChatLogView::TextRun> runs;
+    std::string shown = line;
+    if (line.size() > 14 && line[14] == ':') {
+        size_t textStart = 15;
+        if (m_app.Prefs().GetBool("timestamp")) {
+            shown.insert(1, TimeText("hm"));
+            textStart = 23;
+        }
+        QTextCharFormat nickFormat = textFormat;
+        nickFormat.setForeground(ToQColor(m_nickColor));
+        runs.push_back({0, nickFormat});
+        if (textStart < shown.size()) runs.push_back({textStart, textFormat});
+    } else {
+        runs.push_back({0, textFormat});
+    }
+    m_chatLog->InsertText(shown, runs);
+    m_chatLog->ScrollToEnd();
+}
+
+void HWindow::ClearChat() { m_chatLog->clear(); }
+
+void HWindow::ShowLoginLine(const std::string& wireNick, const char* what)
+{
+    std::string nick = wireNick;
+    TextUtils::ConvertToUTF8(nick, m_app.Prefs().GetInt32("encoding") - 1);
+    InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + TimeText("hms") + "   >>>");
+}
+
+void HWindow::InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
+{
+    m_userList->AddUserItem(new HUserItem(
+        m_app.Prefs(), [this](int n) { return m_app.GetIcon(n); }, sock, icon, color, nick,
+        m_app.IconSetIsDataFile()));
+}
+
+void HWindow::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
+{
+    const int index = m_userList->IndexOfUser(sock);
+    if (index >= 0) {
+        m_userList->UserItemAt(index)->ChangeUser(sock, icon, color, nick);
+        return;
+    }
+    if (m_app.Prefs().GetBool("showlogin")) ShowLoginLine(nick, "joined");
+    m_app.Messenger().SendMessage(SOUND_USER_LOGIN);
+    InsertUser(sock, icon, color, nick);
+}
+
+void HWindow::RemoveUser(uint16_t sock)
+{
+    const int index = m_userList->IndexOfUser(sock);
+    if (index < 0) return;
+    std::unique_ptr<HUserItem> item(m_userList->DeleteItem(index));
+    if (m_app.Prefs().GetBool("showlogin")) {
+        std::string nick = item->Nick().toStdString();
+        // The item holds the nick in UTF-8 already.
+        InsertChatMessage("\n<<<  " + nick + " has left. " + TimeText("hms") + "   >>>");
+    }
+    m_app.Messenger().SendMessage(SOUND_USER_LOGOUT);
+}
+
+void HWindow::RemoveAllUsers() { m_userList->RemoveAll(); }
+
+bool HWindow::FindUser(uint32_t sock, uint32_t* icon, std::string* wireNick) const
+{
+    const int index = m_userList->IndexOfUser(sock);
+    if (index < 0) return false;
+    const HUserItem* item = m_userList->UserItemAt(index);
+    *icon = item->IconNumber();
+    *wireNick = item->Nick().toStdString();
+    return true;
+}
+
+void HWindow::SendChat()
+{
+    const QString typed = m_input->toPlainText();
+    if (typed.isEmpty() || !m_app.IsConnected()) return;
+    std::string text = typed.toStdString();
+    TextUtils::ConvertFromUTF8(text, m_app.Prefs().GetInt32("encoding") - 1);
+    TextUtils::ConvertReturnCode(text, 1);
+    if (text.empty()) return;
+    kit::Message chat(MSG_CHAT_INPUT);
+    chat.AddString("text", text);
+    m_app.Messenger().SendMessage(chat);
+    m_input->clear();
+}
+
+void HWindow::SendToSelected(uint32_t engineCode)
+{
+    HUserItem* user = m_userList->SelectedUser();
+    if (!user || !m_app.IsConnected()) return;
+    kit::Message m(engineCode);
+    m.AddInt32("sock", user->Sock());
+    m_app.EngineMessenger().SendMessage(m);
+}
+
+void HWindow::PostSelectedToApp(kit::Message message)
+{
+    HUserItem* user = m_userList->SelectedUser();
+    if (!user || !m_app.IsConnected()) return;
+    message.RemoveName("sock");
+    message.AddInt32("sock", user->Sock());
+    m_app.Messenger().SendMessage(message);
+}
+
+void HWindow::InitBookmarks()
+{
+    const kit::Messenger self = Messenger();
+    for (const std::string& name : BookmarkFile::List(m_app.BookmarkDir())) {
+        QAction* item = m_bookmarksMenu->addAction(Pictures::Icon("BMP:CONNECT"),
+                                                   QString::fromStdString(name));
+        connect(item, &QAction::triggered, this, [self, name] {
+            kit::Message m(MSG_BOOKMARK);
+            m.AddString("name", name);
+            self.SendMessage(m);
+        });
+    }
+}
+
+void HWindow::RescanBookmarks()
+{
+    const QList<QAction*> items = m_bookmarksMenu->actions();
+    for (int i = 3; i < items.size(); ++i) {
+        m_bookmarksMenu->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    InitBookmarks();
+}
+
+void HWindow::StartWatchingBookmarks()
+{
+    // The folder may not exist before the first save: watch its parent until it does.
+    m_watcher = new QFileSystemWatcher(this);
+    auto watch = [this] {
+        const auto dir = m_app.BookmarkDir();
+        for (const auto& path : {dir, dir.parent_path()}) {
+            const QString p = QString::fromStdString(path.string());
+            if (QDir(p).exists() && !m_watcher->directories().contains(p))
+                m_watcher->addPath(p);
+        }
+    };
+    watch();
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this, watch] {
+        watch();
+        RescanBookmarks();
+    });
+}
+
+void HWindow::OpenBookmark(const std::string& name)
+{
+    if (!BookmarkFile::CheckName(name).empty()) return;
+    ConnectFromFile(m_app.BookmarkDir() / name, true);
+}
+
+void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad)
+{
+    Bookmark b;
+    switch (BookmarkFile::Load(file, &b)) {
+    case BookmarkFile::LoadStatus::CannotOpen:
+        return;
+    case BookmarkFile::LoadStatus::Bad:
+        if (alertIfBad)
+            m_app.Messenger().SendMessage(kit::MakeAlertRequest(
+                "Error", BookmarkFile::kBadBookmarkText, kit::AlertKind::Stop));
+        return;
+    case BookmarkFile::LoadStatus::Ok:
+        break;
+    }
+    kit::Message request = BookmarkFile::ToMessage(b);
+    request.what = MSG_CONNECT_REQUEST;
+    m_app.Messenger().SendMessage(request);
+}
+
+void HWindow::OpenConnectWindow(bool saveMode)
+{
+    auto* window = new HConnectWindow(m_app.Messenger(), saveMode, m_app.BookmarkDir(), this);
+    if (saveMode && m_app.IsConnected()) {
+        window->SetName(m_app.ServerName());
+        window->SetAddress(m_app.Address());
+        window->SetPort(std::to_string(m_app.Port()));
+        window->SetLogin(m_app.Login());
+        window->SetPassword(m_app.Password());
+    }
+    window->show();
+}
+
+void HWindow::OpenDownloadsFolder()
+{
+    const QString path = QString::fromStdString(m_app.Prefs().GetString("download_path"));
+    QDir().mkpath(path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void HWindow::UpdateCommandStates()
+{
+    const bool connected = m_app.IsConnected();
+    const bool selected = m_userList && m_userList->SelectedUser() != nullptr;
+    auto set = [this](const char* name, bool on) {
+        if (QAction* a = Action(name)) a->setEnabled(on && HasWindowFor(a->data().toUInt()));
+    };
+    for (const char* name : {"infobtn", "kickbtn", "banbtn", "msgbtn", "prvchatbtn"})
+        set(name, selected);
+    for (const char* name : {"newsbtn", "filebtn", "Files", "News", "Disconnect"})
+        set(name, connected);
+    for (const char* name :
+         {"Send Message", "Private Chat", "Get User Infomation", "Kick User", "Ban User"})
+        set(name, connected && selected);
+}
+
+void HWindow::Pulse()
+{
+    m_caption->Pulse(m_userList->CountItems());
+    UpdateCommandStates();
 }
 
 void HWindow::SaveFrame()
 {
+    HPrefs& prefs = m_app.Prefs();
+    const QList<int> outer = m_outer->sizes();
+    const QList<int> inner = m_inner->sizes();
+    if (!outer.isEmpty()) prefs.SetData("main_vbar_pos", int32_t(outer[0]));
+    if (!inner.isEmpty()) prefs.SetData("main_hbar_pos", int32_t(inner[0]));
     const QRect g = geometry();
     m_app.SaveRect("window_rect", {float(g.left()), float(g.top()), float(g.left() + g.width()),
                                    float(g.top() + g.height())});
@@ -47,4 +658,39 @@ void HWindow::closeEvent(QCloseEvent* event)
     SaveFrame();
     event->accept();
     QApplication::quit();
+}
+
+void HWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls() || mime->hasFormat(QString::fromLatin1(HUserList::kMessageMimeType)))
+        event->acceptProposedAction();
+}
+
+void HWindow::dropEvent(QDropEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    kit::Message dropped;
+    if (HUserList::MessageFromMime(mime, &dropped)) {
+        std::string address;
+        int16_t port;
+        if (dropped.FindString("address", &address) && dropped.FindInt16("port", &port)) {
+            kit::Message request = BookmarkFile::ToMessage({address, "", "", uint16_t(port)});
+            request.what = MSG_CONNECT_REQUEST;
+            m_app.Messenger().SendMessage(request);
+            event->acceptProposedAction();
+        }
+        return;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) {
+            ConnectFromFile(url.toLocalFile().toStdString(), false);
+        } else if (auto b = BookmarkFile::ParseUrl(url.toString().toStdString())) {
+            kit::Message request = BookmarkFile::ToMessage(*b);
+            request.what = MSG_CONNECT_REQUEST;
+            m_app.Messenger().SendMessage(request);
+        }
+        event->acceptProposedAction();
+        break;
+    }
 }

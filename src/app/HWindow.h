@@ -1,22 +1,106 @@
 #pragma once
 
+#include "kit/Geometry.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
 #include <QMainWindow>
 
-class HApp;
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
 
-// The main window. For now it carries the frame and the application menu; chat, the user
-// list and the toolbar join it as the engine reaches the GUI.
+class ChatLogView;
+class HApp;
+class HCaption;
+class HUserList;
+class MLTextControl;
+class MessageBridge;
+class QAction;
+class QFileSystemWatcher;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+
+// The main window: the public chat of the current server, its users, the chat input, the
+// toolbar, the menus with the bookmarks and the status line. Engine events reach it as
+// messages (through HApp, or straight through its own messenger); what it asks for goes to
+// the application or the engine as messages.
 class HWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HWindow(HApp& app);
+    ~HWindow() override;
+
+    kit::Messenger Messenger() const;
+    void MessageReceived(const kit::Message& message);
+
+    void InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
+    void ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
+    void RemoveUser(uint16_t sock);
+    void RemoveAllUsers();
+    // One UTF-8 line as the server sent it (a speaker's line starts with a line feed).
+    void InsertChatMessage(const std::string& line);
+    // Empties the chat log (a new connection starts with a clean log).
+    void ClearChat();
+    bool FindUser(uint32_t sock, uint32_t* icon, std::string* wireNick) const;
+
+    void InitBookmarks();
+    void RescanBookmarks();
+    void StartWatchingBookmarks();
+    // Enables menu items and toolbar buttons by the connection and the selection.
+    void UpdateCommandStates();
+
+    ChatLogView* ChatLog() const { return m_chatLog; }
+    MLTextControl* ChatInput() const { return m_input; }
+    HUserList* UserList() const { return m_userList; }
+    HCaption* Caption() const { return m_caption; }
+    QAction* Action(const char* name) const;
+    QMenu* BookmarksMenu() const { return m_bookmarksMenu; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void BuildActions();
     void BuildMenus();
+    void BuildToolBar();
+    void BuildViews();
+    void ApplyChatStyle();
+    QAction* AddAction(const char* name, const QString& text, const char* picture, uint32_t what,
+                       const QString& tip = {});
+
+    void ReceiveChat(const kit::Message& message);
+    void SendChat();
+    void SendToSelected(uint32_t engineCode);
+    void PostSelectedToApp(kit::Message message);
+    void OpenBookmark(const std::string& name);
+    void ConnectFromFile(const std::filesystem::path& file, bool alertIfBad);
+    void OpenConnectWindow(bool saveMode);
+    void OpenDownloadsFolder();
     void SaveFrame();
+    void Pulse();
+    void ShowLoginLine(const std::string& wireNick, const char* what);
 
     HApp& m_app;
+    std::unique_ptr<MessageBridge> m_bridge;
+    HUserList* m_userList = nullptr;
+    MLTextControl* m_input = nullptr;
+    ChatLogView* m_chatLog = nullptr;
+    QSplitter* m_outer = nullptr;
+    QSplitter* m_inner = nullptr;
+    HCaption* m_caption = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_bookmarksMenu = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_pulse = nullptr;
+    std::map<std::string, QAction*> m_actions;
+    kit::Color m_textColor;
+    kit::Color m_nickColor;
+    bool m_singleWindow = false;
 };

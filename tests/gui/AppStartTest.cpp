@@ -35,7 +35,7 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
 {
     const fs::path dir = FreshDir("start");
     {
-        HApp app(HApp::Options{dir});
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
         app.Start();
         const fs::path file = dir / "Kobaltrine-Prefs";
         struct stat st {};
@@ -93,19 +93,18 @@ TEST(MessageBridge, DeliversOnTheGuiThreadInOrderAndFailsQuietlyAfterwards)
 TEST(AppStart, AlertRequestsBecomeMessageBoxesWithTheirTitleAndText)
 {
     const fs::path dir = FreshDir("alert");
-    HApp app(HApp::Options{dir});
-    QString title, text;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                title = box->windowTitle();
-                text = box->text();
-                box->accept();
-            }
-        }
-    });
-    app.MessageReceived(kit::MakeAlertRequest("Connect", "Could not connect."));
-    EXPECT_EQ(title, QStringLiteral("Connect"));
-    EXPECT_EQ(text, QStringLiteral("Could not connect."));
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        app.MessageReceived(
+            kit::MakeAlertRequest("Connect", "Could not connect.", kit::AlertKind::Stop));
+        QMessageBox* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) shown = box;
+        ASSERT_NE(shown, nullptr) << "shown without blocking the caller";
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Connect"));
+        EXPECT_EQ(shown->text(), QStringLiteral("Could not connect."));
+        EXPECT_EQ(shown->icon(), QMessageBox::Critical);
+        shown->accept();
+    }
     fs::remove_all(dir);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+class HPrefs;
+class QSoundEffect;
+struct SoundEvent;
+
+// Plays the program's sound events: the user's own file for an event when the settings name
+// one, else the shipped default. Without an audio output it stays silent and says nothing.
+class HSoundPlayer : public QObject {
+    Q_OBJECT
+public:
+    HSoundPlayer(const HPrefs& prefs, std::filesystem::path soundDir, QObject* parent = nullptr);
+    ~HSoundPlayer() override;
+
+    // The settings key that holds the user's file for an event: "sound_" and the event's name
+    // in lower case with underscores ("sound_kobaltrine_chat").
+    static std::string SettingsKey(const SoundEvent& event);
+    // The file the event would play now, empty when there is none.
+    std::filesystem::path FileFor(uint32_t code) const;
+
+    // Plays the event of a sound code; false when it has no file or there is no output.
+    bool Play(uint32_t code);
+    bool HasOutput() const { return m_hasOutput; }
+
+private:
+    const HPrefs& m_prefs;
+    std::filesystem::path m_soundDir;
+    bool m_hasOutput = false;
+    std::map<std::string, std::unique_ptr<QSoundEffect>> m_effects;
+};

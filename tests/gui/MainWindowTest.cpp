@@ -1,0 +1,247 @@
+#include "app/ChatLogView.h"
+#include "app/HApp.h"
+#include "app/HCaption.h"
+#include "app/HUserList.h"
+#include "app/HWindow.h"
+#include "app/MLTextControl.h"
+#include "engine/HLMessages.h"
+#include "kit/AlertRequest.h"
+#include "store/BookmarkFile.h"
+#include "store/HPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+using kit::FourCC;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kob-main-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+        m_app = std::make_unique<HApp>(
+            HApp::Options{m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}});
+        m_app->SetObserver([this](const kit::Message& m) { m_seen.push_back(m); });
+        m_app->Start();
+        m_window = m_app->MainWindow();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        fs::remove_all(m_dir);
+    }
+
+    // Lets posted messages arrive.
+    void Settle(int ms = 50)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    int CountSeen(uint32_t what) const
+    {
+        int n = 0;
+        for (const auto& m : m_seen) n += m.what == what;
+        return n;
+    }
+    QString LogText() const { return m_window->ChatLog()->toPlainText(); }
+    // The colour of the character at a position of the log (LF counts as one position).
+    QColor ColourAt(int position) const
+    {
+        QTextCursor c(m_window->ChatLog()->document());
+        c.setPosition(position + 1);
+        return c.charFormat().foreground().color();
+    }
+    void Chat(const std::string& wire)
+    {
+        kit::Message m(H_CHAT_RECEIVED);
+        m.AddString("text", wire);
+        m_window->MessageReceived(m);
+    }
+    void UserChanged(uint16_t sock, const std::string& nick, uint32_t what = H_USER_CHANGED)
+    {
+        kit::Message m(what);
+        m.AddInt16("sock", int16_t(sock));
+        m.AddInt16("icon", 128);
+        m.AddInt16("color", 0);
+        m.AddString("nick", nick);
+        m_window->MessageReceived(m);
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<HApp> m_app;
+    HWindow* m_window = nullptr;
+    std::vector<kit::Message> m_seen;
+};
+
+const QColor kNick(255, 0, 0);
+const QColor kText(0, 255, 0);
+
+}  // namespace
+
+TEST_F(MainWindowTest, SpeakerLinesColourTheNickPartAndStampTheTime)
+{
+    // A server line: line break, nick right-aligned in 13 columns, colon at byte 14.
+    Chat("\r        alice:  hello");
+    EXPECT_EQ(LogText(), QStringLiteral("\n        alice:  hello"));
+    EXPECT_EQ(ColourAt(1), kNick);
+    EXPECT_EQ(ColourAt(14), kNick) << "the colon is the nick's";
+    EXPECT_EQ(ColourAt(15), kText);
+
+    m_window->ChatLog()->clear();
+    m_app->Prefs().SetData("timestamp", true);
+    Chat("\r        alice:  hello\r          bob:  hi");
+    const QStringList lines = LogText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << "two server lines, each on its own";
+    for (const QString& line : {lines[1], lines[2]}) {
+        EXPECT_TRUE(line.startsWith(QLatin1Char('['))) << line.toStdString();
+        EXPECT_EQ(line.mid(6, 1), QStringLiteral("]"));
+    }
+    EXPECT_EQ(ColourAt(22), kNick) << "the stamp moves the text start to 23";
+    EXPECT_EQ(ColourAt(23), kText);
+}
+
+TEST_F(MainWindowTest, LinesWithoutASpeakerAreTextColouredAndUnstamped)
+{
+    m_app->Prefs().SetData("timestamp", true);
+    Chat("\rWelcome to the server");
+    EXPECT_EQ(LogText(), QStringLiteral("\nWelcome to the server"));
+    EXPECT_EQ(ColourAt(1), kText);
+    EXPECT_EQ(ColourAt(15), kText);
+}
+
+TEST_F(MainWindowTest, OwnNickPastTheFourteenthCharacterPlaysTheNickSound)
+{
+    m_app->Prefs().SetData("nick", std::string("Alice"));
+    Chat("\r          bob:  hey ALICE!");
+    Settle();
+    EXPECT_EQ(CountSeen(FourCC("SDNT")), 1);
+    Chat("\r        Alice:  hi all");
+    Settle();
+    EXPECT_EQ(CountSeen(FourCC("SDNT")), 1) << "the nick within the first 14 alone doesn't count";
+}
+
+TEST_F(MainWindowTest, JoinsAndLeavesFollowShowLoginAndAlwaysSound)
+{
+    UserChanged(7, "bob");
+    Settle();
+    EXPECT_TRUE(LogText().isEmpty());
+    EXPECT_EQ(CountSeen(FourCC("SDLI")), 1);
+    EXPECT_EQ(m_window->UserList()->CountItems(), 1);
+
+    UserChanged(7, "bobby");  // known id: a change, no join
+    Settle();
+    EXPECT_EQ(CountSeen(FourCC("SDLI")), 1);
+    EXPECT_EQ(m_window->UserList()->CountItems(), 1);
+
+    m_app->Prefs().SetData("showlogin", true);
+    UserChanged(8, "carol");
+    EXPECT_TRUE(LogText().contains(QStringLiteral("<<<  carol has joined. (")));
+    EXPECT_TRUE(LogText().endsWith(QStringLiteral(")   >>>")));
+
+    kit::Message left(H_USER_REMOVED);
+    left.AddInt16("sock", 7);
+    m_window->MessageReceived(left);
+    Settle();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("<<<  bobby has left. (")));
+    EXPECT_EQ(CountSeen(FourCC("SDLO")), 1);
+    EXPECT_EQ(m_window->UserList()->CountItems(), 1);
+
+    UserChanged(9, "dave", H_USER_ADDED);  // from the user list reply: silent
+    Settle();
+    EXPECT_EQ(CountSeen(FourCC("SDLI")), 2);
+    m_window->MessageReceived(kit::Message(MSG_REMOVE_ALL_USERS));
+    EXPECT_EQ(m_window->UserList()->CountItems(), 0);
+}
+
+TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
+{
+    EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("Last chat: 00:00:00   0 users"));
+    UserChanged(1, "a", H_USER_ADDED);
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text().endsWith(QStringLiteral("   1 user")); }));
+    UserChanged(2, "b", H_USER_ADDED);
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text().endsWith(QStringLiteral("   2 users")); }));
+    EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("Last chat: 00:00:00   1 user"));
+}
+
+TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
+{
+    QMenu* menu = m_window->BookmarksMenu();
+    ASSERT_EQ(menu->actions().size(), 3) << "add, rescan and a separator";
+    ASSERT_TRUE(BookmarkFile::Save(m_dir / "Bookmarks", "Town Hall", {"h.example", "me", "pw", 40000}));
+    EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 4; })) << "the folder watch rescans";
+    EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Town Hall"));
+
+    menu->actions().back()->trigger();
+    EXPECT_TRUE(WaitFor([&] { return CountSeen(FourCC("CCRM")) == 1; }));
+    EXPECT_EQ(m_app->Address(), "h.example");
+    EXPECT_EQ(m_app->Login(), "me");
+    EXPECT_EQ(m_app->Port(), 40000);
+
+    std::ofstream(m_dir / "Bookmarks" / "junk") << "not a bookmark";
+    m_window->MessageReceived(kit::Message(FourCC("MREC")));
+    ASSERT_EQ(menu->actions().size(), 5);
+    kit::Message pick(FourCC("CBKM"));
+    pick.AddString("name", "junk");
+    m_window->MessageReceived(pick);
+    Settle();
+    bool alerted = false;
+    for (const auto& m : m_seen)
+        alerted |= m.what == kit::kAlertRequest && m.GetString("text") == "Bad bookmark file...";
+    EXPECT_TRUE(alerted);
+    EXPECT_EQ(CountSeen(FourCC("CCRM")), 1);
+}
+
+TEST_F(MainWindowTest, ServerNameSetsTheTitleAndChatNeedsAConnection)
+{
+    kit::Message version(H_SERVER_VERSION_RECEIVED);
+    version.AddString("name", "");
+    version.AddInt32("version", 151);
+    m_app->MessageReceived(version);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Kobaltrine"));
+    version.ReplaceString("name", "Town Hall");
+    m_app->MessageReceived(version);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Kobaltrine < Town Hall >"));
+    EXPECT_EQ(m_app->ServerVersion(), 151);
+
+    m_window->ChatInput()->setPlainText(QStringLiteral("hello"));
+    m_window->MessageReceived(kit::Message(FourCC("CHIC")));
+    Settle();
+    EXPECT_EQ(CountSeen(FourCC("CHIC")), 0) << "nothing is sent while not connected";
+    EXPECT_EQ(m_window->ChatInput()->toPlainText(), QStringLiteral("hello"));
+}
+
+TEST_F(MainWindowTest, CommandsWithoutAWindowYetAreDisabled)
+{
+    for (const char* name : {"newsbtn", "filebtn", "filetransbtn", "trackerbtn", "News", "Files"})
+        EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(m_window->Action("connectbtn")->isEnabled());
+    EXPECT_FALSE(m_window->Action("Disconnect")->isEnabled()) << "not connected";
+}
