@@ -49,7 +49,7 @@ Bytes TransferCodec::BuildUploadHead(uint32_t typeCode, uint32_t dataLength)
     PutU16(out, 0);                                       // name script
     // The real name travels in the upload request; the object carries a fixed one.
     PutU16(out, 3);
-    PutBytes(out, std::string_view("hxd"));
+    PutBytes(out, std::string_view("kob"));
     PutU16(out, 0);  // comment length
 
     PutU32(out, kDataFork);

@@ -50,7 +50,7 @@ public:
     static Bytes BuildRequest(uint32_t ref, uint32_t length);
 
     // The upload's fixed object head: three forks announced, an "INFO" fork of 77 bytes naming
-    // "hxd" with the given type code and creator "????", then the "DATA" fork header with
+    // "kob" with the given type code and creator "????", then the "DATA" fork header with
     // `dataLength`.
     static Bytes BuildUploadHead(uint32_t typeCode, uint32_t dataLength);
 

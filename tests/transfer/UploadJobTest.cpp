@@ -39,7 +39,7 @@ std::string ExpectedStart(uint32_t dataLength, const std::string& type)
            "FILP" + u16(1) + std::string(16, '\0') + u16(3) +                           //
            "INFO" + std::string(8, '\0') + u32(77) + "AMAC" + type + "????" + u32(0) +  //
            std::string("\0\0\x01\0", 4) + std::string(32, '\0') + date + date + u16(0) + u16(3) +
-           "hxd" + u16(0) + "DATA" + std::string(8, '\0') + u32(dataLength);
+           "kob" + u16(0) + "DATA" + std::string(8, '\0') + u32(dataLength);
 }
 
 class UploadJobTest : public testing::Test {
