@@ -268,6 +268,35 @@ TEST_F(EngineTest, CloseFromAnotherThreadEndsTheWaitingReceiveLoopAtOnce)
     }
 }
 
+TEST_F(EngineTest, CloseCutsAHandshakeWaitShort)
+{
+    ASSERT_TRUE(h.Connect(server.Port()));
+    client = server.Accept();
+    ASSERT_TRUE(client && client->ReadHandshake());
+    // The engine now waits up to 10 seconds for the answer.
+    auto closing = std::async(std::launch::async, [this] { h.Engine().Close(); });
+    ASSERT_EQ(closing.wait_for(2s), std::future_status::ready) << "Close waited for the handshake";
+    EXPECT_TRUE(client->WaitForClientClose());
+    EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+}
+
+TEST_F(EngineTest, EngineEndsPromptlyWithACommandStillQueued)
+{
+    auto app = kobtest::MessageRecorder::Create();
+    auto engine = std::make_unique<HotlineClient>(
+        h.Prefs(), HotlineClient::Targets{app->Messenger(), app->Messenger(), app->Messenger()});
+    ASSERT_TRUE(engine->Run());
+    kit::Message connect(H_CONNECT);
+    connect.AddString("address", FakeHotlineServer::kAddress);
+    connect.AddInt16("port", int16_t(server.Port()));
+    // Enough of them that some are still waiting when the engine goes. Nobody answers the
+    // handshake: each connect would wait 10 seconds.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(engine->PostMessage(connect));
+    auto ending = std::async(std::launch::async, [&engine] { engine.reset(); });
+    ASSERT_EQ(ending.wait_for(3s), std::future_status::ready) << "the engine did not end";
+}
+
 TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
 {
     struct Case {
