@@ -33,6 +33,15 @@ class NetEndpoint;
 // never touches a window and never waits for the user: failures the user must see go to the
 // application as alert requests (kit::MakeAlertRequest).
 //
+// Use:
+//   HotlineClient engine(prefs, {application, mainWindow, taskWindow});
+//   engine.Run();
+//   post H_CONNECT ("address", "port" int16)  ->  H_CONNECTED to the application
+//   post H_LOGIN ("login", "password", "nick", "icon" int32)
+//     ->  H_SERVER_VERSION_RECEIVED on success, an alert with the server's text on refusal
+//   post H_SEND_CHAT, H_SEND_MESSAGE, 'UWGI', H_CHANGE_USER, H_KICK_USER, H_BAN_USER ...
+//   engine.Close() or post H_DISCONNECT
+//
 // Threads: the looper thread runs the commands and sends their requests; "ConnectThread" opens
 // the connection and does the handshake; "ReceiveThread" reads every transaction, runs its
 // handler and sends the keep-alive. Close() and isConnected() may be called from any thread.

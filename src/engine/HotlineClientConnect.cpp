@@ -73,7 +73,10 @@ void HotlineClient::Connecting()
     NameThisThread("ConnectThread");
     const bool ok = Connect(ServerAddress(), ServerPort());
     if (!ok) {
-        PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+        // Marked, so that a client without windows can tell this one from the others.
+        kit::Message failed(MSG_TASK_REMOVE_ALL);
+        failed.AddBool("connect_failed", true);
+        PostToTaskWindow(std::move(failed));
     } else if (!m_closing) {
         PostToApplication(kit::Message(H_CONNECTED));
     }

@@ -191,8 +191,9 @@ TEST_F(EngineTest, ConnectFailuresAreReportedAndEmptyTheTransferList)
         h.Tasks().Clear();
         ASSERT_TRUE(h.Connect(c.port, c.address));
         ExpectAlert(c.title, c.text);
-        // The close before the connect, the connect, and the failure.
+        // The close before the connect, the connect, and the failure, which says so.
         EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
+        EXPECT_TRUE(h.Tasks().All().back().GetBool("connect_failed"));
         EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
         EXPECT_FALSE(h.Engine().isConnected());
     }
@@ -215,6 +216,7 @@ TEST_F(EngineTest, ShortHandshakeAnswerFailsWithoutAnAlert)
     ASSERT_TRUE(client->AnswerHandshake(Ascii("TRTP")));
     client->Close();
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
+    EXPECT_TRUE(h.Tasks().All().back().GetBool("connect_failed"));
     EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
 }
