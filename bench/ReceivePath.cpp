@@ -97,9 +97,9 @@ hl::Bytes UserListStream(uint32_t firstId, int count)
         auto reply = FakeHotlineConnection::Reply(firstId + uint32_t(i));
         for (int u = 0; u < kUsersPerList; ++u) {
             reply.AddBytes(hl::FIELD_USER_ENTRY,
-                           FakeHotlineConnection::UserEntry(
-                               uint16_t(u + 1), uint16_t(128 + u % 60), uint16_t(u % 4),
-                               "user number " + std::to_string(u)));
+                           FakeHotlineConnection::UserEntry(uint16_t(u + 1), uint16_t(128 + u % 60),
+                                                            uint16_t(u % 4),
+                                                            "user number " + std::to_string(u)));
         }
         const auto t = reply.Build();
         out.insert(out.end(), t->begin(), t->end());
@@ -121,14 +121,12 @@ struct LoggedInEngine {
 
     LoggedInEngine()
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("kob-bench-" + std::to_string(getpid()));
+        dir = std::filesystem::temp_directory_path() / ("kob-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", HPrefs::Environment{}, dir);
         engine = std::make_unique<HotlineClient>(
-            *prefs,
-            HotlineClient::Targets{kit::Messenger(chats), kit::Messenger(users),
-                                   kit::Messenger(tasks)});
+            *prefs, HotlineClient::Targets{kit::Messenger(chats), kit::Messenger(users),
+                                           kit::Messenger(tasks)});
         engine->Run();
         if (!server.Start()) Fail("no server");
         kit::Message connect(H_CONNECT);

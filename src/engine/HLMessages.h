@@ -26,21 +26,21 @@ constexpr uint32_t H_NEWS_CATEGORY_REQUEST = 0x131;  // "path"
 constexpr uint32_t H_NEWS_ARTICLE_REQUEST = 0x133;   // "category", "thread" int16
 // "message", "category", "subject"; "reply_thread", "parent_thread" int16
 constexpr uint32_t H_POST_THREAD = 0x135;
-constexpr uint32_t H_NEWS_CREATE_FOLDER = 0x136;     // "path", "text"
-constexpr uint32_t H_NEWS_CREATE_CATEGORY = 0x137;   // "path", "text"
-constexpr uint32_t H_NEWS_DELETE_THREAD = 0x138;     // "path", "thread" int16
-constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;   // "path"
-constexpr uint32_t H_KICK_USER = 0x140;              // "sock" int32
-constexpr uint32_t H_BAN_USER = 0x141;               // "sock" int32
-constexpr uint32_t H_CHANGE_USER = 0x142;            // "nick", "icon" int32
-constexpr uint32_t H_MAKE_FOLDER = 0x143;            // "path", "text"
-constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;      // "path"
-constexpr uint32_t H_DELETE_FILE = 0x145;            // "path"
-constexpr uint32_t H_MOVE_FILE = 0x152;              // "file_name", "file_path", "dest_path"
-constexpr uint32_t H_PRVCHAT_JOIN = 0x153;           // "pcref" int32
-constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;        // "pcref" int32
-constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;      // "text", "pcref" int32
-constexpr uint32_t H_DISCONNECT = 0x1020;            // none
+constexpr uint32_t H_NEWS_CREATE_FOLDER = 0x136;    // "path", "text"
+constexpr uint32_t H_NEWS_CREATE_CATEGORY = 0x137;  // "path", "text"
+constexpr uint32_t H_NEWS_DELETE_THREAD = 0x138;    // "path", "thread" int16
+constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;  // "path"
+constexpr uint32_t H_KICK_USER = 0x140;             // "sock" int32
+constexpr uint32_t H_BAN_USER = 0x141;              // "sock" int32
+constexpr uint32_t H_CHANGE_USER = 0x142;           // "nick", "icon" int32
+constexpr uint32_t H_MAKE_FOLDER = 0x143;           // "path", "text"
+constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // "path"
+constexpr uint32_t H_DELETE_FILE = 0x145;           // "path"
+constexpr uint32_t H_MOVE_FILE = 0x152;             // "file_name", "file_path", "dest_path"
+constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // "pcref" int32
+constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // "pcref" int32
+constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // "text", "pcref" int32
+constexpr uint32_t H_DISCONNECT = 0x1020;           // none
 
 // Window requests the engine takes as they are.
 constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");  // "remotepath", "localpath", "data_size"
@@ -52,32 +52,32 @@ constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
 // To the application unless marked otherwise. H_SEND_CHAT (0x109) also comes back as an event:
 // a message from the server itself ("text").
 
-constexpr uint32_t H_CONNECTED = 0x103;                // none
-constexpr uint32_t H_CHAT_RECEIVED = 0x105;            // "text"
-constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;         // "text", "nick", "sock" int32
-constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;    // "text", "pcref" int32
-constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;       // "text"
-constexpr uint32_t H_PRVCHAT_JOINED = 0x113;           // "pcref" int32
+constexpr uint32_t H_CONNECTED = 0x103;              // none
+constexpr uint32_t H_CHAT_RECEIVED = 0x105;          // "text"
+constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // "text", "nick", "sock" int32
+constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // "text", "pcref" int32
+constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // "text"
+constexpr uint32_t H_PRVCHAT_JOINED = 0x113;         // "pcref" int32
 // "pcref" int32; per member "sock", "icon", "color" int16, "nick"; optional "topic"
 constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;
-constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;       // "nick", "info"
+constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // "nick", "info"
 // "pcref" int32, "sock", "icon", "color" int16, "nick"
 constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;
 constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // "pcref" int32, "sock" int32
 constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int32
 // "index" int32; per entry "creator", "type", "size" int32, "name", ("modified" int32)
 constexpr uint32_t H_FILE_LIST_RECEIVED = 0x125;
-constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;       // "news"
+constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;  // "news"
 // per entry "name", "type" int16, "posted" int16, "index" int32
 constexpr uint32_t H_NEWS_FOLDER_RECEIVED = 0x130;
 // per article "subject", "sender", "time" int32, "parent_id" int32, "index" int16; "category"
 constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;
-constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;    // "subject", "sender", "date", "content"
-constexpr uint32_t H_NEWS_POSTED = 0x146;              // main window: "text"
+constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;  // "subject", "sender", "date", "content"
+constexpr uint32_t H_NEWS_POSTED = 0x146;            // main window: "text"
 constexpr uint32_t H_USER_ADDED = 0x147;    // main window: "sock", "icon", "color" int16, "nick"
 constexpr uint32_t H_USER_CHANGED = 0x149;  // "sock", "icon", "color" int16, "nick"
 constexpr uint32_t H_USER_REMOVED = 0x150;  // main window: "sock" int16
-constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;    // "text", "pcref" int32
+constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
 
 // Main window: empty the user list.
 constexpr uint32_t MSG_REMOVE_ALL_USERS = kit::FourCC("MREA");
@@ -91,7 +91,7 @@ constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");   // "task" int32
 // "download" bool
 constexpr uint32_t MSG_DOWNLOAD_GRANTED = kit::FourCC("MDOT");
 constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
-constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");  // "queue" int32, "ref" int32
+constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32, "ref" int32
 constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // connection failed or closed
 
 // Sound events, to the application.

@@ -59,44 +59,44 @@ uint16_t HotlineClient::ServerPort() const
 void HotlineClient::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case H_CONNECT:
-        OnConnectCommand(message);
-        break;
-    case H_LOGIN:
-        OnLoginCommand(message);
-        break;
-    case H_SEND_CHAT:
-        if (message.HasField("text")) SendChat(message.GetString("text"));
-        break;
-    case H_FILE_LIST_REQUEST:
-        SendFileList(message.GetString("path"), message.GetInt32("index", 0));
-        break;
-    case H_SEND_MESSAGE:
-        if (message.HasField("text")) {
-            SendMessage(uint32_t(message.GetInt32("sock")), message.GetString("text"));
-        }
-        break;
-    case H_KICK_USER:
-    case MSG_KICK_USER:
-        SendUserKick(uint32_t(message.GetInt32("sock")));
-        break;
-    case H_BAN_USER:
-        SendUserKickBan(uint32_t(message.GetInt32("sock")));
-        break;
-    case H_CHANGE_USER:
-        SendUserChange(message.GetString("nick"), uint16_t(message.GetInt32("icon")));
-        break;
-    case MSG_USER_GET_INFO:
-        SendUserGetInfo(uint32_t(message.GetInt32("sock")));
-        break;
-    case H_DISCONNECT:
-        Close();
-        m_connected = false;
-        m_closing = false;
-        break;
-    default:
-        // Codes the engine does not know change nothing.
-        break;
+        case H_CONNECT:
+            OnConnectCommand(message);
+            break;
+        case H_LOGIN:
+            OnLoginCommand(message);
+            break;
+        case H_SEND_CHAT:
+            if (message.HasField("text")) SendChat(message.GetString("text"));
+            break;
+        case H_FILE_LIST_REQUEST:
+            SendFileList(message.GetString("path"), message.GetInt32("index", 0));
+            break;
+        case H_SEND_MESSAGE:
+            if (message.HasField("text")) {
+                SendMessage(uint32_t(message.GetInt32("sock")), message.GetString("text"));
+            }
+            break;
+        case H_KICK_USER:
+        case MSG_KICK_USER:
+            SendUserKick(uint32_t(message.GetInt32("sock")));
+            break;
+        case H_BAN_USER:
+            SendUserKickBan(uint32_t(message.GetInt32("sock")));
+            break;
+        case H_CHANGE_USER:
+            SendUserChange(message.GetString("nick"), uint16_t(message.GetInt32("icon")));
+            break;
+        case MSG_USER_GET_INFO:
+            SendUserGetInfo(uint32_t(message.GetInt32("sock")));
+            break;
+        case H_DISCONNECT:
+            Close();
+            m_connected = false;
+            m_closing = false;
+            break;
+        default:
+            // Codes the engine does not know change nothing.
+            break;
     }
 }
 
@@ -132,7 +132,10 @@ long HotlineClient::ReceiveData(void* buffer, size_t size, std::chrono::millisec
     return long(total);
 }
 
-int32_t HotlineClient::WireEncoding() const { return m_prefs.GetInt32("encoding"); }
+int32_t HotlineClient::WireEncoding() const
+{
+    return m_prefs.GetInt32("encoding");
+}
 
 // --- Posting ---
 
@@ -160,8 +163,8 @@ void HotlineClient::PostToTaskWindow(kit::Message message) const
     target.SendMessage(std::move(message));
 }
 
-void HotlineClient::PostAlert(std::string_view title, std::string_view text,
-                              kit::AlertKind kind, bool beep) const
+void HotlineClient::PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
+                              bool beep) const
 {
     kit::Message alert = kit::MakeAlertRequest(title, text, kind);
     // The application sounds the system beep before showing such an alert.

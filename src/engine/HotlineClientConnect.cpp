@@ -25,7 +25,10 @@ constexpr uint8_t kHandshake[HotlineClient::kHandshakeSize] = {
 
 constexpr uint32_t kConnectingTask = 1;
 
-void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
+void NameThisThread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
+}
 
 bool IsSocketResourceError(int error)
 {

@@ -139,36 +139,36 @@ void HotlineClient::ReceiveHeader()
 void HotlineClient::Fook_Hx_Fun()
 {
     switch (m_rxState) {
-    case RX_HEADER:
-        ReceiveHeader();
-        return;  // the body step follows; nothing to reset
-    case RX_CHAT:
-        ReceiveChat();
-        break;
-    case RX_MESSAGE:
-        ReceiveMessage();
-        break;
-    case RX_USER_CHANGED:
-        ReceiveUserChanged();
-        break;
-    case RX_USER_LEAVE:
-        ReceiveUserLeave();
-        break;
-    case RX_TASK:
-        ReceiveTask();
-        break;
-    case RX_AGREEMENT:
-        ReceiveAgreement();
-        break;
-    case RX_PLITE_QUIT:
-        ReceivePliteQuit();
-        break;
-    case RX_KOBALTRINE_MODE:
-        ReceiveKobaltrineMode();
-        break;
-    default:
-        // Self information, broadcasts and anything unknown: read and dropped.
-        break;
+        case RX_HEADER:
+            ReceiveHeader();
+            return;  // the body step follows; nothing to reset
+        case RX_CHAT:
+            ReceiveChat();
+            break;
+        case RX_MESSAGE:
+            ReceiveMessage();
+            break;
+        case RX_USER_CHANGED:
+            ReceiveUserChanged();
+            break;
+        case RX_USER_LEAVE:
+            ReceiveUserLeave();
+            break;
+        case RX_TASK:
+            ReceiveTask();
+            break;
+        case RX_AGREEMENT:
+            ReceiveAgreement();
+            break;
+        case RX_PLITE_QUIT:
+            ReceivePliteQuit();
+            break;
+        case RX_KOBALTRINE_MODE:
+            ReceiveKobaltrineMode();
+            break;
+        default:
+            // Self information, broadcasts and anything unknown: read and dropped.
+            break;
     }
     hx_reset();
 }
@@ -218,22 +218,22 @@ void HotlineClient::ReceiveTask()
 void HotlineClient::CallReplyHandler(const HLTASK& task)
 {
     switch (task.type) {
-    case TASK_LOGIN:
-        PostToApplication(kit::Message(SOUND_LOGIN));
-        ReceiveServerVersion();
-        break;
-    case TASK_USER_LIST:
-        ReceiveUserList();
-        break;
-    case TASK_USER_INFO:
-        ReceiveUserInfo();
-        break;
-    case TASK_FILE_LIST:
-        ReceiveFileList();
-        break;
-    default:
-        // A kind with no reader: the reply only ends its task.
-        break;
+        case TASK_LOGIN:
+            PostToApplication(kit::Message(SOUND_LOGIN));
+            ReceiveServerVersion();
+            break;
+        case TASK_USER_LIST:
+            ReceiveUserList();
+            break;
+        case TASK_USER_INFO:
+            ReceiveUserInfo();
+            break;
+        case TASK_FILE_LIST:
+            ReceiveFileList();
+            break;
+        default:
+            // A kind with no reader: the reply only ends its task.
+            break;
     }
 }
 
@@ -244,9 +244,12 @@ void HotlineClient::ReceiveTaskError()
         if (field.id != hl::FIELD_ERROR_TEXT) return;
         std::string text = field.Text();
         for (char& c : text) {
-            if (c == 13) c = 10;
-            else if (c == 14) c = 'N';
-            else if (c == 8) c = 'b';
+            if (c == 13)
+                c = 10;
+            else if (c == 14)
+                c = 'N';
+            else if (c == 8)
+                c = 'b';
         }
         if (encoding != 0) TextUtils::ConvertToUTF8(text, encoding - 1);
         PostAlert("Error", text, kit::AlertKind::Stop);
@@ -276,7 +279,10 @@ void HotlineClient::ReceiveServerVersion()
     PostToApplication(std::move(m));
 }
 
-void HotlineClient::ReceiveKobaltrineMode() { m_kobaltrineMode = true; }
+void HotlineClient::ReceiveKobaltrineMode()
+{
+    m_kobaltrineMode = true;
+}
 
 // --- The end of a connection ---
 
@@ -286,27 +292,27 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
     const bool ours = m_closing.load() || !m_receiveRunning.load();
     if (!ours) {
         switch (reason) {
-        case LostReason::Error: {
-            const int error = endpoint ? endpoint->Error() : 0;
-            const std::string text = endpoint ? endpoint->ErrorText() : std::string();
-            PostAlert("", "Connection was closed\n" + text + " Type: " + std::to_string(error),
-                      kit::AlertKind::Stop, true);
-            break;
-        }
-        case LostReason::ClosedByServer:
-            PostAlert("Connection was closed...", "Server was stopped or you were kicked.",
-                      kit::AlertKind::Stop, true);
-            break;
-        case LostReason::Oversized: {
-            const auto header = hl::TransactionHeader::Parse(Transaction());
-            const uint32_t size = header ? header->totalSize : 0;
-            PostAlert("Connection was closed...",
-                      "The server sent a transaction of " + std::to_string(size) +
-                          " bytes, more than the " + std::to_string(hl::kMaxTransactionBody) +
-                          " this program accepts.",
-                      kit::AlertKind::Stop, true);
-            break;
-        }
+            case LostReason::Error: {
+                const int error = endpoint ? endpoint->Error() : 0;
+                const std::string text = endpoint ? endpoint->ErrorText() : std::string();
+                PostAlert("", "Connection was closed\n" + text + " Type: " + std::to_string(error),
+                          kit::AlertKind::Stop, true);
+                break;
+            }
+            case LostReason::ClosedByServer:
+                PostAlert("Connection was closed...", "Server was stopped or you were kicked.",
+                          kit::AlertKind::Stop, true);
+                break;
+            case LostReason::Oversized: {
+                const auto header = hl::TransactionHeader::Parse(Transaction());
+                const uint32_t size = header ? header->totalSize : 0;
+                PostAlert("Connection was closed...",
+                          "The server sent a transaction of " + std::to_string(size) +
+                              " bytes, more than the " + std::to_string(hl::kMaxTransactionBody) +
+                              " this program accepts.",
+                          kit::AlertKind::Stop, true);
+                break;
+            }
         }
     }
     {

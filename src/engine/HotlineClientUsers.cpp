@@ -85,20 +85,20 @@ void HotlineClient::ReceiveUserChanged()
     std::string nick;
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         switch (field.id) {
-        case hl::FIELD_NICK:
-            nick = hl::KeepNick(hl::AsText(field.data));
-            break;
-        case hl::FIELD_USER_ID:
-            sock = uint16_t(field.Integer());
-            break;
-        case hl::FIELD_ICON:
-            icon = uint16_t(field.Integer());
-            break;
-        case hl::FIELD_USER_FLAGS:
-            color = uint16_t(field.Integer());
-            break;
-        default:
-            break;
+            case hl::FIELD_NICK:
+                nick = hl::KeepNick(hl::AsText(field.data));
+                break;
+            case hl::FIELD_USER_ID:
+                sock = uint16_t(field.Integer());
+                break;
+            case hl::FIELD_ICON:
+                icon = uint16_t(field.Integer());
+                break;
+            case hl::FIELD_USER_FLAGS:
+                color = uint16_t(field.Integer());
+                break;
+            default:
+                break;
         }
     });
     ChangeUserItem(sock, icon, color, nick);
@@ -203,4 +203,7 @@ void HotlineClient::RemoveUserItem(uint16_t sock)
     PostToMainWindow(std::move(m));
 }
 
-void HotlineClient::RemoveAllUsers() { PostToMainWindow(kit::Message(MSG_REMOVE_ALL_USERS)); }
+void HotlineClient::RemoveAllUsers()
+{
+    PostToMainWindow(kit::Message(MSG_REMOVE_ALL_USERS));
+}

@@ -324,8 +324,10 @@ TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
         EXPECT_EQ(ping->bytes.size(), 22u) << "a listing of the root has no fields";
 
         // Its reply lists nothing anywhere.
-        ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(ping->Id()).AddBytes(
-            hl::FIELD_FOLDER_ENTRY, Hex("54455854 74747874 00000001 00000000 00000001 41"))));
+        ASSERT_TRUE(
+            client->Send(FakeHotlineConnection::Reply(ping->Id())
+                             .AddBytes(hl::FIELD_FOLDER_ENTRY,
+                                       Hex("54455854 74747874 00000001 00000000 00000001 41"))));
         Sentinel();
         EXPECT_EQ(h.App().Count(H_FILE_LIST_RECEIVED), 0u);
 

@@ -10,7 +10,10 @@ namespace {
 
 using Builder = hl::TransactionBuilder;
 
-Builder Unsolicited(uint16_t type) { return FakeHotlineConnection::Unsolicited(type); }
+Builder Unsolicited(uint16_t type)
+{
+    return FakeHotlineConnection::Unsolicited(type);
+}
 
 const std::string k40 = "0123456789012345678901234567890123456789";
 
@@ -114,14 +117,15 @@ TEST_F(EngineTest, MessagesFromUsersAndFromTheServer)
     ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
                                  .AddText(hl::FIELD_DATA, "Shutdown at noon")
                                  .AddInt16(hl::FIELD_USER_ID, 0)));
-    ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
-                                 .AddText(hl::FIELD_DATA, "Also from the server")));
-    ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_MESSAGE_RECEIVED).AddInt16(hl::FIELD_USER_ID, 5)));
+    ASSERT_TRUE(client->Send(
+        Unsolicited(hl::TRAN_MESSAGE_RECEIVED).AddText(hl::FIELD_DATA, "Also from the server")));
+    ASSERT_TRUE(
+        client->Send(Unsolicited(hl::TRAN_MESSAGE_RECEIVED).AddInt16(hl::FIELD_USER_ID, 5)));
     Sentinel();
 
-    EXPECT_EQ(AppCodesSince(start), (std::vector<uint32_t>{H_MESSAGE_RECEIVED, H_SEND_CHAT,
-                                                           H_SEND_CHAT, SOUND_CHAT,
-                                                           H_CHAT_RECEIVED}));
+    EXPECT_EQ(AppCodesSince(start),
+              (std::vector<uint32_t>{H_MESSAGE_RECEIVED, H_SEND_CHAT, H_SEND_CHAT, SOUND_CHAT,
+                                     H_CHAT_RECEIVED}));
     const auto all = h.App().All();
     const kit::Message& message = all[start];
     EXPECT_EQ(message.GetString("text"), "yo");
@@ -249,8 +253,9 @@ TEST_F(EngineTest, UnknownAndIgnoredTransactionsAreReadToTheirEnd)
     ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_SELF_INFO).AddText(hl::FIELD_DATA, "me")));
     ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_BROADCAST).AddText(hl::FIELD_DATA, "all")));
     // A body whose last field runs past its end: the fields before it stand.
-    ASSERT_TRUE(client->Send(Hex("0000006A 00000000 00000000 0000000E 0000000E 0002"
-                                 "0065 0002 6869 0072 0064 0000")));
+    ASSERT_TRUE(
+        client->Send(Hex("0000006A 00000000 00000000 0000000E 0000000E 0002"
+                         "0065 0002 6869 0072 0064 0000")));
     auto chat = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->GetString("text"), "hi");

@@ -47,7 +47,10 @@ EngineHarness::~EngineHarness()
     std::filesystem::remove_all(m_dir, ignored);
 }
 
-bool EngineHarness::Post(kit::Message message) { return m_engine->PostMessage(std::move(message)); }
+bool EngineHarness::Post(kit::Message message)
+{
+    return m_engine->PostMessage(std::move(message));
+}
 
 bool EngineHarness::Connect(uint16_t port, const std::string& address)
 {

@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds Left(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return std::max(left, std::chrono::milliseconds(0));
 }
 
@@ -132,7 +133,10 @@ std::optional<hl::Bytes> FakeHotlineConnection::ReadHandshake(std::chrono::milli
     return ReadExactly(kHandshakeRequest.size(), timeout);
 }
 
-bool FakeHotlineConnection::AnswerHandshake(std::span<const uint8_t> reply) { return Send(reply); }
+bool FakeHotlineConnection::AnswerHandshake(std::span<const uint8_t> reply)
+{
+    return Send(reply);
+}
 
 bool FakeHotlineConnection::AcceptHandshake()
 {

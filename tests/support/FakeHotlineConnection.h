@@ -43,12 +43,12 @@ public:
 
     // How ServeLogin answers. Defaults: a plain server that accepts the login.
     struct LoginScript {
-        uint32_t loginError = 0;       // nonzero refuses the login
-        std::string errorText;         // field 100 of a refusal
-        uint16_t version = 190;        // field 160 of the reply
+        uint32_t loginError = 0;                 // nonzero refuses the login
+        std::string errorText;                   // field 100 of a refusal
+        uint16_t version = 190;                  // field 160 of the reply
         std::string serverName = "Fake Server";  // field 162; empty leaves it out
-        std::vector<hl::Bytes> users;  // field 300 records of the user list reply
-        bool kobaltrineMode = false;   // answer the mode request as the extended kind
+        std::vector<hl::Bytes> users;            // field 300 records of the user list reply
+        bool kobaltrineMode = false;             // answer the mode request as the extended kind
     };
 
     // What ServeLogin saw.
@@ -85,8 +85,7 @@ public:
     // A transaction the server sends on its own.
     static hl::TransactionBuilder Unsolicited(uint16_t type, uint32_t id = 0);
     // A user entry for a user list: sock, icon, flags, nick length, nick.
-    static hl::Bytes UserEntry(uint16_t sock, uint16_t icon, uint16_t color,
-                               std::string_view nick);
+    static hl::Bytes UserEntry(uint16_t sock, uint16_t icon, uint16_t color, std::string_view nick);
 
     // Answers the login, the user list request and the mode request as the script says. Stops
     // after the login reply when it refuses.

@@ -7,7 +7,10 @@ namespace kobtest {
 
 FakeHotlineServer::FakeHotlineServer() = default;
 
-FakeHotlineServer::~FakeHotlineServer() { Stop(); }
+FakeHotlineServer::~FakeHotlineServer()
+{
+    Stop();
+}
 
 bool FakeHotlineServer::Start(bool withTransferPort, uint16_t port)
 {
@@ -21,8 +24,7 @@ bool FakeHotlineServer::Start(bool withTransferPort, uint16_t port)
             return true;
         }
         auto transfer = std::make_unique<kit::NetListener>();
-        if (control->Port() != 65535 &&
-            transfer->Listen(kAddress, uint16_t(control->Port() + 1))) {
+        if (control->Port() != 65535 && transfer->Listen(kAddress, uint16_t(control->Port() + 1))) {
             m_control = std::move(control);
             m_transfer = std::move(transfer);
             return true;
@@ -40,9 +42,15 @@ void FakeHotlineServer::Stop()
     m_transfer.reset();
 }
 
-uint16_t FakeHotlineServer::Port() const { return m_control ? m_control->Port() : 0; }
+uint16_t FakeHotlineServer::Port() const
+{
+    return m_control ? m_control->Port() : 0;
+}
 
-uint16_t FakeHotlineServer::TransferPort() const { return m_transfer ? m_transfer->Port() : 0; }
+uint16_t FakeHotlineServer::TransferPort() const
+{
+    return m_transfer ? m_transfer->Port() : 0;
+}
 
 std::unique_ptr<FakeHotlineConnection> FakeHotlineServer::Accept(std::chrono::milliseconds timeout)
 {

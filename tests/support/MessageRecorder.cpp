@@ -20,7 +20,10 @@ bool MessageRecorder::Deliver(kit::Message message)
     return true;
 }
 
-kit::Messenger MessageRecorder::Messenger() { return kit::Messenger(shared_from_this()); }
+kit::Messenger MessageRecorder::Messenger()
+{
+    return kit::Messenger(shared_from_this());
+}
 
 std::optional<kit::Message> MessageRecorder::Next(uint32_t what, std::chrono::milliseconds timeout)
 {

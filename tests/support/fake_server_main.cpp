@@ -77,8 +77,7 @@ private:
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(std::unique_ptr<FakeHotlineConnection> connection, Lobby& lobby,
-            const Options& options)
+    Session(std::unique_ptr<FakeHotlineConnection> connection, Lobby& lobby, const Options& options)
         : m_connection(std::move(connection)), m_lobby(lobby), m_options(options)
     {
     }
@@ -152,24 +151,24 @@ private:
             return;
         }
         switch (t.Type()) {
-        case hl::TRAN_LOGIN:
-            return Login(t, fields);
-        case hl::TRAN_USER_LIST:
-            return UserList(t);
-        case hl::TRAN_CHAT_SEND:
-            return Chat(t, fields);
-        case hl::TRAN_MESSAGE_SEND:
-            return Message(t, fields);
-        case hl::TRAN_USER_GET_INFO:
-            return UserInfo(t, fields);
-        case hl::TRAN_USER_CHANGE:
-            return Change(t, fields);
-        case hl::TRAN_USER_KICK:
-            return Refuse(t, "You are not allowed to disconnect users.");
-        case hl::TRAN_FILE_LIST:
-            return FileList(t);
-        default:
-            return Refuse(t, "The fake server does not do that.");
+            case hl::TRAN_LOGIN:
+                return Login(t, fields);
+            case hl::TRAN_USER_LIST:
+                return UserList(t);
+            case hl::TRAN_CHAT_SEND:
+                return Chat(t, fields);
+            case hl::TRAN_MESSAGE_SEND:
+                return Message(t, fields);
+            case hl::TRAN_USER_GET_INFO:
+                return UserInfo(t, fields);
+            case hl::TRAN_USER_CHANGE:
+                return Change(t, fields);
+            case hl::TRAN_USER_KICK:
+                return Refuse(t, "You are not allowed to disconnect users.");
+            case hl::TRAN_FILE_LIST:
+                return FileList(t);
+            default:
+                return Refuse(t, "The fake server does not do that.");
         }
     }
 
@@ -269,8 +268,8 @@ private:
         }
         for (const auto& s : m_lobby.Everyone()) {
             if (s->Sock() != who || !s->LoggedIn()) continue;
-            const std::string info = "Nick: " + s->Nick() + "\rIcon: " +
-                                     std::to_string(s->Icon()) + "\rAddress: 127.0.0.1";
+            const std::string info = "Nick: " + s->Nick() + "\rIcon: " + std::to_string(s->Icon()) +
+                                     "\rAddress: 127.0.0.1";
             Send(Reply(t).AddText(hl::FIELD_NICK, s->Nick()).AddText(hl::FIELD_DATA, info));
             return;
         }
