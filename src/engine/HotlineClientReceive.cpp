@@ -33,7 +33,11 @@ int HotlineClient::ListenToServer()
     hx_reset();
     while (m_receiveRunning) {
         const auto endpoint = Endpoint();
-        if (!endpoint) break;
+        if (!endpoint) {
+            // Closed under our feet (a close racing with the login that started this loop).
+            m_connected = false;
+            break;
+        }
         // The wait takes no lock: the endpoint lets one reader and one writer work at once, and
         // a request should not sit out the wait (a lock held across it is also retaken at once
         // by this loop, so a request could wait many passes).
