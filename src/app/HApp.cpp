@@ -280,6 +280,7 @@ void HApp::ShowAlert(const kit::Message& message)
                                 title.isEmpty() ? QStringLiteral("Kobaltrine") : title, text,
                                 QMessageBox::Ok, m_mainWindow.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (message.GetBool("beep")) QApplication::beep();
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
 }

@@ -139,10 +139,7 @@ TEST(PathsProgramTest, ExecutableAndDataDir)
     EXPECT_EQ(exe.filename(), "kit_net_tests");
 
     // The test program lives in <build>/tests; the build tree's data folder is beside it.
-    fs::path expected = exe.parent_path().parent_path() / "share" / "kobaltrine";
-    if (const char* build = std::getenv("KOB_BUILD_DIR")) {
-        expected = fs::path(build) / "share" / "kobaltrine";
-    }
+    const fs::path expected = fs::path(KOB_TEST_BUILD_DIR) / "share" / "kobaltrine";
     ASSERT_TRUE(fs::is_directory(expected));
     EXPECT_TRUE(fs::equivalent(Paths::DataDir(), expected));
 }

@@ -220,9 +220,7 @@ TEST(WavFile, WritesAtomicallyAndReportsFailure)
 
 TEST(BuiltSounds, EveryEventHasItsFileInTheDataFolder)
 {
-    const char* build = std::getenv("KOB_BUILD_DIR");
-    if (!build) GTEST_SKIP() << "KOB_BUILD_DIR not set";
-    const fs::path folder = fs::path(build) / "share" / "kobaltrine" / "Sounds";
+    const fs::path folder = fs::path(KOB_TEST_BUILD_DIR) / "share" / "kobaltrine" / "Sounds";
     for (const SoundEvent& e : kSoundEvents) {
         SCOPED_TRACE(e.name);
         const std::string file = ShippedSoundFile(e);

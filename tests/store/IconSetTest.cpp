@@ -777,14 +777,8 @@ TEST(IconSetTest, LookupsFromSeveralThreadsWhileResetting)
 
 TEST(IconSetTest, TheGeneratedSetOpensAndEveryIconDecodes)
 {
-    // The build folder: from CTest, or else the one this test program was built into.
-    std::filesystem::path build;
-    if (const char* env = std::getenv("KOB_BUILD_DIR")) {
-        build = env;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    const auto path = build / "share/kobaltrine/UserIcons/hotline.rsrc";
+    const auto path =
+        std::filesystem::path(KOB_TEST_BUILD_DIR) / "share/kobaltrine/UserIcons/hotline.rsrc";
     HLDat dat(path.string());
     ASSERT_TRUE(dat.Init()) << path;
     const auto numbers = dat.IconNumbers();

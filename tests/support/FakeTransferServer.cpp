@@ -187,10 +187,15 @@ void FakeTransferServer::Run()
             }
         }
     }
-    m_peer->Close();
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_done = true;
-    m_changed.notify_all();
+    // Closing the descriptor, not just shutting it down, makes the kernel reset a peer that
+    // is still sending; a shut-down socket would keep taking its data until the test ends.
+    std::unique_ptr<kit::NetEndpoint> gone;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        gone = std::move(m_peer);
+        m_done = true;
+        m_changed.notify_all();
+    }
 }
 
 std::string FakeTransferServer::U32(uint32_t value)
