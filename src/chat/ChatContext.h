@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/HUserItem.h"
+#include "kit/Geometry.h"
+#include "kit/Messenger.h"
+
+class HApp;
+class HPrefs;
+class QWidget;
+
+// What the message and private chat windows need from the program: the settings, where their
+// requests go (the application, and the engine for the few that go straight to it) and the
+// user icons. Tests give their own messengers; the program takes everything from HApp.
+struct ChatContext {
+    HPrefs& prefs;
+    kit::Messenger application;
+    kit::Messenger engine;
+    HUserItem::IconProvider icons;
+    bool iconSetIsDataFile = false;
+
+    static ChatContext FromApp(HApp& app);
+
+    // The picture of an icon number, or a null pixmap.
+    QPixmap Icon(int number) const { return icons ? icons(number) : QPixmap(); }
+    // Writes a window frame and stores the settings at once, as every closing window does.
+    void SaveFrame(const char* key, const QWidget& window) const;
+    // The frame stored under key, when there is one.
+    bool LoadFrame(const char* key, QWidget& window) const;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+// Four-character codes of the private message and private chat windows: the requests they post
+// and the notices they take. Engine codes (H_...) are in engine/HLMessages.h.
+
+#include "kit/FourCC.h"
+#include "kit/Message.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace chatmsg {
+
+// To the application.
+constexpr uint32_t kSendMessage = kit::FourCC("SMSM");        // "text" (wire), "sock" int32
+// "sock" int32, optional "text" (UTF-8, as a window showed it)
+constexpr uint32_t kOpenConversation = kit::FourCC("MSCM");
+// "pointer" int64 (HUserList::WindowId of the window), "sock" int32
+constexpr uint32_t kConversationClosed = kit::FourCC("MCLM");
+constexpr uint32_t kSendPrvChat = kit::FourCC("PCSM");         // "pcref" int32, "text" (wire)
+constexpr uint32_t kInviteToPrvChat = kit::FourCC("PLCI");     // "pcref" int32, "sock" int32
+// "window" int64 (HUserList::WindowId of the window), "pcref" int32
+constexpr uint32_t kPrvChatClosed = kit::FourCC("PCDL");
+constexpr uint32_t kSoundChat = kit::FourCC("SDCH");
+constexpr uint32_t kSoundMessage = kit::FourCC("SDSM");
+constexpr uint32_t kSoundUserLogin = kit::FourCC("SDLI");
+constexpr uint32_t kSoundUserLogout = kit::FourCC("SDLO");
+
+// To the engine.
+constexpr uint32_t kUserInfo = kit::FourCC("UWGI");  // "sock" int32
+
+// From the application to a private chat window: H_PRVCHAT_TEXT_RECEIVED of its room.
+constexpr uint32_t kPrvChatText = kit::FourCC("PCRE");  // "text" (wire)
+// From the main window to a conversation window: its user left the server.
+constexpr uint32_t kUserLoggedOut = kit::FourCC("MLOG");  // "nick" (UTF-8)
+// From the preferences: fonts and colours changed.
+constexpr uint32_t kStyleChanged = kit::FourCC("MSEF");
+// Periodic toolbar button update: "name".
+constexpr uint32_t kUpdateToolbarButton = kit::FourCC("MUTB");
+
+// Window-internal commands.
+constexpr uint32_t kReply = kit::FourCC("MERM");
+constexpr uint32_t kPrvChatInput = kit::FourCC("PCIC");
+constexpr uint32_t kMessageMember = kit::FourCC("PRSS");
+constexpr uint32_t kMemberInfo = kit::FourCC("PRGI");
+constexpr uint32_t kChangeTopic = kit::FourCC("PCHT");
+constexpr uint32_t kJoin = kit::FourCC("MJOI");
+constexpr uint32_t kDecline = kit::FourCC("MREF");
+
+// An integer field, whatever width the sender gave it (user ids arrive as int16 from some
+// events and as int32 from others); fallback when absent.
+inline int64_t IntField(const kit::Message& message, std::string_view name, int64_t fallback = 0)
+{
+    int16_t i16;
+    int32_t i32;
+    int64_t i64;
+    int8_t i8;
+    if (message.FindInt32(name, &i32)) return i32;
+    if (message.FindInt16(name, &i16)) return i16;
+    if (message.FindInt64(name, &i64)) return i64;
+    if (message.FindInt8(name, &i8)) return i8;
+    return fallback;
+}
+
+// A 16-bit user id or icon number: the wire's unsigned value, whichever signed width held it.
+inline uint16_t Word(const kit::Message& message, std::string_view name)
+{
+    return uint16_t(IntField(message, name));
+}
+
+}  // namespace chatmsg

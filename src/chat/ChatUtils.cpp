@@ -1,0 +1,115 @@
+#include "chat/ChatUtils.h"
+
+#include "app/ChatLogView.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QWidget>
+
+#include <algorithm>
+
+std::string ChatUtils::FromWire(const HPrefs& prefs, std::string text)
+{
+    TextUtils::ConvertReturnsToLF(text);
+    TextUtils::ConvertToUTF8(text, prefs.GetInt32("encoding") - 1);
+    return text;
+}
+
+std::string ChatUtils::ToWire(const HPrefs& prefs, const QString& text)
+{
+    std::string wire = text.toStdString();
+    TextUtils::ConvertFromUTF8(wire, prefs.GetInt32("encoding") - 1);
+    TextUtils::ConvertReturnCode(wire, 1);
+    return wire;
+}
+
+QString ChatUtils::Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString ChatUtils::ClockText(time_t when)
+{
+    int h = 0, m = 0, s = 0;
+    if (when != 0) {
+        struct tm local {};
+        localtime_r(&when, &local);
+        h = local.tm_hour;
+        m = local.tm_min;
+        s = local.tm_sec;
+    }
+    return QString::asprintf("%.2d:%.2d:%.2d", h, m, s);
+}
+
+std::string ChatUtils::StampText()
+{
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "[%.2d:%.2d]", local.tm_hour, local.tm_min);
+    return buffer;
+}
+
+QColor ChatUtils::ToQColor(const kit::Color& c) { return QColor(c.red, c.green, c.blue); }
+
+void ChatUtils::Centre(QWidget& window, QSize size)
+{
+    window.resize(size.expandedTo(window.minimumSize()));
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen) window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+void ChatUtils::AddZoomShortcut(QWidget& window)
+{
+    QWidget* w = &window;
+    AddShortcuts(window, {QKeySequence(Qt::CTRL | Qt::Key_Slash)},
+                 [w] { w->isMaximized() ? w->showNormal() : w->showMaximized(); });
+}
+
+void ChatUtils::AddShortcuts(QWidget& window, std::initializer_list<QKeySequence> keys,
+                             const std::function<void()>& action)
+{
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, &window, action);
+    }
+}
+
+kit::Color ChatUtils::LookColor(const HPrefs& prefs, const kit::Message* style, const char* key)
+{
+    int32_t rgb;
+    if (style && style->FindInt32(key, &rgb))
+        return kit::Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+    return prefs.GetColor(key);
+}
+
+void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::Message* style)
+{
+    auto text = [&](const char* key) {
+        std::string value;
+        if (!style || !style->FindString(key, &value)) value = prefs.GetString(key);
+        return QString::fromStdString(value);
+    };
+    int32_t size;
+    if (!style || !style->FindInt32("font_size", &size)) size = prefs.GetInt32("font_size");
+    QFont font(text("font_family"));
+    font.setStyleName(text("font_style"));
+    font.setPointSize(std::max(size, 1));
+    log.document()->setDefaultFont(font);
+    QTextCursor all(log.document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat f;
+    f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    all.mergeCharFormat(f);
+    QPalette p = log.palette();
+    p.setColor(QPalette::Base, ToQColor(LookColor(prefs, style, "back_color")));
+    p.setColor(QPalette::Text, ToQColor(LookColor(prefs, style, "font_color")));
+    log.setPalette(p);
+    log.viewport()->update();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "kit/Geometry.h"
+#include "kit/Message.h"
+
+#include <QColor>
+#include <QKeySequence>
+#include <QSize>
+#include <QString>
+
+#include <ctime>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class ChatLogView;
+class HPrefs;
+class QWidget;
+
+// Small helpers that the message and private chat windows share.
+class ChatUtils {
+public:
+    // Wire text for showing: carriage returns become line feeds, then "encoding" converts it.
+    static std::string FromWire(const HPrefs& prefs, std::string text);
+    // Typed text for sending: converted to the wire encoding, line feeds become returns.
+    static std::string ToWire(const HPrefs& prefs, const QString& text);
+    static QString Utf8(const std::string& text);
+
+    // "%.2d:%.2d:%.2d" in local time; "00:00:00" for 0.
+    static QString ClockText(time_t when);
+    // "[%.2d:%.2d]" of the local time now, the stamp of a chat line.
+    static std::string StampText();
+
+    static QColor ToQColor(const kit::Color& colour);
+
+    // Sizes the window and puts it in the middle of its screen.
+    static void Centre(QWidget& window, QSize size);
+    // Command-/ (Ctrl here) maximises the window or puts it back.
+    static void AddZoomShortcut(QWidget& window);
+    // Runs action for any of the keys while the window (or any of its children) has the focus.
+    static void AddShortcuts(QWidget& window, std::initializer_list<QKeySequence> keys,
+                             const std::function<void()>& action);
+
+    // The chat log look: "font_family", "font_style", "font_size" on all text (colours of text
+    // already shown stay), "back_color" behind it, "font_color" for new text. Each is taken
+    // from style when it carries it ('MSEF'), else from the settings.
+    static void ApplyChatLook(ChatLogView& log, const HPrefs& prefs,
+                              const kit::Message* style = nullptr);
+    // A colour of the look ("font_color", "nick_color", "back_color"), as above.
+    static kit::Color LookColor(const HPrefs& prefs, const kit::Message* style, const char* key);
+};

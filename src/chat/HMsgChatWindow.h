@@ -1,0 +1,78 @@
+#pragma once
+
+#include "chat/ChatContext.h"
+#include "kit/Geometry.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ChatLogView;
+class HCaption;
+class MLTextControl;
+class MessageBridge;
+class MsgIconView;
+class QSplitter;
+
+// A conversation with one user: every private message to and from them in one chat-like log,
+// this user's own lines in the nick colour, the other user's in the text colour. The main
+// window keeps at most one per user; the window tells the application when it closes
+// ('MCLM') and then deletes itself.
+class HMsgChatWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 350;
+    static constexpr int kHeight = 250;
+    static constexpr int kBarThickness = 7;
+    // The bar starts this far above the window's bottom edge...
+    static constexpr int kBarAboveBottom = 195;
+    // ...as long as the log keeps at least this much.
+    static constexpr int kMinLogHeight = 60;
+
+    // nick in UTF-8, as the user list shows it. Opens kWidth by kHeight, centred.
+    HMsgChatWindow(const ChatContext& context, const QString& nick, uint32_t sock, uint32_t icon,
+                   QWidget* parent = nullptr);
+    ~HMsgChatWindow() override;
+
+    kit::Messenger Messenger() const;
+    // H_MESSAGE_RECEIVED ("text", wire) and 'MSCM' ("text", UTF-8): a line from the other
+    // user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice.
+    void MessageReceived(const kit::Message& message);
+
+    // Appends the text and a line feed in the nick colour (own) or the text colour, and asks
+    // for the chat sound. Wire text has its returns turned into line feeds and is converted;
+    // UTF-8 text (the logout notice, text carried over from a message window) is shown as is.
+    enum class Form { Wire, Utf8 };
+    void InsertChatMessage(const std::string& text, bool own, Form form = Form::Wire);
+
+    uint32_t Sock() const { return m_sock; }
+    uint32_t IconNumber() const { return m_icon; }
+    const QString& Nick() const { return m_nick; }
+    ChatLogView* ChatLog() const { return m_log; }
+    MLTextControl* Input() const { return m_input; }
+    HCaption* Caption() const { return m_caption; }
+    QSplitter* Split() const { return m_split; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Send();
+
+    ChatContext m_context;
+    uint32_t m_sock;
+    uint32_t m_icon;
+    QString m_nick;
+    std::unique_ptr<MessageBridge> m_bridge;
+    MsgIconView* m_iconView = nullptr;
+    QSplitter* m_split = nullptr;
+    ChatLogView* m_log = nullptr;
+    MLTextControl* m_input = nullptr;
+    HCaption* m_caption = nullptr;
+    kit::Color m_textColor;
+    kit::Color m_nickColor;
+};

@@ -1,0 +1,124 @@
+#include "chat/HMsgWindow.h"
+
+#include "app/URLTextView.h"
+#include "chat/ChatMessages.h"
+#include "chat/ChatUtils.h"
+#include "chat/HSendMsgWindow.h"
+#include "chat/MsgIconView.h"
+#include "widgets/MessageBridge.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint32_t sock,
+                       uint32_t icon, const std::string& text, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_sock(sock)
+{
+    m_bridge = std::make_unique<MessageBridge>(
+        [this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinMaxButtonsHint);
+    const QString name = ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, nick));
+    setWindowTitle(QStringLiteral("Private message from: ") + name);
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    m_iconView = new MsgIconView(name, m_context.Icon(int(icon)), m_context.iconSetIsDataFile,
+                                 this);
+    m_view = new URLTextView(this);
+    m_view->setObjectName(QStringLiteral("textview"));
+    m_view->setReadOnly(true);
+    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
+
+    const kit::Messenger self = Messenger();
+    auto button = [this, self](const char* label, const char* name, uint32_t what) {
+        auto* b = new QPushButton(QString::fromLatin1(label), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [self, what] { self.SendMessage(what); });
+        return b;
+    };
+    QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
+    QPushButton* reply = button("Reply", "send", chatmsg::kReply);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("ok"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("time"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chat);
+    buttons->addWidget(m_time, 1);
+    buttons->addWidget(close);
+    buttons->addWidget(reply);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_iconView);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(buttons);
+
+    ChatUtils::AddShortcuts(*this,
+                            {QKeySequence(Qt::CTRL | Qt::Key_R),
+                             QKeySequence(Qt::CTRL | Qt::Key_Return),
+                             QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+                            [self] { self.SendMessage(chatmsg::kReply); });
+    ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                            [self] { self.SendMessage(chatmsg::kOpenConversation); });
+    ChatUtils::AddShortcuts(
+        *this, {QKeySequence(Qt::CTRL | Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        [this] { this->close(); });
+    ChatUtils::AddZoomShortcut(*this);
+
+    InsertMessage(text);
+    ChatUtils::Centre(*this, QSize(kWidth, kHeight));
+    m_context.application.SendMessage(chatmsg::kSoundMessage);
+}
+
+HMsgWindow::~HMsgWindow() = default;
+
+kit::Messenger HMsgWindow::Messenger() const { return m_bridge->Messenger(); }
+
+void HMsgWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+    case chatmsg::kReply:
+        Reply();
+        break;
+    case chatmsg::kOpenConversation:
+        TurnToConversation();
+        break;
+    default:
+        break;
+    }
+}
+
+void HMsgWindow::SetTime()
+{
+    m_time->setText(QStringLiteral("Time: ") + ChatUtils::ClockText(time(nullptr)));
+}
+
+void HMsgWindow::InsertMessage(const std::string& text)
+{
+    QTextCursor end(m_view->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)));
+}
+
+void HMsgWindow::Reply()
+{
+    auto* window = new HSendMsgWindow(m_context, QStringLiteral("Send Message"), m_sock);
+    window->SetParentMessage(m_view->toPlainText());
+    window->show();
+}
+
+void HMsgWindow::TurnToConversation()
+{
+    kit::Message m(chatmsg::kOpenConversation);
+    m.AddInt32("sock", int32_t(m_sock));
+    m.AddString("text", m_view->toPlainText().toStdString());
+    m_context.application.SendMessage(std::move(m));
+    close();
+}

@@ -1,0 +1,321 @@
+#include "chat/HPrvChatWindow.h"
+
+#include "app/ChatLogView.h"
+#include "app/HUserItem.h"
+#include "app/MLTextControl.h"
+#include "chat/ChatMessages.h"
+#include "chat/ChatUtils.h"
+#include "chat/HPrvChatCaption.h"
+#include "chat/HPrvChatList.h"
+#include "chat/HSendMsgWindow.h"
+#include "engine/HLMessages.h"
+#include "files/HDialog.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/Pictures.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_pcref(pcref)
+{
+    m_bridge = std::make_unique<MessageBridge>(
+        [this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Private Chat"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    if (!m_context.LoadFrame("prvchat_window_rect", *this)) resize(500, 250);
+
+    BuildToolBar();
+    BuildViews();
+    ChatUtils::AddZoomShortcut(*this);
+
+    m_pulse = new QTimer(this);
+    connect(m_pulse, &QTimer::timeout, this, [this] { Pulse(); });
+    m_pulse->start(500);
+    UpdateButtons();
+}
+
+HPrvChatWindow::~HPrvChatWindow() = default;
+
+kit::Messenger HPrvChatWindow::Messenger() const { return m_bridge->Messenger(); }
+
+void HPrvChatWindow::BuildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    const kit::Messenger self = Messenger();
+    auto add = [&](const char* name, const char* picture, uint32_t what, const char* tip) {
+        QAction* a = m_toolBar->addAction(Pictures::Icon(picture), QString::fromLatin1(tip));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(QString::fromLatin1(tip));
+        connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
+        return a;
+    };
+    m_msgButton = add("msgbtn", "BMP:MESSAGE", chatmsg::kMessageMember, "Send message");
+    m_infoButton = add("infobtn", "BMP:INFO", chatmsg::kMemberInfo, "Get user infomation");
+    m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, "Change topic");
+}
+
+QAction* HPrvChatWindow::Button(const char* name) const
+{
+    for (QAction* a : {m_msgButton, m_infoButton, m_topicButton})
+        if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+}
+
+void HPrvChatWindow::BuildViews()
+{
+    HPrefs& prefs = m_context.prefs;
+    m_outer = new QSplitter(Qt::Horizontal, this);
+    m_outer->setHandleWidth(kBarThickness);
+    m_outer->setChildrenCollapsible(false);
+    m_inner = new QSplitter(Qt::Vertical, m_outer);
+    m_inner->setHandleWidth(kBarThickness);
+    m_inner->setChildrenCollapsible(false);
+
+    m_log = new ChatLogView(prefs, m_context.application, m_inner);
+    m_log->setObjectName(QStringLiteral("chatview"));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_log->SetPrivateChatReference(m_pcref);
+
+    m_input = new MLTextControl(chatmsg::kPrvChatInput, Messenger(), m_inner);
+    m_input->setObjectName(QStringLiteral("textview"));
+
+    m_members = new HPrvChatList(Messenger(), m_context.application, m_pcref, m_outer);
+    m_members->setObjectName(QStringLiteral("userlist"));
+    m_members->SetInvocationMessage(kit::Message(chatmsg::kMessageMember));
+    m_input->SetNickSource([list = m_members] { return list->Nicks(); });
+    connect(m_members, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+
+    m_inner->addWidget(m_log);
+    m_inner->addWidget(m_input);
+    m_outer->addWidget(m_inner);
+    m_outer->addWidget(m_members);
+    // The log and the left side take what a resize gives or takes.
+    m_outer->setStretchFactor(0, 1);
+    m_outer->setStretchFactor(1, 0);
+    m_inner->setStretchFactor(0, 1);
+    m_inner->setStretchFactor(1, 0);
+    const int vbar = std::max(prefs.GetInt32("prvchat_vbar_pos"), 1);
+    const int hbar = std::max(prefs.GetInt32("prvchat_hbar_pos"), 1);
+    m_outer->setSizes({vbar, std::max(width() - vbar - kBarThickness, 40)});
+    m_inner->setSizes({hbar, std::max(height() - hbar - 100, 30)});
+    setCentralWidget(m_outer);
+
+    m_caption = new HPrvChatCaption(m_members, this);
+    m_caption->setObjectName(QStringLiteral("info"));
+    statusBar()->setObjectName(QStringLiteral("status"));
+    statusBar()->addWidget(m_caption, 1);
+
+    m_textColor = prefs.GetColor("font_color");
+    m_nickColor = prefs.GetColor("nick_color");
+    ApplyLook();
+}
+
+void HPrvChatWindow::ApplyLook() { ChatUtils::ApplyChatLook(*m_log, m_context.prefs); }
+
+void HPrvChatWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+    case chatmsg::kPrvChatText:
+        ShowText(message);
+        break;
+    case H_PRVCHAT_USER_CHANGED:
+        if (chatmsg::IntField(message, "pcref") != m_pcref) break;
+        [[fallthrough]];
+    case H_USER_CHANGED:
+        ChangeUserItem(chatmsg::Word(message, "sock"), chatmsg::Word(message, "icon"),
+                       chatmsg::Word(message, "color"), message.GetString("nick"),
+                       message.what == H_PRVCHAT_USER_CHANGED);
+        break;
+    case H_PRVCHAT_TOPIC_CHANGED:
+        ShowTopic(message);
+        break;
+    case chatmsg::kStyleChanged:
+        m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
+        m_nickColor = ChatUtils::LookColor(m_context.prefs, &message, "nick_color");
+        ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message);
+        break;
+    case chatmsg::kPrvChatInput:
+        Send();
+        break;
+    case chatmsg::kMessageMember:
+        MessageMember();
+        break;
+    case chatmsg::kMemberInfo:
+        MemberInfo();
+        break;
+    case chatmsg::kChangeTopic:
+        ChangeTopic();
+        break;
+    case chatmsg::kUpdateToolbarButton:
+        UpdateButtons();
+        break;
+    default:
+        break;
+    }
+}
+
+void HPrvChatWindow::ShowText(const kit::Message& message)
+{
+    const std::string text = ChatUtils::FromWire(m_context.prefs, message.GetString("text"));
+    // Every line feed starts the next line, so a speaker's line keeps its leading break.
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t next = text.find('\n', start + 1);
+        if (next == std::string::npos) next = text.size();
+        InsertChatMessage(text.substr(start, next - start));
+        start = next;
+    }
+}
+
+void HPrvChatWindow::InsertChatMessage(const std::string& line)
+{
+    m_caption->SetTime(time(nullptr));
+    QTextCharFormat textFormat;
+    textFormat.setFont(m_log->document()->defaultFont());
+    textFormat.setForeground(ChatUtils::ToQColor(m_textColor));
+    std::vector<ChatLogView::TextRun> runs;
+    std::string shown = line;
+    if (line.size() > 14 && line[14] == ':') {
+        size_t textStart = 15;
+        if (m_context.prefs.GetBool("timestamp")) {
+            shown.insert(1, ChatUtils::StampText());
+            textStart = 23;
+        }
+        QTextCharFormat nickFormat = textFormat;
+        nickFormat.setForeground(ChatUtils::ToQColor(m_nickColor));
+        runs.push_back({0, nickFormat});
+        if (textStart < shown.size()) runs.push_back({textStart, textFormat});
+    } else {
+        runs.push_back({0, textFormat});
+    }
+    m_log->InsertText(shown, runs);
+    m_log->ScrollToEnd();
+}
+
+void HPrvChatWindow::ShowTopic(const kit::Message& message)
+{
+    std::string topic;
+    if (!message.FindString("text", &topic)) return;
+    if (message.HasField("pcref") && chatmsg::IntField(message, "pcref") != m_pcref) return;
+    TextUtils::ConvertToUTF8(topic, m_context.prefs.GetInt32("encoding") - 1);
+    const QString shown = ChatUtils::Utf8(topic);
+    m_caption->SetTopic(shown);
+    setWindowTitle(QStringLiteral("Private Chat:") + shown);
+}
+
+void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
+                                 const std::string& nick)
+{
+    m_members->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, sock, icon, color,
+                                         nick, m_context.iconSetIsDataFile));
+}
+
+void HPrvChatWindow::ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color,
+                                    const std::string& nick, bool add)
+{
+    const int index = m_members->IndexOfUser(sock);
+    if (index >= 0) {
+        m_members->UserItemAt(index)->ChangeUser(sock, icon, color, nick);
+        return;
+    }
+    if (!add) return;
+    AddUserItem(sock, icon, color, nick);
+    m_context.application.SendMessage(chatmsg::kSoundUserLogin);
+}
+
+void HPrvChatWindow::RemoveUserItem(uint32_t sock)
+{
+    const int index = m_members->IndexOfUser(sock);
+    if (index < 0) return;
+    delete m_members->DeleteItem(index);
+    m_context.application.SendMessage(chatmsg::kSoundUserLogout);
+}
+
+void HPrvChatWindow::Send()
+{
+    const std::string text = ChatUtils::ToWire(m_context.prefs, m_input->toPlainText());
+    if (text.empty()) return;
+    kit::Message m(chatmsg::kSendPrvChat);
+    m.AddInt32("pcref", m_pcref);
+    m.AddString("text", text);
+    m_context.application.SendMessage(std::move(m));
+    // Not echoed here: the server sends the line back to every member.
+    m_input->clear();
+}
+
+void HPrvChatWindow::MessageMember()
+{
+    const HUserItem* member = m_members->SelectedUser();
+    if (!member) return;
+    if (m_context.prefs.GetBool("msgchat")) {
+        kit::Message m(chatmsg::kOpenConversation);
+        m.AddInt32("sock", member->Sock());
+        m_context.application.SendMessage(std::move(m));
+        return;
+    }
+    auto* window = new HSendMsgWindow(
+        m_context, QStringLiteral("Send message to ") + member->Nick(), member->Sock());
+    window->show();
+}
+
+void HPrvChatWindow::MemberInfo()
+{
+    const HUserItem* member = m_members->SelectedUser();
+    if (!member) return;
+    kit::Message m(chatmsg::kUserInfo);
+    m.AddInt32("sock", member->Sock());
+    m_context.engine.SendMessage(std::move(m));
+}
+
+void HPrvChatWindow::ChangeTopic()
+{
+    kit::Message request(H_PRVCHAT_SET_TOPIC);
+    request.AddInt32("pcref", m_pcref);
+    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change topic"), std::move(request),
+                               QStringLiteral("New topic:"), QStringLiteral("OK"),
+                               m_context.engine, QSize(200, 70), this);
+    dialog->show();
+}
+
+void HPrvChatWindow::UpdateButtons()
+{
+    const bool selected = m_members->SelectedUser() != nullptr;
+    m_msgButton->setEnabled(selected);
+    m_infoButton->setEnabled(selected);
+}
+
+void HPrvChatWindow::Pulse()
+{
+    m_caption->Pulse();
+    UpdateButtons();
+}
+
+void HPrvChatWindow::closeEvent(QCloseEvent* event)
+{
+    HPrefs& prefs = m_context.prefs;
+    const QList<int> outer = m_outer->sizes();
+    const QList<int> inner = m_inner->sizes();
+    if (!outer.isEmpty() && outer[0] > 0) prefs.SetData("prvchat_vbar_pos", int32_t(outer[0]));
+    if (!inner.isEmpty() && inner[0] > 0) prefs.SetData("prvchat_hbar_pos", int32_t(inner[0]));
+    m_context.SaveFrame("prvchat_window_rect", *this);
+
+    kit::Message closed(chatmsg::kPrvChatClosed);
+    closed.AddInt64("window", HUserList::WindowId(this));
+    closed.AddInt32("pcref", m_pcref);
+    m_context.application.SendMessage(std::move(closed));
+    event->accept();
+}

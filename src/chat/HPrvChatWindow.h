@@ -1,0 +1,94 @@
+#pragma once
+
+#include "chat/ChatContext.h"
+#include "kit/Geometry.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ChatLogView;
+class HPrvChatCaption;
+class HPrvChatList;
+class MLTextControl;
+class MessageBridge;
+class QAction;
+class QSplitter;
+class QTimer;
+class QToolBar;
+
+// One private chat room: its conversation, the input, the members, the topic. The application
+// makes one for each room joined and hands it the room's events; closing it leaves the room
+// ('PCDL' to the application), after which it deletes itself.
+class HPrvChatWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 300;
+    static constexpr int kMinHeight = 150;
+    static constexpr int kBarThickness = 7;
+
+    // Opens at "prvchat_window_rect" with the bars at "prvchat_vbar_pos" and
+    // "prvchat_hbar_pos".
+    HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent = nullptr);
+    ~HPrvChatWindow() override;
+
+    kit::Messenger Messenger() const;
+    int32_t PrivateChatReference() const { return m_pcref; }
+
+    // 'PCRE', H_PRVCHAT_USER_CHANGED, H_USER_CHANGED, H_PRVCHAT_TOPIC_CHANGED, 'MSEF', and the
+    // window's own 'PCIC', 'PRSS', 'PRGI', 'PCHT', 'MUTB'.
+    void MessageReceived(const kit::Message& message);
+
+    // Members as the engine reports them; nick in the wire encoding.
+    void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
+    void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick,
+                        bool add);
+    void RemoveUserItem(uint32_t sock);
+    // One UTF-8 line; a speaker's line starts with a line feed and has ':' at byte 14.
+    void InsertChatMessage(const std::string& line);
+
+    ChatLogView* ChatLog() const { return m_log; }
+    MLTextControl* Input() const { return m_input; }
+    HPrvChatList* MemberList() const { return m_members; }
+    HPrvChatCaption* Caption() const { return m_caption; }
+    QAction* Button(const char* name) const;
+    QSplitter* OuterSplit() const { return m_outer; }
+    QSplitter* InnerSplit() const { return m_inner; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildViews();
+    void ApplyLook();
+    void ShowText(const kit::Message& message);
+    void ShowTopic(const kit::Message& message);
+    void Send();
+    void MessageMember();
+    void MemberInfo();
+    void ChangeTopic();
+    void UpdateButtons();
+    void Pulse();
+
+    ChatContext m_context;
+    int32_t m_pcref;
+    std::unique_ptr<MessageBridge> m_bridge;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_msgButton = nullptr;
+    QAction* m_infoButton = nullptr;
+    QAction* m_topicButton = nullptr;
+    QSplitter* m_outer = nullptr;
+    QSplitter* m_inner = nullptr;
+    ChatLogView* m_log = nullptr;
+    MLTextControl* m_input = nullptr;
+    HPrvChatList* m_members = nullptr;
+    HPrvChatCaption* m_caption = nullptr;
+    QTimer* m_pulse = nullptr;
+    kit::Color m_textColor;
+    kit::Color m_nickColor;
+};

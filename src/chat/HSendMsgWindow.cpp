@@ -1,0 +1,132 @@
+#include "chat/HSendMsgWindow.h"
+
+#include "app/CTextView.h"
+#include "chat/ChatMessages.h"
+#include "chat/ChatUtils.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/Pictures.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title, uint32_t sock,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_sock(sock)
+{
+    m_bridge = std::make_unique<MessageBridge>(
+        [this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinMaxButtonsHint);
+    setWindowTitle(title);
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setPixmap(Pictures::Pixmap("BMP:SENDMESSAGE", 32));
+    picture->setFixedSize(32, 32);
+    auto* prompt = new QLabel(
+        QStringLiteral("Type a message and click the 'Send' button to send it privately."), this);
+    prompt->setObjectName(QStringLiteral("stringview"));
+    prompt->setWordWrap(true);
+
+    m_text = new CTextView(this);
+    m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setAcceptRichText(false);
+    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
+
+    const kit::Messenger self = Messenger();
+    auto button = [this, self](const char* label, const char* name, uint32_t what) {
+        auto* b = new QPushButton(QString::fromLatin1(label), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [self, what] { self.SendMessage(what); });
+        return b;
+    };
+    QPushButton* send = button("Send", "send", chatmsg::kSendMessage);
+    QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("ok"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture, 0, Qt::AlignTop);
+    top->addWidget(prompt, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chat);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    buttons->addWidget(send);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_text, 1);
+    layout->addLayout(buttons);
+
+    ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+                            [self] { self.SendMessage(chatmsg::kSendMessage); });
+    ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                            [self] { self.SendMessage(chatmsg::kOpenConversation); });
+    ChatUtils::AddShortcuts(
+        *this, {QKeySequence(Qt::CTRL | Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        [this] { this->close(); });
+
+    ChatUtils::Centre(*this, QSize(kWidth, kHeight));
+    m_text->setFocus(Qt::OtherFocusReason);
+}
+
+HSendMsgWindow::~HSendMsgWindow() = default;
+
+kit::Messenger HSendMsgWindow::Messenger() const { return m_bridge->Messenger(); }
+
+void HSendMsgWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+    case chatmsg::kSendMessage:
+        Send();
+        break;
+    case chatmsg::kOpenConversation:
+        TurnToConversation();
+        break;
+    default:
+        break;
+    }
+}
+
+void HSendMsgWindow::SetParentMessage(const QString& text)
+{
+    QString quoted = QStringLiteral(">") + text;
+    quoted.replace(QLatin1Char('\n'), QStringLiteral("\n>"));
+    InsertMessage(quoted);
+}
+
+void HSendMsgWindow::InsertMessage(const QString& text)
+{
+    QTextCursor end(m_text->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text + QLatin1Char('\n'));
+    m_text->setTextCursor(end);
+}
+
+void HSendMsgWindow::Send()
+{
+    const QString typed = m_text->toPlainText();
+    if (typed.isEmpty()) return;
+    kit::Message m(chatmsg::kSendMessage);
+    m.AddString("text", ChatUtils::ToWire(m_context.prefs, typed));
+    m.AddInt32("sock", int32_t(m_sock));
+    m_context.application.SendMessage(std::move(m));
+    close();
+}
+
+void HSendMsgWindow::TurnToConversation()
+{
+    kit::Message m(chatmsg::kOpenConversation);
+    m.AddInt32("sock", int32_t(m_sock));
+    m_context.application.SendMessage(std::move(m));
+    close();
+}

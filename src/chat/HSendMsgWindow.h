@@ -1,0 +1,52 @@
+#pragma once
+
+#include "chat/ChatContext.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class CTextView;
+class MessageBridge;
+class QPushButton;
+
+// Writing one private message to one user. "Send" posts it to the application and closes;
+// "Message chat" turns to a conversation with the user instead (what was written is dropped).
+// Any number may be open; each deletes itself when it closes. It has no close box.
+class HSendMsgWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 300;
+    static constexpr int kMinHeight = 150;
+    static constexpr int kWidth = 350;
+    static constexpr int kHeight = 250;
+
+    // title: "Send message to " and the nick from a user list, "Send Message" for a reply.
+    // Opens kWidth by kHeight, centred.
+    HSendMsgWindow(const ChatContext& context, const QString& title, uint32_t sock,
+                   QWidget* parent = nullptr);
+    ~HSendMsgWindow() override;
+
+    kit::Messenger Messenger() const;
+    void MessageReceived(const kit::Message& message);
+
+    // Quotes the message being answered: ">" before every line, then a line feed.
+    void SetParentMessage(const QString& text);
+    // Appends text and a line feed.
+    void InsertMessage(const QString& text);
+
+    uint32_t Sock() const { return m_sock; }
+    CTextView* TextView() const { return m_text; }
+
+private:
+    void Send();
+    void TurnToConversation();
+
+    ChatContext m_context;
+    uint32_t m_sock;
+    std::unique_ptr<MessageBridge> m_bridge;
+    CTextView* m_text = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kit/FourCC.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class HPrefs;
+class MessageBridge;
+class QLineEdit;
+class QPushButton;
+
+// The one-line input dialog: a labelled text field and a button. It holds a message to
+// complete; the button (or Enter) adds the typed text, converted to the wire encoding, as
+// "text" and posts the message to its target, then closes. An empty field does nothing.
+// Floating, modal to the application, fixed in size; Ctrl-W closes it without posting. It
+// deletes itself when it closes.
+class HDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kOkCode = kit::FourCC("DIOK");
+
+    // Opens size, centred on the screen.
+    HDialog(const HPrefs& prefs, const QString& title, kit::Message message, const QString& label,
+            const QString& buttonLabel, kit::Messenger target, QSize size,
+            QWidget* parent = nullptr);
+    ~HDialog() override;
+
+    kit::Messenger Messenger() const;
+    void MessageReceived(const kit::Message& message);
+
+    QLineEdit* TextField() const { return m_text; }
+    QPushButton* Button() const { return m_button; }
+    const kit::Message& PendingMessage() const { return m_message; }
+
+private:
+    void Accept();
+
+    const HPrefs& m_prefs;
+    kit::Message m_message;
+    kit::Messenger m_target;
+    std::unique_ptr<MessageBridge> m_bridge;
+    QLineEdit* m_text = nullptr;
+    QPushButton* m_button = nullptr;
+    bool m_done = false;
+};
