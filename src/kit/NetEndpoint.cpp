@@ -245,7 +245,8 @@ bool NetEndpoint::Connect(const std::string& host, uint16_t port,
     }
     if (status != 0) {
         if (status == EAI_SYSTEM) {
-            SetError(errno != 0 ? errno : kHostNotFound);
+            if (errno != 0) SetError(errno);
+            else SetError(kHostNotFound, "Host name lookup failed");
         } else {
             SetError(kHostNotFound, gai_strerror(status));
         }

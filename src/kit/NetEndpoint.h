@@ -23,7 +23,8 @@ namespace kit {
 class NetEndpoint {
 public:
     // Error() after a host name could not be resolved; ErrorText() then has the resolver's words.
-    static constexpr int kHostNotFound = EHOSTUNREACH;
+    // Outside the errno range, so an unreachable host (EHOSTUNREACH) stays a different case.
+    static constexpr int kHostNotFound = 0x10000;
 
     NetEndpoint();
     ~NetEndpoint();

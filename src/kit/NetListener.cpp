@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -115,6 +116,9 @@ std::unique_ptr<NetEndpoint> NetListener::Accept(std::chrono::milliseconds timeo
         }
         int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0) {
+            // Small request/reply exchanges would otherwise stall on delayed acknowledgements.
+            int one = 1;
+            setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             auto endpoint = std::make_unique<NetEndpoint>();
             if (!endpoint->Adopt(client)) {
                 SetError(endpoint->Error());
