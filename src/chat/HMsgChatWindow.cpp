@@ -40,12 +40,15 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), m_split);
     m_input->setObjectName(QStringLiteral("textview"));
+    // A line of text is enough, so a stored bar position is kept as it was.
+    m_input->setMinimumHeight(24);
     m_split->addWidget(m_log);
     m_split->addWidget(m_input);
     m_split->setStretchFactor(0, 1);
     m_split->setStretchFactor(1, 0);
 
     auto* status = new QFrame(this);
+    m_status = status;
     status->setObjectName(QStringLiteral("status"));
     status->setFrameShape(QFrame::StyledPanel);
     m_caption = new HCaption(status);
@@ -67,19 +70,29 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     ChatUtils::AddZoomShortcut(*this);
 
     ChatUtils::Centre(*this, QSize(kWidth, kHeight));
-    // The split area ends above the status box; the bar sits kBarAboveBottom above the
-    // window's bottom edge unless that would squeeze the log away.
-    layout->activate();
-    const int area = std::max(m_split->height(), 1);
-    const int below = kBarAboveBottom - status->sizeHint().height() - kBarThickness;
-    const int input = std::clamp(below, 30, std::max(area - kMinLogHeight - kBarThickness, 30));
-    m_split->setSizes({std::max(area - input - kBarThickness, 1), input});
     m_input->setFocus(Qt::OtherFocusReason);
 }
 
 HMsgChatWindow::~HMsgChatWindow() = default;
 
 kit::Messenger HMsgChatWindow::Messenger() const { return m_bridge->Messenger(); }
+
+void HMsgChatWindow::PlaceBar()
+{
+    // The split area ends above the status box; the bar sits kBarAboveBottom above the
+    // window's bottom edge unless that would squeeze the log away.
+    const int area = std::max(m_split->height(), 1);
+    const int below = kBarAboveBottom - m_status->height() - kBarThickness;
+    const int input = std::clamp(below, 30, std::max(area - kMinLogHeight - kBarThickness, 30));
+    m_split->setSizes({std::max(area - input - kBarThickness, 1), input});
+    m_barPlaced = true;
+}
+
+void HMsgChatWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_barPlaced) PlaceBar();
+}
 
 void HMsgChatWindow::MessageReceived(const kit::Message& message)
 {

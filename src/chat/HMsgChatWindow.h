@@ -58,10 +58,12 @@ public:
     QSplitter* Split() const { return m_split; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Send();
+    void PlaceBar();
 
     ChatContext m_context;
     uint32_t m_sock;
@@ -75,4 +77,6 @@ private:
     HCaption* m_caption = nullptr;
     kit::Color m_textColor;
     kit::Color m_nickColor;
+    QWidget* m_status = nullptr;
+    bool m_barPlaced = false;
 };

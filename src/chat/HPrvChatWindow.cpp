@@ -92,6 +92,8 @@ void HPrvChatWindow::BuildViews()
 
     m_input = new MLTextControl(chatmsg::kPrvChatInput, Messenger(), m_inner);
     m_input->setObjectName(QStringLiteral("textview"));
+    // A line of text is enough, so a stored bar position is kept as it was.
+    m_input->setMinimumHeight(24);
 
     m_members = new HPrvChatList(Messenger(), m_context.application, m_pcref, m_outer);
     m_members->setObjectName(QStringLiteral("userlist"));
@@ -108,10 +110,6 @@ void HPrvChatWindow::BuildViews()
     m_outer->setStretchFactor(1, 0);
     m_inner->setStretchFactor(0, 1);
     m_inner->setStretchFactor(1, 0);
-    const int vbar = std::max(prefs.GetInt32("prvchat_vbar_pos"), 1);
-    const int hbar = std::max(prefs.GetInt32("prvchat_hbar_pos"), 1);
-    m_outer->setSizes({vbar, std::max(width() - vbar - kBarThickness, 40)});
-    m_inner->setSizes({hbar, std::max(height() - hbar - 100, 30)});
     setCentralWidget(m_outer);
 
     m_caption = new HPrvChatCaption(m_members, this);
@@ -122,6 +120,21 @@ void HPrvChatWindow::BuildViews()
     m_textColor = prefs.GetColor("font_color");
     m_nickColor = prefs.GetColor("nick_color");
     ApplyLook();
+}
+
+void HPrvChatWindow::PlaceBars()
+{
+    const int vbar = std::max(m_context.prefs.GetInt32("prvchat_vbar_pos"), 1);
+    const int hbar = std::max(m_context.prefs.GetInt32("prvchat_hbar_pos"), 1);
+    m_outer->setSizes({vbar, std::max(m_outer->width() - vbar - kBarThickness, 1)});
+    m_inner->setSizes({hbar, std::max(m_inner->height() - hbar - kBarThickness, 1)});
+    m_barsPlaced = true;
+}
+
+void HPrvChatWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_barsPlaced) PlaceBars();
 }
 
 void HPrvChatWindow::ApplyLook() { ChatUtils::ApplyChatLook(*m_log, m_context.prefs); }
@@ -306,12 +319,13 @@ void HPrvChatWindow::Pulse()
 
 void HPrvChatWindow::closeEvent(QCloseEvent* event)
 {
-    HPrefs& prefs = m_context.prefs;
-    const QList<int> outer = m_outer->sizes();
-    const QList<int> inner = m_inner->sizes();
-    if (!outer.isEmpty() && outer[0] > 0) prefs.SetData("prvchat_vbar_pos", int32_t(outer[0]));
-    if (!inner.isEmpty() && inner[0] > 0) prefs.SetData("prvchat_hbar_pos", int32_t(inner[0]));
-    m_context.SaveFrame("prvchat_window_rect", *this);
+    // A window that was never shown has no bar positions of its own to keep.
+    if (m_barsPlaced) {
+        HPrefs& prefs = m_context.prefs;
+        prefs.SetData("prvchat_vbar_pos", int32_t(m_outer->sizes().value(0)));
+        prefs.SetData("prvchat_hbar_pos", int32_t(m_inner->sizes().value(0)));
+        m_context.SaveFrame("prvchat_window_rect", *this);
+    }
 
     kit::Message closed(chatmsg::kPrvChatClosed);
     closed.AddInt64("window", HUserList::WindowId(this));

@@ -60,11 +60,14 @@ public:
     QSplitter* InnerSplit() const { return m_inner; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildToolBar();
     void BuildViews();
+    // Puts the bars where the settings say, once the window has its real size.
+    void PlaceBars();
     void ApplyLook();
     void ShowText(const kit::Message& message);
     void ShowTopic(const kit::Message& message);
@@ -91,4 +94,5 @@ private:
     QTimer* m_pulse = nullptr;
     kit::Color m_textColor;
     kit::Color m_nickColor;
+    bool m_barsPlaced = false;
 };

@@ -1,0 +1,233 @@
+#include "ChatWindowsFixture.h"
+
+#include "app/CTextView.h"
+#include "app/ChatLogView.h"
+#include "app/HCaption.h"
+#include "app/HUserList.h"
+#include "app/MLTextControl.h"
+#include "app/URLTextView.h"
+#include "chat/ChatMessages.h"
+#include "chat/HMsgChatWindow.h"
+#include "chat/HMsgWindow.h"
+#include "chat/HSendMsgWindow.h"
+#include "chat/MsgIconView.h"
+#include "engine/HLMessages.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+
+namespace {
+
+class MessageWindowsTest : public ChatWindowsFixture {
+protected:
+    template <typename T>
+    static T* Child(QWidget* window, const char* name)
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    static void Click(QWidget* window, const char* button)
+    {
+        if (auto* b = Child<QPushButton>(window, button)) b->click();
+    }
+};
+
+TEST_F(MessageWindowsTest, QuotingPutsAnAngleBeforeEveryLine)
+{
+    struct Case {
+        const char* message;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"A\nB", ">A\n>B\n"},
+        {"hello", ">hello\n"},
+        {"A\n\nB\n", ">A\n>\n>B\n>\n"},
+    };
+    for (const Case& c : cases) {
+        HSendMsgWindow w(Context(), QStringLiteral("Send Message"), 5);
+        w.SetParentMessage(QString::fromUtf8(c.message));
+        EXPECT_EQ(w.TextView()->toPlainText(), QString::fromUtf8(c.quoted)) << c.message;
+    }
+}
+
+TEST_F(MessageWindowsTest, MessageWindowShowsTheMessageAndReplyQuotesIt)
+{
+    Prefs().SetData("encoding", kMacRoman);
+    QPointer<HMsgWindow> w = new HMsgWindow(Context(), "Ren\x8E", 5, 128, "A\rB");
+    w->SetTime();
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Private message from: Ren\xc3\xa9"));
+    EXPECT_EQ(w->IconView()->Name(), QString::fromUtf8("Ren\xc3\xa9"));
+    EXPECT_EQ(w->size(), QSize(300, 200));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(w->TextView()->toPlainText(), QStringLiteral("A\nB"));
+    EXPECT_TRUE(w->TextView()->isReadOnly());
+    EXPECT_TRUE(w->TimeLabel()->text().startsWith(QStringLiteral("Time: ")));
+    EXPECT_EQ(w->TimeLabel()->text().size(), 14) << "Time: hh:mm:ss";
+    for (const char* button : {"send", "ok", "chat"}) Child<QPushButton>(w, button);
+    Settle();
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSoundMessage), 1) << "opening plays the message sound";
+
+    Click(w, "send");
+    Settle();
+    ASSERT_FALSE(w.isNull()) << "the message window stays open after Reply";
+    const auto replies = OpenWindows<HSendMsgWindow>();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]->windowTitle(), QStringLiteral("Send Message"));
+    EXPECT_EQ(replies[0]->Sock(), 5u);
+    EXPECT_EQ(replies[0]->size(), QSize(350, 250));
+    EXPECT_EQ(replies[0]->TextView()->toPlainText(), QStringLiteral(">A\n>B\n"));
+}
+
+TEST_F(MessageWindowsTest, MessageChatFromAMessageWindowCarriesTheShownText)
+{
+    Prefs().SetData("encoding", kMacRoman);
+    QPointer<HMsgWindow> w = new HMsgWindow(Context(), "bob", 5, 128, "caf\x8E\rnext");
+    w->show();
+    Click(w, "chat");
+    Settle();
+    EXPECT_TRUE(w.isNull()) << "the message window closes";
+    const kit::Message m = Last(m_toApp, chatmsg::kOpenConversation);
+    ASSERT_EQ(m.what, chatmsg::kOpenConversation);
+    EXPECT_EQ(m.GetInt32("sock"), 5);
+    // As shown: UTF-8 with line feeds, so the conversation shows it without converting again.
+    EXPECT_EQ(m.GetString("text"), "caf\xc3\xa9\nnext");
+}
+
+TEST_F(MessageWindowsTest, SendWindowSendsWireTextAndNothingWhenEmpty)
+{
+    Prefs().SetData("encoding", kMacRoman);
+    QPointer<HSendMsgWindow> w =
+        new HSendMsgWindow(Context(), QStringLiteral("Send message to bob"), 9);
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Send message to bob"));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(Child<QLabel>(w, "stringview")->text(),
+              QStringLiteral("Type a message and click the 'Send' button to send it privately."));
+
+    Click(w, "send");
+    Settle();
+    EXPECT_FALSE(w.isNull()) << "an empty text sends nothing and keeps the window";
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 0);
+
+    w->TextView()->setPlainText(QString::fromUtf8("caf\xc3\xa9\nsoon"));
+    Click(w, "send");
+    Settle();
+    EXPECT_TRUE(w.isNull());
+    const kit::Message m = Last(m_toApp, chatmsg::kSendMessage);
+    EXPECT_EQ(m.GetString("text"), "caf\x8E\rsoon");
+    EXPECT_EQ(m.GetInt32("sock"), 9);
+}
+
+TEST_F(MessageWindowsTest, MessageChatFromASendWindowDropsTheTypedText)
+{
+    QPointer<HSendMsgWindow> w =
+        new HSendMsgWindow(Context(), QStringLiteral("Send message to bob"), 9);
+    w->show();
+    w->TextView()->setPlainText(QStringLiteral("half a thought"));
+    Click(w, "chat");
+    Settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 0) << "the typed text is not sent";
+    const kit::Message m = Last(m_toApp, chatmsg::kOpenConversation);
+    ASSERT_EQ(m.what, chatmsg::kOpenConversation);
+    EXPECT_EQ(m.GetInt32("sock"), 9);
+    EXPECT_FALSE(m.HasField("text"));
+}
+
+TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
+{
+    QPointer<HMsgWindow> message = new HMsgWindow(Context(), "bob", 5, 128, "hi");
+    message->show();
+    message->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(message));
+    QTest::keyClick(message->TextView(), Qt::Key_R, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(OpenWindows<HSendMsgWindow>().size(), 1u) << "Ctrl-R replies";
+    message->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(message));
+    QTest::keyClick(message->TextView(), Qt::Key_Escape, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(message.isNull()) << "Ctrl-Escape closes";
+
+    QPointer<HSendMsgWindow> send = OpenWindows<HSendMsgWindow>().front();
+    send->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(send));
+    QTest::keyClick(send->TextView(), Qt::Key_Return, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(send.isNull()) << "Ctrl-Enter sends the quoted text";
+    EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\r");
+}
+
+TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTheTextColour)
+{
+    Prefs().SetData("encoding", kMacRoman);
+    QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Message Chat: bob"));
+    EXPECT_EQ(w->size(), QSize(350, 250));
+    EXPECT_TRUE(w->ChatLog()->isReadOnly());
+    EXPECT_GE(w->Split()->sizes().value(0), HMsgChatWindow::kMinLogHeight);
+    ChatLogView* log = w->ChatLog();
+
+    // Enter in the input sends, and the line shows at once without waiting for the server.
+    w->Input()->setFocus();
+    QTest::keyClicks(w->Input(), QStringLiteral("hi"));
+    QTest::keyClick(w->Input(), Qt::Key_Return);
+    Settle();
+    const kit::Message sent = Last(m_toApp, chatmsg::kSendMessage);
+    EXPECT_EQ(sent.GetString("text"), "hi");
+    EXPECT_EQ(sent.GetInt32("sock"), 9);
+    EXPECT_TRUE(w->Input()->toPlainText().isEmpty());
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("hi\n"));
+    EXPECT_EQ(ColourAt(log, 0), kNickColour);
+
+    kit::Message received(H_MESSAGE_RECEIVED);
+    received.AddString("text", "caf\x8E\ryes");
+    received.AddInt32("sock", 9);
+    w->MessageReceived(received);
+    // Carried over from a message window: already UTF-8, not converted a second time.
+    kit::Message carried(chatmsg::kOpenConversation);
+    carried.AddInt32("sock", 9);
+    carried.AddString("text", "th\xc3\xa9");
+    w->MessageReceived(carried);
+    EXPECT_EQ(log->toPlainText(), QString::fromUtf8("hi\ncaf\xc3\xa9\nyes\nth\xc3\xa9\n"));
+    EXPECT_EQ(ColourAt(log, 3), kTextColour);
+    EXPECT_EQ(ColourAt(log, 12), kTextColour);
+    Settle();
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSoundChat), 3) << "every line plays the chat sound";
+    EXPECT_NE(w->Caption()->text(), HCaption::Text(0, 0)) << "the caption shows the last line";
+
+    // An empty input sends nothing.
+    w->MessageReceived(kit::Message(chatmsg::kSendMessage));
+    Settle();
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 1);
+}
+
+TEST_F(MessageWindowsTest, LogoutNoticeAndClosingReport)
+{
+    QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
+    w->show();
+    w->MessageReceived(kit::Message(chatmsg::kUserLoggedOut));
+    EXPECT_TRUE(w->ChatLog()->toPlainText().isEmpty()) << "a notice without a name is ignored";
+    kit::Message logout(chatmsg::kUserLoggedOut);
+    logout.AddString("nick", "bob");
+    w->MessageReceived(logout);
+    EXPECT_EQ(w->ChatLog()->toPlainText(), QStringLiteral("<< bob logout >>\n"));
+    EXPECT_EQ(ColourAt(w->ChatLog(), 0), kNickColour);
+    EXPECT_EQ(ColourAt(w->ChatLog(), 10), kNickColour);
+
+    const int64_t id = HUserList::WindowId(w);
+    w->close();
+    Settle();
+    EXPECT_TRUE(w.isNull());
+    const kit::Message closed = Last(m_toApp, chatmsg::kConversationClosed);
+    ASSERT_EQ(closed.what, chatmsg::kConversationClosed);
+    EXPECT_EQ(closed.GetInt64("pointer"), id);
+    EXPECT_EQ(closed.GetInt32("sock"), 9);
+}
+
+}  // namespace
