@@ -8,8 +8,7 @@
 ChatContext ChatContext::FromApp(HApp& app)
 {
     return ChatContext{app.Prefs(), app.Messenger(), app.EngineMessenger(),
-                       [&app](int number) { return app.GetIcon(number); },
-                       app.IconSetIsDataFile()};
+                       [&app](int number) { return app.GetIcon(number); }, app.IconSetIsDataFile()};
 }
 
 void ChatContext::SaveFrame(const char* key, const QWidget& window) const

@@ -12,13 +12,13 @@
 namespace chatmsg {
 
 // To the application.
-constexpr uint32_t kSendMessage = kit::FourCC("SMSM");        // "text" (wire), "sock" int32
+constexpr uint32_t kSendMessage = kit::FourCC("SMSM");  // "text" (wire), "sock" int32
 // "sock" int32, optional "text" (UTF-8, as a window showed it)
 constexpr uint32_t kOpenConversation = kit::FourCC("MSCM");
 // "pointer" int64 (HUserList::WindowId of the window), "sock" int32
 constexpr uint32_t kConversationClosed = kit::FourCC("MCLM");
-constexpr uint32_t kSendPrvChat = kit::FourCC("PCSM");         // "pcref" int32, "text" (wire)
-constexpr uint32_t kInviteToPrvChat = kit::FourCC("PLCI");     // "pcref" int32, "sock" int32
+constexpr uint32_t kSendPrvChat = kit::FourCC("PCSM");      // "pcref" int32, "text" (wire)
+constexpr uint32_t kInviteToPrvChat = kit::FourCC("PLCI");  // "pcref" int32, "sock" int32
 // "window" int64 (HUserList::WindowId of the window), "pcref" int32
 constexpr uint32_t kPrvChatClosed = kit::FourCC("PCDL");
 constexpr uint32_t kSoundChat = kit::FourCC("SDCH");

@@ -55,7 +55,10 @@ std::string ChatUtils::StampText()
     return buffer;
 }
 
-QColor ChatUtils::ToQColor(const kit::Color& c) { return QColor(c.red, c.green, c.blue); }
+QColor ChatUtils::ToQColor(const kit::Color& c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
 
 void ChatUtils::Centre(QWidget& window, QSize size)
 {

@@ -23,13 +23,13 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
                                uint32_t icon, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock), m_icon(icon), m_nick(nick)
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Message Chat: ") + nick);
 
-    m_iconView = new MsgIconView(nick, m_context.Icon(int(icon)), m_context.iconSetIsDataFile,
-                                 this);
+    m_iconView =
+        new MsgIconView(nick, m_context.Icon(int(icon)), m_context.iconSetIsDataFile, this);
 
     m_split = new QSplitter(Qt::Vertical, this);
     m_split->setHandleWidth(kBarThickness);
@@ -75,7 +75,10 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
 
 HMsgChatWindow::~HMsgChatWindow() = default;
 
-kit::Messenger HMsgChatWindow::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger HMsgChatWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
 void HMsgChatWindow::PlaceBar()
 {
@@ -97,25 +100,25 @@ void HMsgChatWindow::showEvent(QShowEvent* event)
 void HMsgChatWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case H_MESSAGE_RECEIVED:
-        InsertChatMessage(message.GetString("text"), false, Form::Wire);
-        break;
-    case chatmsg::kOpenConversation: {
-        std::string text;
-        if (message.FindString("text", &text)) InsertChatMessage(text, false, Form::Utf8);
-        break;
-    }
-    case chatmsg::kSendMessage:
-        Send();
-        break;
-    case chatmsg::kUserLoggedOut: {
-        std::string nick;
-        if (message.FindString("nick", &nick))
-            InsertChatMessage("<< " + nick + " logout >>", true, Form::Utf8);
-        break;
-    }
-    default:
-        break;
+        case H_MESSAGE_RECEIVED:
+            InsertChatMessage(message.GetString("text"), false, Form::Wire);
+            break;
+        case chatmsg::kOpenConversation: {
+            std::string text;
+            if (message.FindString("text", &text)) InsertChatMessage(text, false, Form::Utf8);
+            break;
+        }
+        case chatmsg::kSendMessage:
+            Send();
+            break;
+        case chatmsg::kUserLoggedOut: {
+            std::string nick;
+            if (message.FindString("nick", &nick))
+                InsertChatMessage("<< " + nick + " logout >>", true, Form::Utf8);
+            break;
+        }
+        default:
+            break;
     }
 }
 

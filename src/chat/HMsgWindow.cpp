@@ -17,8 +17,8 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
                        uint32_t icon, const std::string& text, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock)
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
@@ -26,8 +26,8 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
     setWindowTitle(QStringLiteral("Private message from: ") + name);
     setMinimumSize(kMinWidth, kMinHeight);
 
-    m_iconView = new MsgIconView(name, m_context.Icon(int(icon)), m_context.iconSetIsDataFile,
-                                 this);
+    m_iconView =
+        new MsgIconView(name, m_context.Icon(int(icon)), m_context.iconSetIsDataFile, this);
     m_view = new URLTextView(this);
     m_view->setObjectName(QStringLiteral("textview"));
     m_view->setReadOnly(true);
@@ -52,19 +52,20 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chat);
-    buttons->addWidget(m_time, 1);
+    buttons->addStretch(1);
     buttons->addWidget(close);
     buttons->addWidget(reply);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_iconView);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_time);
     layout->addLayout(buttons);
 
-    ChatUtils::AddShortcuts(*this,
-                            {QKeySequence(Qt::CTRL | Qt::Key_R),
-                             QKeySequence(Qt::CTRL | Qt::Key_Return),
-                             QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-                            [self] { self.SendMessage(chatmsg::kReply); });
+    ChatUtils::AddShortcuts(
+        *this,
+        {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_Return),
+         QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+        [self] { self.SendMessage(chatmsg::kReply); });
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_M)},
                             [self] { self.SendMessage(chatmsg::kOpenConversation); });
     ChatUtils::AddShortcuts(
@@ -79,19 +80,22 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
 
 HMsgWindow::~HMsgWindow() = default;
 
-kit::Messenger HMsgWindow::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger HMsgWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
 void HMsgWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case chatmsg::kReply:
-        Reply();
-        break;
-    case chatmsg::kOpenConversation:
-        TurnToConversation();
-        break;
-    default:
-        break;
+        case chatmsg::kReply:
+            Reply();
+            break;
+        case chatmsg::kOpenConversation:
+            TurnToConversation();
+            break;
+        default:
+            break;
     }
 }
 

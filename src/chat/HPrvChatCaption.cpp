@@ -16,12 +16,15 @@ HPrvChatCaption::HPrvChatCaption(const HUserList* members, QWidget* parent)
 QString HPrvChatCaption::Text(const QString& topic, long count, time_t lastChat)
 {
     return QStringLiteral("Topic: ") + topic + QStringLiteral("       ") +
-           QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) +
-           QStringLiteral("   ") + QString::number(count) +
+           QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) + QStringLiteral("   ") +
+           QString::number(count) +
            (count == 1 ? QStringLiteral(" user") : QStringLiteral(" users"));
 }
 
-void HPrvChatCaption::Redraw() { setText(Text(m_topic, m_shownCount.value_or(0), m_lastChat)); }
+void HPrvChatCaption::Redraw()
+{
+    setText(Text(m_topic, m_shownCount.value_or(0), m_lastChat));
+}
 
 void HPrvChatCaption::SetTopic(const QString& topic)
 {

@@ -13,8 +13,7 @@ namespace {
 
 bool IsUserDrag(const QMimeData* mime, kit::Message* message)
 {
-    return HUserList::MessageFromMime(mime, message) &&
-           message->what == HUserList::kUserDragCode;
+    return HUserList::MessageFromMime(mime, message) && message->what == HUserList::kUserDragCode;
 }
 
 }  // namespace
@@ -60,8 +59,10 @@ void HPrvChatList::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     QListWidgetItem* under = itemAt(event->position().toPoint());
-    if (under) setCurrentItem(under, QItemSelectionModel::ClearAndSelect);
-    else clearSelection();
+    if (under)
+        setCurrentItem(under, QItemSelectionModel::ClearAndSelect);
+    else
+        clearSelection();
     event->accept();
     MakeMenu()->exec(event->globalPosition().toPoint());
 }
@@ -104,8 +105,10 @@ void HPrvChatList::dragEnterEvent(QDragEnterEvent* event)
 
 void HPrvChatList::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(kMessageMimeType))) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData()->hasFormat(QLatin1String(kMessageMimeType)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void HPrvChatList::dragLeaveEvent(QDragLeaveEvent* event)

@@ -27,8 +27,8 @@
 HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_pcref(pcref)
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Private Chat"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -46,7 +46,10 @@ HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidge
 
 HPrvChatWindow::~HPrvChatWindow() = default;
 
-kit::Messenger HPrvChatWindow::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger HPrvChatWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
 void HPrvChatWindow::BuildToolBar()
 {
@@ -137,47 +140,50 @@ void HPrvChatWindow::showEvent(QShowEvent* event)
     if (!m_barsPlaced) PlaceBars();
 }
 
-void HPrvChatWindow::ApplyLook() { ChatUtils::ApplyChatLook(*m_log, m_context.prefs); }
+void HPrvChatWindow::ApplyLook()
+{
+    ChatUtils::ApplyChatLook(*m_log, m_context.prefs);
+}
 
 void HPrvChatWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case chatmsg::kPrvChatText:
-        ShowText(message);
-        break;
-    case H_PRVCHAT_USER_CHANGED:
-        if (chatmsg::IntField(message, "pcref") != m_pcref) break;
-        [[fallthrough]];
-    case H_USER_CHANGED:
-        ChangeUserItem(chatmsg::Word(message, "sock"), chatmsg::Word(message, "icon"),
-                       chatmsg::Word(message, "color"), message.GetString("nick"),
-                       message.what == H_PRVCHAT_USER_CHANGED);
-        break;
-    case H_PRVCHAT_TOPIC_CHANGED:
-        ShowTopic(message);
-        break;
-    case chatmsg::kStyleChanged:
-        m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
-        m_nickColor = ChatUtils::LookColor(m_context.prefs, &message, "nick_color");
-        ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message);
-        break;
-    case chatmsg::kPrvChatInput:
-        Send();
-        break;
-    case chatmsg::kMessageMember:
-        MessageMember();
-        break;
-    case chatmsg::kMemberInfo:
-        MemberInfo();
-        break;
-    case chatmsg::kChangeTopic:
-        ChangeTopic();
-        break;
-    case chatmsg::kUpdateToolbarButton:
-        UpdateButtons();
-        break;
-    default:
-        break;
+        case chatmsg::kPrvChatText:
+            ShowText(message);
+            break;
+        case H_PRVCHAT_USER_CHANGED:
+            if (chatmsg::IntField(message, "pcref") != m_pcref) break;
+            [[fallthrough]];
+        case H_USER_CHANGED:
+            ChangeUserItem(chatmsg::Word(message, "sock"), chatmsg::Word(message, "icon"),
+                           chatmsg::Word(message, "color"), message.GetString("nick"),
+                           message.what == H_PRVCHAT_USER_CHANGED);
+            break;
+        case H_PRVCHAT_TOPIC_CHANGED:
+            ShowTopic(message);
+            break;
+        case chatmsg::kStyleChanged:
+            m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
+            m_nickColor = ChatUtils::LookColor(m_context.prefs, &message, "nick_color");
+            ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message);
+            break;
+        case chatmsg::kPrvChatInput:
+            Send();
+            break;
+        case chatmsg::kMessageMember:
+            MessageMember();
+            break;
+        case chatmsg::kMemberInfo:
+            MemberInfo();
+            break;
+        case chatmsg::kChangeTopic:
+            ChangeTopic();
+            break;
+        case chatmsg::kUpdateToolbarButton:
+            UpdateButtons();
+            break;
+        default:
+            break;
     }
 }
 
@@ -233,8 +239,8 @@ void HPrvChatWindow::ShowTopic(const kit::Message& message)
 void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
                                  const std::string& nick)
 {
-    m_members->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, sock, icon, color,
-                                         nick, m_context.iconSetIsDataFile));
+    m_members->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, sock, icon, color, nick,
+                                         m_context.iconSetIsDataFile));
 }
 
 void HPrvChatWindow::ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color,
@@ -299,8 +305,8 @@ void HPrvChatWindow::ChangeTopic()
     kit::Message request(H_PRVCHAT_SET_TOPIC);
     request.AddInt32("pcref", m_pcref);
     auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change topic"), std::move(request),
-                               QStringLiteral("New topic:"), QStringLiteral("OK"),
-                               m_context.engine, QSize(200, 70), this);
+                               QStringLiteral("New topic:"), QStringLiteral("OK"), m_context.engine,
+                               QSize(200, 70), this);
     dialog->show();
 }
 

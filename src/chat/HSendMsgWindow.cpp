@@ -16,8 +16,8 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
                                QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock)
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
@@ -66,9 +66,9 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
     layout->addWidget(m_text, 1);
     layout->addLayout(buttons);
 
-    ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-                            [self] { self.SendMessage(chatmsg::kSendMessage); });
+    ChatUtils::AddShortcuts(
+        *this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+        [self] { self.SendMessage(chatmsg::kSendMessage); });
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_M)},
                             [self] { self.SendMessage(chatmsg::kOpenConversation); });
     ChatUtils::AddShortcuts(
@@ -81,19 +81,22 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
 
 HSendMsgWindow::~HSendMsgWindow() = default;
 
-kit::Messenger HSendMsgWindow::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger HSendMsgWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
 void HSendMsgWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case chatmsg::kSendMessage:
-        Send();
-        break;
-    case chatmsg::kOpenConversation:
-        TurnToConversation();
-        break;
-    default:
-        break;
+        case chatmsg::kSendMessage:
+            Send();
+            break;
+        case chatmsg::kOpenConversation:
+            TurnToConversation();
+            break;
+        default:
+            break;
     }
 }
 

@@ -17,8 +17,8 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
                                    kit::Messenger engine, QWidget* parent)
     : QWidget(parent, Qt::Window), m_pcref(pcref), m_engine(std::move(engine))
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     // Floating, without close or zoom boxes: it goes only by an answer.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -61,9 +61,9 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-                            [self] { self.SendMessage(chatmsg::kJoin); });
+    ChatUtils::AddShortcuts(
+        *this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+        [self] { self.SendMessage(chatmsg::kJoin); });
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_Escape)},
                             [self] { self.SendMessage(chatmsg::kDecline); });
     ChatUtils::Centre(*this, QSize(kWidth, kHeight));
@@ -71,19 +71,22 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
 
 InvitationWindow::~InvitationWindow() = default;
 
-kit::Messenger InvitationWindow::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger InvitationWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
 void InvitationWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case chatmsg::kJoin:
-        Answer(H_PRVCHAT_JOIN);
-        break;
-    case chatmsg::kDecline:
-        Answer(H_PRVCHAT_DECLINE);
-        break;
-    default:
-        break;
+        case chatmsg::kJoin:
+            Answer(H_PRVCHAT_JOIN);
+            break;
+        case chatmsg::kDecline:
+            Answer(H_PRVCHAT_DECLINE);
+            break;
+        default:
+            break;
     }
 }
 
@@ -101,6 +104,8 @@ void InvitationWindow::Answer(uint32_t engineCode)
 void InvitationWindow::closeEvent(QCloseEvent* event)
 {
     // The window manager's close (or the program quitting) is no answer; only the buttons are.
-    if (m_answered) event->accept();
-    else event->ignore();
+    if (m_answered)
+        event->accept();
+    else
+        event->ignore();
 }

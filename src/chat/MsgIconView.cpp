@@ -28,7 +28,10 @@ void MsgIconView::SetIcon(const QPixmap& icon)
     update();
 }
 
-QSize MsgIconView::sizeHint() const { return {200, kHeight}; }
+QSize MsgIconView::sizeHint() const
+{
+    return {200, kHeight};
+}
 
 void MsgIconView::paintEvent(QPaintEvent*)
 {

@@ -62,8 +62,7 @@ protected:
         QMimeData mime;
         mime.setData(QString::fromLatin1(type), flat);
         const QPointF at(5, 5);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton,
-                              Qt::NoModifier);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &drop);
@@ -87,7 +86,8 @@ TEST_F(PrvChatWindowTest, LayoutToolbarAndTheSavedPlaces)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat"));
     EXPECT_EQ(m_window->size(), QSize(520, 300));
-    EXPECT_EQ(m_window->ChatLog()->PrivateChatReference(), kRoom) << "a dropped user is greeted here";
+    EXPECT_EQ(m_window->ChatLog()->PrivateChatReference(), kRoom)
+        << "a dropped user is greeted here";
     EXPECT_EQ(m_window->OuterSplit()->sizes().value(0), 350);
     EXPECT_EQ(m_window->InnerSplit()->sizes().value(0), 180);
     struct Tool {
@@ -223,7 +223,8 @@ TEST_F(PrvChatWindowTest, CaptionCountsMembersInTheSingularAndPlural)
     HPrvChatCaption* caption = m_window->Caption();
     m_window->AddUserItem(1, 128, 0, "ann");
     caption->Pulse();
-    EXPECT_TRUE(caption->text().endsWith(QStringLiteral("   1 user"))) << caption->text().toStdString();
+    EXPECT_TRUE(caption->text().endsWith(QStringLiteral("   1 user")))
+        << caption->text().toStdString();
     m_window->AddUserItem(2, 128, 0, "bob");
     caption->Pulse();
     EXPECT_TRUE(caption->text().endsWith(QStringLiteral("   2 users")));
@@ -364,7 +365,8 @@ TEST_F(PrvChatWindowTest, InvitationAnswersWithItsKeysOnly)
     EXPECT_EQ(m_toEngine[0].what, H_PRVCHAT_DECLINE);
     EXPECT_EQ(m_toEngine[0].GetInt32("pcref"), 7);
 
-    QPointer<InvitationWindow> join = new InvitationWindow(Prefs(), "bob", 8, m_engine->Messenger());
+    QPointer<InvitationWindow> join =
+        new InvitationWindow(Prefs(), "bob", 8, m_engine->Messenger());
     join->show();
     join->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(join));
