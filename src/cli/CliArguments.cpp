@@ -1,0 +1,353 @@
+#include "cli/CliArguments.h"
+
+#include "store/BookmarkFile.h"
+#include "store/TextUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+using Command = CliOptions::Command;
+
+struct CommandSpec {
+    const char* name;
+    Command command;
+    size_t minArgs;
+    size_t maxArgs;
+    const char* synopsis;
+};
+
+constexpr CommandSpec kCommands[] = {
+    {"info", Command::Info, 0, 0, "info"},
+    {"users", Command::Users, 0, 0, "users"},
+    {"chat", Command::Chat, 1, 1, "chat TEXT"},
+    {"msg", Command::Msg, 2, 2, "msg USERID TEXT"},
+    {"whois", Command::Whois, 1, 1, "whois USERID"},
+    {"nick", Command::Nick, 1, 2, "nick NICK [ICON]"},
+    {"kick", Command::Kick, 1, 1, "kick USERID"},
+    {"ban", Command::Ban, 1, 1, "ban USERID"},
+    {"listen", Command::Listen, 1, 1, "listen SECONDS"},
+};
+
+const CommandSpec* FindCommand(std::string_view name)
+{
+    for (const CommandSpec& spec : kCommands) {
+        if (name == spec.name) return &spec;
+    }
+    return nullptr;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string EncodingLabels()
+{
+    std::string labels;
+    for (const EncodingMenuEntry& entry : TextUtils::EncodingMenu()) {
+        if (!labels.empty()) labels += ", ";
+        labels += entry.label;
+    }
+    return labels;
+}
+
+CliArguments::Result Bad(std::string error)
+{
+    CliArguments::Result result;
+    result.outcome = CliArguments::Outcome::BadUsage;
+    result.error = std::move(error);
+    return result;
+}
+
+// Options that take a value; the rest are flags.
+bool TakesValue(std::string_view name)
+{
+    return name == "--login" || name == "--password" || name == "--nick" || name == "--icon" ||
+           name == "--encoding" || name == "--timeout";
+}
+
+}  // namespace
+
+bool CliArguments::ParseNumber(std::string_view word, long min, long max, long* out)
+{
+    if (word.empty() || word.size() > 10) return false;
+    long value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < min || value > max) return false;
+    *out = value;
+    return true;
+}
+
+bool CliArguments::ParseSeconds(std::string_view word, double max, std::chrono::milliseconds* out)
+{
+    // Digits, optionally a point and more digits: no signs, exponents or words such as "inf".
+    const size_t point = word.find('.');
+    const std::string_view whole = word.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : word.substr(point + 1);
+    auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 9 || !digits(whole) || !digits(fraction)) return false;
+    if (point != std::string_view::npos && fraction.empty()) return false;
+    double seconds = 0;
+    for (char c : whole) seconds = seconds * 10 + (c - '0');
+    double scale = 0.1;
+    for (char c : fraction.substr(0, 3)) {
+        seconds += (c - '0') * scale;
+        scale /= 10;
+    }
+    if (seconds > max) return false;
+    const auto ms = std::chrono::milliseconds(int64_t(std::llround(seconds * 1000)));
+    if (ms.count() <= 0) return false;
+    *out = ms;
+    return true;
+}
+
+bool CliArguments::ParseHost(std::string_view word, std::string* host, uint16_t* port,
+                             std::string* login, std::string* password)
+{
+    if (StartsWithNoCase(word, "hotline://")) {
+        const auto bookmark = BookmarkFile::ParseUrl(word);
+        if (!bookmark) return false;
+        *host = bookmark->address;
+        *port = bookmark->port;
+        *login = bookmark->login;
+        *password = bookmark->password;
+        return true;
+    }
+    std::string_view name = word;
+    std::string_view portText;
+    if (!word.empty() && word.front() == '[') {
+        const size_t close = word.find(']');
+        if (close == std::string_view::npos) return false;
+        name = word.substr(1, close - 1);
+        const std::string_view after = word.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') return false;
+            portText = after.substr(1);
+            if (portText.empty()) return false;
+        }
+    } else if (std::count(word.begin(), word.end(), ':') == 1) {
+        const size_t colon = word.find(':');
+        name = word.substr(0, colon);
+        portText = word.substr(colon + 1);
+        if (portText.empty()) return false;
+    }
+    // More than one colon without brackets: an IPv6 address on the default port.
+    if (name.empty() || name.find_first_of(" \t/@") != std::string_view::npos) return false;
+    long value = BookmarkFile::kDefaultPort;
+    if (!portText.empty() && !ParseNumber(portText, 1, 65535, &value)) return false;
+    *host = std::string(name);
+    *port = uint16_t(value);
+    return true;
+}
+
+CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
+                                         const Environment& environment)
+{
+    Result result;
+    CliOptions& o = result.options;
+    std::optional<std::string> login, password;
+
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') break;  // HOST; "-" alone is not an option
+        if (arg == "--help" || arg == "-h") {
+            result.outcome = Outcome::Help;
+            return result;
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const size_t equals = arg.find('='); equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        if (name == "--json") {
+            if (value) return Bad("--json takes no value");
+            o.json = true;
+            continue;
+        }
+        if (!TakesValue(name)) return Bad("unknown option " + name);
+        if (!value) {
+            if (i + 1 >= args.size()) return Bad(name + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--login") {
+            login = *value;
+        } else if (name == "--password") {
+            password = *value;
+        } else if (name == "--nick") {
+            if (value->empty()) return Bad("--nick may not be empty");
+            o.nick = *value;
+        } else if (name == "--icon") {
+            long icon = 0;
+            if (!ParseNumber(*value, 0, 65535, &icon)) {
+                return Bad("--icon takes a number from 0 to 65535");
+            }
+            o.icon = uint16_t(icon);
+        } else if (name == "--encoding") {
+            const int32_t encoding = TextUtils::EncodingValueForLabel(*value);
+            if (encoding < 0) {
+                return Bad("unknown encoding \"" + *value + "\" (one of: " + EncodingLabels() +
+                           ")");
+            }
+            o.encoding = encoding;
+        } else if (name == "--timeout") {
+            if (!ParseSeconds(*value, kMaxTimeoutSeconds, &o.timeout)) {
+                return Bad("--timeout takes a number of seconds above 0 and up to 86400");
+            }
+        }
+    }
+
+    if (i >= args.size()) return Bad("no HOST given");
+    std::string urlLogin, urlPassword;
+    if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword)) {
+        return Bad("bad HOST[:PORT] \"" + args[i] + "\"");
+    }
+    ++i;
+    // Options win over the address; the environment fills in a password given nowhere else.
+    o.login = login ? *login : urlLogin;
+    if (password) {
+        o.password = *password;
+    } else if (!urlPassword.empty()) {
+        o.password = urlPassword;
+    } else if (const char* fromEnvironment = environment ? environment(kPasswordVariable)
+                                                         : nullptr) {
+        o.password = fromEnvironment;
+    }
+
+    if (i >= args.size()) return Bad("no COMMAND given");
+    const CommandSpec* spec = FindCommand(args[i]);
+    if (!spec) return Bad("unknown command \"" + args[i] + "\"");
+    o.command = spec->command;
+    o.commandName = spec->name;
+    const std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
+    if (rest.size() < spec->minArgs || rest.size() > spec->maxArgs) {
+        return Bad(std::string("usage: ") + spec->synopsis);
+    }
+
+    auto userId = [&](const std::string& word) {
+        long id = 0;
+        if (!ParseNumber(word, 1, 65535, &id)) return false;
+        o.userId = uint16_t(id);
+        return true;
+    };
+    const std::string userIdError = "USERID takes a number from 1 to 65535";
+    switch (o.command) {
+        case Command::Info:
+        case Command::Users:
+            break;
+        case Command::Chat:
+            if (rest[0].empty()) return Bad("chat: TEXT may not be empty");
+            o.text = rest[0];
+            break;
+        case Command::Msg:
+            if (!userId(rest[0])) return Bad(userIdError);
+            if (rest[1].empty()) return Bad("msg: TEXT may not be empty");
+            o.text = rest[1];
+            break;
+        case Command::Whois:
+        case Command::Kick:
+        case Command::Ban:
+            if (!userId(rest[0])) return Bad(userIdError);
+            break;
+        case Command::Nick:
+            if (rest[0].empty()) return Bad("nick: NICK may not be empty");
+            o.text = rest[0];
+            if (rest.size() > 1) {
+                long icon = 0;
+                if (!ParseNumber(rest[1], 0, 65535, &icon)) {
+                    return Bad("nick: ICON takes a number from 0 to 65535");
+                }
+                o.newIcon = uint16_t(icon);
+            }
+            break;
+        case Command::Listen:
+            if (!ParseSeconds(rest[0], kMaxListenSeconds, &o.listenFor)) {
+                return Bad("listen: SECONDS takes a number of seconds above 0");
+            }
+            break;
+    }
+    result.outcome = Outcome::Run;
+    return result;
+}
+
+std::string CliArguments::UsageLine()
+{
+    return std::string("usage: ") + kProgramName + " [options] HOST[:PORT] COMMAND [ARGS]";
+}
+
+std::string CliArguments::HelpText()
+{
+    std::string text = UsageLine() + "\n";
+    text +=
+        "\n"
+        "A terminal client for Hotline servers: logs in, runs one command, and disconnects.\n"
+        "\n"
+        "HOST is a name or an address; PORT defaults to 5500. An IPv6 address with a port\n"
+        "goes in brackets ([::1]:5500). A hotline://[login[:password]@]host[:port] address\n"
+        "is taken too.\n"
+        "\n"
+        "Options (before HOST):\n"
+        "  --login NAME        log in as NAME (default: a guest login)\n"
+        "  --password TEXT     the login's password; better set KOBALTRINE_PASSWORD in the\n"
+        "                      environment, which keeps it out of the process list\n"
+        "  --nick NICK         the nick to show (default: the settings' nick)\n"
+        "  --icon NUMBER       the icon to show (default: the settings' icon)\n"
+        "  --encoding LABEL    the server's text encoding, a label of the Character Encoding\n"
+        "                      menu (";
+    text += EncodingLabels();
+    text +=
+        ");\n"
+        "                      default: the settings' encoding\n"
+        "  --json              print one JSON object per line instead of text\n"
+        "  --timeout SECONDS   the longest wait for any one answer of the server\n"
+        "                      (default 30)\n"
+        "  -h, --help          show this help\n"
+        "\n"
+        "Commands:\n"
+        "  info                the server's name, version and agreement text\n"
+        "  users               the users online: id, icon, status flags and nick\n"
+        "                      (flags: 1 away, 2 administrator)\n"
+        "  chat TEXT           say TEXT in the public chat\n"
+        "  msg USERID TEXT     send a private message to the user with that id\n"
+        "  whois USERID        the user's information text\n"
+        "  nick NICK [ICON]    change your nick (and icon) for this connection\n"
+        "  kick USERID         disconnect a user\n"
+        "  ban USERID          disconnect and ban a user\n"
+        "  listen SECONDS      print chat, messages, joins, leaves and changes as they\n"
+        "                      arrive, for SECONDS (Ctrl+C ends it early), then disconnect\n"
+        "\n"
+        "Quote a TEXT of several words. Text goes to the server in the chosen encoding with\n"
+        "its line breaks as the server expects them, and comes back as UTF-8.\n"
+        "\n"
+        "Settings are read from the settings file of the desktop program\n"
+        "($XDG_CONFIG_HOME/kobaltrine/Kobaltrine-Prefs, default ~/.config/kobaltrine/);\n"
+        "the options above apply to this run only, and the file is never written.\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the server refuses or the connection fails (the\n"
+        "reason goes to standard error), 2 on a bad command line.\n"
+        "\n"
+        "Examples:\n"
+        "  kobaltrine-cli hotline.example.org users\n"
+        "  KOBALTRINE_PASSWORD=secret kobaltrine-cli --login admin example.org:5600 kick 12\n"
+        "  kobaltrine-cli --nick Ada --json 127.0.0.1 listen 60\n";
+    return text;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads the terminal client's command line: options first, then HOST[:PORT] (or a hotline://
+// address), then the command and its arguments. Everything after HOST is taken as it is, so a
+// chat text that starts with "-" needs no quoting trick. Nothing here touches the network.
+class CliArguments {
+public:
+    enum class Outcome { Run, Help, BadUsage };
+
+    struct Result {
+        Outcome outcome = Outcome::BadUsage;
+        CliOptions options;
+        std::string error;  // for BadUsage: one line that says what is wrong
+    };
+
+    // Looks up an environment variable; nullptr when it is not set.
+    using Environment = std::function<const char*(const char*)>;
+
+    static constexpr const char* kProgramName = "kobaltrine-cli";
+    // Keeps the password out of the process list.
+    static constexpr const char* kPasswordVariable = "KOBALTRINE_PASSWORD";
+    static constexpr double kMaxTimeoutSeconds = 86400;
+    static constexpr double kMaxListenSeconds = 366 * 86400;
+
+    // args are the words after the program name.
+    static Result Parse(const std::vector<std::string>& args, const Environment& environment);
+    static std::string HelpText();
+    static std::string UsageLine();
+
+    // HOST, HOST:PORT, [IPV6]:PORT, a bare IPv6 address, or hotline://[login[:password]@]host
+    // [:port]. The URL's login and password fill *login and *password when given.
+    static bool ParseHost(std::string_view word, std::string* host, uint16_t* port,
+                          std::string* login, std::string* password);
+    // Plain decimal digits within [min, max].
+    static bool ParseNumber(std::string_view word, long min, long max, long* out);
+    // A positive number of seconds, with an optional fraction ("2", "0.5"), at most max.
+    static bool ParseSeconds(std::string_view word, double max,
+                             std::chrono::milliseconds* out);
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "cli/CliSession.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+class CliPrinter;
+
+// Runs the one command of a command line: reads the settings, connects, logs in, does the
+// command, disconnects, and gives the exit status (0 done, 1 refused or failed, with the
+// reason on the error stream).
+class CliCommands {
+public:
+    CliCommands(const CliOptions& options, std::ostream& out, std::ostream& err);
+
+    int Run();
+
+private:
+    int RunCommand(CliSession& session, CliPrinter& printer);
+    int Listen(CliSession& session, CliPrinter& printer);
+    int Whois(CliSession& session, CliPrinter& printer);
+    // Posts a command that the server answers with nothing to show, and waits for that answer.
+    int PostAndConfirm(CliSession& session, kit::Message command);
+    // 0 for Ok; otherwise says why on the error stream and gives 1.
+    int Report(CliSession::Status status, const CliSession& session);
+    void Complain(const std::string& text);
+
+    const CliOptions& m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    int32_t m_encoding = 0;  // the stored "encoding" in force for this run
+    uint16_t m_icon = 0;     // the icon this run logs in with
+};

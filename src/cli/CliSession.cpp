@@ -1,0 +1,229 @@
+#include "cli/CliSession.h"
+
+#include "cli/CliEventQueue.h"
+#include "cli/CliInterrupt.h"
+#include "engine/HLMessages.h"
+#include "engine/HotlineClient.h"
+#include "kit/AlertRequest.h"
+
+#include <algorithm>
+
+namespace {
+
+// How often a wait looks up from the queue to notice Ctrl+C.
+constexpr std::chrono::milliseconds kSlice{100};
+
+std::string SecondsText(std::chrono::milliseconds limit)
+{
+    const auto tenths = (limit.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10) text += "." + std::to_string(tenths % 10);
+    return text;
+}
+
+std::string AlertText(const kit::Message& alert)
+{
+    std::string text = alert.GetString("text");
+    return text.empty() ? alert.GetString("title") : text;
+}
+
+}  // namespace
+
+CliSession::CliSession(HPrefs& prefs, std::chrono::milliseconds timeout)
+    : m_timeout(timeout), m_queue(std::make_shared<CliEventQueue>())
+{
+    const kit::Messenger events(m_queue);
+    m_engine = std::make_unique<HotlineClient>(prefs, HotlineClient::Targets{events, events, events});
+    m_engine->Run();
+}
+
+CliSession::~CliSession()
+{
+    Disconnect();
+    m_engine.reset();
+}
+
+CliSession::Status CliSession::Connect(const std::string& host, uint16_t port)
+{
+    kit::Message connect(H_CONNECT);
+    connect.AddString("address", host);
+    connect.AddInt16("port", int16_t(port));
+    if (!Post(std::move(connect))) return Fail("the engine did not take the connect command");
+    return WaitFor([](const kit::Message& m) { return m.what == H_CONNECTED; });
+}
+
+CliSession::Status CliSession::Login(const std::string& login, const std::string& password,
+                                     const std::string& nick, uint16_t icon)
+{
+    kit::Message request(H_LOGIN);
+    request.AddString("login", login);
+    request.AddString("password", password);
+    request.AddString("nick", nick);
+    request.AddInt32("icon", icon);
+    if (!Post(std::move(request))) return Fail("the engine did not take the login command");
+    // A refused login ends as an alert with the server's text, before any version.
+    Status status =
+        WaitFor([](const kit::Message& m) { return m.what == H_SERVER_VERSION_RECEIVED; });
+    if (status != Status::Ok) return status;
+    return WaitFor([this](const kit::Message& m) { return EndedTaskLabel(m) == kUserListLabel; });
+}
+
+bool CliSession::Post(kit::Message command)
+{
+    return m_engine->PostMessage(std::move(command));
+}
+
+CliSession::Status CliSession::Confirm()
+{
+    kit::Message listing(H_FILE_LIST_REQUEST);
+    listing.AddString("path", "");
+    listing.AddInt32("index", kConfirmIndex);
+    if (!Post(std::move(listing))) return Fail("the engine did not take the command");
+    return WaitFor([](const kit::Message& m) {
+        return m.what == H_FILE_LIST_RECEIVED && m.GetInt32("index") == kConfirmIndex;
+    });
+}
+
+CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::milliseconds limit,
+                                       bool alertsEnd)
+{
+    using Clock = std::chrono::steady_clock;
+    if (limit.count() <= 0) limit = m_timeout;
+    const Clock::time_point deadline = Clock::now() + limit;
+    auto warnPending = [this] {
+        if (m_pendingAlert.empty()) return;
+        if (m_warner) m_warner(m_pendingAlert);
+        m_pendingAlert.clear();
+    };
+    for (;;) {
+        if (CliInterrupt::Requested()) {
+            warnPending();
+            m_failure = "interrupted";
+            return Status::Interrupted;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            warnPending();
+            m_failure = "no answer from the server within " + SecondsText(limit) + " seconds";
+            return Status::TimedOut;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        std::optional<kit::Message> event = m_queue->Take(std::min(left, kSlice));
+        if (!event) continue;
+        const kit::Message& m = *event;
+
+        if (m.what == kit::kAlertRequest) {
+            if (alertsEnd) return Fail(AlertText(m));
+            // A lost connection says why in an alert and then empties the lists: keep the
+            // alert until it is clear which of the two this is.
+            warnPending();
+            m_pendingAlert = AlertText(m);
+            continue;
+        }
+        if (m.what == MSG_TASK_REMOVE_ALL) {
+            // Flagged: the connect failed (the alert, if any, came first). Unflagged ones before
+            // the connection is up are the engine clearing up for the new one.
+            if (m.GetBool("connect_failed")) {
+                return Fail(m_pendingAlert.empty() ? "the server did not answer the handshake"
+                                                   : m_pendingAlert);
+            }
+            if (m_connected) {
+                m_connected = false;
+                return Fail(m_pendingAlert.empty() ? "the connection was closed" : m_pendingAlert);
+            }
+            continue;
+        }
+        warnPending();
+        const bool done = watcher && watcher(m);
+        TakeIn(m);
+        if (done) return Status::Ok;
+    }
+}
+
+void CliSession::Disconnect()
+{
+    if (!m_engine) return;
+    m_engine->Close();
+    m_connected = false;
+    m_loggedIn = false;
+}
+
+std::string CliSession::ServerName() const
+{
+    return m_engine->ServerName();
+}
+
+int32_t CliSession::ServerVersion() const
+{
+    return m_engine->ServerVersion();
+}
+
+const CliUser* CliSession::FindUser(uint16_t sock) const
+{
+    auto found = std::find_if(m_users.begin(), m_users.end(),
+                              [sock](const CliUser& user) { return user.sock == sock; });
+    return found == m_users.end() ? nullptr : &*found;
+}
+
+std::string CliSession::EndedTaskLabel(const kit::Message& message) const
+{
+    if (message.what != MSG_TASK_REMOVE) return {};
+    auto found = m_taskLabels.find(message.GetInt32("task"));
+    return found == m_taskLabels.end() ? std::string() : found->second;
+}
+
+CliUser CliSession::UserFromEvent(const kit::Message& message)
+{
+    CliUser user;
+    user.sock = uint16_t(message.GetInt16("sock"));
+    user.icon = uint16_t(message.GetInt16("icon"));
+    user.flags = uint16_t(message.GetInt16("color"));
+    user.nick = message.GetString("nick");
+    return user;
+}
+
+void CliSession::TakeIn(const kit::Message& m)
+{
+    switch (m.what) {
+        case H_CONNECTED:
+            m_connected = true;
+            break;
+        case H_SERVER_VERSION_RECEIVED:
+            m_loggedIn = true;
+            break;
+        case H_AGREEMENT_RECEIVED:
+            m_agreement += m.GetString("text");
+            break;
+        case H_USER_ADDED:
+        case H_USER_CHANGED: {
+            const CliUser user = UserFromEvent(m);
+            auto found = std::find_if(m_users.begin(), m_users.end(),
+                                      [&user](const CliUser& u) { return u.sock == user.sock; });
+            if (found == m_users.end()) m_users.push_back(user);
+            else *found = user;
+            break;
+        }
+        case H_USER_REMOVED: {
+            const auto sock = uint16_t(m.GetInt16("sock"));
+            std::erase_if(m_users, [sock](const CliUser& u) { return u.sock == sock; });
+            break;
+        }
+        case MSG_REMOVE_ALL_USERS:
+            m_users.clear();
+            break;
+        case MSG_TASK_ADD:
+            m_taskLabels[m.GetInt32("task")] = m.GetString("label");
+            break;
+        case MSG_TASK_REMOVE:
+            m_taskLabels.erase(m.GetInt32("task"));
+            break;
+        default:
+            break;
+    }
+}
+
+CliSession::Status CliSession::Fail(std::string text)
+{
+    m_failure = std::move(text);
+    return Status::Failed;
+}

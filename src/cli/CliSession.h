@@ -1,0 +1,98 @@
+#pragma once
+
+#include "cli/CliUser.h"
+#include "kit/Message.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CliEventQueue;
+class HPrefs;
+class HotlineClient;
+
+// One connection of the terminal client: drives the engine with its commands and waits, for a
+// bounded time, for the events that answer them. The engine posts to all three of its targets
+// here, so events arrive in the order the engine sent them. The session keeps what the events
+// say about the server (name, version, agreement, the users) as they pass.
+class CliSession {
+public:
+    enum class Status {
+        Ok,
+        Failed,       // an alert or the end of the connection; Failure() says why
+        TimedOut,     // no answer within the time limit; Failure() says so
+        Interrupted,  // Ctrl+C or a termination request
+    };
+
+    // Sees each event before the session takes it in (so a leaving user is still in Users());
+    // true ends the wait.
+    using Watcher = std::function<bool(const kit::Message&)>;
+    // Told of an alert that did not end the connection, while alerts do not end a wait.
+    using Warner = std::function<void(const std::string&)>;
+
+    // The labels of the engine's progress rows whose end the session waits for.
+    static constexpr const char* kUserListLabel = "Getting user list...";
+    static constexpr const char* kUserInfoLabel = "Getting user infomation ...";
+    // The listing index of Confirm's root listing; the engine shows index 0 nowhere.
+    static constexpr int32_t kConfirmIndex = 0x4B4F4221;
+
+    CliSession(HPrefs& prefs, std::chrono::milliseconds timeout);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Connects and does the handshake.
+    Status Connect(const std::string& host, uint16_t port);
+    // Logs in (nick in UTF-8) and waits for the server's version and then the user list.
+    Status Login(const std::string& login, const std::string& password, const std::string& nick,
+                 uint16_t icon);
+    // Hands a command to the engine.
+    bool Post(kit::Message command);
+    // Waits until the server has dealt with everything sent before: requests that have no
+    // answer of their own are followed by a listing of the root, whose reply comes after
+    // theirs. An alert before it is the earlier request's failure.
+    Status Confirm();
+    // Waits for events until the watcher says so. With alertsEnd an alert ends the wait as a
+    // failure; without, only the end of the connection does, and other alerts go to the warner.
+    // limit 0 means the session's time limit.
+    Status WaitFor(const Watcher& watcher, std::chrono::milliseconds limit = {},
+                   bool alertsEnd = true);
+    void SetWarner(Warner warner) { m_warner = std::move(warner); }
+    // Closes the connection; from then on nothing more arrives.
+    void Disconnect();
+
+    const std::string& Failure() const { return m_failure; }
+    std::string ServerName() const;
+    int32_t ServerVersion() const;
+    const std::string& Agreement() const { return m_agreement; }  // wire bytes
+    const std::vector<CliUser>& Users() const { return m_users; }
+    const CliUser* FindUser(uint16_t sock) const;
+    // The label of the progress row that an 'MRET' ends; empty for anything else.
+    std::string EndedTaskLabel(const kit::Message& message) const;
+    std::chrono::milliseconds Timeout() const { return m_timeout; }
+
+    // A user entry from the engine's "sock", "icon", "color" int16 and "nick" fields (ids above
+    // 32767 arrive as negative numbers).
+    static CliUser UserFromEvent(const kit::Message& message);
+
+private:
+    void TakeIn(const kit::Message& message);
+    Status Fail(std::string text);
+
+    std::chrono::milliseconds m_timeout;
+    std::shared_ptr<CliEventQueue> m_queue;
+    std::unique_ptr<HotlineClient> m_engine;
+
+    bool m_connected = false;  // H_CONNECTED seen: a 'MALL' from now on is the end
+    bool m_loggedIn = false;
+    std::string m_failure;
+    std::string m_pendingAlert;  // while alerts do not end a wait: one that a 'MALL' may follow
+    Warner m_warner;
+    std::string m_agreement;
+    std::vector<CliUser> m_users;
+    std::map<int32_t, std::string> m_taskLabels;
+};

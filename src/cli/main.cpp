@@ -1,0 +1,31 @@
+// kobaltrine-cli: the terminal client. Reads the command line, then hands over to CliCommands.
+
+#include "cli/CliArguments.h"
+#include "cli/CliCommands.h"
+#include "cli/CliInterrupt.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const CliArguments::Result parsed =
+        CliArguments::Parse(args, [](const char* name) { return std::getenv(name); });
+    switch (parsed.outcome) {
+        case CliArguments::Outcome::Help:
+            std::cout << CliArguments::HelpText();
+            return std::cout ? 0 : 1;
+        case CliArguments::Outcome::BadUsage:
+            std::cerr << CliArguments::kProgramName << ": " << parsed.error << "\n"
+                      << CliArguments::UsageLine() << "\n"
+                      << "Try '" << CliArguments::kProgramName << " --help' for more.\n";
+            return 2;
+        case CliArguments::Outcome::Run:
+            break;
+    }
+    CliInterrupt::Install();
+    return CliCommands(parsed.options, std::cout, std::cerr).Run();
+}
