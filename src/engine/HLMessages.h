@@ -58,7 +58,9 @@ constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // "text", "nick", "sock" i
 constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // "text", "pcref" int32
 constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // "text"
 constexpr uint32_t H_PRVCHAT_JOINED = 0x113;         // "pcref" int32
-// "pcref" int32; per member "sock", "icon", "color" int16, "nick"; optional "topic"
+// Per member, in reply order: "pcref" int32 (the same reference each time), "sock", "icon",
+// "color" int16, "nick"; "topic" once when the reply has one. With no member at all "pcref"
+// is still there once, so the event finds its room.
 constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;
 constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // "nick", "info"
 // "pcref" int32, "sock", "icon", "color" int16, "nick"
@@ -68,16 +70,29 @@ constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int3
 // "index" int32; per entry "creator", "type", "size" int32, "name", ("modified" int32)
 constexpr uint32_t H_FILE_LIST_RECEIVED = 0x125;
 constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;  // "news"
-// per entry "name", "type" int16, "posted" int16, "index" int32
+// per entry "name", "type" int16 (2 bundle, 3 category), "posted" int16 (its count), "index"
+// int32 (the request's index, 0 when none was recorded); posted also with no entry
 constexpr uint32_t H_NEWS_FOLDER_RECEIVED = 0x130;
-// per article "subject", "sender", "time" int32, "parent_id" int32, "index" int16; "category"
+// per article "subject", "sender", "time" int32 (seconds since 1970), "parent_id" int32 (0
+// starts a thread), "index" int16 (the article id's low 16 bits); then "category" once: the
+// path of the request ("" when none)
 constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;
-constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;  // "subject", "sender", "date", "content"
-constexpr uint32_t H_NEWS_POSTED = 0x146;            // main window: "text"
+// "subject", "sender", "content" (wire bytes), "date" (a local time text ending in a line feed,
+// "" without a date); each "" when the reply lacks it
+constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;
+constexpr uint32_t H_NEWS_POSTED = 0x146;   // main window: "text"
 constexpr uint32_t H_USER_ADDED = 0x147;    // main window: "sock", "icon", "color" int16, "nick"
 constexpr uint32_t H_USER_CHANGED = 0x149;  // "sock", "icon", "color" int16, "nick"
 constexpr uint32_t H_USER_REMOVED = 0x150;  // main window: "sock" int16
 constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
+
+// Windows the engine asks the application to open (the engine never opens one itself).
+// A file information reply: "title" ("File infomation") and "text", both UTF-8 and complete.
+constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
+// An invitation into another user's private chat (only while "refusechat" is off; 'SDIV' comes
+// first): "nick" the inviter's name (wire encoding, as received), "sock" int32 the inviter's
+// id, "pcref" int32 the chat. Answer with H_PRVCHAT_JOIN or H_PRVCHAT_DECLINE ("pcref").
+constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
 
 // Main window: empty the user list.
 constexpr uint32_t MSG_REMOVE_ALL_USERS = kit::FourCC("MREA");
@@ -87,8 +102,11 @@ constexpr uint32_t MSG_TASK_ADD = kit::FourCC("MADD");      // "label", "task" i
 constexpr uint32_t MSG_TASK_UPDATE = kit::FourCC("MUPD");   // "task" int32, "update" int32
 constexpr uint32_t MSG_TASK_SET_MAX = kit::FourCC("MSMT");  // "task" int32, "max_value" int32
 constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");   // "task" int32
-// "address", "localpath", "remotepath", "port" int16, "ref", "size", "queue", "task" int32,
-// "download" bool
+// "address", "localpath", "remotepath", "port" int16 (the control port; transfers use port + 1),
+// "ref", "size", "queue", "task" int32, "download" bool. A download's "size" is the transfer
+// size the server announced; an upload's the bytes the server already holds. 'MDOT' also
+// carries "data_size" int32: the data fork offset the request asked the server to start from,
+// so that the data can be written at exactly that offset.
 constexpr uint32_t MSG_DOWNLOAD_GRANTED = kit::FourCC("MDOT");
 constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
 constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32, "ref" int32

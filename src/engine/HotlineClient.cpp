@@ -1,6 +1,7 @@
 #include "engine/HotlineClient.h"
 
 #include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
 #include "kit/NetEndpoint.h"
 #include "store/HPrefs.h"
 
@@ -89,6 +90,90 @@ void HotlineClient::MessageReceived(const kit::Message& message)
         case MSG_USER_GET_INFO:
             SendUserGetInfo(uint32_t(message.GetInt32("sock")));
             break;
+        // Files
+        case H_MAKE_FOLDER:
+            OnMakeFolderCommand(message);
+            break;
+        case H_FILE_INFO_REQUEST:
+            SendGetFileInfo(message.GetString("path"));
+            break;
+        case H_DELETE_FILE:
+            SendFileDelete(message.GetString("path"));
+            break;
+        case H_MOVE_FILE:
+            OnMoveFileCommand(message);
+            break;
+        case MSG_FILE_GET:
+            SendFileGet(message.GetString("remotepath"), message.GetString("localpath"),
+                        uint32_t(IntegerOf(message, "data_size")), 0);
+            break;
+        case MSG_FILE_PUT:
+            SendFilePut(message.GetString("remotepath"), message.GetString("localpath"),
+                        uint32_t(IntegerOf(message, "resume")), 0);
+            break;
+        // News
+        case H_NEWS_FILE_REQUEST:
+            SendNewsGetFile();
+            break;
+        case H_POST_NEWS:
+            if (message.HasField("text")) SendNewsPost(message.GetString("text"));
+            break;
+        case H_NEWS_DIR_REQUEST:
+            SendNewsDirList(message.GetString("path"), int32_t(IntegerOf(message, "index")));
+            break;
+        case H_NEWS_CATEGORY_REQUEST:
+            SendNewsCategory(message.GetString("path"));
+            break;
+        case H_NEWS_ARTICLE_REQUEST:
+            SendNewsGet(message.GetString("category"), uint16_t(IntegerOf(message, "thread")),
+                        hl::kArticleFlavor);
+            break;
+        case H_POST_THREAD:
+            SendNewsPostThread(
+                message.GetString("category"), uint16_t(IntegerOf(message, "reply_thread")),
+                message.GetString("subject"), uint16_t(IntegerOf(message, "parent_thread")),
+                message.GetString("message"), hl::kArticleFlavor);
+            break;
+        case H_NEWS_CREATE_FOLDER:
+            SendNewsCreateFolder(message.GetString("path"), message.GetString("text"));
+            break;
+        case H_NEWS_CREATE_CATEGORY:
+            SendNewsCreateCategory(message.GetString("path"), message.GetString("text"));
+            break;
+        case H_NEWS_DELETE_THREAD:
+            SendDeleteThread(message.GetString("path"), uint16_t(IntegerOf(message, "thread")));
+            break;
+        case H_NEWS_DELETE_CATEGORY:
+            SendDeleteCategory(message.GetString("path"));
+            break;
+        // Private chat
+        case H_PRVCHAT_CREATE:
+            SendChatCreate(uint32_t(IntegerOf(message, "sock")));
+            break;
+        case H_PRVCHAT_JOIN:
+            SendChatJoin(uint32_t(IntegerOf(message, "pcref")));
+            break;
+        case H_PRVCHAT_INVITE:
+            SendChatInvite(uint32_t(IntegerOf(message, "pcref")),
+                           uint32_t(IntegerOf(message, "sock")));
+            break;
+        case H_PRVCHAT_DECLINE:
+            SendDeclineChat(uint32_t(IntegerOf(message, "pcref")));
+            break;
+        case H_PRVCHAT_LEAVE:
+            SendChatLeave(uint32_t(IntegerOf(message, "pcref")));
+            break;
+        case H_SEND_PRVCHAT:
+            if (message.HasField("text")) {
+                SendChatChat(uint32_t(IntegerOf(message, "pcref")), message.GetString("text"));
+            }
+            break;
+        case H_PRVCHAT_SET_TOPIC:
+            if (message.HasField("text")) {
+                SendPrvChatTopicChange(message.GetString("text"),
+                                       uint32_t(IntegerOf(message, "pcref")));
+            }
+            break;
         case H_DISCONNECT:
             Close();
             m_connected = false;
@@ -98,6 +183,21 @@ void HotlineClient::MessageReceived(const kit::Message& message)
             // Codes the engine does not know change nothing.
             break;
     }
+}
+
+int64_t HotlineClient::IntegerOf(const kit::Message& message, std::string_view name,
+                                 int64_t fallback)
+{
+    // Windows send ids and numbers as int16 or int32 as it suits them.
+    int32_t i32 = 0;
+    int16_t i16 = 0;
+    int64_t i64 = 0;
+    int8_t i8 = 0;
+    if (message.FindInt32(name, &i32)) return i32;
+    if (message.FindInt16(name, &i16)) return i16;
+    if (message.FindInt64(name, &i64)) return i64;
+    if (message.FindInt8(name, &i8)) return i8;
+    return fallback;
 }
 
 // --- Wire I/O ---
@@ -246,13 +346,40 @@ void HotlineClient::ClearPendingLists()
     kit::AutoLock lock(m_listLock);
     m_tasks.clear();
     m_fileListRequests.clear();
+    m_transferRequests.clear();
+    m_newsFolderRequests.clear();
+    m_newsCategoryRequests.clear();
+    m_prvChatJoins.clear();
+}
+
+size_t HotlineClient::PendingEntryCount() const
+{
+    kit::AutoLock lock(m_listLock);
+    return m_fileListRequests.size() + m_transferRequests.size() + m_newsFolderRequests.size() +
+           m_newsCategoryRequests.size() + m_prvChatJoins.size();
 }
 
 void HotlineClient::DropPendingEntries(const HLTASK& task)
 {
     kit::AutoLock lock(m_listLock);
-    if (task.type == TASK_FILE_LIST) {
-        m_fileListRequests.remove_if(
-            [&task](const PendingListing& entry) { return entry.id == task.id; });
+    const auto sameId = [&task](const auto& entry) { return entry.id == task.id; };
+    switch (task.type) {
+        case TASK_FILE_LIST:
+            m_fileListRequests.remove_if(sameId);
+            break;
+        case TASK_TRANSFER:
+            m_transferRequests.remove_if(sameId);
+            break;
+        case TASK_NEWS_FOLDER:
+            m_newsFolderRequests.remove_if(sameId);
+            break;
+        case TASK_NEWS_CATEGORY:
+            m_newsCategoryRequests.remove_if(sameId);
+            break;
+        case TASK_PRVCHAT_JOIN:
+            m_prvChatJoins.remove_if(sameId);
+            break;
+        default:
+            break;
     }
 }

@@ -106,6 +106,9 @@ public:
     // Removes the newest entry with the task's id and kind.
     void RemoveTaskList(const HLTASK& task);
     size_t PendingTaskCount() const;
+    // Entries of the request-specific lists (listings, transfers, news folders and categories,
+    // private chat joins) that still wait for their replies.
+    size_t PendingEntryCount() const;
 
 protected:
     void MessageReceived(const kit::Message& message) override;
@@ -140,6 +143,27 @@ private:
     struct PendingListing {
         uint32_t id;
         int32_t index;
+    };
+    // A download or upload request that waits for its grant.
+    struct PendingTransfer {
+        uint32_t id;
+        std::string localPath;
+        std::string remotePath;
+        bool download;
+        uint32_t dataOffset;  // what a download asked to start from
+    };
+    struct PendingNewsFolder {
+        uint32_t id;
+        int32_t index;
+    };
+    struct PendingNewsCategory {
+        uint32_t id;
+        std::string path;
+    };
+    // A join that waits for its member list.
+    struct PendingPrvChatJoin {
+        uint32_t pcref;
+        uint32_t id;
     };
 
     // --- Wire I/O (HotlineClient.cpp) ---
@@ -219,9 +243,66 @@ private:
     void RemoveUserItem(uint16_t sock);
     void RemoveAllUsers();
 
+    // An integer field of a command whatever width the sender gave it; fallback when absent.
+    static int64_t IntegerOf(const kit::Message& message, std::string_view name,
+                             int64_t fallback = 0);
+
     // --- Files (HotlineClientFiles.cpp) ---
     void SendFileList(std::string_view path, int32_t index);
+    void SendMkDir(std::string_view path);
+    void SendFileDelete(std::string_view path);
+    void SendGetFileInfo(std::string_view path);
+    void SendFileMove(std::string_view name, std::string_view filePath, std::string_view destPath);
+    void SendFileGet(const std::string& remotePath, const std::string& localPath,
+                     uint32_t dataOffset, uint32_t resourceOffset);
+    void SendFilePut(const std::string& remotePath, const std::string& localPath, uint32_t resume,
+                     uint32_t);
+    void OnMakeFolderCommand(const kit::Message& message);
+    void OnMoveFileCommand(const kit::Message& message);
     void ReceiveFileList();
+    void ReceiveFileInfo();
+    // Hands a transfer grant to ReceiveFileGet or ReceiveFilePut by its pending entry.
+    void ReceiveTransfer();
+    void ReceiveFileGet(PendingTransfer pending);
+    void ReceiveFilePut(PendingTransfer pending);
+    void ReceiveUpdateQueue();
+    std::optional<PendingTransfer> TakePendingTransfer(uint32_t id);
+    kit::Message TransferGrant(uint32_t what, const PendingTransfer& pending) const;
+
+    // --- News (HotlineClientNews.cpp) ---
+    void SendNewsGetFile();
+    void SendNewsPost(std::string_view text);
+    void SendNewsDirList(std::string_view path, int32_t index);
+    void SendNewsCategory(std::string_view path);
+    void SendNewsGet(std::string_view category, uint16_t thread, std::string_view flavor);
+    void SendNewsPostThread(std::string_view category, uint16_t reply, std::string_view subject,
+                            uint16_t parent, std::string_view message, std::string_view flavor);
+    void SendNewsCreateFolder(std::string_view path, std::string_view name);
+    void SendNewsCreateCategory(std::string_view path, std::string_view name);
+    void SendDeleteThread(std::string_view path, uint16_t thread);
+    void SendDeleteCategory(std::string_view path);
+    void ReceiveNewsFile();
+    void ReceivePostNews();
+    void ReceiveNewsFolderItem();
+    void ReceiveNewsCategory();
+    void ReceiveNews();
+
+    // --- Private chat (HotlineClientPrvChat.cpp) ---
+    void SendChatCreate(uint32_t sock);
+    void SendChatJoin(uint32_t pcref);
+    void SendChatInvite(uint32_t pcref, uint32_t sock);
+    void SendDeclineChat(uint32_t pcref);
+    void SendChatLeave(uint32_t pcref);
+    void SendChatChat(uint32_t pcref, std::string_view text);
+    void SendPrvChatTopicChange(std::string_view text, uint32_t pcref);
+    void AddPrvChat(uint32_t pcref, uint32_t task);
+    // asReply: the answer to our own create request, which joins the new chat at once;
+    // otherwise an invitation from another user.
+    void ReceiveChatInvite(bool asReply);
+    void ReceivePrvChatUserList();
+    void ReceiveChatUserChange();
+    void ReceiveChatUserLeave();
+    void ReceivePrvChatTopicChanged();
 
     HPrefs& m_prefs;
     std::shared_ptr<const EngineClock> m_clock;
@@ -267,4 +348,8 @@ private:
     // Pending lists, under the list lock.
     std::list<HLTASK> m_tasks;
     std::list<PendingListing> m_fileListRequests;
+    std::list<PendingTransfer> m_transferRequests;
+    std::list<PendingNewsFolder> m_newsFolderRequests;
+    std::list<PendingNewsCategory> m_newsCategoryRequests;
+    std::list<PendingPrvChatJoin> m_prvChatJoins;
 };

@@ -1,16 +1,64 @@
-// Folder listings. The keep-alive is a listing of the root, so the engine needs these before
-// the rest of the file requests.
+// File requests: listings, folder creation, delete, move, file information, and the download
+// and upload grants with the server's queue positions. The keep-alive is a listing of the
+// root, so listings serve the connection as well.
 
 #include "engine/HotlineClient.h"
 
+#include "engine/DateText.h"
+#include "engine/FieldList.h"
 #include "engine/FieldReader.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/PathField.h"
 #include "engine/Records.h"
 #include "engine/Requests.h"
 #include "engine/TransactionHeader.h"
+#include "store/TextUtils.h"
 
 #include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// How many levels a file path has; a path of none names nothing and sends nothing.
+size_t LevelCount(std::string_view path)
+{
+    return hl::SplitPath(path, hl::kFilePathSeparator).size();
+}
+
+// The date text of field 208 or 209; empty when the field is missing or names no moment.
+std::string FileDateText(const hl::FieldList& fields, uint16_t id)
+{
+    const hl::Field* field = fields.Find(id);
+    if (!field) return {};
+    const auto date = hl::ReadHotlineDate(field->data);
+    return date ? hl::DateText(*date) : std::string();
+}
+
+}  // namespace
+
+// --- Commands ---
+
+void HotlineClient::OnMakeFolderCommand(const kit::Message& message)
+{
+    std::string full = message.GetString("path");
+    if (!full.empty() && full.back() != hl::kFilePathSeparator) full += hl::kFilePathSeparator;
+    full += message.GetString("text");
+    SendMkDir(full);
+}
+
+void HotlineClient::OnMoveFileCommand(const kit::Message& message)
+{
+    // A move needs all three names; without one it would move the wrong thing.
+    if (!message.HasField("file_name") || !message.HasField("file_path") ||
+        !message.HasField("dest_path")) {
+        return;
+    }
+    SendFileMove(message.GetString("file_name"), message.GetString("file_path"),
+                 message.GetString("dest_path"));
+}
+
+// --- Requests ---
 
 void HotlineClient::SendFileList(std::string_view path, int32_t index)
 {
@@ -25,6 +73,105 @@ void HotlineClient::SendFileList(std::string_view path, int32_t index)
     }
     SendData(*request);
 }
+
+void HotlineClient::SendMkDir(std::string_view path)
+{
+    if (LevelCount(path) == 0) return;
+    const auto request = hl::BuildMkDir(NextTransactionId(), path);
+    if (!request) return ReportUnsendable("The folder name");
+    SendData(*request);
+}
+
+void HotlineClient::SendFileDelete(std::string_view path)
+{
+    if (LevelCount(path) == 0) return;
+    const auto request = hl::BuildFileDelete(NextTransactionId(), path);
+    if (!request) return ReportUnsendable("The file path");
+    SendData(*request);
+}
+
+void HotlineClient::SendGetFileInfo(std::string_view path)
+{
+    const size_t levels = LevelCount(path);
+    if (levels == 0) return;
+    const uint32_t id = NextTransactionId();
+    const auto request = hl::BuildGetFileInfo(id, path);
+    if (!request) return ReportUnsendable("The file path");
+    AddTask("Getting file infomation ...", id, kEngineTaskType);
+    AddTaskList(id, TASK_FILE_INFO);
+    // The request goes out in one piece; the row still counts its parts.
+    UpdateTask(id, 3);
+    SendData(*request);
+    for (int32_t value : {5, 7}) UpdateTask(id, value);
+    if (levels > 1) UpdateTask(id, 9);
+}
+
+void HotlineClient::SendFileMove(std::string_view name, std::string_view filePath,
+                                 std::string_view destPath)
+{
+    const uint32_t id = NextTransactionId();
+    const auto request = hl::BuildFileMove(id, name, filePath, destPath);
+    if (!request) return ReportUnsendable("The file path");
+    const bool withSource = !filePath.empty();
+    AddTask("Moving files...", id, kEngineTaskType);
+    UpdateTask(id, withSource ? 4 : 5);
+    SendData(*request);
+    if (withSource) {
+        for (int32_t value : {5, 6, 7, 8}) UpdateTask(id, value);
+    } else {
+        for (int32_t value : {6, 7, 9}) UpdateTask(id, value);
+    }
+    // Nothing waits for the reply: only a failure is reported.
+    RemoveTask(id);
+}
+
+void HotlineClient::SendFileGet(const std::string& remotePath, const std::string& localPath,
+                                uint32_t dataOffset, uint32_t resourceOffset)
+{
+    const size_t levels = LevelCount(remotePath);
+    if (levels == 0) return;
+    const uint32_t id = NextTransactionId();
+    const auto request = hl::BuildFileGet(id, remotePath, dataOffset, resourceOffset);
+    if (!request) return ReportUnsendable("The file path");
+    AddTask("Downloading file ...", id, kEngineTaskType);
+    {
+        kit::AutoLock lock(m_listLock);
+        m_transferRequests.push_back(PendingTransfer{id, localPath, remotePath, true, dataOffset});
+        m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
+    }
+    UpdateTask(id, 2);
+    SendData(*request);
+    if (levels > 1) {
+        for (int32_t value : {3, 5, 6, 8}) UpdateTask(id, value);
+    } else {
+        for (int32_t value : {4, 6, 8}) UpdateTask(id, value);
+    }
+}
+
+void HotlineClient::SendFilePut(const std::string& remotePath, const std::string& localPath,
+                                uint32_t resume, uint32_t)
+{
+    const size_t levels = LevelCount(remotePath);
+    if (levels == 0) return;
+    const uint32_t id = NextTransactionId();
+    const auto request = hl::BuildFilePut(id, remotePath, resume);
+    if (!request) return ReportUnsendable("The file path");
+    AddTask("Uploading file ...", id, kEngineTaskType);
+    {
+        kit::AutoLock lock(m_listLock);
+        m_transferRequests.push_back(PendingTransfer{id, localPath, remotePath, false, 0});
+        m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
+    }
+    UpdateTask(id, 2);
+    SendData(*request);
+    if (levels > 1) {
+        for (int32_t value : {4, 6, 7, 9}) UpdateTask(id, value);
+    } else {
+        for (int32_t value : {5, 7, 9}) UpdateTask(id, value);
+    }
+}
+
+// --- Replies ---
 
 void HotlineClient::ReceiveFileList()
 {
@@ -46,6 +193,7 @@ void HotlineClient::ReceiveFileList()
     m.AddInt32("index", index);
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         if (field.id != hl::FIELD_FOLDER_ENTRY) return;
+        // A name that claims more than its field holds is taken up to the field's end.
         const auto entry = hl::ReadFolderEntry(field.data, extended);
         if (!entry) return;
         m.AddString("creator", entry->creator);
@@ -55,4 +203,99 @@ void HotlineClient::ReceiveFileList()
         if (extended) m.AddInt32("modified", int32_t(entry->modified));
     });
     PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceiveFileInfo()
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    // Field 213 comes with the others and says nothing the window shows.
+    std::string text;
+    text += "File name: " + fields.Text(hl::FIELD_FILE_NAME) + "\n";
+    text += "File type: " + fields.Text(hl::FIELD_FILE_TYPE) + "\n";
+    text += "Creator: " + fields.Text(hl::FIELD_FILE_CREATOR) + "\n";
+    text += "Size: " + std::to_string(fields.Integer(hl::FIELD_FILE_SIZE, 0)) + "\n";
+    // Each date text ends in its own line break; a missing date leaves the next label on
+    // the same line.
+    text += "Created: " + FileDateText(fields, hl::FIELD_CREATE_DATE);
+    text += "Modified: " + FileDateText(fields, hl::FIELD_MODIFY_DATE);
+    text += "Comment:\n" + fields.Text(hl::FIELD_FILE_COMMENT) + "\n";
+    if (const int32_t encoding = WireEncoding(); encoding != 0) {
+        TextUtils::ConvertToUTF8(text, encoding - 1);
+    }
+    kit::Message m(MSG_FILE_INFO_RECEIVED);
+    m.AddString("title", "File infomation");
+    m.AddString("text", text);
+    PostToApplication(std::move(m));
+}
+
+std::optional<HotlineClient::PendingTransfer> HotlineClient::TakePendingTransfer(uint32_t id)
+{
+    kit::AutoLock lock(m_listLock);
+    // The newest entry: after a reconnect the newer request owns an id.
+    auto found = std::find_if(m_transferRequests.rbegin(), m_transferRequests.rend(),
+                              [id](const PendingTransfer& entry) { return entry.id == id; });
+    if (found == m_transferRequests.rend()) return std::nullopt;
+    PendingTransfer pending = std::move(*found);
+    m_transferRequests.erase(std::next(found).base());
+    return pending;
+}
+
+void HotlineClient::ReceiveTransfer()
+{
+    auto pending = TakePendingTransfer(TransactionIdOf());
+    // A grant nobody asked for (or whose request already failed) starts nothing.
+    if (!pending) return;
+    if (pending->download) {
+        ReceiveFileGet(std::move(*pending));
+    } else {
+        ReceiveFilePut(std::move(*pending));
+    }
+}
+
+kit::Message HotlineClient::TransferGrant(uint32_t what, const PendingTransfer& pending) const
+{
+    kit::Message m(what);
+    m.AddInt32("task", int32_t(pending.id));
+    m.AddString("localpath", pending.localPath);
+    m.AddString("remotepath", pending.remotePath);
+    m.AddString("address", ServerAddress());
+    m.AddInt16("port", int16_t(ServerPort()));
+    m.AddBool("download", pending.download);
+    return m;
+}
+
+void HotlineClient::ReceiveFileGet(PendingTransfer pending)
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    kit::Message m = TransferGrant(MSG_DOWNLOAD_GRANTED, pending);
+    m.AddInt32("ref", int32_t(fields.Integer(hl::FIELD_TRANSFER_REF, 0)));
+    m.AddInt32("size", int32_t(fields.Integer(hl::FIELD_TRANSFER_SIZE, 0)));
+    m.AddInt32("queue", int32_t(fields.Integer(hl::FIELD_QUEUE_POSITION, 0)));
+    m.AddInt32("data_size", int32_t(pending.dataOffset));
+    PostToTaskWindow(std::move(m));
+}
+
+void HotlineClient::ReceiveFilePut(PendingTransfer pending)
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    uint32_t held = 0;
+    if (const hl::Field* resume = fields.Find(hl::FIELD_RESUME_DATA)) {
+        // A record too short to hold the data fork offset means the server holds nothing.
+        held = hl::ReadResumeDataOffset(resume->data).value_or(0);
+    }
+    kit::Message m = TransferGrant(MSG_UPLOAD_GRANTED, pending);
+    m.AddInt32("ref", int32_t(fields.Integer(hl::FIELD_TRANSFER_REF, 0)));
+    m.AddInt32("size", int32_t(held));
+    m.AddInt32("queue", int32_t(fields.Integer(hl::FIELD_QUEUE_POSITION, 0)));
+    PostToTaskWindow(std::move(m));
+}
+
+void HotlineClient::ReceiveUpdateQueue()
+{
+    // The transfer list knows its transfers by reference number; nothing here waits for it.
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    kit::Message m(MSG_QUEUE_POSITION);
+    m.AddInt32("queue", int32_t(fields.Integer(hl::FIELD_QUEUE_POSITION, 0)));
+    m.AddInt32("ref", int32_t(fields.Integer(hl::FIELD_TRANSFER_REF, 0)));
+    PostToTaskWindow(std::move(m));
 }

@@ -111,8 +111,14 @@ void HotlineClient::ReceiveHeader()
         {hl::TRAN_USER_CHANGED, RX_USER_CHANGED},
         {hl::TRAN_USER_LEAVE, RX_USER_LEAVE},
         {hl::TYPEWORD_REPLY, RX_TASK},
+        {hl::TRAN_NEWS_POSTED, RX_POST_NEWS},
+        {hl::TRAN_CHAT_USER_CHANGE, RX_CHAT_USER_CHANGE},
+        {hl::TRAN_CHAT_USER_LEAVE, RX_CHAT_USER_LEAVE},
+        {hl::TRAN_CHAT_TOPIC_CHANGED, RX_PRVCHAT_TOPIC_CHANGED},
+        {hl::TRAN_CHAT_INVITATION, RX_CHAT_INVITE},
         {hl::TRAN_AGREEMENT, RX_AGREEMENT},
         {hl::TRAN_SERVER_QUIT, RX_PLITE_QUIT},
+        {hl::TRAN_QUEUE_UPDATE, RX_UPDATE_QUEUE},
         {hl::TRAN_SELF_INFO, RX_SELF_INFO},
         {hl::TRAN_BROADCAST, RX_BROADCAST},
         {hl::TYPEWORD_KOBALTRINE_MODE, RX_KOBALTRINE_MODE},
@@ -160,6 +166,24 @@ void HotlineClient::Fook_Hx_Fun()
             break;
         case RX_TASK:
             ReceiveTask();
+            break;
+        case RX_POST_NEWS:
+            ReceivePostNews();
+            break;
+        case RX_CHAT_USER_CHANGE:
+            ReceiveChatUserChange();
+            break;
+        case RX_CHAT_USER_LEAVE:
+            ReceiveChatUserLeave();
+            break;
+        case RX_PRVCHAT_TOPIC_CHANGED:
+            ReceivePrvChatTopicChanged();
+            break;
+        case RX_CHAT_INVITE:
+            ReceiveChatInvite(false);
+            break;
+        case RX_UPDATE_QUEUE:
+            ReceiveUpdateQueue();
             break;
         case RX_AGREEMENT:
             ReceiveAgreement();
@@ -234,6 +258,30 @@ void HotlineClient::CallReplyHandler(const HLTASK& task)
             break;
         case TASK_FILE_LIST:
             ReceiveFileList();
+            break;
+        case TASK_FILE_INFO:
+            ReceiveFileInfo();
+            break;
+        case TASK_TRANSFER:
+            ReceiveTransfer();
+            break;
+        case TASK_NEWS_FILE:
+            ReceiveNewsFile();
+            break;
+        case TASK_NEWS_FOLDER:
+            ReceiveNewsFolderItem();
+            break;
+        case TASK_NEWS_CATEGORY:
+            ReceiveNewsCategory();
+            break;
+        case TASK_NEWS_ARTICLE:
+            ReceiveNews();
+            break;
+        case TASK_PRVCHAT_CREATE:
+            ReceiveChatInvite(true);
+            break;
+        case TASK_PRVCHAT_JOIN:
+            ReceivePrvChatUserList();
             break;
         default:
             // A kind with no reader: the reply only ends its task.

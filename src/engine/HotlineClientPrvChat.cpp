@@ -1,0 +1,202 @@
+// Private chat rooms: creating one with a user, joining, inviting, declining, leaving, text
+// and topic, and the server's news of members and topics. The engine keeps no room state but
+// the joins that wait for their member lists; the application knows which rooms are open.
+
+#include "engine/HotlineClient.h"
+
+#include "engine/FieldList.h"
+#include "engine/FieldReader.h"
+#include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
+#include "engine/Records.h"
+#include "engine/Requests.h"
+#include "engine/TransactionHeader.h"
+#include "store/HPrefs.h"
+
+#include <algorithm>
+
+// --- Requests ---
+
+void HotlineClient::SendChatCreate(uint32_t sock)
+{
+    const uint32_t id = NextTransactionId();
+    AddTaskList(id, TASK_PRVCHAT_CREATE);
+    SendData(hl::BuildChatCreate(id, sock));
+}
+
+void HotlineClient::AddPrvChat(uint32_t pcref, uint32_t task)
+{
+    kit::AutoLock lock(m_listLock);
+    m_prvChatJoins.push_back(PendingPrvChatJoin{pcref, task});
+}
+
+void HotlineClient::SendChatJoin(uint32_t pcref)
+{
+    const uint32_t id = NextTransactionId();
+    // Both entries go in before the join goes out, so its member list always finds them.
+    AddPrvChat(pcref, id);
+    AddTaskList(id, TASK_PRVCHAT_JOIN);
+    kit::Message joined(H_PRVCHAT_JOINED);
+    joined.AddInt32("pcref", int32_t(pcref));
+    PostToApplication(std::move(joined));
+    SendData(hl::BuildChatJoin(id, pcref));
+}
+
+void HotlineClient::SendChatInvite(uint32_t pcref, uint32_t sock)
+{
+    SendData(hl::BuildChatInvite(NextTransactionId(), pcref, sock));
+}
+
+void HotlineClient::SendDeclineChat(uint32_t pcref)
+{
+    SendData(hl::BuildDeclineChat(NextTransactionId(), pcref));
+}
+
+void HotlineClient::SendChatLeave(uint32_t pcref)
+{
+    SendData(hl::BuildChatLeave(NextTransactionId(), pcref));
+}
+
+void HotlineClient::SendChatChat(uint32_t pcref, std::string_view text)
+{
+    const auto request = hl::BuildChatChat(NextTransactionId(), pcref, text);
+    if (!request) return ReportUnsendable("The chat text");
+    SendData(*request);
+}
+
+void HotlineClient::SendPrvChatTopicChange(std::string_view text, uint32_t pcref)
+{
+    const auto request = hl::BuildPrvChatTopicChange(NextTransactionId(), text, pcref);
+    if (!request) return ReportUnsendable("The topic");
+    SendData(*request);
+}
+
+// --- Replies and notifications ---
+
+void HotlineClient::ReceiveChatInvite(bool asReply)
+{
+    std::string nick;
+    uint32_t pcref = 0;
+    uint32_t sock = 0;
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
+        switch (field.id) {
+            case hl::FIELD_NICK:
+                nick = field.Text();
+                break;
+            case hl::FIELD_CHAT_REF:
+                pcref = field.Integer();
+                break;
+            case hl::FIELD_USER_ID:
+                sock = field.Integer();
+                break;
+            default:
+                break;
+        }
+    });
+    if (asReply) {
+        // Our own new room: straight in. A reply that names no room has nothing to join.
+        if (pcref != 0) SendChatJoin(pcref);
+        return;
+    }
+    if (m_prefs.GetBool("refusechat")) {
+        SendDeclineChat(pcref);
+        return;
+    }
+    PostToApplication(kit::Message(SOUND_INVITATION));
+    kit::Message invitation(MSG_PRVCHAT_INVITATION);
+    invitation.AddString("nick", nick);
+    invitation.AddInt32("sock", int32_t(sock));
+    invitation.AddInt32("pcref", int32_t(pcref));
+    PostToApplication(std::move(invitation));
+}
+
+void HotlineClient::ReceivePrvChatUserList()
+{
+    const uint32_t id = TransactionIdOf();
+    uint32_t pcref = 0;
+    {
+        kit::AutoLock lock(m_listLock);
+        auto found = std::find_if(m_prvChatJoins.begin(), m_prvChatJoins.end(),
+                                  [id](const PendingPrvChatJoin& entry) { return entry.id == id; });
+        if (found != m_prvChatJoins.end()) {
+            pcref = found->pcref;
+            m_prvChatJoins.erase(found);
+        }
+    }
+    kit::Message m(H_PRVCHAT_USER_LIST);
+    std::optional<std::string> topic;
+    size_t members = 0;
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
+        if (field.id == hl::FIELD_CHAT_TOPIC) {
+            topic = field.Text();
+        } else if (field.id == hl::FIELD_USER_ENTRY) {
+            const auto member = hl::ReadMemberRecord(field.data);
+            if (!member) return;
+            m.AddInt32("pcref", int32_t(pcref));
+            m.AddInt16("sock", int16_t(member->sock));
+            m.AddInt16("icon", int16_t(member->icon));
+            m.AddInt16("color", int16_t(member->color));
+            m.AddString("nick", hl::KeepNick(member->nick));
+            ++members;
+        }
+    });
+    if (members == 0) m.AddInt32("pcref", int32_t(pcref));
+    if (topic) m.AddString("topic", *topic);
+    PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceiveChatUserChange()
+{
+    std::string nick;
+    uint32_t sock = 0, icon = 0, color = 0, pcref = 0;
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
+        switch (field.id) {
+            case hl::FIELD_NICK:
+                nick = hl::KeepNick(hl::AsText(field.data));
+                break;
+            case hl::FIELD_USER_ID:
+                sock = field.Integer();
+                break;
+            case hl::FIELD_ICON:
+                icon = field.Integer();
+                break;
+            case hl::FIELD_USER_FLAGS:
+                color = field.Integer();
+                break;
+            case hl::FIELD_CHAT_REF:
+                pcref = field.Integer();
+                break;
+            default:
+                break;
+        }
+    });
+    kit::Message m(H_PRVCHAT_USER_CHANGED);
+    m.AddInt32("pcref", int32_t(pcref));
+    m.AddInt16("sock", int16_t(sock));
+    m.AddInt16("icon", int16_t(icon));
+    m.AddInt16("color", int16_t(color));
+    m.AddString("nick", nick);
+    PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceiveChatUserLeave()
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    kit::Message m(H_PRVCHAT_USER_LEFT);
+    m.AddInt32("pcref", int32_t(fields.Integer(hl::FIELD_CHAT_REF, 0)));
+    m.AddInt32("sock", int32_t(fields.Integer(hl::FIELD_USER_ID, 0)));
+    PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceivePrvChatTopicChanged()
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    const uint32_t pcref = fields.Integer(hl::FIELD_CHAT_REF, 0);
+    const std::string topic = fields.Text(hl::FIELD_CHAT_TOPIC);
+    // A cleared topic is not passed on, nor one that belongs to no room.
+    if (topic.empty() || pcref == 0) return;
+    kit::Message m(H_PRVCHAT_TOPIC_CHANGED);
+    m.AddString("text", topic);
+    m.AddInt32("pcref", int32_t(pcref));
+    PostToApplication(std::move(m));
+}
