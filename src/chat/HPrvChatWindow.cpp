@@ -243,6 +243,21 @@ void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
                                          m_context.iconSetIsDataFile));
 }
 
+void HPrvChatWindow::AddMembers(const kit::Message& list)
+{
+    const size_t count = list.CountValues("sock");
+    for (size_t i = 0; i < count; ++i)
+        AddUserItem(uint16_t(list.GetInt16("sock", 0, i)), uint16_t(list.GetInt16("icon", 0, i)),
+                    uint16_t(list.GetInt16("color", 0, i)), list.GetString("nick", "", i));
+    std::string topic;
+    if (list.FindString("topic", &topic)) {
+        kit::Message changed(H_PRVCHAT_TOPIC_CHANGED);
+        changed.AddString("text", topic);
+        changed.AddInt32("pcref", m_pcref);
+        ShowTopic(changed);
+    }
+}
+
 void HPrvChatWindow::ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color,
                                     const std::string& nick, bool add)
 {

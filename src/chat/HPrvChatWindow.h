@@ -48,6 +48,9 @@ public:
     void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick,
                         bool add);
     void RemoveUserItem(uint32_t sock);
+    // The whole H_PRVCHAT_USER_LIST event: every member ("sock", "icon", "color", "nick" at the
+    // same index; a missing nick is empty) with AddUserItem, then its "topic" when it has one.
+    void AddMembers(const kit::Message& list);
     // One UTF-8 line; a speaker's line starts with a line feed and has ':' at byte 14.
     void InsertChatMessage(const std::string& line);
 

@@ -193,6 +193,28 @@ TEST_F(PrvChatWindowTest, MembersChangeOnlyForThisRoomAndSoundOnce)
     EXPECT_EQ(Count(m_toApp, chatmsg::kSoundUserLogout), 1);
 }
 
+TEST_F(PrvChatWindowTest, MemberListEventAddsEveryMemberSilentlyAndItsTopic)
+{
+    Open();
+    kit::Message list(H_PRVCHAT_USER_LIST);
+    const char* nicks[] = {"ann", "bob", "cy"};
+    for (int16_t i = 0; i < 3; ++i) {
+        list.AddInt32("pcref", kRoom);
+        list.AddInt16("sock", int16_t(10 + i));
+        list.AddInt16("icon", 128);
+        list.AddInt16("color", i);
+        list.AddString("nick", nicks[i]);
+    }
+    list.AddString("topic", "Games");
+    m_window->AddMembers(list);
+    Settle();
+    ASSERT_EQ(Members(), 3);
+    EXPECT_EQ(NickOf(2), QStringLiteral("cy"));
+    EXPECT_EQ(m_window->MemberList()->UserItemAt(1)->Sock(), 11);
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSoundUserLogin), 0);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat:Games"));
+}
+
 TEST_F(PrvChatWindowTest, TopicEventSetsTitleAndCaption)
 {
     Prefs().SetData("encoding", kMacRoman);
