@@ -225,6 +225,7 @@ TEST_F(EngineTest, FileRequestsShowTheirProgressRows)
         ASSERT_EQ(row.size(), expected + 1);
         EXPECT_EQ(row.back().what, MSG_TASK_REMOVE);
     }
+    Sentinel();  // the last reply's handling has ended
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
