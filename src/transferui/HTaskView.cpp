@@ -1,0 +1,337 @@
+#include "transferui/HTaskView.h"
+
+#include "store/HPrefs.h"
+#include "transfer/DownloadFileName.h"
+#include "transfer/DownloadJob.h"
+#include "transfer/TransferMessages.h"
+#include "transfer/UploadJob.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/Pictures.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<int64_t> g_nextSerial{1};
+
+// Hands a job's 'MTRC' on to the owner with the row's serial added.
+class OwnerTarget final : public kit::MessageTarget {
+public:
+    OwnerTarget(kit::Messenger owner, int64_t serial) : m_owner(std::move(owner)), m_serial(serial)
+    {
+    }
+
+    bool Deliver(kit::Message message) override
+    {
+        message.AddInt64(HTaskView::kSerialField, m_serial);
+        return m_owner.SendMessage(std::move(message));
+    }
+
+private:
+    const kit::Messenger m_owner;
+    const int64_t m_serial;
+};
+
+// The stripes step once per tick while a transfer connects.
+constexpr int kPoleTickMs = 100;
+
+}  // namespace
+
+HTaskView::HTaskView(const QString& label, uint32_t task, uint32_t type, HPrefs& prefs,
+                     kit::Messenger owner, kit::Messenger app, QWidget* parent)
+    : QWidget(parent),
+      m_prefs(prefs),
+      m_owner(std::move(owner)),
+      m_app(std::move(app)),
+      m_task(task),
+      m_type(type),
+      m_serial(g_nextSerial.fetch_add(1)),
+      m_label(label),
+      m_barColor(QColor::fromRgb(QRgb(kDefaultBarColor)))
+{
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    m_encoding = m_prefs.GetInt32("encoding");
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+    setFixedHeight(kHeight);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+}
+
+HTaskView::~HTaskView()
+{
+    // The job first: its thread may still post to the bridge until it is joined.
+    m_job.reset();
+    m_bridge.reset();
+}
+
+kit::Messenger HTaskView::Messenger() const
+{
+    return m_bridge->Messenger();
+}
+
+void HTaskView::SetServer(const std::string& address, uint16_t port)
+{
+    m_address = address;
+    m_port = port;
+}
+
+void HTaskView::SetFiles(const std::string& localPath, const std::string& remotePath)
+{
+    m_localPath = localPath;
+    m_remotePath = remotePath;
+}
+
+void HTaskView::SetRefAndSize(uint32_t ref, uint32_t size)
+{
+    m_ref = ref;
+    m_size = size;
+}
+
+void HTaskView::SetQueue(uint32_t position, bool first)
+{
+    if (first)
+        SetMaxValue(position);
+    else
+        Update(int64_t(m_queue) - int64_t(position));
+    m_queue = position;
+    if (position != 0 || first) {
+        SetTrailingText(QStringLiteral("waiting queue: ") + QString::number(position));
+    } else {
+        Start();
+    }
+}
+
+void HTaskView::Start()
+{
+    if (m_type != kTransferType || m_queue != 0 || m_job || m_cancelled) return;
+    StartJob();
+}
+
+void HTaskView::StartJob()
+{
+    const hl::TransferTargets targets{
+        Messenger(), kit::Messenger(std::make_shared<OwnerTarget>(m_owner, m_serial)), m_app};
+    auto common = [this](hl::TransferJob::Params& p) {
+        p.address = m_address;
+        p.port = m_port;
+        p.ref = m_ref;
+        p.task = int32_t(m_task);
+        p.tag = this;
+        p.settings = &m_prefs;
+    };
+    if (m_download) {
+        hl::DownloadJob::Params p;
+        common(p);
+        p.size = m_size;
+        p.encoding = m_encoding;
+        hl::DownloadFileName::SplitLocalPath(m_localPath, m_remotePath, &p.folder, &p.name);
+        m_job = std::make_unique<hl::DownloadJob>(std::move(p), targets);
+    } else {
+        hl::UploadJob::Params p;
+        common(p);
+        p.localPath = m_localPath;
+        p.offset = m_size;
+        p.readSock5FromFile = true;
+        m_job = std::make_unique<hl::UploadJob>(std::move(p), targets);
+    }
+    SetBusy(true);
+    m_job->Start();
+}
+
+void HTaskView::Cancel()
+{
+    if (m_job) {
+        // Closes the transfer connection, so the thread ends at once; its 'MTRC' follows.
+        m_job->Cancel();
+        return;
+    }
+    if (m_cancelled) return;
+    m_cancelled = true;
+    kit::Message ended(hl::MSG_TRANSFER_ENDED);
+    ended.AddPointer("pointer", this);
+    ended.AddInt64(kSerialField, m_serial);
+    ended.AddInt32("result", int32_t(hl::TransferResult::Cancelled));
+    ended.AddInt64("bytes", 0);
+    ended.AddInt64("total", 0);
+    ended.AddBool("download", m_download);
+    ended.AddInt32("task", int32_t(m_task));
+    ended.AddInt32("ref", int32_t(m_ref));
+    m_owner.SendMessage(std::move(ended));
+}
+
+bool HTaskView::HasStarted() const
+{
+    return m_job != nullptr;
+}
+
+bool HTaskView::IsRunning() const
+{
+    return m_job && !m_job->HasEnded();
+}
+
+void HTaskView::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case hl::MSG_TRANSFER_STATUS:
+            SetTrailingText(QString::fromStdString(message.GetString("text")));
+            break;
+        case hl::MSG_TRANSFER_RESET:
+            m_value = 0;
+            m_label = QString::fromStdString(message.GetString("text"));
+            m_trailing.clear();
+            update();
+            break;
+        case hl::MSG_TRANSFER_MAXIMUM:
+            SetBusy(false);
+            SetMaxValue(uint64_t(std::max<int64_t>(0, message.GetInt64("max_value"))));
+            break;
+        case hl::MSG_TRANSFER_ADVANCE:
+            // "done" is exact even when the bar held the queue positions before.
+            if (message.HasField("done"))
+                SetValue(uint64_t(std::max<int64_t>(0, message.GetInt64("done"))));
+            else
+                Update(message.GetInt32("data"));
+            break;
+        case hl::MSG_TRANSFER_BAR_COLOR:
+            SetBarColor(QColor::fromRgb(QRgb(message.GetInt32("color"))));
+            break;
+        default:
+            break;
+    }
+}
+
+void HTaskView::SetLabel(const QString& label)
+{
+    m_label = label;
+    update();
+}
+
+void HTaskView::SetTrailingText(const QString& text)
+{
+    if (text == m_trailing) return;
+    m_trailing = text;
+    update();
+}
+
+void HTaskView::SetMaxValue(uint64_t maximum)
+{
+    m_max = maximum;
+    m_value = std::min(m_value, m_max);
+    update();
+}
+
+void HTaskView::SetValue(uint64_t value)
+{
+    m_value = std::min(value, m_max);
+    update();
+}
+
+void HTaskView::Update(int64_t delta)
+{
+    if (delta < 0) {
+        const uint64_t down = uint64_t(-(delta + 1)) + 1;
+        SetValue(down >= m_value ? 0 : m_value - down);
+    } else {
+        const uint64_t up = uint64_t(delta);
+        SetValue(up > m_max - m_value ? m_max : m_value + up);
+    }
+}
+
+void HTaskView::SetBarColor(const QColor& color)
+{
+    m_barColor = color;
+    update();
+}
+
+void HTaskView::SetBusy(bool busy)
+{
+    if (busy == m_busy) return;
+    m_busy = busy;
+    if (busy && !m_poleTimer) {
+        m_poleTimer = new QTimer(this);
+        connect(m_poleTimer, &QTimer::timeout, this, [this] {
+            m_polePhase = m_polePhase == 0 ? 5 : m_polePhase - 1;
+            update(BarRect());
+        });
+    }
+    if (m_poleTimer) {
+        if (busy)
+            m_poleTimer->start(kPoleTickMs);
+        else
+            m_poleTimer->stop();
+    }
+    update();
+}
+
+QRect HTaskView::BarRect() const
+{
+    return QRect(4, 15, std::max(0, width() - 8), kBarHeight);
+}
+
+void HTaskView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Window));
+
+    // Label on the left, trailing text on the right, above the bar.
+    const QRect line(4, 1, std::max(0, width() - 8), 14);
+    const QFontMetrics fm(font());
+    p.setPen(pal.color(QPalette::WindowText));
+    const int trailingWidth = m_trailing.isEmpty() ? 0 : fm.horizontalAdvance(m_trailing) + 6;
+    p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, m_trailing);
+    const QRect labelRect = line.adjusted(0, 0, -trailingWidth, 0);
+    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(m_label, Qt::ElideMiddle, labelRect.width()));
+
+    const QRect bar = BarRect();
+    p.setPen(QColor(150, 150, 150));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
+    const QRect inside = bar.adjusted(1, 1, -1, -1);
+    p.fillRect(inside, pal.color(QPalette::Base));
+    if (m_busy) {
+        if (m_pole.isNull()) m_pole = Pictures::Pixmap("BMP:BARBERPOLE", 6);
+        if (!m_pole.isNull()) p.drawTiledPixmap(inside, m_pole, QPoint(m_polePhase, 0));
+    } else if (m_max > 0 && m_value > 0) {
+        const double part = double(std::min(m_value, m_max)) / double(m_max);
+        const int filled = int(inside.width() * part);
+        p.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()), m_barColor);
+    }
+
+    // The outline shows which row "Remove task" acts on.
+    p.setPen(m_focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Window));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void HTaskView::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+}
+
+void HTaskView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_focused) return;
+    m_focused = true;
+    update();
+}
+
+void HTaskView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (!m_focused) return;
+    m_focused = false;
+    update();
+}

@@ -1,0 +1,423 @@
+#include "transferui/HTaskWindow.h"
+
+#include "engine/HLMessages.h"
+#include "store/HPrefs.h"
+#include "transfer/DownloadFileName.h"
+#include "transfer/TransferMessages.h"
+#include "transferui/HTaskView.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/Pictures.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+using kit::FourCC;
+
+namespace {
+
+constexpr uint32_t MSG_REMOVE_TASK = FourCC("MREB");
+constexpr uint32_t MSG_UPDATE_TOOLBAR = FourCC("MUTB");
+constexpr int kToolBarHeight = 30;
+constexpr int kPulseMs = 500;
+// A stored frame narrower than this (damaged settings) would leave a window that cannot be
+// widened again, as its width is fixed.
+constexpr int kMinimumWidth = 100;
+constexpr int kDefaultWidth = 250;
+
+}  // namespace
+
+HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger application,
+                         SaveFrame saveFrame, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint),
+      m_prefs(prefs),
+      m_app(std::move(application)),
+      m_saveFrame(std::move(saveFrame))
+{
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    setWindowTitle(QStringLiteral("Task"));
+    setObjectName(QStringLiteral("taskwindow"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setFixedHeight(kToolBarHeight);
+    m_toolBar->setIconSize(QSize(20, 20));
+    m_toolBar->setMovable(false);
+    m_removeAction =
+        new QAction(Pictures::Icon("BMP:DISCONNECT"), QString::fromLatin1(kRemoveTip), this);
+    m_removeAction->setObjectName(QStringLiteral("removebtn"));
+    m_removeAction->setToolTip(QString::fromLatin1(kRemoveTip));
+    connect(m_removeAction, &QAction::triggered, this,
+            [this] { MessageReceived(kit::Message(MSG_REMOVE_TASK)); });
+    m_toolBar->addAction(m_removeAction);
+    // The button must not take the focus from the row it is meant to remove.
+    if (QWidget* button = m_toolBar->widgetForAction(m_removeAction)) {
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    layout->addWidget(m_toolBar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("bscroll"));
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setBackgroundRole(QPalette::Window);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_mainView = new QWidget;
+    m_mainView->setObjectName(QStringLiteral("mainview"));
+    m_mainView->setBackgroundRole(QPalette::Window);
+    m_mainView->setAutoFillBackground(true);
+    m_mainView->resize(0, 0);
+    m_scroll->setWidget(m_mainView);
+    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_scroll);
+
+    int width = int(frame.Width());
+    if (width < kMinimumWidth) width = kDefaultWidth;
+    setGeometry(int(frame.left), int(frame.top), width, std::max(int(frame.Height()), 60));
+    // Not resizable horizontally.
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+
+    m_pulse = new QTimer(this);
+    connect(m_pulse, &QTimer::timeout, this,
+            [this] { MessageReceived(kit::Message(MSG_UPDATE_TOOLBAR)); });
+    m_pulse->start(kPulseMs);
+    UpdateScrollBar();
+    UpdateRemoveButton();
+}
+
+HTaskWindow::~HTaskWindow()
+{
+    RemoveAllView();
+    // No engine report may arrive half way through the destruction of the widgets.
+    m_bridge.reset();
+}
+
+kit::Messenger HTaskWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
+
+void HTaskWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case MSG_TASK_ADD:
+            AddTask(message);
+            break;
+        case MSG_TASK_UPDATE:
+            if (HTaskView* row = LookupTaskView(uint32_t(message.GetInt32("task"))))
+                row->SetValue(uint64_t(std::max<int32_t>(0, message.GetInt32("update"))));
+            break;
+        case MSG_TASK_SET_MAX:
+            if (HTaskView* row = LookupTaskView(uint32_t(message.GetInt32("task"))))
+                row->SetMaxValue(uint64_t(std::max<int32_t>(0, message.GetInt32("max_value"))));
+            break;
+        case MSG_TASK_REMOVE:
+            if (HTaskView* row = LookupTaskView(uint32_t(message.GetInt32("task")))) {
+                RemoveView(row);
+                ShowHide(false);
+            }
+            break;
+        case MSG_DOWNLOAD_GRANTED:
+            TransferGranted(message, true);
+            break;
+        case MSG_UPLOAD_GRANTED:
+            TransferGranted(message, false);
+            break;
+        case MSG_QUEUE_POSITION:
+            if (HTaskView* row = FindFileTrans(uint32_t(message.GetInt32("ref"))))
+                row->SetQueue(uint32_t(message.GetInt32("queue")), false);
+            break;
+        case MSG_TASK_REMOVE_ALL:
+            // Deleting a running row stops its transfer first.
+            RemoveAllView();
+            ShowHide(false);
+            break;
+        case MSG_REMOVE_TASK:
+            RemoveFocused();
+            break;
+        case hl::MSG_TRANSFER_ENDED:
+            TransferEnded(message);
+            break;
+        case MSG_UPDATE_TOOLBAR:
+            UpdateRemoveButton();
+            break;
+        default:
+            break;
+    }
+}
+
+HTaskView* HTaskWindow::NewRow(const QString& label, uint32_t task, uint32_t type)
+{
+    return new HTaskView(label, task, type, m_prefs, Messenger(), m_app, m_mainView);
+}
+
+void HTaskWindow::AddTask(const kit::Message& message)
+{
+    ShowHide(true);
+    AddView(NewRow(QString::fromStdString(message.GetString("label")),
+                   uint32_t(message.GetInt32("task")), uint32_t(message.GetInt32("type"))));
+}
+
+void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
+{
+    ShowHide(true);
+    const std::string localPath = message.GetString("localpath");
+    const std::string remotePath = message.GetString("remotepath");
+    // The label is the name the file has on this machine; a download's name comes from the
+    // server in the wire encoding and is shown as the job will write it.
+    std::string name;
+    if (download) {
+        std::filesystem::path folder;
+        std::string wireName;
+        hl::DownloadFileName::SplitLocalPath(localPath, remotePath, &folder, &wireName);
+        name = hl::DownloadFileName::FromWire(wireName, m_prefs.GetInt32("encoding"));
+    } else {
+        name = std::filesystem::path(localPath).filename().string();
+    }
+
+    HTaskView* row = NewRow(QString::fromStdString(name), uint32_t(message.GetInt32("task")),
+                            HTaskView::kTransferType);
+    row->SetServer(message.GetString("address"), uint16_t(message.GetInt16("port")));
+    row->SetFiles(localPath, remotePath);
+    row->SetRefAndSize(uint32_t(message.GetInt32("ref")), uint32_t(message.GetInt32("size")));
+    row->SetDownload(download);
+    row->SetQueue(uint32_t(message.GetInt32("queue")), true);
+    AddView(row);
+
+    // Uploads never wait in the local queue, but they count as transfers for the downloads.
+    if (!download || !QueueDownloads() || CountFileTrans() <= 1) {
+        row->Start();
+    } else {
+        row->SetTrailingText(QStringLiteral("waiting queue..."));
+    }
+}
+
+void HTaskWindow::TransferEnded(const kit::Message& message)
+{
+    // The pointer is only compared, never trusted: the row may have gone meanwhile.
+    const void* pointer = message.GetPointer("pointer");
+    const int index = IndexOf(static_cast<const HTaskView*>(pointer));
+    if (index < 0) return;
+    HTaskView* row = m_rows[size_t(index)];
+    int64_t serial = 0;
+    if (message.FindInt64(HTaskView::kSerialField, &serial) && serial != row->Serial()) return;
+
+    if (QueueDownloads()) {
+        if (HTaskView* next = NextFileTrans(row)) {
+            // Waits on a timer, not on the window's thread: the window stays responsive.
+            QTimer::singleShot(kNextStartDelayMs, this, [next = QPointer<HTaskView>(next)] {
+                if (next) next->Start();
+            });
+        }
+    }
+    RemoveView(row);
+    ShowHide(false);
+}
+
+void HTaskWindow::RemoveFocused()
+{
+    if (m_rows.empty()) return;
+    HTaskView* row = FocusedRow();
+    // Progress rows of engine requests cannot be removed by the user.
+    if (!row || row->Type() != HTaskView::kTransferType) return;
+    // A running transfer stops at once and reports 'MTRC'; a waiting row posts its own.
+    row->Cancel();
+    if (QueueDownloads()) {
+        if (HTaskView* next = NextFileTrans(row)) next->Start();
+    }
+}
+
+void HTaskWindow::UpdateRemoveButton()
+{
+    if (m_rows.empty()) {
+        m_removeAction->setEnabled(false);
+        return;
+    }
+    const HTaskView* row = FocusedRow();
+    if (row && row->Type() == HTaskView::kTransferType) m_removeAction->setEnabled(true);
+}
+
+HTaskView* HTaskWindow::FocusedRow() const
+{
+    const int index = IndexOf(qobject_cast<const HTaskView*>(focusWidget()));
+    return index < 0 ? nullptr : m_rows[size_t(index)];
+}
+
+void HTaskWindow::AddView(HTaskView* row)
+{
+    if (!row || IndexOf(row) >= 0) return;
+    row->setParent(m_mainView);
+    m_rows.push_back(row);
+    LayoutRows();
+    row->show();
+    UpdateScrollBar();
+}
+
+void HTaskWindow::RemoveView(HTaskView* row)
+{
+    const int index = IndexOf(row);
+    if (index < 0) return;
+    m_rows.erase(m_rows.begin() + index);
+    delete row;
+    LayoutRows();
+    UpdateScrollBar();
+}
+
+void HTaskWindow::RemoveAllView()
+{
+    std::vector<HTaskView*> rows;
+    rows.swap(m_rows);
+    for (HTaskView* row : rows) delete row;
+    LayoutRows();
+    UpdateScrollBar();
+}
+
+void HTaskWindow::LayoutRows()
+{
+    const int width = m_scroll->viewport()->width();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        m_rows[i]->setGeometry(0, int(i) * HTaskView::kHeight, width, HTaskView::kHeight);
+    }
+    m_mainView->resize(width, int(m_rows.size()) * HTaskView::kHeight);
+}
+
+void HTaskWindow::UpdateScrollBar()
+{
+    // The scroll area's range follows the main view: rows × 30 minus what is visible.
+    m_scroll->verticalScrollBar()->setRange(
+        0, std::max(0, int(m_rows.size()) * HTaskView::kHeight - m_scroll->viewport()->height()));
+}
+
+void HTaskWindow::ShowHide(bool show)
+{
+    if (!m_prefs.GetBool("taskiconfy")) return;
+    if (show) {
+        if (isHidden()) this->show();
+    } else if (isVisible() && m_rows.empty()) {
+        hide();
+    }
+}
+
+void HTaskWindow::ToggleShown()
+{
+    if (isMinimized()) {
+        showNormal();
+        raise();
+    } else if (isHidden()) {
+        show();
+        raise();
+    } else {
+        hide();
+    }
+}
+
+void HTaskWindow::QuitRequested()
+{
+    StoreFrame();
+    RemoveAllView();
+}
+
+void HTaskWindow::StoreFrame()
+{
+    const kit::Rect frame = Frame();
+    if (m_saveFrame) {
+        m_saveFrame(frame);
+    } else {
+        m_prefs.SetData("task_rect", frame);
+        m_prefs.StorePrefs();
+    }
+}
+
+kit::Rect HTaskWindow::Frame() const
+{
+    const QRect g = geometry();
+    return {float(g.left()), float(g.top()), float(g.left() + g.width()),
+            float(g.top() + g.height())};
+}
+
+void HTaskWindow::closeEvent(QCloseEvent* event)
+{
+    // The user cannot close the transfer list; it goes with the application.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    StoreFrame();
+    event->accept();
+}
+
+bool HTaskWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        LayoutRows();
+        UpdateScrollBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+HTaskView* HTaskWindow::LookupTaskView(uint32_t task) const
+{
+    for (HTaskView* row : m_rows) {
+        if (row->Task() == task) return row;
+    }
+    return nullptr;
+}
+
+HTaskView* HTaskWindow::FindFileTrans(uint32_t ref) const
+{
+    for (HTaskView* row : m_rows) {
+        if (row->Type() == HTaskView::kTransferType && row->Ref() == ref) return row;
+    }
+    return nullptr;
+}
+
+HTaskView* HTaskWindow::NextFileTrans(const HTaskView* row) const
+{
+    const int index = IndexOf(row);
+    if (index < 0) return nullptr;
+    for (size_t i = size_t(index) + 1; i < m_rows.size(); ++i) {
+        if (m_rows[i]->Type() == HTaskView::kTransferType) return m_rows[i];
+    }
+    return nullptr;
+}
+
+int HTaskWindow::CountFileTrans() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const HTaskView* row) {
+        return row->Type() == HTaskView::kTransferType;
+    }));
+}
+
+HTaskView* HTaskWindow::RowAt(int index) const
+{
+    return index >= 0 && index < CountRows() ? m_rows[size_t(index)] : nullptr;
+}
+
+int HTaskWindow::IndexOf(const HTaskView* row) const
+{
+    if (!row) return -1;
+    const auto it = std::find(m_rows.begin(), m_rows.end(), row);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+bool HTaskWindow::QueueDownloads() const
+{
+    return m_prefs.GetBool("queue_download");
+}

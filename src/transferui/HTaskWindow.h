@@ -1,0 +1,108 @@
+#pragma once
+
+#include "kit/Geometry.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HPrefs;
+class HTaskView;
+class MessageBridge;
+class QAction;
+class QScrollArea;
+class QTimer;
+class QToolBar;
+
+// The transfer list, titled "Task": one row per pending engine request and per file
+// transfer, stacked in the order they came. It starts the transfers, keeps the local download
+// queue ("queue_download": one transfer at a time), passes on the server's queue positions,
+// lets the user cancel the focused transfer ("Remove task") and removes rows as they end. With
+// "taskiconfy" it shows itself when a row comes and hides itself when the last one goes.
+//
+// The engine posts to Messenger(): 'MADD', 'MUPD', 'MSMT', 'MRET', 'MDOT', 'MUPT', 'MQUE',
+// 'MALL'. The rows' jobs post 'MTRC' to it when they end. Nothing here waits for a transfer
+// thread longer than a moment: cancelling closes the transfer connection.
+class HTaskWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Stores the window's frame under "task_rect".
+    using SaveFrame = std::function<void(const kit::Rect& frame)>;
+
+    static constexpr const char* kRemoveTip = "Remove task";
+    // The pause between the end of a transfer and the start of the next queued one.
+    static constexpr int kNextStartDelayMs = 1000;
+
+    // frame: the setting "task_rect". prefs: "queue_download", "taskiconfy" and what the rows
+    // need; it must outlive the window. application: the transfers' alerts and the "transfer
+    // done" sound. saveFrame: empty stores into prefs and writes the settings file.
+    HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger application,
+                SaveFrame saveFrame = {}, QWidget* parent = nullptr);
+    // Stops every transfer that still runs.
+    ~HTaskWindow() override;
+
+    kit::Messenger Messenger() const;
+    void MessageReceived(const kit::Message& message);
+
+    // Takes the row and puts it under the others.
+    void AddView(HTaskView* row);
+    // Deletes the row (stopping its transfer) and moves the rows below it up.
+    void RemoveView(HTaskView* row);
+    void RemoveAllView();
+    void UpdateScrollBar();
+    // Only with "taskiconfy": show the hidden window, or hide a shown one that has no rows.
+    void ShowHide(bool show);
+    // The application quits: stores the frame under "task_rect" and stops every transfer.
+    void QuitRequested();
+    // The main window's "Show Tasks": a minimised window is restored, a hidden one shown, a
+    // shown one hidden.
+    void ToggleShown();
+
+    // The first row of any type with this task number.
+    HTaskView* LookupTaskView(uint32_t task) const;
+    // The first transfer row with this reference number.
+    HTaskView* FindFileTrans(uint32_t ref) const;
+    // The first transfer row after the given one.
+    HTaskView* NextFileTrans(const HTaskView* row) const;
+    int CountFileTrans() const;
+    int CountRows() const { return int(m_rows.size()); }
+    HTaskView* RowAt(int index) const;
+
+    QAction* RemoveAction() const { return m_removeAction; }
+    QScrollArea* ScrollView() const { return m_scroll; }
+    QWidget* MainView() const { return m_mainView; }
+    kit::Rect Frame() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AddTask(const kit::Message& message);
+    void TransferGranted(const kit::Message& message, bool download);
+    void TransferEnded(const kit::Message& message);
+    void RemoveFocused();
+    void UpdateRemoveButton();
+    void LayoutRows();
+    void StoreFrame();
+    HTaskView* FocusedRow() const;
+    int IndexOf(const HTaskView* row) const;
+    HTaskView* NewRow(const QString& label, uint32_t task, uint32_t type);
+    bool QueueDownloads() const;
+
+    HPrefs& m_prefs;
+    const kit::Messenger m_app;
+    SaveFrame m_saveFrame;
+    std::unique_ptr<MessageBridge> m_bridge;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_removeAction = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_mainView = nullptr;
+    QTimer* m_pulse = nullptr;
+    std::vector<HTaskView*> m_rows;  // children of the main view, top to bottom
+};

@@ -1,0 +1,514 @@
+#include "../support/FakeTransferServer.h"
+#include "engine/HLMessages.h"
+#include "kit/AlertRequest.h"
+#include "store/HPrefs.h"
+#include "transfer/TransferMessages.h"
+#include "transferui/HTaskView.h"
+#include "transferui/HTaskWindow.h"
+#include "widgets/MessageBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using kit::FourCC;
+using test::FakeTransferServer;
+
+namespace {
+
+constexpr uint32_t MSG_REMOVE_TASK = FourCC("MREB");
+constexpr uint32_t MSG_UPDATE_TOOLBAR = FourCC("MUTB");
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Request(uint32_t ref, uint32_t length = 0)
+{
+    return "HTXF" + FakeTransferServer::U32(ref) + FakeTransferServer::U32(length) +
+           FakeTransferServer::U32(0);
+}
+
+class TaskWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kob-task-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "Downloads");
+        HPrefs::Environment env;
+        env.downloadPath = (m_dir / "Downloads").string();
+        m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", env, m_dir / "config");
+        m_app = std::make_unique<MessageBridge>(
+            [this](const kit::Message& m) { m_appSeen.push_back(m); });
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_app.reset();
+        m_prefs.reset();
+        fs::remove_all(m_dir);
+    }
+
+    // As the application makes it: from "task_rect", shown.
+    void MakeWindow()
+    {
+        m_window = std::make_unique<HTaskWindow>(
+            m_prefs->GetRect("task_rect"), *m_prefs, m_app->Messenger(),
+            [this](const kit::Rect& r) { m_saved.push_back(r); });
+        m_window->show();
+    }
+
+    kit::Message Granted(bool download, const FakeTransferServer& server, const std::string& name,
+                         uint32_t ref, int32_t queue = 0, int32_t task = 100, int32_t size = 0)
+    {
+        kit::Message m(download ? MSG_DOWNLOAD_GRANTED : MSG_UPLOAD_GRANTED);
+        m.AddString("address", "127.0.0.1");
+        m.AddInt16("port", int16_t(server.ControlPort()));
+        m.AddString("localpath",
+                    download ? (m_dir / "Downloads" / name).string() : (m_dir / name).string());
+        m.AddString("remotepath", "Files\\" + name);
+        m.AddInt32("ref", int32_t(ref));
+        m.AddInt32("size", size);
+        m.AddInt32("queue", queue);
+        m.AddInt32("task", task);
+        m.AddBool("download", download);
+        return m;
+    }
+    void Post(const kit::Message& m) { m_window->MessageReceived(m); }
+    void AddTask(int32_t task, const char* label = "Getting file list...")
+    {
+        kit::Message m(MSG_TASK_ADD);
+        m.AddString("label", label);
+        m.AddInt32("task", task);
+        m.AddInt32("type", 1);
+        Post(m);
+    }
+    void Task(uint32_t what, int32_t task, const char* name = nullptr, int32_t value = 0)
+    {
+        kit::Message m(what);
+        m.AddInt32("task", task);
+        if (name) m.AddInt32(name, value);
+        Post(m);
+    }
+    void Queue(int32_t ref, int32_t position)
+    {
+        kit::Message m(MSG_QUEUE_POSITION);
+        m.AddInt32("queue", position);
+        m.AddInt32("ref", ref);
+        Post(m);
+    }
+    // Focuses the row the way a click does and presses "Remove task".
+    void RemoveByButton(HTaskView* row)
+    {
+        QTest::mouseClick(row, Qt::LeftButton);
+        EXPECT_TRUE(row->HasFocusOutline());
+        Post(kit::Message(MSG_UPDATE_TOOLBAR));
+        ASSERT_TRUE(m_window->RemoveAction()->isEnabled());
+        m_window->RemoveAction()->trigger();
+    }
+
+    void Settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    int CountSeen(uint32_t what) const
+    {
+        int n = 0;
+        for (const kit::Message& m : m_appSeen) n += m.what == what;
+        return n;
+    }
+    int Sounds() const { return CountSeen(hl::MSG_TRANSFER_DONE_SOUND); }
+    int Alerts() const { return CountSeen(kit::kAlertRequest); }
+    QString Trailing(int row) const { return m_window->RowAt(row)->TrailingText(); }
+
+    fs::path m_dir;
+    std::unique_ptr<HPrefs> m_prefs;
+    std::unique_ptr<MessageBridge> m_app;
+    std::vector<kit::Message> m_appSeen;
+    std::vector<kit::Rect> m_saved;
+    std::unique_ptr<HTaskWindow> m_window;
+};
+
+TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
+{
+    const std::string data = "0123456789";
+    FakeTransferServer server;
+    server.ReceiveRequest()
+        .Send(FakeTransferServer::DownloadObjectHead(10) + data.substr(0, 4))
+        .Gate()
+        .Send(data.substr(4))
+        .Hold();
+    ASSERT_TRUE(server.Start());
+    MakeWindow();
+
+    Post(Granted(true, server, "ten.txt", 7, 3, 100, 10));
+    ASSERT_EQ(m_window->CountRows(), 1);
+    HTaskView* row = m_window->RowAt(0);
+    EXPECT_EQ(row->Label(), QStringLiteral("ten.txt"));
+    EXPECT_EQ(row->TrailingText(), QStringLiteral("waiting queue: 3"));
+    EXPECT_EQ(row->MaxValue(), 3u);
+    EXPECT_EQ(row->Value(), 0u);
+    EXPECT_FALSE(row->HasStarted());
+
+    Queue(8, 0);  // another transfer's position
+    Queue(7, 2);
+    EXPECT_EQ(row->Value(), 1u);
+    EXPECT_EQ(row->TrailingText(), QStringLiteral("waiting queue: 2"));
+    Settle(100);
+    EXPECT_FALSE(row->HasStarted());
+    EXPECT_FALSE(server.Accepted());
+
+    Queue(7, 0);
+    EXPECT_EQ(row->Value(), 3u);
+    EXPECT_TRUE(row->HasStarted());
+    // The job's reports reach the row: the bar now counts bytes.
+    ASSERT_TRUE(WaitFor([&] { return row->MaxValue() == 10 && row->Value() == 4; }));
+    EXPECT_EQ(row->Label(), QStringLiteral("ten.txt"));
+    EXPECT_TRUE(row->TrailingText().startsWith(QStringLiteral("40% ")))
+        << row->TrailingText().toStdString();
+    EXPECT_FALSE(row->IsBusy());
+    EXPECT_EQ(server.Received(), Request(7));
+
+    server.OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "ten.txt"), data);
+    Settle(50);
+    EXPECT_EQ(Sounds(), 1);
+    EXPECT_EQ(Alerts(), 0);
+}
+
+// Three downloads whose servers each wait for the test before sending.
+struct ThreeDownloads {
+    std::array<FakeTransferServer, 3> servers;
+    const std::array<std::string, 3> data{"first file", "second", "third!"};
+
+    bool Start()
+    {
+        for (size_t i = 0; i < 3; ++i) {
+            servers[i]
+                .ReceiveRequest()
+                .Gate()
+                .Send(FakeTransferServer::DownloadObject(data[i]))
+                .Hold();
+            if (!servers[i].Start()) return false;
+        }
+        return true;
+    }
+    static std::string Name(size_t i) { return "file" + std::to_string(i); }
+};
+
+TEST_F(TaskWindowTest, QueuedDownloadsRunOneAfterAnotherWithAPause)
+{
+    m_prefs->SetData("queue_download", true);
+    ThreeDownloads three;
+    ASSERT_TRUE(three.Start());
+    MakeWindow();
+    for (size_t i = 0; i < 3; ++i)
+        Post(Granted(true, three.servers[i], ThreeDownloads::Name(i), uint32_t(i + 1)));
+
+    EXPECT_TRUE(m_window->RowAt(0)->HasStarted());
+    for (int i : {1, 2}) {
+        EXPECT_FALSE(m_window->RowAt(i)->HasStarted());
+        EXPECT_EQ(Trailing(i), QStringLiteral("waiting queue..."));
+    }
+    ASSERT_TRUE(WaitFor([&] { return three.servers[0].Accepted(); }));
+    Settle(150);
+    EXPECT_FALSE(three.servers[1].Accepted());
+    EXPECT_FALSE(three.servers[2].Accepted());
+
+    for (size_t i = 0; i + 1 < 3; ++i) {
+        three.servers[i].OpenGate();
+        ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == int(2 - i); }));
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        ASSERT_TRUE(WaitFor([&] { return three.servers[i + 1].Accepted(); }, 4000));
+        EXPECT_GE(sinceEnd.elapsed(), 900) << "the next download starts about a second later";
+        if (i == 0) {
+            Settle(150);
+            EXPECT_FALSE(three.servers[2].Accepted());
+        }
+    }
+    three.servers[2].OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadFile(m_dir / "Downloads" / ThreeDownloads::Name(i)), three.data[i]);
+    Settle(50);
+    EXPECT_EQ(Sounds(), 3);
+}
+
+TEST_F(TaskWindowTest, WithoutTheLocalQueueDownloadsRunAtOnce)
+{
+    m_prefs->SetData("queue_download", false);
+    ThreeDownloads three;
+    ASSERT_TRUE(three.Start());
+    MakeWindow();
+    for (size_t i = 0; i < 3; ++i)
+        Post(Granted(true, three.servers[i], ThreeDownloads::Name(i), uint32_t(i + 1)));
+
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_window->RowAt(i)->HasStarted()) << i;
+    ASSERT_TRUE(WaitFor([&] {
+        return three.servers[0].Accepted() && three.servers[1].Accepted() &&
+               three.servers[2].Accepted();
+    }));
+    for (auto& server : three.servers) server.OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadFile(m_dir / "Downloads" / ThreeDownloads::Name(i)), three.data[i]);
+    Settle(50);
+    EXPECT_EQ(Sounds(), 3);
+}
+
+TEST_F(TaskWindowTest, RemoveTaskOnWaitingAndRunningRows)
+{
+    m_prefs->SetData("queue_download", true);
+    FakeTransferServer silent, next, never;
+    silent.ReceiveRequest().Hold();  // sends nothing: the job waits for data
+    next.ReceiveRequest().Send(FakeTransferServer::DownloadObject("abc")).Hold();
+    never.ReceiveRequest().Hold();
+    ASSERT_TRUE(silent.Start() && next.Start() && never.Start());
+    MakeWindow();
+    EXPECT_FALSE(m_window->RemoveAction()->isEnabled());
+
+    AddTask(1);
+    Post(Granted(true, silent, "silent", 11, 0, 101));
+    Post(Granted(true, next, "next", 12, 0, 102));
+    Post(Granted(true, never, "never", 13, 0, 103));
+    ASSERT_EQ(m_window->CountRows(), 4);
+    HTaskView* progress = m_window->RowAt(0);
+    HTaskView* running = m_window->RowAt(1);
+    HTaskView* waiting = m_window->RowAt(3);
+    ASSERT_TRUE(WaitFor([&] { return silent.Accepted(); }));
+
+    // An engine request's row cannot be removed.
+    progress->setFocus();
+    Post(kit::Message(MSG_REMOVE_TASK));
+    Settle(50);
+    EXPECT_EQ(m_window->CountRows(), 4);
+
+    QElapsedTimer t;
+    t.start();
+    RemoveByButton(waiting);
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 3; }, 1000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(m_window->LookupTaskView(103), nullptr);
+    EXPECT_TRUE(running->IsRunning());
+    EXPECT_FALSE(m_window->RowAt(2)->HasStarted());
+
+    t.restart();
+    RemoveByButton(running);
+    EXPECT_LT(t.elapsed(), 500) << "cancelling must not wait for the silent server";
+    ASSERT_TRUE(WaitFor([&] { return m_window->LookupTaskView(101) == nullptr; }, 1000));
+    EXPECT_TRUE(silent.WaitUntilDone(std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(silent.PeerClosed());
+    // The next download starts at once, not after the pause of a transfer that ended.
+    ASSERT_TRUE(WaitFor([&] { return next.Accepted(); }, 800));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }));
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "next"), "abc");
+    Settle(1200);  // past the pause of the cancelled row's end: nothing starts twice
+    EXPECT_EQ(m_window->CountRows(), 1);
+    EXPECT_FALSE(never.Accepted());
+    EXPECT_EQ(Sounds(), 1);
+    EXPECT_EQ(Alerts(), 0);
+}
+
+TEST_F(TaskWindowTest, ConnectionGoneStopsEveryTransferAndEmptiesTheWindow)
+{
+    m_prefs->SetData("queue_download", false);
+    FakeTransferServer a, b;
+    a.ReceiveRequest().Hold();
+    b.ReceiveRequest().Hold();
+    ASSERT_TRUE(a.Start() && b.Start());
+    MakeWindow();
+    AddTask(1);
+    Post(Granted(true, a, "a", 1, 0, 101));
+    Post(Granted(true, b, "b", 2, 0, 102));
+    ASSERT_TRUE(WaitFor([&] { return a.Accepted() && b.Accepted(); }));
+    ASSERT_TRUE(m_window->RowAt(1)->IsRunning() && m_window->RowAt(2)->IsRunning());
+
+    QElapsedTimer t;
+    t.start();
+    Post(kit::Message(MSG_TASK_REMOVE_ALL));
+    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_EQ(m_window->CountRows(), 0);
+    EXPECT_EQ(m_window->MainView()->height(), 0);
+    EXPECT_TRUE(a.WaitUntilDone(std::chrono::milliseconds(1000)) && a.PeerClosed());
+    EXPECT_TRUE(b.WaitUntilDone(std::chrono::milliseconds(1000)) && b.PeerClosed());
+    Settle(100);
+    EXPECT_EQ(Sounds(), 0);
+    EXPECT_EQ(Alerts(), 0);
+}
+
+TEST_F(TaskWindowTest, UploadStartsAtOnceInRedAndADownloadWaitsForIt)
+{
+    m_prefs->SetData("queue_download", true);
+    // Larger than what the sockets buffer, so the upload runs until the server reads.
+    const fs::path file = m_dir / "big.bin";
+    std::ofstream(file, std::ios::binary).put('x');
+    fs::resize_file(file, 32u << 20);
+    FakeTransferServer up, down;
+    up.ReceiveRequest().Gate().ReceiveAnnounced().Hold();
+    down.ReceiveRequest().Send(FakeTransferServer::DownloadObject("later")).Hold();
+    ASSERT_TRUE(up.Start() && down.Start());
+    MakeWindow();
+
+    Post(Granted(false, up, "big.bin", 21, 0, 201));
+    HTaskView* upload = m_window->RowAt(0);
+    EXPECT_TRUE(upload->HasStarted());
+    EXPECT_FALSE(upload->IsDownload());
+    EXPECT_EQ(upload->Label(), QStringLiteral("big.bin"));
+    Post(Granted(true, down, "later", 22, 0, 202));
+    EXPECT_EQ(Trailing(1), QStringLiteral("waiting queue..."));
+    ASSERT_TRUE(WaitFor([&] { return upload->BarColor() == QColor(255, 0, 0); }));
+    ASSERT_TRUE(WaitFor([&] { return upload->MaxValue() == (32u << 20); }));
+    Settle(100);
+    EXPECT_FALSE(down.Accepted());
+
+    up.OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }, 4000));
+    EXPECT_TRUE(up.WaitUntilDone());
+    EXPECT_EQ(up.Received().size(), 16 + 133 + (32u << 20));
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "later"), "later");
+    Settle(50);
+    EXPECT_EQ(Sounds(), 2);
+}
+
+TEST_F(TaskWindowTest, TaskiconfyShowsWithTheFirstRowAndHidesWithTheLast)
+{
+    for (bool iconfy : {true, false}) {
+        SCOPED_TRACE(iconfy ? "taskiconfy on" : "taskiconfy off");
+        m_prefs->SetData("taskiconfy", iconfy);
+        MakeWindow();
+        m_window->hide();  // the application hides it at once when "taskiconfy" is on
+
+        AddTask(1);
+        EXPECT_EQ(m_window->isVisible(), iconfy);
+        m_window->show();
+        AddTask(2);
+        Task(MSG_TASK_REMOVE, 1);
+        EXPECT_TRUE(m_window->isVisible()) << "a row is left";
+        Task(MSG_TASK_REMOVE, 2);
+        EXPECT_EQ(m_window->isVisible(), !iconfy);
+
+        // A transfer that ends (here with nothing to receive) takes the window with it.
+        FakeTransferServer empty;
+        empty.ReceiveRequest().Send(FakeTransferServer::DownloadObject("")).Hold();
+        ASSERT_TRUE(empty.Start());
+        m_window->hide();
+        Post(Granted(true, empty, "empty", 5));
+        EXPECT_EQ(m_window->isVisible(), iconfy);
+        m_window->show();
+        ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+        EXPECT_EQ(m_window->isVisible(), !iconfy);
+        EXPECT_FALSE(fs::exists(m_dir / "Downloads" / "empty"));
+        m_window.reset();
+    }
+    EXPECT_EQ(Sounds(), 0);
+}
+
+TEST_F(TaskWindowTest, EngineProgressRowsStackAndFollowTheirTasks)
+{
+    MakeWindow();
+    AddTask(1, "Connecting...");
+    HTaskView* first = m_window->RowAt(0);
+    EXPECT_EQ(first->Label(), QStringLiteral("Connecting..."));
+    EXPECT_EQ(first->Type(), 1u);
+    EXPECT_EQ(first->MaxValue(), 10u);
+    EXPECT_EQ(first->Value(), 0u);
+
+    Task(MSG_TASK_UPDATE, 1, "update", 6);
+    EXPECT_EQ(first->Value(), 6u);
+    Task(MSG_TASK_UPDATE, 1, "update", 4);  // a value, not an advance
+    EXPECT_EQ(first->Value(), 4u);
+    Task(MSG_TASK_SET_MAX, 1, "max_value", 20);
+    EXPECT_EQ(first->MaxValue(), 20u);
+    // Unknown tasks are ignored.
+    Task(MSG_TASK_UPDATE, 99, "update", 9);
+    Task(MSG_TASK_SET_MAX, 99, "max_value", 3);
+    Task(MSG_TASK_REMOVE, 99);
+    Queue(99, 0);
+    EXPECT_EQ(first->Value(), 4u);
+    EXPECT_EQ(m_window->CountRows(), 1);
+
+    for (int task = 2; task <= 10; ++task) AddTask(task);
+    AddTask(5, "same number");  // the first row with a task number is the one found
+    ASSERT_EQ(m_window->CountRows(), 11);
+    EXPECT_EQ(m_window->LookupTaskView(5), m_window->RowAt(4));
+    const int width = m_window->ScrollView()->viewport()->width();
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(m_window->RowAt(i)->geometry(), QRect(0, i * 30, width, 30)) << i;
+    }
+    QScrollBar* bar = m_window->ScrollView()->verticalScrollBar();
+    const int visible = m_window->ScrollView()->viewport()->height();
+    EXPECT_EQ(bar->maximum(), std::max(0, 11 * 30 - visible));
+
+    // An end report counts only for the row it came from: a late one that names a row by an
+    // address a newer row now has is ignored.
+    kit::Message ended(hl::MSG_TRANSFER_ENDED);
+    ended.AddPointer("pointer", m_window->RowAt(1));
+    ended.AddInt64(HTaskView::kSerialField, m_window->RowAt(1)->Serial() + 1000);
+    Post(ended);
+    EXPECT_EQ(m_window->CountRows(), 11);
+
+    Task(MSG_TASK_REMOVE, 3);
+    ASSERT_EQ(m_window->CountRows(), 10);
+    EXPECT_EQ(m_window->RowAt(2)->Task(), 4u);
+    EXPECT_EQ(m_window->RowAt(2)->geometry().top(), 60);
+    EXPECT_EQ(bar->maximum(), std::max(0, 10 * 30 - visible));
+    EXPECT_EQ(m_window->CountFileTrans(), 0);
+
+    Post(kit::Message(MSG_TASK_REMOVE_ALL));
+    EXPECT_EQ(m_window->CountRows(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    Post(kit::Message(MSG_UPDATE_TOOLBAR));
+    EXPECT_FALSE(m_window->RemoveAction()->isEnabled());
+}
+
+TEST_F(TaskWindowTest, WindowTakesTaskRectAndStoresItOnQuit)
+{
+    m_prefs->SetData("task_rect", kit::Rect{40, 60, 340, 260});
+    MakeWindow();
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Task"));
+    EXPECT_EQ(m_window->geometry(), QRect(40, 60, 300, 200));
+    EXPECT_EQ(m_window->minimumWidth(), 300);
+    EXPECT_EQ(m_window->maximumWidth(), 300);
+    EXPECT_FALSE(m_window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(m_window->RemoveAction()->toolTip(), QStringLiteral("Remove task"));
+
+    m_window->resize(300, 320);
+    m_window->QuitRequested();
+    ASSERT_EQ(m_saved.size(), 1u);
+    EXPECT_EQ(m_saved[0], (kit::Rect{40, 60, 340, 380}));
+}
+
+}  // namespace
