@@ -1,0 +1,202 @@
+// The command line: what each good line asks for, and a clear reason for each bad one.
+
+#include "cli/CliArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Command = CliOptions::Command;
+using Outcome = CliArguments::Outcome;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+CliArguments::Result Parse(const Args& args, const char* envPassword = nullptr)
+{
+    return CliArguments::Parse(args, [envPassword](const char* name) -> const char* {
+        return std::string(name) == CliArguments::kPasswordVariable ? envPassword : nullptr;
+    });
+}
+
+TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
+{
+    struct Case {
+        Args args;
+        const char* envPassword;
+        std::function<void(const CliOptions&)> check;
+    };
+    const Case cases[] = {
+        {{"example.org", "info"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.host, "example.org");
+             EXPECT_EQ(o.port, 5500);
+             EXPECT_EQ(o.command, Command::Info);
+             EXPECT_EQ(o.login, "");
+             EXPECT_EQ(o.password, "");
+             EXPECT_FALSE(o.nick || o.icon || o.encoding || o.json);
+             EXPECT_EQ(o.timeout, 30s);
+         }},
+        {{"127.0.0.1:5600", "users"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.host, "127.0.0.1");
+             EXPECT_EQ(o.port, 5600);
+             EXPECT_EQ(o.command, Command::Users);
+         }},
+        {{"[::1]:5501", "info"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.host, "::1");
+             EXPECT_EQ(o.port, 5501);
+         }},
+        {{"fe80::1", "info"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.host, "fe80::1");
+             EXPECT_EQ(o.port, 5500);
+         }},
+        {{"hotline://ada:pw%21@example.org:5600/", "info"}, "from-env",
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.host, "example.org");
+             EXPECT_EQ(o.port, 5600);
+             EXPECT_EQ(o.login, "ada");
+             EXPECT_EQ(o.password, "pw!");
+         }},
+        // Options win over the address, and the address over the environment.
+        {{"--login", "bob", "--password=opt", "hotline://ada:pw@example.org", "info"}, "from-env",
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.login, "bob");
+             EXPECT_EQ(o.password, "opt");
+         }},
+        {{"--login=bob", "example.org", "info"}, "from-env",
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.login, "bob");
+             EXPECT_EQ(o.password, "from-env");
+         }},
+        {{"--nick", "Ada", "--icon", "130", "--encoding", "shift-jis", "--json", "--timeout",
+          "2.5", "example.org", "info"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.nick, "Ada");
+             EXPECT_EQ(o.icon, 130);
+             EXPECT_EQ(o.encoding, 12);
+             EXPECT_TRUE(o.json);
+             EXPECT_EQ(o.timeout, 2500ms);
+         }},
+        // After HOST nothing is an option: a text may start with dashes.
+        {{"example.org", "chat", "--json is -not- an option"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Chat);
+             EXPECT_EQ(o.text, "--json is -not- an option");
+             EXPECT_FALSE(o.json);
+         }},
+        {{"--", "example.org", "msg", "65535", "hi there"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Msg);
+             EXPECT_EQ(o.userId, 65535);
+             EXPECT_EQ(o.text, "hi there");
+         }},
+        {{"example.org", "whois", "1"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Whois);
+             EXPECT_EQ(o.userId, 1);
+         }},
+        {{"example.org", "nick", "Bob"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.text, "Bob");
+             EXPECT_FALSE(o.newIcon);
+         }},
+        {{"example.org", "nick", "Bob", "0"}, nullptr,
+         [](const CliOptions& o) { EXPECT_EQ(o.newIcon, 0); }},
+        {{"example.org", "kick", "12"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Kick);
+             EXPECT_EQ(o.userId, 12);
+         }},
+        {{"example.org", "ban", "12"}, nullptr,
+         [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Ban); }},
+        {{"example.org", "listen", "0.25"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Listen);
+             EXPECT_EQ(o.listenFor, 250ms);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto result = Parse(c.args, c.envPassword);
+        ASSERT_EQ(result.outcome, Outcome::Run) << result.error;
+        c.check(result.options);
+    }
+}
+
+TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
+{
+    struct Case {
+        Args args;
+        const char* error;  // a part of the message
+    };
+    const Case cases[] = {
+        {{}, "no HOST given"},
+        {{"--json"}, "no HOST given"},
+        {{"example.org"}, "no COMMAND given"},
+        {{"example.org", "dance"}, "unknown command \"dance\""},
+        {{"example.org", "--help"}, "unknown command \"--help\""},
+        {{"--frobnicate", "example.org", "info"}, "unknown option --frobnicate"},
+        {{"--login"}, "--login needs a value"},
+        {{"--json=yes", "example.org", "info"}, "--json takes no value"},
+        {{"--nick", "", "example.org", "info"}, "--nick may not be empty"},
+        {{"--icon", "65536", "example.org", "info"}, "--icon takes a number from 0 to 65535"},
+        {{"--icon", "-1", "example.org", "info"}, "--icon takes a number"},
+        {{"--encoding", "Klingon", "example.org", "info"}, "unknown encoding \"Klingon\""},
+        {{"--timeout", "0", "example.org", "info"}, "--timeout takes"},
+        {{"--timeout", "1e3", "example.org", "info"}, "--timeout takes"},
+        {{"--timeout", "86401", "example.org", "info"}, "--timeout takes"},
+        {{"example.org:0", "info"}, "bad HOST[:PORT] \"example.org:0\""},
+        {{"example.org:65536", "info"}, "bad HOST"},
+        {{"example.org:", "info"}, "bad HOST"},
+        {{"example.org:55x", "info"}, "bad HOST"},
+        {{"[::1", "info"}, "bad HOST"},
+        {{"[::1]5500", "info"}, "bad HOST"},
+        {{"hotline://", "info"}, "bad HOST"},
+        {{"hotline://example.org/Files/x", "info"}, "bad HOST"},
+        {{"example.org", "info", "extra"}, "usage: info"},
+        {{"example.org", "chat"}, "usage: chat TEXT"},
+        {{"example.org", "chat", "a", "b"}, "usage: chat TEXT"},
+        {{"example.org", "chat", ""}, "TEXT may not be empty"},
+        {{"example.org", "msg", "5"}, "usage: msg USERID TEXT"},
+        {{"example.org", "msg", "0", "hi"}, "USERID takes a number from 1 to 65535"},
+        {{"example.org", "msg", "12x", "hi"}, "USERID takes"},
+        {{"example.org", "whois", "65536"}, "USERID takes"},
+        {{"example.org", "kick", "-3"}, "USERID takes"},
+        {{"example.org", "nick", "Bob", "icon"}, "ICON takes a number"},
+        {{"example.org", "nick", "", "3"}, "NICK may not be empty"},
+        {{"example.org", "listen"}, "usage: listen SECONDS"},
+        {{"example.org", "listen", "0"}, "SECONDS takes"},
+        {{"example.org", "listen", "-1"}, "SECONDS takes"},
+        {{"example.org", "listen", "1."}, "SECONDS takes"},
+        {{"example.org", "listen", "soon"}, "SECONDS takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto result = Parse(c.args);
+        EXPECT_EQ(result.outcome, Outcome::BadUsage);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+TEST(CliArgumentsTest, HelpComesBeforeEverythingElse)
+{
+    EXPECT_EQ(Parse({"--help"}).outcome, Outcome::Help);
+    EXPECT_EQ(Parse({"--json", "-h", "--frobnicate"}).outcome, Outcome::Help);
+    const std::string help = CliArguments::HelpText();
+    for (const char* word : {"info", "users", "chat TEXT", "msg USERID TEXT", "whois USERID",
+                             "nick NICK [ICON]", "kick USERID", "ban USERID", "listen SECONDS",
+                             "--login", "--password", "KOBALTRINE_PASSWORD", "--nick", "--icon",
+                             "--encoding", "Shift-JIS", "--json", "--timeout", "Exit status"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace

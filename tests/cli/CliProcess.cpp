@@ -1,0 +1,124 @@
+#include "CliProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace kobtest {
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool IsReplaced(std::string_view entry)
+{
+    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=",
+                             "KOBALTRINE_PASSWORD="}) {
+        if (entry.substr(0, std::strlen(name)) == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+fs::path CliProcess::Program()
+{
+    return fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine-cli";
+}
+
+CliProcess::CliProcess(fs::path dir, std::vector<std::string> args, Environment extra)
+    : m_dir(std::move(dir)), m_args(std::move(args)), m_extra(std::move(extra))
+{
+    for (const char* folder : {"home", "config", "data", "runtime"}) {
+        fs::create_directories(m_dir / folder);
+    }
+}
+
+CliProcess::~CliProcess()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool CliProcess::Start()
+{
+    // Everything the child needs is made before the fork.
+    const std::string program = Program().string();
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), m_args.begin(), m_args.end());
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry; ++entry) {
+        if (!IsReplaced(*entry)) envStrings.emplace_back(*entry);
+    }
+    envStrings.push_back("HOME=" + (m_dir / "home").string());
+    envStrings.push_back("XDG_CONFIG_HOME=" + ConfigHome().string());
+    envStrings.push_back("XDG_DATA_HOME=" + (m_dir / "data").string());
+    envStrings.push_back("XDG_RUNTIME_DIR=" + RuntimeDir().string());
+    for (const auto& [name, value] : m_extra) envStrings.push_back(name + "=" + value);
+    std::vector<char*> argv, envp;
+    for (std::string& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (std::string& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string outPath = (m_dir / "stdout").string();
+    const std::string errPath = (m_dir / "stderr").string();
+
+    m_pid = fork();
+    if (m_pid < 0) return false;
+    if (m_pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return true;
+}
+
+CliProcess::Outcome CliProcess::Wait(std::chrono::milliseconds limit)
+{
+    Outcome outcome;
+    if (m_pid <= 0) return outcome;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            outcome.ended = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_pid = -1;
+    if (outcome.ended && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    outcome.out = ReadWhole(m_dir / "stdout");
+    outcome.err = ReadWhole(m_dir / "stderr");
+    return outcome;
+}
+
+}  // namespace kobtest
