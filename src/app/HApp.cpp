@@ -1,9 +1,14 @@
 #include "app/HApp.h"
 
 #include "app/HSoundPlayer.h"
+#include "app/HUserList.h"
 #include "app/HWindow.h"
+#include "chat/ChatContext.h"
+#include "chat/ChatMessages.h"
 #include "chat/HAgreeWindow.h"
 #include "chat/HInfoWindow.h"
+#include "chat/HPrvChatWindow.h"
+#include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "kit/AlertRequest.h"
@@ -34,6 +39,7 @@ constexpr uint32_t MSG_RELOAD_ICONS = FourCC("MRES");
 constexpr uint32_t MSG_OPEN_CONVERSATION = FourCC("MSCM");
 constexpr uint32_t MSG_CONVERSATION_CLOSED = FourCC("MCLM");
 constexpr uint32_t SOUND_SERVER_MESSAGE = FourCC("SDSM");
+constexpr uint32_t MSG_CREATE_PRVCHAT = FourCC("UWCC");
 // The engine posts a message from the server itself under the code of a chat command.
 constexpr uint32_t H_SERVER_MESSAGE = H_SEND_CHAT;
 
@@ -165,11 +171,32 @@ void HApp::MessageReceived(const kit::Message& message)
         break;
     case H_CHAT_RECEIVED:
     case H_MESSAGE_RECEIVED:
-    case H_USER_CHANGED:
-    case MSG_STYLE_CHANGED:
     case MSG_OPEN_CONVERSATION:
     case MSG_CONVERSATION_CLOSED:
         m_mainWindow->MessageReceived(message);
+        break;
+    case H_USER_CHANGED:
+    case MSG_STYLE_CHANGED:
+        m_mainWindow->MessageReceived(message);
+        for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
+        break;
+    case H_PRVCHAT_JOINED:
+    case H_PRVCHAT_USER_LIST:
+    case H_PRVCHAT_TEXT_RECEIVED:
+    case H_PRVCHAT_USER_CHANGED:
+    case H_PRVCHAT_USER_LEFT:
+    case H_PRVCHAT_TOPIC_CHANGED:
+    case chatmsg::kSendPrvChat:
+    case chatmsg::kInviteToPrvChat:
+    case chatmsg::kPrvChatClosed:
+    case MSG_CREATE_PRVCHAT:
+    case MSG_PRVCHAT_INVITATION:
+        RoutePrvChat(message);
+        break;
+    case MSG_FILE_INFO_RECEIVED:
+        (new HInfoWindow(QString::fromStdString(message.GetString("title")),
+                         QString::fromStdString(message.GetString("text"))))
+            ->show();
         break;
     case H_AGREEMENT_RECEIVED:
         HAgreeWindow::Agreement(*m_prefs, message.GetString("text"))->show();
@@ -231,6 +258,85 @@ void HApp::MessageReceived(const kit::Message& message)
         if (FindSoundEvent(message.what)) {
             if (m_soundOn) m_sounds->Play(message.what);
         }
+        break;
+    }
+}
+
+std::vector<HPrvChatWindow*> HApp::PrvChatWindows() const
+{
+    std::vector<HPrvChatWindow*> open;
+    for (const auto& w : m_prvChats)
+        if (w) open.push_back(w.data());
+    return open;
+}
+
+HPrvChatWindow* HApp::FindPrvChat(int32_t pcref) const
+{
+    for (HPrvChatWindow* w : PrvChatWindows())
+        if (w->PrivateChatReference() == pcref) return w;
+    return nullptr;
+}
+
+void HApp::RoutePrvChat(const kit::Message& message)
+{
+    const auto pcref = int32_t(chatmsg::IntField(message, "pcref"));
+    HPrvChatWindow* window = FindPrvChat(pcref);
+    switch (message.what) {
+    case H_PRVCHAT_JOINED: {
+        auto* w = new HPrvChatWindow(ChatContext::FromApp(*this), pcref);
+        m_prvChats.emplace_back(w);
+        w->show();
+        break;
+    }
+    case H_PRVCHAT_USER_LIST:
+        if (window) window->AddMembers(message);
+        break;
+    case H_PRVCHAT_TEXT_RECEIVED:
+        if (window) {
+            kit::Message text = message;
+            text.what = chatmsg::kPrvChatText;
+            window->MessageReceived(text);
+        }
+        break;
+    case H_PRVCHAT_USER_CHANGED:
+        for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
+        break;
+    case H_PRVCHAT_USER_LEFT:
+        if (window) window->RemoveUserItem(uint32_t(chatmsg::IntField(message, "sock")));
+        break;
+    case H_PRVCHAT_TOPIC_CHANGED:
+        if (window && message.HasField("text")) window->MessageReceived(message);
+        break;
+    case chatmsg::kSendPrvChat: {
+        kit::Message m(H_SEND_PRVCHAT);
+        m.AddString("text", message.GetString("text"));
+        m.AddInt32("pcref", pcref);
+        m_engine->PostMessage(m);
+        break;
+    }
+    case chatmsg::kInviteToPrvChat:
+    case MSG_CREATE_PRVCHAT: {
+        kit::Message m(message.what == MSG_CREATE_PRVCHAT ? H_PRVCHAT_CREATE : H_PRVCHAT_INVITE);
+        m.AddInt32("pcref", pcref);
+        m.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
+        m_engine->PostMessage(m);
+        break;
+    }
+    case chatmsg::kPrvChatClosed: {
+        kit::Message leave(H_PRVCHAT_LEAVE);
+        leave.AddInt32("pcref", pcref);
+        m_engine->PostMessage(leave);
+        const int64_t id = message.GetInt64("window");
+        std::erase_if(m_prvChats, [id](const QPointer<HPrvChatWindow>& w) {
+            return !w || HUserList::WindowId(w.data()) == id;
+        });
+        break;
+    }
+    case MSG_PRVCHAT_INVITATION:
+        (new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger()))
+            ->show();
+        break;
+    default:
         break;
     }
 }

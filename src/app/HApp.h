@@ -5,14 +5,17 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class HLDat;
+class HPrvChatWindow;
 class HotlineClient;
 class HPrefs;
 class HSoundPlayer;
@@ -44,6 +47,8 @@ public:
     kit::Messenger EngineMessenger() const;
     HotlineClient& Engine() { return *m_engine; }
     HWindow* MainWindow() const { return m_mainWindow.get(); }
+    // The open private chat windows, oldest first.
+    std::vector<HPrvChatWindow*> PrvChatWindows() const;
 
     std::string Nick() const;
     void SetNick(const std::string& nick);
@@ -83,6 +88,8 @@ private:
     void SendLogin();
     void ShowAlert(const kit::Message& message);
     void ForwardToEngineIfConnected(kit::Message message);
+    HPrvChatWindow* FindPrvChat(int32_t pcref) const;
+    void RoutePrvChat(const kit::Message& message);
     void QuitRequested();
 
     std::unique_ptr<MessageBridge> m_bridge;
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<HotlineClient> m_engine;
     std::unique_ptr<HSoundPlayer> m_sounds;
     std::unique_ptr<HWindow> m_mainWindow;
+    std::vector<QPointer<HPrvChatWindow>> m_prvChats;
     std::filesystem::path m_bookmarkDir;
     std::string m_login;
     std::string m_password;

@@ -6,6 +6,12 @@
 #include "app/HUserItem.h"
 #include "app/HUserList.h"
 #include "app/MLTextControl.h"
+#include "chat/ChatContext.h"
+#include "chat/ChatMessages.h"
+#include "chat/ChatUtils.h"
+#include "chat/HMsgChatWindow.h"
+#include "chat/HMsgWindow.h"
+#include "chat/HSendMsgWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
 #include "kit/AlertRequest.h"
@@ -71,8 +77,6 @@ constexpr uint32_t SOUND_USER_LOGOUT = FourCC("SDLO");
 bool HasWindowFor(uint32_t what)
 {
     switch (what) {
-    case MSG_SEND_MESSAGE:
-    case MSG_CREATE_PRVCHAT:
     case MSG_NEWS:
     case MSG_FILES:
     case MSG_TASKS:
@@ -370,6 +374,29 @@ void HWindow::MessageReceived(const kit::Message& message)
     case MSG_USER_INFO:
         PostSelectedToApp(message);
         break;
+    case MSG_CREATE_PRVCHAT: {
+        kit::Message create = message;
+        create.RemoveName("pcref");
+        create.AddInt32("pcref", 0);
+        PostSelectedToApp(create);
+        break;
+    }
+    case H_MESSAGE_RECEIVED:
+        ReceiveMessage(message);
+        break;
+    case MSG_SEND_MESSAGE:
+        SendMessageToSelected();
+        break;
+    case chatmsg::kOpenConversation:
+        OpenConversation(message);
+        break;
+    case chatmsg::kConversationClosed: {
+        const int64_t id = message.GetInt64("pointer");
+        std::erase_if(m_msgChats, [id](const QPointer<HMsgChatWindow>& w) {
+            return !w || HUserList::WindowId(w.data()) == id;
+        });
+        break;
+    }
     case MSG_BOOKMARK:
         OpenBookmark(message.GetString("name"));
         break;
@@ -479,24 +506,103 @@ void HWindow::RemoveUser(uint16_t sock)
     const int index = m_userList->IndexOfUser(sock);
     if (index < 0) return;
     std::unique_ptr<HUserItem> item(m_userList->DeleteItem(index));
-    if (m_app.Prefs().GetBool("showlogin")) {
-        std::string nick = item->Nick().toStdString();
-        // The item holds the nick in UTF-8 already.
+    // The item holds the nick in UTF-8 already.
+    const std::string nick = item->Nick().toStdString();
+    if (m_app.Prefs().GetBool("showlogin"))
         InsertChatMessage("\n<<<  " + nick + " has left. " + TimeText("hms") + "   >>>");
-    }
     m_app.Messenger().SendMessage(SOUND_USER_LOGOUT);
+    if (HMsgChatWindow* chat = FindMsgChat(sock)) {
+        kit::Message logout(chatmsg::kUserLoggedOut);
+        logout.AddString("nick", nick);
+        chat->Messenger().SendMessage(logout);
+    }
 }
 
 void HWindow::RemoveAllUsers() { m_userList->RemoveAll(); }
 
-bool HWindow::FindUser(uint32_t sock, uint32_t* icon, std::string* wireNick) const
+bool HWindow::FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const
 {
     const int index = m_userList->IndexOfUser(sock);
     if (index < 0) return false;
     const HUserItem* item = m_userList->UserItemAt(index);
     *icon = item->IconNumber();
-    *wireNick = item->Nick().toStdString();
+    *nick = item->Nick().toStdString();
     return true;
+}
+
+HMsgChatWindow* HWindow::FindMsgChat(uint32_t sock) const
+{
+    for (auto it = m_msgChats.rbegin(); it != m_msgChats.rend(); ++it)
+        if (*it && (*it)->Sock() == sock) return it->data();
+    return nullptr;
+}
+
+HMsgChatWindow* HWindow::MakeMessageChat(uint32_t sock, uint32_t icon, const std::string& nick,
+                                         const std::string& text)
+{
+    auto* window =
+        new HMsgChatWindow(ChatContext::FromApp(m_app), QString::fromStdString(nick), sock, icon);
+    m_msgChats.emplace_back(window);
+    if (!text.empty()) window->InsertChatMessage(text, false, HMsgChatWindow::Form::Utf8);
+    window->show();
+    return window;
+}
+
+void HWindow::ReceiveMessage(const kit::Message& message)
+{
+    const auto sock = uint32_t(uint16_t(chatmsg::IntField(message, "sock")));
+    if (HMsgChatWindow* chat = FindMsgChat(sock)) {
+        chat->MessageReceived(message);
+        return;
+    }
+    if (m_app.Prefs().GetBool("msgchat")) {
+        kit::Message open(chatmsg::kOpenConversation);
+        open.AddInt32("sock", int32_t(sock));
+        open.AddString("text", ChatUtils::FromWire(m_app.Prefs(), message.GetString("text")));
+        Messenger().SendMessage(open);
+        m_app.Messenger().SendMessage(chatmsg::kSoundMessage);
+        return;
+    }
+    auto* window = new HMsgWindow(ChatContext::FromApp(m_app), message.GetString("nick"), sock,
+                                  m_userList->FindUserIcon(sock), message.GetString("text"));
+    window->SetTime();
+    window->show();
+}
+
+void HWindow::SendMessageToSelected()
+{
+    HUserItem* user = m_userList->SelectedUser();
+    if (!user || !m_app.IsConnected()) return;
+    if (m_app.Prefs().GetBool("msgchat")) {
+        if (HMsgChatWindow* chat = FindMsgChat(user->Sock())) {
+            chat->showNormal();
+            chat->raise();
+            chat->activateWindow();
+            return;
+        }
+        kit::Message open(chatmsg::kOpenConversation);
+        open.AddInt32("sock", user->Sock());
+        Messenger().SendMessage(open);
+        return;
+    }
+    (new HSendMsgWindow(ChatContext::FromApp(m_app),
+                        QStringLiteral("Send message to ") + user->Nick(), user->Sock()))
+        ->show();
+}
+
+void HWindow::OpenConversation(const kit::Message& message)
+{
+    const auto sock = uint32_t(uint16_t(chatmsg::IntField(message, "sock")));
+    if (HMsgChatWindow* chat = FindMsgChat(sock)) {
+        chat->MessageReceived(message);
+        chat->showNormal();
+        chat->raise();
+        chat->activateWindow();
+        return;
+    }
+    uint32_t icon = 0;
+    std::string nick;
+    if (FindUser(sock, &icon, &nick)) MakeMessageChat(sock, icon, nick, message.GetString("text"));
 }
 
 void HWindow::SendChat()

@@ -5,16 +5,19 @@
 #include "kit/Messenger.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ChatLogView;
 class HApp;
 class HCaption;
+class HMsgChatWindow;
 class HUserList;
 class MLTextControl;
 class MessageBridge;
@@ -46,7 +49,13 @@ public:
     void InsertChatMessage(const std::string& line);
     // Empties the chat log (a new connection starts with a clean log).
     void ClearChat();
-    bool FindUser(uint32_t sock, uint32_t* icon, std::string* wireNick) const;
+    // Icon and nick (UTF-8, as the list shows it) of a listed user.
+    bool FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const;
+    // The open conversation window of a user, newest first, or null.
+    HMsgChatWindow* FindMsgChat(uint32_t sock) const;
+    // Opens a conversation window, showing `text` (UTF-8) in it when there is one.
+    HMsgChatWindow* MakeMessageChat(uint32_t sock, uint32_t icon, const std::string& nick,
+                                    const std::string& text);
 
     void InitBookmarks();
     void RescanBookmarks();
@@ -86,6 +95,9 @@ private:
     void SaveFrame();
     void Pulse();
     void ShowLoginLine(const std::string& wireNick, const char* what);
+    void ReceiveMessage(const kit::Message& message);
+    void SendMessageToSelected();
+    void OpenConversation(const kit::Message& message);
 
     HApp& m_app;
     std::unique_ptr<MessageBridge> m_bridge;
@@ -100,6 +112,7 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_pulse = nullptr;
     std::map<std::string, QAction*> m_actions;
+    std::vector<QPointer<HMsgChatWindow>> m_msgChats;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_singleWindow = false;
