@@ -40,6 +40,12 @@ class NetEndpoint;
 //   post H_LOGIN ("login", "password", "nick", "icon" int32)
 //     ->  H_SERVER_VERSION_RECEIVED on success, an alert with the server's text on refusal
 //   post H_SEND_CHAT, H_SEND_MESSAGE, 'UWGI', H_CHANGE_USER, H_KICK_USER, H_BAN_USER ...
+//   files: H_FILE_LIST_REQUEST, H_MAKE_FOLDER, H_FILE_INFO_REQUEST ('EFIN' answers),
+//     H_DELETE_FILE, H_MOVE_FILE, 'FGFM' / 'FPFM' ('MDOT' / 'MUPT' to the transfer list)
+//   news: H_NEWS_FILE_REQUEST, H_POST_NEWS, H_NEWS_DIR_REQUEST, H_NEWS_CATEGORY_REQUEST,
+//     H_NEWS_ARTICLE_REQUEST, H_POST_THREAD, H_NEWS_CREATE_..., H_NEWS_DELETE_...
+//   private chat: H_PRVCHAT_CREATE (joins at once), H_PRVCHAT_JOIN / _DECLINE (answers to
+//     'EINV'), H_PRVCHAT_INVITE, H_SEND_PRVCHAT, H_PRVCHAT_SET_TOPIC, H_PRVCHAT_LEAVE
 //   engine.Close() or post H_DISCONNECT
 //
 // Threads: the looper thread runs the commands and sends their requests; "ConnectThread" opens

@@ -128,6 +128,22 @@ TEST_F(EngineTest, PrivateChatCommandsBecomeTheirExactRequests)
     EXPECT_EQ(joined->GetInt32("pcref"), 0x10000);
 }
 
+TEST_F(EngineTest, AMemberListWithoutMembersStillNamesItsRoom)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 9); })));
+    auto join = client->ReadTransaction();
+    ASSERT_TRUE(join);
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Reply(join->Id()).AddText(hl::FIELD_CHAT_TOPIC, "Quiet")));
+    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->CountValues("pcref"), 1u);
+    EXPECT_EQ(members->GetInt32("pcref"), 9);
+    EXPECT_EQ(members->CountValues("nick"), 0u);
+    EXPECT_EQ(members->GetString("topic"), "Quiet");
+}
+
 TEST_F(EngineTest, InvitationsFollowRefusechat)
 {
     LogIn();
