@@ -134,6 +134,7 @@ void HTaskView::StartJob()
         common(p);
         p.size = m_size;
         p.encoding = m_encoding;
+        p.resumeOffset = m_resumeOffset;
         hl::DownloadFileName::SplitLocalPath(m_localPath, m_remotePath, &p.folder, &p.name);
         m_job = std::make_unique<hl::DownloadJob>(std::move(p), targets);
     } else {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class HPrefs;
@@ -49,6 +50,9 @@ public:
     void SetFiles(const std::string& localPath, const std::string& remotePath);
     void SetRefAndSize(uint32_t ref, uint32_t size);
     void SetDownload(bool download) { m_download = download; }
+    // The data fork offset the download request asked for: the data is written from there.
+    // Without one it is appended to the local file.
+    void SetResumeOffset(uint32_t offset) { m_resumeOffset = offset; }
 
     // The server's waiting-queue position. The first call sets the bar's maximum to it; later
     // ones fill the bar as the row moves up, and position 0 starts the transfer.
@@ -123,6 +127,7 @@ private:
     std::string m_remotePath;
     uint32_t m_ref = 0;
     uint32_t m_size = 0;
+    std::optional<uint32_t> m_resumeOffset;
     int32_t m_encoding = 0;
     bool m_cancelled = false;  // cancelled before it ever started: it never will
 

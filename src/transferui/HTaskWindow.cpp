@@ -198,6 +198,8 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     row->SetFiles(localPath, remotePath);
     row->SetRefAndSize(uint32_t(message.GetInt32("ref")), uint32_t(message.GetInt32("size")));
     row->SetDownload(download);
+    int32_t offset = 0;
+    if (download && message.FindInt32("data_size", &offset)) row->SetResumeOffset(uint32_t(offset));
     row->SetQueue(uint32_t(message.GetInt32("queue")), true);
     AddView(row);
 

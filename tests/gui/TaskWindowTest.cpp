@@ -170,8 +170,16 @@ TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
         .Hold();
     ASSERT_TRUE(server.Start());
     MakeWindow();
+    // A resumed download: the request asked for the data from byte 3 on.
+    std::ofstream(m_dir / "Downloads" / "ten.txt", std::ios::binary) << "abcdef";
+    kit::Message granted = Granted(true, server, "ten.txt", 7, 3, 100, 10);
+    granted.AddInt32("data_size", 3);
 
-    Post(Granted(true, server, "ten.txt", 7, 3, 100, 10));
+    // The engine grants a request and then removes the request's progress row, which has the
+    // same task number and stands above the new transfer row.
+    AddTask(100, "Downloading file ...");
+    Post(granted);
+    Task(MSG_TASK_REMOVE, 100);
     ASSERT_EQ(m_window->CountRows(), 1);
     HTaskView* row = m_window->RowAt(0);
     EXPECT_EQ(row->Label(), QStringLiteral("ten.txt"));
@@ -201,7 +209,7 @@ TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
 
     server.OpenGate();
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
-    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "ten.txt"), data);
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "ten.txt"), "abc" + data);
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
     EXPECT_EQ(Alerts(), 0);
