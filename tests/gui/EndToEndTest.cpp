@@ -5,6 +5,9 @@
 #include "app/HUserList.h"
 #include "app/HWindow.h"
 #include "app/MLTextControl.h"
+#include "chat/HPrvChatList.h"
+#include "chat/HPrvChatWindow.h"
+#include "files/HDialog.h"
 #include "FakeHotlineServer.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -13,6 +16,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <unistd.h>
@@ -20,6 +25,7 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -113,5 +119,107 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
     done = true;
     bobSeen = true;
     serverSide.join();
+    fs::remove_all(dir);
+}
+
+TEST(EndToEnd, PrivateChatFromCreationToLeaving)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-pc-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    constexpr uint32_t kRoom = 0x1234;
+
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::mutex lock;
+    std::vector<std::string> seen;  // what the server got, in order
+    auto note = [&](std::string s) {
+        std::lock_guard guard(lock);
+        seen.push_back(std::move(s));
+    };
+    auto seenCopy = [&] {
+        std::lock_guard guard(lock);
+        return seen;
+    };
+    std::atomic<bool> done{false};
+    std::thread serverSide([&] {
+        using std::chrono::seconds;
+        auto client = server.Accept(seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        FakeHotlineConnection::LoginScript script;
+        script.users = {FakeHotlineConnection::UserEntry(5, 128, 0, "bob")};
+        if (!client->ServeLogin(script)) return;
+
+        auto create = client->ReadTransactionOfType(112, seconds(10));
+        if (!create) return;
+        note("create " + std::to_string(create->Fields().Integer(103, -1)));
+        client->Send(FakeHotlineConnection::Reply(create->Id()).AddInt32(114, kRoom));
+        auto join = client->ReadTransactionOfType(115, seconds(10));
+        if (!join) return;
+        note("join " + std::to_string(join->Fields().Integer(114, -1)));
+        client->Send(FakeHotlineConnection::Reply(join->Id())
+                         .AddText(115, "Lobby")
+                         .AddBytes(300, FakeHotlineConnection::UserEntry(1, 137, 0, "tester"))
+                         .AddBytes(300, FakeHotlineConnection::UserEntry(5, 128, 0, "bob")));
+        client->Send(FakeHotlineConnection::Unsolicited(106)
+                         .AddText(101, "\r          bob:  welcome in")
+                         .AddInt32(114, kRoom));
+        auto line = client->ReadTransactionOfType(105, seconds(10));
+        if (!line) return;
+        note("chat " + std::string(line->Fields().Text(101)) + " " +
+             std::to_string(line->Fields().Integer(114, -1)));
+        auto topic = client->ReadTransactionOfType(120, seconds(10));
+        if (!topic) return;
+        note("topic " + std::string(topic->Fields().Text(115)));
+        client->Send(FakeHotlineConnection::Unsolicited(119)
+                         .AddInt32(114, kRoom)
+                         .AddText(115, std::string(topic->Fields().Text(115))));
+        auto leave = client->ReadTransactionOfType(116, seconds(10));
+        if (leave) note("leave " + std::to_string(leave->Fields().Integer(114, -1)));
+        for (int i = 0; i < 250 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Prefs().SetData("nick", std::string("tester"));
+        app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
+        HWindow* window = app.MainWindow();
+        ASSERT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 1; }));
+
+        window->UserList()->setCurrentRow(0);
+        window->MessageReceived(kit::Message(kit::FourCC("UWCC")));
+        ASSERT_TRUE(WaitFor([&] { return app.PrvChatWindows().size() == 1; }));
+        HPrvChatWindow* room = app.PrvChatWindows().front();
+        EXPECT_TRUE(WaitFor([&] { return room->MemberList()->CountItems() == 2; }));
+        EXPECT_TRUE(WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Lobby"); }));
+        EXPECT_TRUE(WaitFor([&] {
+            return room->ChatLog()->toPlainText().contains(QStringLiteral("bob:  welcome in"));
+        }));
+
+        room->Input()->setPlainText(QStringLiteral("hi room"));
+        room->MessageReceived(kit::Message(kit::FourCC("PCIC")));
+        EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 3; }));
+
+        room->MessageReceived(kit::Message(kit::FourCC("PCHT")));
+        HDialog* dialog = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (dialog = room->findChild<HDialog*>()) != nullptr; }));
+        if (dialog) {
+            dialog->TextField()->setText(QStringLiteral("Games"));
+            dialog->Button()->click();
+        }
+        EXPECT_TRUE(WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Games"); }));
+
+        room->close();
+        EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 5; }));
+        EXPECT_TRUE(app.PrvChatWindows().empty());
+        done = true;
+    }
+    done = true;
+    serverSide.join();
+    const std::vector<std::string> expected = {
+        "create 5", "join " + std::to_string(kRoom), "chat hi room " + std::to_string(kRoom),
+        "topic Games", "leave " + std::to_string(kRoom)};
+    EXPECT_EQ(seenCopy(), expected);
     fs::remove_all(dir);
 }
