@@ -17,6 +17,7 @@
 #include "store/HLDat.h"
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
+#include "transferui/HTaskWindow.h"
 #include "widgets/MessageBridge.h"
 
 #include <QApplication>
@@ -84,8 +85,11 @@ HApp::HApp(Options options)
 
     m_engine = std::make_unique<HotlineClient>(*m_prefs, HotlineClient::Targets{self, {}, {}});
     m_engine->Run();
+    m_taskWindow = std::make_unique<HTaskWindow>(
+        m_prefs->GetRect("task_rect"), *m_prefs, self,
+        [this](const kit::Rect& frame) { SaveRect("task_rect", frame); });
     m_mainWindow = std::make_unique<HWindow>(*this);
-    m_engine->SetTargets({self, m_mainWindow->Messenger(), {}});
+    m_engine->SetTargets({self, m_mainWindow->Messenger(), m_taskWindow->Messenger()});
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { QuitRequested(); });
 }
 
@@ -93,12 +97,15 @@ HApp::~HApp()
 {
     QuitRequested();
     m_mainWindow.reset();
+    m_taskWindow.reset();  // its rows hold the settings
     m_engine.reset();
     m_prefs.reset();  // stores the settings one last time
 }
 
 void HApp::Start(const QStringList& arguments)
 {
+    m_taskWindow->show();
+    if (m_prefs->GetBool("taskiconfy")) m_taskWindow->hide();
     m_mainWindow->show();
     for (const QString& argument : arguments) OpenArgument(argument);
 }
@@ -395,6 +402,7 @@ void HApp::QuitRequested()
 {
     if (m_quitting) return;
     m_quitting = true;
+    m_taskWindow->QuitRequested();
     m_engine->Close();
     m_engine->Quit();
     m_prefs->StorePrefs();

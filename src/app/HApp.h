@@ -19,6 +19,7 @@ class HPrvChatWindow;
 class HotlineClient;
 class HPrefs;
 class HSoundPlayer;
+class HTaskWindow;
 class HWindow;
 class MessageBridge;
 
@@ -47,6 +48,7 @@ public:
     kit::Messenger EngineMessenger() const;
     HotlineClient& Engine() { return *m_engine; }
     HWindow* MainWindow() const { return m_mainWindow.get(); }
+    HTaskWindow* TaskWindow() const { return m_taskWindow.get(); }
     // The open private chat windows, oldest first.
     std::vector<HPrvChatWindow*> PrvChatWindows() const;
 
@@ -98,6 +100,7 @@ private:
     std::mutex m_iconLock;
     std::unique_ptr<HotlineClient> m_engine;
     std::unique_ptr<HSoundPlayer> m_sounds;
+    std::unique_ptr<HTaskWindow> m_taskWindow;
     std::unique_ptr<HWindow> m_mainWindow;
     std::vector<QPointer<HPrvChatWindow>> m_prvChats;
     std::filesystem::path m_bookmarkDir;

@@ -19,6 +19,7 @@
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "transferui/HTaskWindow.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
@@ -79,7 +80,6 @@ bool HasWindowFor(uint32_t what)
     switch (what) {
     case MSG_NEWS:
     case MSG_FILES:
-    case MSG_TASKS:
     case MSG_TRACKER:
     case MSG_PREFERENCES:
         return false;
@@ -418,6 +418,9 @@ void HWindow::MessageReceived(const kit::Message& message)
         break;
     case MSG_OPEN_DOWNLOADS:
         OpenDownloadsFolder();
+        break;
+    case MSG_TASKS:
+        if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
         break;
     case MSG_STYLE_CHANGED:
         ApplyChatStyle();

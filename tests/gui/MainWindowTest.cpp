@@ -4,6 +4,7 @@
 #include "app/HUserList.h"
 #include "app/HWindow.h"
 #include "app/MLTextControl.h"
+#include "transferui/HTaskWindow.h"
 #include "engine/HLMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
@@ -240,8 +241,20 @@ TEST_F(MainWindowTest, ServerNameSetsTheTitleAndChatNeedsAConnection)
 
 TEST_F(MainWindowTest, CommandsWithoutAWindowYetAreDisabled)
 {
-    for (const char* name : {"newsbtn", "filebtn", "filetransbtn", "trackerbtn", "News", "Files"})
+    for (const char* name : {"newsbtn", "filebtn", "trackerbtn", "News", "Files"})
         EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name;
     EXPECT_TRUE(m_window->Action("connectbtn")->isEnabled());
+    EXPECT_TRUE(m_window->Action("filetransbtn")->isEnabled());
     EXPECT_FALSE(m_window->Action("Disconnect")->isEnabled()) << "not connected";
+}
+
+TEST_F(MainWindowTest, ShowTasksTogglesTheTransferListWindow)
+{
+    QWidget* tasks = m_app->TaskWindow();
+    ASSERT_NE(tasks, nullptr);
+    const bool before = tasks->isVisible();
+    m_window->MessageReceived(kit::Message(FourCC("MFTR")));
+    EXPECT_NE(tasks->isVisible(), before);
+    m_window->MessageReceived(kit::Message(FourCC("MFTR")));
+    EXPECT_EQ(tasks->isVisible(), before);
 }
