@@ -1,5 +1,6 @@
 #include "cli/CliArguments.h"
 
+#include "cli/CliPath.h"
 #include "store/BookmarkFile.h"
 #include "store/TextUtils.h"
 
@@ -30,6 +31,19 @@ constexpr CommandSpec kCommands[] = {
     {"kick", Command::Kick, 1, 1, "kick USERID"},
     {"ban", Command::Ban, 1, 1, "ban USERID"},
     {"listen", Command::Listen, 1, 1, "listen SECONDS"},
+    {"ls", Command::Ls, 0, 1, "ls [PATH]"},
+    {"stat", Command::Stat, 1, 1, "stat PATH"},
+    {"mkdir", Command::Mkdir, 1, 1, "mkdir PATH"},
+    {"rm", Command::Rm, 1, 1, "rm PATH"},
+    {"mv", Command::Mv, 2, 2, "mv PATH DESTFOLDER"},
+    {"news", Command::News, 0, 0, "news"},
+    {"post", Command::Post, 1, 1, "post TEXT"},
+    {"bundles", Command::Bundles, 0, 1, "bundles [PATH]"},
+    {"articles", Command::Articles, 1, 1, "articles CATEGORY"},
+    {"article", Command::Article, 2, 2, "article CATEGORY ID"},
+    {"article-post", Command::ArticlePost, 3, 4, "article-post CATEGORY SUBJECT TEXT [REPLY-ID]"},
+    {"article-rm", Command::ArticleRm, 2, 2, "article-rm CATEGORY ID"},
+    {"chat-create", Command::ChatCreate, 1, 2, "chat-create USERID [SECONDS]"},
 };
 
 const CommandSpec* FindCommand(std::string_view name)
@@ -71,7 +85,8 @@ CliArguments::Result Bad(std::string error)
 bool TakesValue(std::string_view name)
 {
     return name == "--login" || name == "--password" || name == "--nick" || name == "--icon" ||
-           name == "--encoding" || name == "--timeout";
+           name == "--encoding" || name == "--timeout" || name == "--socks5" ||
+           name == "--socks-user";
 }
 
 }  // namespace
@@ -209,6 +224,15 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                            ")");
             }
             o.encoding = encoding;
+        } else if (name == "--socks5") {
+            std::string ignoredLogin, ignoredPassword;
+            if (StartsWithNoCase(*value, "hotline://") ||
+                !ParseHost(*value, &o.socksHost, &o.socksPort, &ignoredLogin, &ignoredPassword) ||
+                value->find(':') == std::string::npos) {
+                return Bad("--socks5 takes HOST:PORT");
+            }
+        } else if (name == "--socks-user") {
+            o.socksUser = *value;
         } else if (name == "--timeout") {
             if (!ParseSeconds(*value, kMaxTimeoutSeconds, &o.timeout)) {
                 return Bad("--timeout takes a number of seconds above 0 and up to 86400");
@@ -233,6 +257,13 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         o.password = fromEnvironment;
     }
 
+    if (!o.socksUser.empty() && o.socksHost.empty()) return Bad("--socks-user needs --socks5");
+    if (!o.socksHost.empty() && environment) {
+        if (const char* socksPassword = environment(kSocksPasswordVariable)) {
+            o.socksPassword = socksPassword;
+        }
+    }
+
     if (i >= args.size()) return Bad("no COMMAND given");
     const CommandSpec* spec = FindCommand(args[i]);
     if (!spec) return Bad("unknown command \"" + args[i] + "\"");
@@ -250,6 +281,22 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         return true;
     };
     const std::string userIdError = "USERID takes a number from 1 to 65535";
+    // A file path that must name something; the root (no levels) names nothing.
+    auto filePath = [&](const std::string& word, std::string* out, bool rootAllowed) {
+        if (!CliPath::IsValid(word)) return std::string("a name in a path may not hold \\");
+        if (!rootAllowed && CliPath::Levels(word).empty()) {
+            return std::string(spec->name) + ": PATH names no file or folder";
+        }
+        *out = word;
+        return std::string();
+    };
+    auto articleId = [&](const std::string& word, uint16_t* out) {
+        long id = 0;
+        if (!ParseNumber(word, 1, 65535, &id)) return false;
+        *out = uint16_t(id);
+        return true;
+    };
+    const std::string articleIdError = "ID takes a number from 1 to 65535";
     switch (o.command) {
         case Command::Info:
         case Command::Users:
@@ -282,6 +329,55 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         case Command::Listen:
             if (!ParseSeconds(rest[0], kMaxListenSeconds, &o.listenFor)) {
                 return Bad("listen: SECONDS takes a number of seconds above 0");
+            }
+            break;
+        case Command::Ls:
+            if (!rest.empty()) {
+                if (auto error = filePath(rest[0], &o.path, true); !error.empty()) return Bad(error);
+            }
+            break;
+        case Command::Stat:
+        case Command::Mkdir:
+        case Command::Rm:
+            if (auto error = filePath(rest[0], &o.path, false); !error.empty()) return Bad(error);
+            break;
+        case Command::Mv:
+            if (auto error = filePath(rest[0], &o.path, false); !error.empty()) return Bad(error);
+            if (auto error = filePath(rest[1], &o.destination, true); !error.empty()) {
+                return Bad(error);
+            }
+            break;
+        case Command::News:
+            break;
+        case Command::Post:
+            if (rest[0].empty()) return Bad("post: TEXT may not be empty");
+            o.text = rest[0];
+            break;
+        case Command::Bundles:
+            if (!rest.empty()) o.path = rest[0];
+            break;
+        case Command::Articles:
+        case Command::Article:
+        case Command::ArticleRm:
+        case Command::ArticlePost:
+            if (CliPath::Levels(rest[0]).empty()) return Bad("CATEGORY names no news category");
+            o.path = rest[0];
+            if (o.command == Command::Article || o.command == Command::ArticleRm) {
+                if (!articleId(rest[1], &o.articleId)) return Bad(articleIdError);
+            }
+            if (o.command == Command::ArticlePost) {
+                if (rest[1].empty()) return Bad("article-post: SUBJECT may not be empty");
+                o.subject = rest[1];
+                o.text = rest[2];
+                if (rest.size() > 3 && !articleId(rest[3], &o.replyTo)) {
+                    return Bad("REPLY-ID takes a number from 1 to 65535");
+                }
+            }
+            break;
+        case Command::ChatCreate:
+            if (!userId(rest[0])) return Bad(userIdError);
+            if (rest.size() > 1 && !ParseSeconds(rest[1], kMaxListenSeconds, &o.listenFor)) {
+                return Bad("chat-create: SECONDS takes a number of seconds above 0");
             }
             break;
     }
@@ -320,6 +416,9 @@ std::string CliArguments::HelpText()
         "  --json              print one JSON object per line instead of text\n"
         "  --timeout SECONDS   the longest wait for any one answer of the server\n"
         "                      (default 30)\n"
+        "  --socks5 HOST:PORT  connect through this SOCKS5 firewall\n"
+        "  --socks-user NAME   the firewall's user name; its password comes from\n"
+        "                      KOBALTRINE_SOCKS_PASSWORD in the environment\n"
         "  -h, --help          show this help\n"
         "\n"
         "Commands:\n"
@@ -334,6 +433,30 @@ std::string CliArguments::HelpText()
         "  ban USERID          disconnect and ban a user\n"
         "  listen SECONDS      print chat, messages, joins, leaves and changes as they\n"
         "                      arrive, for SECONDS (Ctrl+C ends it early), then disconnect\n"
+        "  chat-create USERID [SECONDS]\n"
+        "                      open a private chat with the user and print what happens in\n"
+        "                      it; each line of standard input is said in it. Ends after\n"
+        "                      SECONDS, or without SECONDS when standard input ends\n"
+        "\n"
+        "Files (PATH levels separated by \"/\", for example Uploads/Music/song.mp3):\n"
+        "  ls [PATH]           list a folder (default: the top): type, creator, size,\n"
+        "                      modification time when the server gives it, and name\n"
+        "  stat PATH           the file's information\n"
+        "  mkdir PATH          create the folder PATH\n"
+        "  rm PATH             delete a file or a folder\n"
+        "  mv PATH DESTFOLDER  move a file or folder into DESTFOLDER (\"/\" is the top)\n"
+        "\n"
+        "News (CATEGORY and PATH are news paths such as Board/General):\n"
+        "  news                the flat news text\n"
+        "  post TEXT           post TEXT to the flat news\n"
+        "  bundles [PATH]      the threaded news bundles and categories in PATH\n"
+        "  articles CATEGORY   the articles of a category: id, parent id, date, sender,\n"
+        "                      subject\n"
+        "  article CATEGORY ID one article\n"
+        "  article-post CATEGORY SUBJECT TEXT [REPLY-ID]\n"
+        "                      post an article, a reply to REPLY-ID when given\n"
+        "  article-rm CATEGORY ID\n"
+        "                      delete an article\n"
         "\n"
         "Quote a TEXT of several words. Text goes to the server in the chosen encoding with\n"
         "its line breaks as the server expects them, and comes back as UTF-8.\n"

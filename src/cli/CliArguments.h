@@ -26,6 +26,7 @@ public:
     static constexpr const char* kProgramName = "kobaltrine-cli";
     // Keeps the password out of the process list.
     static constexpr const char* kPasswordVariable = "KOBALTRINE_PASSWORD";
+    static constexpr const char* kSocksPasswordVariable = "KOBALTRINE_SOCKS_PASSWORD";
     static constexpr double kMaxTimeoutSeconds = 86400;
     static constexpr double kMaxListenSeconds = 366 * 86400;
 

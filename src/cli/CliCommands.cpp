@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliArguments.h"
+#include "cli/CliInputReader.h"
 #include "cli/CliPrinter.h"
 #include "cli/CliSettings.h"
 #include "cli/CliText.h"
@@ -8,6 +9,8 @@
 #include "store/HPrefs.h"
 
 #include <optional>
+
+#include <unistd.h>
 #include <ostream>
 
 using Command = CliOptions::Command;
@@ -39,8 +42,16 @@ int CliCommands::Run()
     }
     if (!settings.Warning().empty()) Complain(settings.Warning());
     HPrefs& prefs = settings.Prefs();
-    // In the private store only: the engine reads the encoding from there.
+    // In the private store only: the engine reads the encoding and the firewall from there.
     if (m_options.encoding) prefs.SetData("encoding", *m_options.encoding);
+    if (!m_options.socksHost.empty()) {
+        prefs.SetData("sock5", true);
+        prefs.SetData("firewall", m_options.socksHost);
+        prefs.SetData("firewall_port", int32_t(m_options.socksPort));
+        prefs.SetData("auth", !m_options.socksUser.empty());
+        prefs.SetData("firewall_user", m_options.socksUser);
+        prefs.SetData("firewall_password", m_options.socksPassword);
+    }
     m_encoding = prefs.GetInt32("encoding");
     const std::string nick = m_options.nick ? *m_options.nick : prefs.GetString("nick");
     m_icon = m_options.icon ? *m_options.icon : uint16_t(prefs.GetInt32("icon"));
@@ -105,6 +116,42 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return PostAndConfirm(session, withSock(H_BAN_USER));
         case Command::Listen:
             return Listen(session, printer);
+        case Command::ChatCreate:
+            return ChatCreate(session, printer);
+        case Command::Ls:
+            return List(session, printer);
+        case Command::Stat:
+            return FileInfo(session, printer);
+        case Command::Mkdir:
+            return MakeFolder(session);
+        case Command::Rm: {
+            kit::Message remove(H_DELETE_FILE);
+            remove.AddString("path", RemotePath(m_options.path));
+            return PostAndConfirm(session, std::move(remove));
+        }
+        case Command::Mv:
+            return Move(session);
+        case Command::News:
+            return News(session, printer);
+        case Command::Post: {
+            kit::Message post(H_POST_NEWS);
+            post.AddString("text", text.Wire(m_options.text));
+            return PostAndConfirm(session, std::move(post));
+        }
+        case Command::Bundles:
+            return NewsFolders(session, printer);
+        case Command::Articles:
+            return Articles(session, printer);
+        case Command::Article:
+            return Article(session, printer);
+        case Command::ArticlePost:
+            return PostArticle(session);
+        case Command::ArticleRm: {
+            kit::Message remove(H_NEWS_DELETE_THREAD);
+            remove.AddString("path", NewsPath(m_options.path));
+            remove.AddInt16("thread", int16_t(m_options.articleId));
+            return PostAndConfirm(session, std::move(remove));
+        }
     }
     return 0;
 }
@@ -189,4 +236,92 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
         return 0;
     }
     return Report(status, session);
+}
+
+int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
+{
+    kit::Message create(H_PRVCHAT_CREATE);
+    create.AddInt32("sock", m_options.userId);
+    if (!session.Post(std::move(create))) {
+        Complain("the engine did not take the command");
+        return 1;
+    }
+    // The engine joins the new room as soon as the server has made it.
+    int32_t pcref = 0;
+    CliSession::Status status = session.WaitFor([&pcref](const kit::Message& m) {
+        if (m.what != H_PRVCHAT_JOINED) return false;
+        pcref = m.GetInt32("pcref");
+        return true;
+    });
+    if (status != CliSession::Status::Ok) return Report(status, session);
+    printer.PrivateChatJoined(pcref);
+
+    const CliText text(m_encoding);
+    const bool untilInputEnds = m_options.listenFor.count() == 0;
+    CliInputReader input(STDIN_FILENO, session.Events());
+    input.Start();
+    session.SetWarner([this](const std::string& warning) { Complain(warning); });
+    const auto limit = untilInputEnds ? std::chrono::milliseconds(int64_t(
+                                            CliArguments::kMaxListenSeconds * 1000))
+                                      : m_options.listenFor;
+    status = session.WaitFor(
+        [&](const kit::Message& m) {
+            const bool ours = m.GetInt32("pcref") == pcref;
+            switch (m.what) {
+                case H_PRVCHAT_USER_LIST:
+                    if (!ours) break;
+                    for (size_t i = 0; i < m.CountValues("sock"); ++i) {
+                        printer.PrivateChatMember(pcref, CliSession::UserFromEvent(m, i));
+                    }
+                    if (m.HasField("topic")) printer.PrivateChatTopic(pcref, m.GetString("topic"));
+                    break;
+                case H_PRVCHAT_TEXT_RECEIVED:
+                    if (ours) printer.PrivateChat(pcref, m.GetString("text"));
+                    break;
+                case H_PRVCHAT_USER_CHANGED:
+                    if (ours) printer.PrivateChatChanged(pcref, CliSession::UserFromEvent(m));
+                    break;
+                case H_PRVCHAT_USER_LEFT:
+                    if (ours) {
+                        const auto sock = uint16_t(m.GetInt32("sock"));
+                        const CliUser* user = session.FindUser(sock);
+                        printer.PrivateChatLeft(pcref, sock, user ? user->nick : std::string());
+                    }
+                    break;
+                case H_PRVCHAT_TOPIC_CHANGED:
+                    if (ours) printer.PrivateChatTopic(pcref, m.GetString("text"));
+                    break;
+                case H_MESSAGE_RECEIVED:
+                    printer.Message(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
+                                    m.GetString("text"));
+                    break;
+                case CliInputReader::kLine: {
+                    const std::string line = m.GetString("text");
+                    if (line.empty()) break;
+                    kit::Message say(H_SEND_PRVCHAT);
+                    say.AddString("text", text.Wire(line));
+                    say.AddInt32("pcref", pcref);
+                    session.Post(std::move(say));
+                    break;
+                }
+                case CliInputReader::kEnd:
+                    return untilInputEnds;
+                default:
+                    break;
+            }
+            return !m_out;
+        },
+        limit, false);
+    input.Stop();
+    if (status != CliSession::Status::Ok && status != CliSession::Status::TimedOut &&
+        status != CliSession::Status::Interrupted) {
+        return Report(status, session);
+    }
+    // Ctrl+C: disconnecting leaves the room just as well.
+    if (status == CliSession::Status::Interrupted) return 0;
+    // Leaving says goodbye to the others; what was said is sent by then.
+    kit::Message leave(H_PRVCHAT_LEAVE);
+    leave.AddInt32("pcref", pcref);
+    session.Post(std::move(leave));
+    return Report(session.Confirm(), session);
 }

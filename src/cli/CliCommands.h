@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 class CliPrinter;
@@ -22,6 +23,25 @@ private:
     int RunCommand(CliSession& session, CliPrinter& printer);
     int Listen(CliSession& session, CliPrinter& printer);
     int Whois(CliSession& session, CliPrinter& printer);
+    int ChatCreate(CliSession& session, CliPrinter& printer);
+    // Files and news (CliCommandsFiles.cpp).
+    int List(CliSession& session, CliPrinter& printer);
+    int FileInfo(CliSession& session, CliPrinter& printer);
+    int MakeFolder(CliSession& session);
+    int Move(CliSession& session);
+    int News(CliSession& session, CliPrinter& printer);
+    int NewsFolders(CliSession& session, CliPrinter& printer);
+    int Articles(CliSession& session, CliPrinter& printer);
+    int Article(CliSession& session, CliPrinter& printer);
+    int PostArticle(CliSession& session);
+    // Posts a request and waits for its event (the first one of that code); nullopt after a
+    // failure, which has been reported.
+    std::optional<kit::Message> Request(CliSession& session, kit::Message request,
+                                        uint32_t answer);
+    // The news path in the engine's form: levels in the wire encoding, joined by "/".
+    std::string NewsPath(const std::string& path) const;
+    // A typed remote file path in the engine's form.
+    std::string RemotePath(const std::string& path) const;
     // Posts a command that the server answers with nothing to show, and waits for that answer.
     int PostAndConfirm(CliSession& session, kit::Message command);
     // 0 for Ok; otherwise says why on the error stream and gives 1.

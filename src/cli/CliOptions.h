@@ -9,7 +9,30 @@
 // What one run of the terminal client was asked to do: the server, how to log in, how to show
 // what comes back, and the one command with its arguments, all checked by CliArguments.
 struct CliOptions {
-    enum class Command { Info, Users, Chat, Msg, Whois, Nick, Kick, Ban, Listen };
+    enum class Command {
+        Info,
+        Users,
+        Chat,
+        Msg,
+        Whois,
+        Nick,
+        Kick,
+        Ban,
+        Listen,
+        Ls,
+        Stat,
+        Mkdir,
+        Rm,
+        Mv,
+        News,
+        Post,
+        Bundles,
+        Articles,
+        Article,
+        ArticlePost,
+        ArticleRm,
+        ChatCreate,
+    };
 
     std::string host;
     uint16_t port = 5500;
@@ -22,14 +45,26 @@ struct CliOptions {
     std::optional<uint16_t> icon;
     std::optional<int32_t> encoding;  // the stored "encoding" value of the menu label
 
+    // A SOCKS5 firewall for the connection; the password comes from the environment only.
+    std::string socksHost;  // empty: connect directly
+    uint16_t socksPort = 1080;
+    std::string socksUser;
+    std::string socksPassword;
+
     bool json = false;
     // The longest the client waits for any one answer of the server.
     std::chrono::milliseconds timeout{30000};
 
     Command command = Command::Info;
     std::string commandName;
-    uint16_t userId = 0;                  // msg, whois, kick, ban
-    std::string text;                     // chat and msg text, or the new nick (UTF-8)
-    std::optional<uint16_t> newIcon;      // nick NICK [ICON]
-    std::chrono::milliseconds listenFor{0};
+    uint16_t userId = 0;  // msg, whois, kick, ban, chat-create
+    std::string text;  // chat, msg, post and article text, or the new nick (UTF-8)
+    std::optional<uint16_t> newIcon;  // nick NICK [ICON]
+    std::chrono::milliseconds listenFor{0};  // listen; chat-create (0: until input ends)
+    // File commands: paths as given, levels separated by "/". News commands: the news path.
+    std::string path;
+    std::string destination;   // mv DESTFOLDER
+    std::string subject;       // article-post
+    uint16_t articleId = 0;    // article, article-rm
+    uint16_t replyTo = 0;      // article-post REPLY-ID (0: a new thread)
 };

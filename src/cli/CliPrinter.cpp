@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 
 namespace {
@@ -166,4 +167,155 @@ void CliPrinter::Left(uint16_t sock, const std::string& nick)
         return PrintJson(m_out, Json{{"type", "leave"}, {"id", sock}, {"nick", m_text.Shown(nick)}});
     }
     Line(Who(sock, nick) + " left");
+}
+
+std::string CliPrinter::LocalTime(int64_t seconds)
+{
+    const auto when = std::time_t(seconds);
+    std::tm local{};
+    if (!localtime_r(&when, &local)) return std::to_string(seconds);
+    char text[32];
+    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+        return std::to_string(seconds);
+    }
+    return text;
+}
+
+void CliPrinter::FileEntry(const std::string& type, const std::string& creator, uint32_t size,
+                           const std::string& name, std::optional<int64_t> modified)
+{
+    const bool folder = type.rfind("fldr", 0) == 0;
+    const std::string shownName = m_text.Shown(name);
+    if (m_json) {
+        Json entry{{"type", "file"},       {"name", shownName}, {"folder", folder},
+                   {"file_type", type},    {"creator", creator}, {"size", size}};
+        if (modified) entry["modified"] = *modified;
+        return PrintJson(m_out, entry);
+    }
+    char columns[64];
+    std::snprintf(columns, sizeof columns, "%-4.4s %-4.4s %10u  ", type.c_str(), creator.c_str(),
+                  unsigned(size));
+    std::string line = columns;
+    if (modified) line += (*modified != 0 ? LocalTime(*modified) : std::string(19, ' ')) + "  ";
+    Line(line + shownName + (folder ? "/" : ""));
+}
+
+void CliPrinter::FileInfo(const std::string& text)
+{
+    if (m_json) return PrintJson(m_out, Json{{"type", "file_info"}, {"text", text}});
+    std::string shown = text;
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    Line(shown);
+}
+
+void CliPrinter::NewsText(const std::string& news)
+{
+    const std::string shown = m_text.Shown(news);
+    if (m_json) return PrintJson(m_out, Json{{"type", "news"}, {"text", shown}});
+    if (!shown.empty()) Line(shown);
+}
+
+void CliPrinter::NewsFolderEntry(const std::string& name, int32_t type, int32_t count)
+{
+    const char* kind = type == 2 ? "bundle" : type == 3 ? "category" : "other";
+    const std::string shown = m_text.Shown(name);
+    if (m_json) {
+        Json entry{{"type", "news_folder"}, {"kind", kind}, {"name", shown}};
+        if (type == 3) entry["articles"] = count;
+        return PrintJson(m_out, entry);
+    }
+    if (type == 3) {
+        Line(std::string("category  ") + shown + " (" + std::to_string(count) + " articles)");
+    } else {
+        Line(std::string(kind) + (type == 2 ? "    " : "     ") + shown + "/");
+    }
+}
+
+void CliPrinter::ArticleEntry(uint16_t id, int32_t parentId, int64_t time,
+                              const std::string& sender, const std::string& subject)
+{
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", "article"},
+                                     {"id", id},
+                                     {"parent", parentId},
+                                     {"time", time},
+                                     {"sender", m_text.Shown(sender)},
+                                     {"subject", m_text.Shown(subject)}});
+    }
+    char columns[32];
+    std::snprintf(columns, sizeof columns, "%5u %6d  ", unsigned(id), int(parentId));
+    Line(columns + LocalTime(time) + "  " + m_text.Shown(sender) + ": " + m_text.Shown(subject));
+}
+
+void CliPrinter::Article(const std::string& subject, const std::string& sender,
+                         const std::string& date, const std::string& content)
+{
+    std::string shownDate = date;
+    while (!shownDate.empty() && shownDate.back() == '\n') shownDate.pop_back();
+    const std::string body = m_text.Shown(content);
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", "article_text"},
+                                     {"subject", m_text.Shown(subject)},
+                                     {"sender", m_text.Shown(sender)},
+                                     {"date", shownDate},
+                                     {"text", body}});
+    }
+    Line("Subject: " + m_text.Shown(subject));
+    Line("From: " + m_text.Shown(sender));
+    Line("Date: " + shownDate);
+    Line("");
+    Line(body);
+}
+
+void CliPrinter::PrivateChatJoined(int32_t pcref)
+{
+    if (m_json) return PrintJson(m_out, Json{{"type", "private_chat_joined"}, {"chat", pcref}});
+    Line("Joined private chat " + std::to_string(pcref));
+}
+
+void CliPrinter::PrivateChatMember(int32_t pcref, const CliUser& user)
+{
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", "private_chat_member"},
+                                     {"chat", pcref},
+                                     {"id", user.sock},
+                                     {"icon", user.icon},
+                                     {"flags", user.flags},
+                                     {"nick", m_text.Shown(user.nick)}});
+    }
+    Line("[chat " + std::to_string(pcref) + "] member: " + Who(user.sock, user.nick));
+}
+
+void CliPrinter::PrivateChatTopic(int32_t pcref, const std::string& topic)
+{
+    const std::string shown = m_text.Shown(topic);
+    if (m_json) {
+        return PrintJson(m_out,
+                         Json{{"type", "private_chat_topic"}, {"chat", pcref}, {"topic", shown}});
+    }
+    Line("[chat " + std::to_string(pcref) + "] topic: " + shown);
+}
+
+void CliPrinter::PrivateChatChanged(int32_t pcref, const CliUser& user)
+{
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", "private_chat_change"},
+                                     {"chat", pcref},
+                                     {"id", user.sock},
+                                     {"icon", user.icon},
+                                     {"flags", user.flags},
+                                     {"nick", m_text.Shown(user.nick)}});
+    }
+    Line("[chat " + std::to_string(pcref) + "] " + Who(user.sock, user.nick) + " is here");
+}
+
+void CliPrinter::PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string& nick)
+{
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", "private_chat_leave"},
+                                     {"chat", pcref},
+                                     {"id", sock},
+                                     {"nick", m_text.Shown(nick)}});
+    }
+    Line("[chat " + std::to_string(pcref) + "] " + Who(sock, nick) + " left");
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 // What the terminal client prints on standard output: lines of text for people, or with
@@ -29,6 +30,32 @@ public:
     void Changed(const CliUser& before, const CliUser& after);
     // nick empty when the user was not known.
     void Left(uint16_t sock, const std::string& nick);
+
+    // Files. "modified" is seconds since 1970, when the server gives it.
+    void FileEntry(const std::string& type, const std::string& creator, uint32_t size,
+                   const std::string& name, std::optional<int64_t> modified);
+    // The engine's finished information text (UTF-8).
+    void FileInfo(const std::string& text);
+
+    // News.
+    void NewsText(const std::string& news);
+    // type 2 is a bundle, 3 a category; count its articles.
+    void NewsFolderEntry(const std::string& name, int32_t type, int32_t count);
+    void ArticleEntry(uint16_t id, int32_t parentId, int64_t time, const std::string& sender,
+                      const std::string& subject);
+    // date: the engine's local time text (UTF-8).
+    void Article(const std::string& subject, const std::string& sender, const std::string& date,
+                 const std::string& content);
+
+    // A private chat room of ours.
+    void PrivateChatJoined(int32_t pcref);
+    void PrivateChatMember(int32_t pcref, const CliUser& user);
+    void PrivateChatTopic(int32_t pcref, const std::string& topic);
+    void PrivateChatChanged(int32_t pcref, const CliUser& user);
+    void PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string& nick);
+
+    // Seconds since 1970 as a local time, "2024-01-31 13:07:09".
+    static std::string LocalTime(int64_t seconds);
 
 private:
     // Converted text without the line break that servers put before a chat line.

@@ -172,14 +172,19 @@ std::string CliSession::EndedTaskLabel(const kit::Message& message) const
     return found == m_taskLabels.end() ? std::string() : found->second;
 }
 
-CliUser CliSession::UserFromEvent(const kit::Message& message)
+CliUser CliSession::UserFromEvent(const kit::Message& message, size_t index)
 {
     CliUser user;
-    user.sock = uint16_t(message.GetInt16("sock"));
-    user.icon = uint16_t(message.GetInt16("icon"));
-    user.flags = uint16_t(message.GetInt16("color"));
-    user.nick = message.GetString("nick");
+    user.sock = uint16_t(message.GetInt16("sock", 0, index));
+    user.icon = uint16_t(message.GetInt16("icon", 0, index));
+    user.flags = uint16_t(message.GetInt16("color", 0, index));
+    user.nick = message.GetString("nick", {}, index);
     return user;
+}
+
+kit::Messenger CliSession::Events() const
+{
+    return kit::Messenger(m_queue);
 }
 
 void CliSession::TakeIn(const kit::Message& m)

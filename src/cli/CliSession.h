@@ -2,6 +2,7 @@
 
 #include "cli/CliUser.h"
 #include "kit/Message.h"
+#include "kit/Messenger.h"
 
 #include <chrono>
 #include <cstdint>
@@ -74,10 +75,12 @@ public:
     // The label of the progress row that an 'MRET' ends; empty for anything else.
     std::string EndedTaskLabel(const kit::Message& message) const;
     std::chrono::milliseconds Timeout() const { return m_timeout; }
+    // Where the engine's events go; others (the input reader) may post there too.
+    kit::Messenger Events() const;
 
-    // A user entry from the engine's "sock", "icon", "color" int16 and "nick" fields (ids above
-    // 32767 arrive as negative numbers).
-    static CliUser UserFromEvent(const kit::Message& message);
+    // The index-th user entry of the engine's "sock", "icon", "color" int16 and "nick" fields
+    // (ids above 32767 arrive as negative numbers).
+    static CliUser UserFromEvent(const kit::Message& message, size_t index = 0);
 
 private:
     void TakeIn(const kit::Message& message);

@@ -1,0 +1,173 @@
+// The file and news commands of the terminal client.
+
+#include "cli/CliCommands.h"
+
+#include "cli/CliPath.h"
+#include "cli/CliPrinter.h"
+#include "cli/CliText.h"
+#include "engine/HLMessages.h"
+
+namespace {
+
+// The listing index of ls; the engine shows index 0 nowhere, and Confirm has its own.
+constexpr int32_t kListIndex = 1;
+constexpr int32_t kNewsFolderIndex = 1;
+
+}  // namespace
+
+std::string CliCommands::RemotePath(const std::string& path) const
+{
+    return CliPath::ToRemote(path, CliText(m_encoding));
+}
+
+std::string CliCommands::NewsPath(const std::string& path) const
+{
+    const CliText text(m_encoding);
+    std::string news;
+    for (const std::string& level : CliPath::Levels(path)) {
+        if (!news.empty()) news += '/';
+        news += text.Wire(level);
+    }
+    return news;
+}
+
+std::optional<kit::Message> CliCommands::Request(CliSession& session, kit::Message request,
+                                                 uint32_t answer)
+{
+    if (!session.Post(std::move(request))) {
+        Complain("the engine did not take the command");
+        return std::nullopt;
+    }
+    std::optional<kit::Message> reply;
+    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
+        if (m.what != answer) return false;
+        reply = m;
+        return true;
+    });
+    if (status != CliSession::Status::Ok) {
+        Report(status, session);
+        return std::nullopt;
+    }
+    return reply;
+}
+
+int CliCommands::List(CliSession& session, CliPrinter& printer)
+{
+    kit::Message request(H_FILE_LIST_REQUEST);
+    request.AddString("path", RemotePath(m_options.path));
+    request.AddInt32("index", kListIndex);
+    if (!session.Post(std::move(request))) {
+        Complain("the engine did not take the command");
+        return 1;
+    }
+    std::optional<kit::Message> listing;
+    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
+        if (m.what != H_FILE_LIST_RECEIVED || m.GetInt32("index") != kListIndex) return false;
+        listing = m;
+        return true;
+    });
+    if (status != CliSession::Status::Ok) return Report(status, session);
+    const bool withDates = listing->HasField("modified");
+    for (size_t i = 0; i < listing->CountValues("name"); ++i) {
+        std::optional<int64_t> modified;
+        if (withDates) modified = uint32_t(listing->GetInt32("modified", 0, i));
+        printer.FileEntry(listing->GetString("type", {}, i), listing->GetString("creator", {}, i),
+                          uint32_t(listing->GetInt32("size", 0, i)),
+                          listing->GetString("name", {}, i), modified);
+    }
+    return 0;
+}
+
+int CliCommands::FileInfo(CliSession& session, CliPrinter& printer)
+{
+    kit::Message request(H_FILE_INFO_REQUEST);
+    request.AddString("path", RemotePath(m_options.path));
+    const auto info = Request(session, std::move(request), MSG_FILE_INFO_RECEIVED);
+    if (!info) return 1;
+    printer.FileInfo(info->GetString("text"));
+    return 0;
+}
+
+int CliCommands::MakeFolder(CliSession& session)
+{
+    std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    const std::string name = levels.back();
+    levels.pop_back();
+    kit::Message request(H_MAKE_FOLDER);
+    request.AddString("path", CliPath::ToRemote(levels, CliText(m_encoding)));
+    request.AddString("text", CliText(m_encoding).Wire(name));
+    return PostAndConfirm(session, std::move(request));
+}
+
+int CliCommands::Move(CliSession& session)
+{
+    std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    const std::string name = levels.back();
+    levels.pop_back();
+    kit::Message request(H_MOVE_FILE);
+    request.AddString("file_name", CliText(m_encoding).Wire(name));
+    request.AddString("file_path", CliPath::ToRemote(levels, CliText(m_encoding)));
+    request.AddString("dest_path", RemotePath(m_options.destination));
+    return PostAndConfirm(session, std::move(request));
+}
+
+int CliCommands::News(CliSession& session, CliPrinter& printer)
+{
+    const auto news = Request(session, kit::Message(H_NEWS_FILE_REQUEST), H_NEWS_FILE_RECEIVED);
+    if (!news) return 1;
+    printer.NewsText(news->GetString("news"));
+    return 0;
+}
+
+int CliCommands::NewsFolders(CliSession& session, CliPrinter& printer)
+{
+    kit::Message request(H_NEWS_DIR_REQUEST);
+    request.AddString("path", NewsPath(m_options.path));
+    request.AddInt32("index", kNewsFolderIndex);
+    const auto folder = Request(session, std::move(request), H_NEWS_FOLDER_RECEIVED);
+    if (!folder) return 1;
+    for (size_t i = 0; i < folder->CountValues("name"); ++i) {
+        printer.NewsFolderEntry(folder->GetString("name", {}, i), folder->GetInt16("type", 0, i),
+                                uint16_t(folder->GetInt16("posted", 0, i)));
+    }
+    return 0;
+}
+
+int CliCommands::Articles(CliSession& session, CliPrinter& printer)
+{
+    kit::Message request(H_NEWS_CATEGORY_REQUEST);
+    request.AddString("path", NewsPath(m_options.path));
+    const auto category = Request(session, std::move(request), H_NEWS_CATEGORY_RECEIVED);
+    if (!category) return 1;
+    for (size_t i = 0; i < category->CountValues("subject"); ++i) {
+        printer.ArticleEntry(uint16_t(category->GetInt16("index", 0, i)),
+                             category->GetInt32("parent_id", 0, i),
+                             category->GetInt32("time", 0, i), category->GetString("sender", {}, i),
+                             category->GetString("subject", {}, i));
+    }
+    return 0;
+}
+
+int CliCommands::Article(CliSession& session, CliPrinter& printer)
+{
+    kit::Message request(H_NEWS_ARTICLE_REQUEST);
+    request.AddString("category", NewsPath(m_options.path));
+    request.AddInt16("thread", int16_t(m_options.articleId));
+    const auto article = Request(session, std::move(request), H_NEWS_ARTICLE_RECEIVED);
+    if (!article) return 1;
+    printer.Article(article->GetString("subject"), article->GetString("sender"),
+                    article->GetString("date"), article->GetString("content"));
+    return 0;
+}
+
+int CliCommands::PostArticle(CliSession& session)
+{
+    const CliText text(m_encoding);
+    kit::Message request(H_POST_THREAD);
+    request.AddString("category", NewsPath(m_options.path));
+    request.AddString("subject", text.Wire(m_options.subject));
+    request.AddString("message", text.Wire(m_options.text));
+    request.AddInt16("reply_thread", int16_t(m_options.replyTo));
+    request.AddInt16("parent_thread", 0);
+    return PostAndConfirm(session, std::move(request));
+}

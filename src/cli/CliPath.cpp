@@ -1,0 +1,34 @@
+#include "cli/CliPath.h"
+
+std::vector<std::string> CliPath::Levels(std::string_view path)
+{
+    std::vector<std::string> levels;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) levels.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return levels;
+}
+
+bool CliPath::IsValid(std::string_view path)
+{
+    return path.find(kRemoteSeparator) == std::string_view::npos;
+}
+
+std::string CliPath::ToRemote(const std::vector<std::string>& levels, const CliText& text)
+{
+    std::string remote;
+    for (const std::string& level : levels) {
+        if (!remote.empty()) remote += kRemoteSeparator;
+        remote += text.Wire(level);
+    }
+    return remote;
+}
+
+std::string CliPath::ToRemote(std::string_view path, const CliText& text)
+{
+    return ToRemote(Levels(path), text);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/CliText.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Remote file paths as people type them ("Uploads/Music/song.mp3", levels separated by "/")
+// and as the engine takes them (each level in the wire encoding, joined by backslashes).
+class CliPath {
+public:
+    static constexpr char kRemoteSeparator = '\\';
+
+    // The levels of a typed path; empty levels are dropped, so "/a//b/" is a, b and "/" is the
+    // root (no levels).
+    static std::vector<std::string> Levels(std::string_view path);
+    // False when a level holds a backslash, which a remote path cannot carry inside a name.
+    static bool IsValid(std::string_view path);
+    // The engine's form of the levels.
+    static std::string ToRemote(const std::vector<std::string>& levels, const CliText& text);
+    static std::string ToRemote(std::string_view path, const CliText& text);
+};
