@@ -166,3 +166,41 @@ void ChatLogView::dropEvent(QDropEvent* event)
     }
     URLTextView::dropEvent(event);
 }
+
+std::vector<std::string> ChatLogView::SplitChatLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t next = text.find('\n', start + 1);
+        if (next == std::string::npos) next = text.size();
+        lines.push_back(text.substr(start, next - start));
+        start = next;
+    }
+    return lines;
+}
+
+void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColor,
+                                 const QColor& textColor, const std::string& stampText)
+{
+    QTextCharFormat textFormat;
+    textFormat.setFont(document()->defaultFont());
+    textFormat.setForeground(textColor);
+    std::vector<TextRun> runs;
+    std::string shown = line;
+    if (line.size() > 14 && line[14] == ':') {
+        size_t textStart = 15;
+        if (!stampText.empty()) {
+            shown.insert(1, stampText);
+            textStart = 23;
+        }
+        QTextCharFormat nickFormat = textFormat;
+        nickFormat.setForeground(nickColor);
+        runs.push_back({0, nickFormat});
+        if (textStart < shown.size()) runs.push_back({textStart, textFormat});
+    } else {
+        runs.push_back({0, textFormat});
+    }
+    InsertText(shown, runs);
+    ScrollToEnd();
+}

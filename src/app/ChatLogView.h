@@ -39,6 +39,15 @@ public:
     void InsertText(const std::string& text, const std::vector<TextRun>& runs = {});
     void ScrollToEnd();
 
+    // Cuts received chat text into its lines: every line feed starts the next piece, so a
+    // speaker's line keeps the break it begins with.
+    static std::vector<std::string> SplitChatLines(const std::string& text);
+    // Shows one chat line and scrolls to it. A line whose byte 14 is ":" has a speaker: up to
+    // byte 15 it takes nickColor (23 with stampText, which goes in after its first byte), the
+    // rest textColor; any other line is textColor alone.
+    void InsertChatLine(const std::string& line, const QColor& nickColor, const QColor& textColor,
+                        const std::string& stampText = {});
+
     // A message carrying a string "nick" greets that user and returns true; anything else is
     // left alone (false).
     bool WhenDropped(const kit::Message& message);

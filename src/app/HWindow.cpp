@@ -88,21 +88,8 @@ bool HasWindowFor(uint32_t what)
     }
 }
 
-QColor ToQColor(const kit::Color& c) { return QColor(c.red, c.green, c.blue); }
-
-std::string TimeText(const char* format)
-{
-    time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    char buffer[32];
-    if (std::string_view(format) == "hm")
-        snprintf(buffer, sizeof buffer, "[%.2d:%.2d]", local.tm_hour, local.tm_min);
-    else
-        snprintf(buffer, sizeof buffer, "(%.2d:%.2d:%.2d)", local.tm_hour, local.tm_min,
-                 local.tm_sec);
-    return buffer;
-}
+// "(hh:mm:ss)" of the local time now, for join and leave lines.
+std::string ClockNow() { return "(" + ChatUtils::ClockText(time(nullptr)).toStdString() + ")"; }
 
 std::string Lower(std::string s)
 {
@@ -318,26 +305,12 @@ void HWindow::BuildViews()
     ApplyChatStyle();
 }
 
-void HWindow::ApplyChatStyle()
+void HWindow::ApplyChatStyle(const kit::Message* style)
 {
-    HPrefs& prefs = m_app.Prefs();
-    m_textColor = prefs.GetColor("font_color");
-    m_nickColor = prefs.GetColor("nick_color");
-    QFont font(QString::fromStdString(prefs.GetString("font_family")));
-    font.setStyleName(QString::fromStdString(prefs.GetString("font_style")));
-    font.setPointSize(std::max(prefs.GetInt32("font_size"), 1));
-    // The font applies to every line; colours of text already shown stay as they are.
-    m_chatLog->document()->setDefaultFont(font);
-    QTextCursor all(m_chatLog->document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat f;
-    f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
-    all.mergeCharFormat(f);
-    QPalette p = m_chatLog->palette();
-    p.setColor(QPalette::Base, ToQColor(prefs.GetColor("back_color")));
-    p.setColor(QPalette::Text, ToQColor(m_textColor));
-    m_chatLog->setPalette(p);
-    m_chatLog->viewport()->update();
+    const HPrefs& prefs = m_app.Prefs();
+    m_textColor = ChatUtils::LookColor(prefs, style, "font_color");
+    m_nickColor = ChatUtils::LookColor(prefs, style, "nick_color");
+    ChatUtils::ApplyChatLook(*m_chatLog, prefs, style);
 }
 
 void HWindow::MessageReceived(const kit::Message& message)
@@ -423,7 +396,7 @@ void HWindow::MessageReceived(const kit::Message& message)
         if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
         break;
     case MSG_STYLE_CHANGED:
-        ApplyChatStyle();
+        ApplyChatStyle(&message);
         break;
     default:
         break;
@@ -432,17 +405,8 @@ void HWindow::MessageReceived(const kit::Message& message)
 
 void HWindow::ReceiveChat(const kit::Message& message)
 {
-    std::string text = message.GetString("text");
-    TextUtils::ConvertReturnsToLF(text);
-    TextUtils::ConvertToUTF8(text, m_app.Prefs().GetInt32("encoding") - 1);
-    // Every line feed starts the next piece, so a server line keeps its leading break.
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t next = text.find('\n', start + 1);
-        if (next == std::string::npos) next = text.size();
-        InsertChatMessage(text.substr(start, next - start));
-        start = next;
-    }
+    const std::string text = ChatUtils::FromWire(m_app.Prefs(), message.GetString("text"));
+    for (const std::string& line : ChatLogView::SplitChatLines(text)) InsertChatMessage(line);
 }
 
 void HWindow::InsertChatMessage(const std::string& line)
@@ -453,27 +417,9 @@ void HWindow::InsertChatMessage(const std::string& line)
         Lower(line.substr(14)).find(Lower(nick)) != std::string::npos)
         m_app.Messenger().SendMessage(SOUND_NICK);
 
-    QFont font = m_chatLog->document()->defaultFont();
-    QTextCharFormat textFormat;
-    textFormat.setFont(font);
-    textFormat.setForeground(ToQColor(m_textColor));
-    std::vector<ChatLogView::TextRun> runs;
-    std::string shown = line;
-    if (line.size() > 14 && line[14] == ':') {
-        size_t textStart = 15;
-        if (m_app.Prefs().GetBool("timestamp")) {
-            shown.insert(1, TimeText("hm"));
-            textStart = 23;
-        }
-        QTextCharFormat nickFormat = textFormat;
-        nickFormat.setForeground(ToQColor(m_nickColor));
-        runs.push_back({0, nickFormat});
-        if (textStart < shown.size()) runs.push_back({textStart, textFormat});
-    } else {
-        runs.push_back({0, textFormat});
-    }
-    m_chatLog->InsertText(shown, runs);
-    m_chatLog->ScrollToEnd();
+    m_chatLog->InsertChatLine(line, ChatUtils::ToQColor(m_nickColor),
+                              ChatUtils::ToQColor(m_textColor),
+                              m_app.Prefs().GetBool("timestamp") ? ChatUtils::StampText() : "");
 }
 
 void HWindow::ClearChat() { m_chatLog->clear(); }
@@ -482,7 +428,7 @@ void HWindow::ShowLoginLine(const std::string& wireNick, const char* what)
 {
     std::string nick = wireNick;
     TextUtils::ConvertToUTF8(nick, m_app.Prefs().GetInt32("encoding") - 1);
-    InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + TimeText("hms") + "   >>>");
+    InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + ClockNow() + "   >>>");
 }
 
 void HWindow::InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
@@ -512,7 +458,7 @@ void HWindow::RemoveUser(uint16_t sock)
     // The item holds the nick in UTF-8 already.
     const std::string nick = item->Nick().toStdString();
     if (m_app.Prefs().GetBool("showlogin"))
-        InsertChatMessage("\n<<<  " + nick + " has left. " + TimeText("hms") + "   >>>");
+        InsertChatMessage("\n<<<  " + nick + " has left. " + ClockNow() + "   >>>");
     m_app.Messenger().SendMessage(SOUND_USER_LOGOUT);
     if (HMsgChatWindow* chat = FindMsgChat(sock)) {
         kit::Message logout(chatmsg::kUserLoggedOut);

@@ -80,7 +80,8 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void BuildViews();
-    void ApplyChatStyle();
+    // The chat font and colours, from a style message when given, else from the settings.
+    void ApplyChatStyle(const kit::Message* style = nullptr);
     QAction* AddAction(const char* name, const QString& text, const char* picture, uint32_t what,
                        const QString& tip = {});
 

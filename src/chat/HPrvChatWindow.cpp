@@ -190,39 +190,14 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
 void HPrvChatWindow::ShowText(const kit::Message& message)
 {
     const std::string text = ChatUtils::FromWire(m_context.prefs, message.GetString("text"));
-    // Every line feed starts the next line, so a speaker's line keeps its leading break.
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t next = text.find('\n', start + 1);
-        if (next == std::string::npos) next = text.size();
-        InsertChatMessage(text.substr(start, next - start));
-        start = next;
-    }
+    for (const std::string& line : ChatLogView::SplitChatLines(text)) InsertChatMessage(line);
 }
 
 void HPrvChatWindow::InsertChatMessage(const std::string& line)
 {
     m_caption->SetTime(time(nullptr));
-    QTextCharFormat textFormat;
-    textFormat.setFont(m_log->document()->defaultFont());
-    textFormat.setForeground(ChatUtils::ToQColor(m_textColor));
-    std::vector<ChatLogView::TextRun> runs;
-    std::string shown = line;
-    if (line.size() > 14 && line[14] == ':') {
-        size_t textStart = 15;
-        if (m_context.prefs.GetBool("timestamp")) {
-            shown.insert(1, ChatUtils::StampText());
-            textStart = 23;
-        }
-        QTextCharFormat nickFormat = textFormat;
-        nickFormat.setForeground(ChatUtils::ToQColor(m_nickColor));
-        runs.push_back({0, nickFormat});
-        if (textStart < shown.size()) runs.push_back({textStart, textFormat});
-    } else {
-        runs.push_back({0, textFormat});
-    }
-    m_log->InsertText(shown, runs);
-    m_log->ScrollToEnd();
+    m_log->InsertChatLine(line, ChatUtils::ToQColor(m_nickColor), ChatUtils::ToQColor(m_textColor),
+                          m_context.prefs.GetBool("timestamp") ? ChatUtils::StampText() : "");
 }
 
 void HPrvChatWindow::ShowTopic(const kit::Message& message)
