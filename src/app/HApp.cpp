@@ -1,5 +1,6 @@
 #include "app/HApp.h"
 
+#include "app/AppMessages.h"
 #include "app/HSoundPlayer.h"
 #include "app/HUserList.h"
 #include "app/HWindow.h"
@@ -25,22 +26,9 @@
 #include <QImage>
 #include <QMessageBox>
 
-using kit::FourCC;
 
 namespace {
 
-constexpr uint32_t MSG_CONNECT_REQUEST = FourCC("CCRM");
-constexpr uint32_t MSG_CLOSE_WINDOWS = FourCC("MCLW");
-constexpr uint32_t MSG_CHAT_INPUT = FourCC("CHIC");
-constexpr uint32_t MSG_SEND_MESSAGE = FourCC("SMSM");
-constexpr uint32_t MSG_SET_NICK_ICON = FourCC("MSTC");
-constexpr uint32_t MSG_STYLE_CHANGED = FourCC("MSEF");
-constexpr uint32_t MSG_DISCONNECT = FourCC("MDIC");
-constexpr uint32_t MSG_RELOAD_ICONS = FourCC("MRES");
-constexpr uint32_t MSG_OPEN_CONVERSATION = FourCC("MSCM");
-constexpr uint32_t MSG_CONVERSATION_CLOSED = FourCC("MCLM");
-constexpr uint32_t SOUND_SERVER_MESSAGE = FourCC("SDSM");
-constexpr uint32_t MSG_CREATE_PRVCHAT = FourCC("UWCC");
 // The engine posts a message from the server itself under the code of a chat command.
 constexpr uint32_t H_SERVER_MESSAGE = H_SEND_CHAT;
 
@@ -115,7 +103,7 @@ void HApp::OpenArgument(const QString& argument)
     const std::string text = argument.toStdString();
     if (auto url = BookmarkFile::ParseUrl(text)) {
         kit::Message request = BookmarkFile::ToMessage(*url);
-        request.what = MSG_CONNECT_REQUEST;
+        request.what = appmsg::kConnectRequest;
         Messenger().SendMessage(request);
         return;
     }
@@ -123,7 +111,7 @@ void HApp::OpenArgument(const QString& argument)
     switch (BookmarkFile::Load(text, &b)) {
     case BookmarkFile::LoadStatus::Ok: {
         kit::Message request = BookmarkFile::ToMessage(b);
-        request.what = MSG_CONNECT_REQUEST;
+        request.what = appmsg::kConnectRequest;
         Messenger().SendMessage(request);
         break;
     }
@@ -178,12 +166,12 @@ void HApp::MessageReceived(const kit::Message& message)
         break;
     case H_CHAT_RECEIVED:
     case H_MESSAGE_RECEIVED:
-    case MSG_OPEN_CONVERSATION:
-    case MSG_CONVERSATION_CLOSED:
+    case chatmsg::kOpenConversation:
+    case chatmsg::kConversationClosed:
         m_mainWindow->MessageReceived(message);
         break;
     case H_USER_CHANGED:
-    case MSG_STYLE_CHANGED:
+    case appmsg::kStyleChanged:
         m_mainWindow->MessageReceived(message);
         for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
         break;
@@ -196,7 +184,7 @@ void HApp::MessageReceived(const kit::Message& message)
     case chatmsg::kSendPrvChat:
     case chatmsg::kInviteToPrvChat:
     case chatmsg::kPrvChatClosed:
-    case MSG_CREATE_PRVCHAT:
+    case appmsg::kCreatePrvChat:
     case MSG_PRVCHAT_INVITATION:
         RoutePrvChat(message);
         break;
@@ -210,7 +198,7 @@ void HApp::MessageReceived(const kit::Message& message)
         break;
     case H_SERVER_MESSAGE:
         HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
-        Messenger().SendMessage(SOUND_SERVER_MESSAGE);
+        Messenger().SendMessage(appmsg::kSoundServerMessage);
         break;
     case H_USER_INFO_RECEIVED:
         HInfoWindow::UserInfo(*m_prefs, message.GetString("nick"), message.GetString("info"))
@@ -228,20 +216,20 @@ void HApp::MessageReceived(const kit::Message& message)
     case MSG_USER_GET_INFO:
         ForwardToEngineIfConnected(message);
         break;
-    case MSG_CHAT_INPUT: {
+    case appmsg::kChatInput: {
         kit::Message chat(H_SEND_CHAT);
         chat.AddString("text", message.GetString("text"));
         ForwardToEngineIfConnected(chat);
         break;
     }
-    case MSG_SEND_MESSAGE: {
+    case chatmsg::kSendMessage: {
         kit::Message m(H_SEND_MESSAGE);
         m.AddString("text", message.GetString("text"));
         m.AddInt32("sock", message.GetInt32("sock"));
         ForwardToEngineIfConnected(m);
         break;
     }
-    case MSG_SET_NICK_ICON: {
+    case appmsg::kSetNickAndIcon: {
         SetNick(message.GetString("nick"));
         SetIcon(message.GetInt32("icon"));
         kit::Message change(H_CHANGE_USER);
@@ -250,15 +238,15 @@ void HApp::MessageReceived(const kit::Message& message)
         ForwardToEngineIfConnected(change);
         break;
     }
-    case MSG_DISCONNECT:
+    case appmsg::kDisconnect:
         m_engine->Close();
         break;
-    case MSG_RELOAD_ICONS: {
+    case appmsg::kReloadIcons: {
         std::lock_guard lock(m_iconLock);
         if (m_iconSet) m_iconSet->Reset();
         break;
     }
-    case MSG_CONNECT_REQUEST:
+    case appmsg::kConnectRequest:
         ConnectRequest(message);
         break;
     default:
@@ -322,8 +310,8 @@ void HApp::RoutePrvChat(const kit::Message& message)
         break;
     }
     case chatmsg::kInviteToPrvChat:
-    case MSG_CREATE_PRVCHAT: {
-        kit::Message m(message.what == MSG_CREATE_PRVCHAT ? H_PRVCHAT_CREATE : H_PRVCHAT_INVITE);
+    case appmsg::kCreatePrvChat: {
+        kit::Message m(message.what == appmsg::kCreatePrvChat ? H_PRVCHAT_CREATE : H_PRVCHAT_INVITE);
         m.AddInt32("pcref", pcref);
         m.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
         m_engine->PostMessage(m);
@@ -355,7 +343,7 @@ void HApp::ForwardToEngineIfConnected(kit::Message message)
 
 void HApp::ConnectRequest(const kit::Message& message)
 {
-    m_mainWindow->Messenger().SendMessage(MSG_CLOSE_WINDOWS);
+    m_mainWindow->Messenger().SendMessage(appmsg::kCloseWindows);
     m_login = message.GetString("login");
     m_password = message.GetString("password");
     m_address = message.GetString("address");

@@ -4,6 +4,7 @@
 #include "app/HApp.h"
 #include "app/HCaption.h"
 #include "app/HUserItem.h"
+#include "app/AppMessages.h"
 #include "app/HUserList.h"
 #include "app/MLTextControl.h"
 #include "chat/ChatContext.h"
@@ -44,44 +45,20 @@
 #include <algorithm>
 #include <cctype>
 
-using kit::FourCC;
 
 namespace {
 
-// Requests of this window's own controls.
-constexpr uint32_t MSG_CONNECT_WINDOW = FourCC("MCON");
-constexpr uint32_t MSG_DISCONNECT = FourCC("MDIC");
-constexpr uint32_t MSG_SEND_MESSAGE = FourCC("CHSM");
-constexpr uint32_t MSG_CREATE_PRVCHAT = FourCC("UWCC");
-constexpr uint32_t MSG_NEWS = FourCC("MNEW");
-constexpr uint32_t MSG_FILES = FourCC("UWFQ");
-constexpr uint32_t MSG_TASKS = FourCC("MFTR");
-constexpr uint32_t MSG_TRACKER = FourCC("UWTR");
-constexpr uint32_t MSG_USER_INFO = FourCC("UWGI");
-constexpr uint32_t MSG_KICK = FourCC("MKIU");
-constexpr uint32_t MSG_BAN = FourCC("MBAN");
-constexpr uint32_t MSG_OPEN_DOWNLOADS = FourCC("MODF");
-constexpr uint32_t MSG_PREFERENCES = FourCC("UWPR");
-constexpr uint32_t MSG_ADD_BOOKMARK = FourCC("MWAB");
-constexpr uint32_t MSG_RESCAN_BOOKMARKS = FourCC("MREC");
-constexpr uint32_t MSG_BOOKMARK = FourCC("CBKM");
-constexpr uint32_t MSG_CHAT_INPUT = FourCC("CHIC");
-constexpr uint32_t MSG_CLOSE_WINDOWS = FourCC("MCLW");
-constexpr uint32_t MSG_STYLE_CHANGED = FourCC("MSEF");
-constexpr uint32_t MSG_CONNECT_REQUEST = FourCC("CCRM");
-constexpr uint32_t SOUND_NICK = FourCC("SDNT");
-constexpr uint32_t SOUND_USER_LOGIN = FourCC("SDLI");
-constexpr uint32_t SOUND_USER_LOGOUT = FourCC("SDLO");
+using namespace appmsg;
 
 // Commands whose windows this build does not have yet stay disabled rather than doing
 // nothing when chosen.
 bool HasWindowFor(uint32_t what)
 {
     switch (what) {
-    case MSG_NEWS:
-    case MSG_FILES:
-    case MSG_TRACKER:
-    case MSG_PREFERENCES:
+    case kNews:
+    case kFiles:
+    case kTracker:
+    case kPreferences:
         return false;
     default:
         return true;
@@ -159,17 +136,17 @@ void HWindow::BuildActions()
     };
     // Toolbar buttons; the menu items below have their own enabling rules.
     const Button buttons[] = {
-        {"connectbtn", "BMP:CONNECT", MSG_CONNECT_WINDOW, "Connect"},
-        {"disconnectbtn", "BMP:DISCONNECT", MSG_DISCONNECT, "Disconnect"},
-        {"msgbtn", "BMP:MESSAGE", MSG_SEND_MESSAGE, "Send message"},
-        {"prvchatbtn", "BMP:PRVCHAT", MSG_CREATE_PRVCHAT, "Create private chat"},
-        {"newsbtn", "BMP:NEWS", MSG_NEWS, "Show News"},
-        {"filebtn", "BMP:FOLDER", MSG_FILES, "Show Files"},
-        {"filetransbtn", "BMP:TRANS", MSG_TASKS, "Show Tasks"},
-        {"trackerbtn", "BMP:TRACKER", MSG_TRACKER, "Show Tracker"},
-        {"infobtn", "BMP:INFO", MSG_USER_INFO, "Get user infomation"},
-        {"kickbtn", "BMP:KICK", MSG_KICK, "Kick"},
-        {"banbtn", "BMP:BAN", MSG_BAN, "Ban"},
+        {"connectbtn", "BMP:CONNECT", kConnectWindow, "Connect"},
+        {"disconnectbtn", "BMP:DISCONNECT", kDisconnect, "Disconnect"},
+        {"msgbtn", "BMP:MESSAGE", kSendMessage, "Send message"},
+        {"prvchatbtn", "BMP:PRVCHAT", kCreatePrvChat, "Create private chat"},
+        {"newsbtn", "BMP:NEWS", kNews, "Show News"},
+        {"filebtn", "BMP:FOLDER", kFiles, "Show Files"},
+        {"filetransbtn", "BMP:TRANS", kTasks, "Show Tasks"},
+        {"trackerbtn", "BMP:TRACKER", kTracker, "Show Tracker"},
+        {"infobtn", "BMP:INFO", kUserInfo, "Get user infomation"},
+        {"kickbtn", "BMP:KICK", kKick, "Kick"},
+        {"banbtn", "BMP:BAN", kBan, "Ban"},
     };
     for (const auto& b : buttons) {
         QAction* a = AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
@@ -182,9 +159,9 @@ void HWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addAction(AddAction("Open Downloads Folder", QStringLiteral("Open Downloads Folder"),
-                              nullptr, MSG_OPEN_DOWNLOADS));
+                              nullptr, kOpenDownloads));
     QAction* prefs = AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr,
-                               MSG_PREFERENCES);
+                               kPreferences);
     prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     prefs->setEnabled(false);
     file->addAction(prefs);
@@ -206,20 +183,20 @@ void HWindow::BuildMenus()
         int key;
     };
     const Item commands[] = {
-        {"Connect…", "BMP:CONNECT", MSG_CONNECT_WINDOW, Qt::Key_K},
-        {"Disconnect", "BMP:DISCONNECT", MSG_DISCONNECT, 0},
+        {"Connect…", "BMP:CONNECT", kConnectWindow, Qt::Key_K},
+        {"Disconnect", "BMP:DISCONNECT", kDisconnect, 0},
         {nullptr, nullptr, 0, 0},
-        {"Send Message", "BMP:MESSAGE", MSG_SEND_MESSAGE, 0},
-        {"Private Chat", "BMP:PRVCHAT", MSG_CREATE_PRVCHAT, 0},
-        {"Get User Infomation", "BMP:INFO", MSG_USER_INFO, Qt::Key_I},
+        {"Send Message", "BMP:MESSAGE", kSendMessage, 0},
+        {"Private Chat", "BMP:PRVCHAT", kCreatePrvChat, 0},
+        {"Get User Infomation", "BMP:INFO", kUserInfo, Qt::Key_I},
         {nullptr, nullptr, 0, 0},
-        {"Kick User", "BMP:KICK", MSG_KICK, 0},
-        {"Ban User", "BMP:BAN", MSG_BAN, 0},
+        {"Kick User", "BMP:KICK", kKick, 0},
+        {"Ban User", "BMP:BAN", kBan, 0},
         {nullptr, nullptr, 0, 0},
-        {"News", "BMP:NEWS", MSG_NEWS, Qt::Key_N},
-        {"Files", "BMP:FOLDER", MSG_FILES, Qt::Key_F},
-        {"Tasks", "BMP:TRANS", MSG_TASKS, 0},
-        {"Tracker", "BMP:TRACKER", MSG_TRACKER, Qt::Key_T},
+        {"News", "BMP:NEWS", kNews, Qt::Key_N},
+        {"Files", "BMP:FOLDER", kFiles, Qt::Key_F},
+        {"Tasks", "BMP:TRANS", kTasks, 0},
+        {"Tracker", "BMP:TRACKER", kTracker, Qt::Key_T},
     };
     QMenu* command = menuBar()->addMenu(QStringLiteral("Command"));
     for (const auto& c : commands) {
@@ -236,9 +213,9 @@ void HWindow::BuildMenus()
 
     m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("Bookmarks"));
     m_bookmarksMenu->addAction(AddAction("Add to Bookmarks…", QStringLiteral("Add to Bookmarks…"),
-                                         nullptr, MSG_ADD_BOOKMARK));
+                                         nullptr, kAddBookmark));
     m_bookmarksMenu->addAction(AddAction("Rescan Bookmarks", QStringLiteral("Rescan Bookmarks"),
-                                         nullptr, MSG_RESCAN_BOOKMARKS));
+                                         nullptr, kRescanBookmarks));
     m_bookmarksMenu->addSeparator();
 
     // Command-slash zooms the window.
@@ -275,12 +252,12 @@ void HWindow::BuildViews()
     m_chatLog->setObjectName(QStringLiteral("chatview"));
     m_chatLog->setReadOnly(true);
 
-    m_input = new MLTextControl(MSG_CHAT_INPUT, Messenger(), m_inner);
+    m_input = new MLTextControl(kChatInput, Messenger(), m_inner);
     m_input->setObjectName(QStringLiteral("textview"));
 
     m_userList = new HUserList(Messenger(), m_outer);
     m_userList->setObjectName(QStringLiteral("userlist"));
-    m_userList->SetInvocationMessage(kit::Message(MSG_SEND_MESSAGE));
+    m_userList->SetInvocationMessage(kit::Message(kSendMessage));
     m_input->SetNickSource([list = m_userList] { return list->Nicks(); });
     connect(m_userList, &QListWidget::itemSelectionChanged, this,
             [this] { UpdateCommandStates(); });
@@ -335,19 +312,19 @@ void HWindow::MessageReceived(const kit::Message& message)
     case MSG_REMOVE_ALL_USERS:
         RemoveAllUsers();
         break;
-    case MSG_CHAT_INPUT:
+    case kChatInput:
         SendChat();
         break;
-    case MSG_KICK:
+    case kKick:
         SendToSelected(H_KICK_USER);
         break;
-    case MSG_BAN:
+    case kBan:
         SendToSelected(H_BAN_USER);
         break;
-    case MSG_USER_INFO:
+    case kUserInfo:
         PostSelectedToApp(message);
         break;
-    case MSG_CREATE_PRVCHAT: {
+    case kCreatePrvChat: {
         kit::Message create = message;
         create.RemoveName("pcref");
         create.AddInt32("pcref", 0);
@@ -357,7 +334,7 @@ void HWindow::MessageReceived(const kit::Message& message)
     case H_MESSAGE_RECEIVED:
         ReceiveMessage(message);
         break;
-    case MSG_SEND_MESSAGE:
+    case kSendMessage:
         SendMessageToSelected();
         break;
     case chatmsg::kOpenConversation:
@@ -370,32 +347,32 @@ void HWindow::MessageReceived(const kit::Message& message)
         });
         break;
     }
-    case MSG_BOOKMARK:
+    case kBookmark:
         OpenBookmark(message.GetString("name"));
         break;
-    case MSG_RESCAN_BOOKMARKS:
+    case kRescanBookmarks:
         RescanBookmarks();
         break;
-    case MSG_CONNECT_WINDOW:
+    case kConnectWindow:
         OpenConnectWindow(false);
         break;
-    case MSG_ADD_BOOKMARK:
+    case kAddBookmark:
         OpenConnectWindow(true);
         break;
-    case MSG_DISCONNECT:
-        Messenger().SendMessage(MSG_CLOSE_WINDOWS);
-        m_app.Messenger().SendMessage(MSG_DISCONNECT);
+    case kDisconnect:
+        Messenger().SendMessage(kCloseWindows);
+        m_app.Messenger().SendMessage(kDisconnect);
         break;
-    case MSG_CLOSE_WINDOWS:
+    case kCloseWindows:
         // The file and news windows close here once this build has them.
         break;
-    case MSG_OPEN_DOWNLOADS:
+    case kOpenDownloads:
         OpenDownloadsFolder();
         break;
-    case MSG_TASKS:
+    case kTasks:
         if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
         break;
-    case MSG_STYLE_CHANGED:
+    case kStyleChanged:
         ApplyChatStyle(&message);
         break;
     default:
@@ -415,7 +392,7 @@ void HWindow::InsertChatMessage(const std::string& line)
     const std::string nick = m_app.Prefs().GetString("nick");
     if (!nick.empty() && line.size() > 14 &&
         Lower(line.substr(14)).find(Lower(nick)) != std::string::npos)
-        m_app.Messenger().SendMessage(SOUND_NICK);
+        m_app.Messenger().SendMessage(kSoundNick);
 
     m_chatLog->InsertChatLine(line, ChatUtils::ToQColor(m_nickColor),
                               ChatUtils::ToQColor(m_textColor),
@@ -446,7 +423,7 @@ void HWindow::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std
         return;
     }
     if (m_app.Prefs().GetBool("showlogin")) ShowLoginLine(nick, "joined");
-    m_app.Messenger().SendMessage(SOUND_USER_LOGIN);
+    m_app.Messenger().SendMessage(kSoundUserLogin);
     InsertUser(sock, icon, color, nick);
 }
 
@@ -459,7 +436,7 @@ void HWindow::RemoveUser(uint16_t sock)
     const std::string nick = item->Nick().toStdString();
     if (m_app.Prefs().GetBool("showlogin"))
         InsertChatMessage("\n<<<  " + nick + " has left. " + ClockNow() + "   >>>");
-    m_app.Messenger().SendMessage(SOUND_USER_LOGOUT);
+    m_app.Messenger().SendMessage(kSoundUserLogout);
     if (HMsgChatWindow* chat = FindMsgChat(sock)) {
         kit::Message logout(chatmsg::kUserLoggedOut);
         logout.AddString("nick", nick);
@@ -562,7 +539,7 @@ void HWindow::SendChat()
     TextUtils::ConvertFromUTF8(text, m_app.Prefs().GetInt32("encoding") - 1);
     TextUtils::ConvertReturnCode(text, 1);
     if (text.empty()) return;
-    kit::Message chat(MSG_CHAT_INPUT);
+    kit::Message chat(kChatInput);
     chat.AddString("text", text);
     m_app.Messenger().SendMessage(chat);
     m_input->clear();
@@ -593,7 +570,7 @@ void HWindow::InitBookmarks()
         QAction* item = m_bookmarksMenu->addAction(Pictures::Icon("BMP:CONNECT"),
                                                    QString::fromStdString(name));
         connect(item, &QAction::triggered, this, [self, name] {
-            kit::Message m(MSG_BOOKMARK);
+            kit::Message m(kBookmark);
             m.AddString("name", name);
             self.SendMessage(m);
         });
@@ -650,7 +627,7 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
         break;
     }
     kit::Message request = BookmarkFile::ToMessage(b);
-    request.what = MSG_CONNECT_REQUEST;
+    request.what = kConnectRequest;
     m_app.Messenger().SendMessage(request);
 }
 
@@ -731,7 +708,7 @@ void HWindow::dropEvent(QDropEvent* event)
         int16_t port;
         if (dropped.FindString("address", &address) && dropped.FindInt16("port", &port)) {
             kit::Message request = BookmarkFile::ToMessage({address, "", "", uint16_t(port)});
-            request.what = MSG_CONNECT_REQUEST;
+            request.what = kConnectRequest;
             m_app.Messenger().SendMessage(request);
             event->acceptProposedAction();
         }
@@ -742,7 +719,7 @@ void HWindow::dropEvent(QDropEvent* event)
             ConnectFromFile(url.toLocalFile().toStdString(), false);
         } else if (auto b = BookmarkFile::ParseUrl(url.toString().toStdString())) {
             kit::Message request = BookmarkFile::ToMessage(*b);
-            request.what = MSG_CONNECT_REQUEST;
+            request.what = kConnectRequest;
             m_app.Messenger().SendMessage(request);
         }
         event->acceptProposedAction();
