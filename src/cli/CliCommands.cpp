@@ -264,54 +264,54 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
     const auto limit = untilInputEnds ? std::chrono::milliseconds(int64_t(
                                             CliArguments::kMaxListenSeconds * 1000))
                                       : m_options.listenFor;
-    status = session.WaitFor(
-        [&](const kit::Message& m) {
-            const bool ours = m.GetInt32("pcref") == pcref;
-            switch (m.what) {
-                case H_PRVCHAT_USER_LIST:
-                    if (!ours) break;
-                    for (size_t i = 0; i < m.CountValues("sock"); ++i) {
-                        printer.PrivateChatMember(pcref, CliSession::UserFromEvent(m, i));
-                    }
-                    if (m.HasField("topic")) printer.PrivateChatTopic(pcref, m.GetString("topic"));
-                    break;
-                case H_PRVCHAT_TEXT_RECEIVED:
-                    if (ours) printer.PrivateChat(pcref, m.GetString("text"));
-                    break;
-                case H_PRVCHAT_USER_CHANGED:
-                    if (ours) printer.PrivateChatChanged(pcref, CliSession::UserFromEvent(m));
-                    break;
-                case H_PRVCHAT_USER_LEFT:
-                    if (ours) {
-                        const auto sock = uint16_t(m.GetInt32("sock"));
-                        const CliUser* user = session.FindUser(sock);
-                        printer.PrivateChatLeft(pcref, sock, user ? user->nick : std::string());
-                    }
-                    break;
-                case H_PRVCHAT_TOPIC_CHANGED:
-                    if (ours) printer.PrivateChatTopic(pcref, m.GetString("text"));
-                    break;
-                case H_MESSAGE_RECEIVED:
-                    printer.Message(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
-                                    m.GetString("text"));
-                    break;
-                case CliInputReader::kLine: {
-                    const std::string line = m.GetString("text");
-                    if (line.empty()) break;
-                    kit::Message say(H_SEND_PRVCHAT);
-                    say.AddString("text", text.Wire(line));
-                    say.AddInt32("pcref", pcref);
-                    session.Post(std::move(say));
-                    break;
+    // Prints what happens in the room; true when the input has ended and that ends the run.
+    auto show = [&](const kit::Message& m) {
+        const bool ours = m.GetInt32("pcref") == pcref;
+        switch (m.what) {
+            case H_PRVCHAT_USER_LIST:
+                if (!ours) break;
+                for (size_t i = 0; i < m.CountValues("sock"); ++i) {
+                    printer.PrivateChatMember(pcref, CliSession::UserFromEvent(m, i));
                 }
-                case CliInputReader::kEnd:
-                    return untilInputEnds;
-                default:
-                    break;
+                if (m.HasField("topic")) printer.PrivateChatTopic(pcref, m.GetString("topic"));
+                break;
+            case H_PRVCHAT_TEXT_RECEIVED:
+                if (ours) printer.PrivateChat(pcref, m.GetString("text"));
+                break;
+            case H_PRVCHAT_USER_CHANGED:
+                if (ours) printer.PrivateChatChanged(pcref, CliSession::UserFromEvent(m));
+                break;
+            case H_PRVCHAT_USER_LEFT:
+                if (ours) {
+                    const auto sock = uint16_t(m.GetInt32("sock"));
+                    const CliUser* user = session.FindUser(sock);
+                    printer.PrivateChatLeft(pcref, sock, user ? user->nick : std::string());
+                }
+                break;
+            case H_PRVCHAT_TOPIC_CHANGED:
+                if (ours) printer.PrivateChatTopic(pcref, m.GetString("text"));
+                break;
+            case H_MESSAGE_RECEIVED:
+                printer.Message(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
+                                m.GetString("text"));
+                break;
+            case CliInputReader::kLine: {
+                const std::string line = m.GetString("text");
+                if (line.empty()) break;
+                kit::Message say(H_SEND_PRVCHAT);
+                say.AddString("text", text.Wire(line));
+                say.AddInt32("pcref", pcref);
+                session.Post(std::move(say));
+                break;
             }
-            return !m_out;
-        },
-        limit, false);
+            case CliInputReader::kEnd:
+                return untilInputEnds;
+            default:
+                break;
+        }
+        return !m_out;
+    };
+    status = session.WaitFor(show, limit, false);
     input.Stop();
     if (status != CliSession::Status::Ok && status != CliSession::Status::TimedOut &&
         status != CliSession::Status::Interrupted) {
@@ -323,5 +323,5 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
     kit::Message leave(H_PRVCHAT_LEAVE);
     leave.AddInt32("pcref", pcref);
     session.Post(std::move(leave));
-    return Report(session.Confirm(), session);
+    return Report(session.Confirm(show), session);
 }

@@ -73,14 +73,16 @@ bool CliSession::Post(kit::Message command)
     return m_engine->PostMessage(std::move(command));
 }
 
-CliSession::Status CliSession::Confirm()
+CliSession::Status CliSession::Confirm(const Watcher& watcher)
 {
     kit::Message listing(H_FILE_LIST_REQUEST);
     listing.AddString("path", "");
     listing.AddInt32("index", kConfirmIndex);
     if (!Post(std::move(listing))) return Fail("the engine did not take the command");
-    return WaitFor([](const kit::Message& m) {
-        return m.what == H_FILE_LIST_RECEIVED && m.GetInt32("index") == kConfirmIndex;
+    return WaitFor([&watcher](const kit::Message& m) {
+        if (m.what == H_FILE_LIST_RECEIVED && m.GetInt32("index") == kConfirmIndex) return true;
+        if (watcher) watcher(m);
+        return false;
     });
 }
 

@@ -55,8 +55,9 @@ public:
     bool Post(kit::Message command);
     // Waits until the server has dealt with everything sent before: requests that have no
     // answer of their own are followed by a listing of the root, whose reply comes after
-    // theirs. An alert before it is the earlier request's failure.
-    Status Confirm();
+    // theirs. An alert before it is the earlier request's failure. The watcher, when given,
+    // sees the events that come meanwhile.
+    Status Confirm(const Watcher& watcher = {});
     // Waits for events until the watcher says so. With alertsEnd an alert ends the wait as a
     // failure; without, only the end of the connection does, and other alerts go to the warner.
     // limit 0 means the session's time limit.

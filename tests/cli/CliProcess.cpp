@@ -78,11 +78,12 @@ bool CliProcess::Start()
     envp.push_back(nullptr);
     const std::string outPath = (m_dir / "stdout").string();
     const std::string errPath = (m_dir / "stderr").string();
+    const std::string inPath = fs::exists(InputFile()) ? InputFile().string() : "/dev/null";
 
     m_pid = fork();
     if (m_pid < 0) return false;
     if (m_pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(inPath.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(126);

@@ -40,6 +40,8 @@ public:
     // The folders the program was given.
     std::filesystem::path ConfigHome() const { return m_dir / "config"; }
     std::filesystem::path RuntimeDir() const { return m_dir / "runtime"; }
+    // Standard input: this file when it exists at Start, else /dev/null.
+    std::filesystem::path InputFile() const { return m_dir / "stdin"; }
 
 private:
     std::filesystem::path m_dir;

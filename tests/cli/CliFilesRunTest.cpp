@@ -1,0 +1,363 @@
+// The file, news and private chat commands of the terminal client against the fake server:
+// the request each one sends, and what it makes of the server's answer.
+
+#include "CliRunFixture.h"
+#include "FakeSocks5Proxy.h"
+
+#include "engine/ByteOrder.h"
+#include "engine/HLProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using kobtest::CliRunTest;
+using kobtest::FakeHotlineConnection;
+using kobtest::FakeHotlineServer;
+
+namespace {
+
+using F = FakeHotlineConnection;
+
+// A path field: the level count, then each level as two zero bytes, a length byte and its name.
+hl::Bytes PathData(const std::vector<std::string>& levels)
+{
+    hl::Bytes out;
+    hl::PutU16(out, uint16_t(levels.size()));
+    for (const std::string& level : levels) {
+        hl::PutU16(out, 0);
+        out.push_back(uint8_t(level.size()));
+        hl::PutBytes(out, level);
+    }
+    return out;
+}
+
+hl::Bytes FolderEntry(std::string_view type, std::string_view creator, uint32_t size,
+                      std::string_view name, std::optional<uint32_t> modified = {})
+{
+    hl::Bytes out;
+    hl::PutBytes(out, type);
+    hl::PutBytes(out, creator);
+    hl::PutU32(out, size);
+    hl::PutU32(out, 0);
+    if (modified) hl::PutU32(out, *modified);
+    hl::PutU32(out, uint32_t(name.size()));
+    hl::PutBytes(out, name);
+    return out;
+}
+
+hl::Bytes NewsFolder(uint16_t type, uint16_t count, std::string_view name)
+{
+    hl::Bytes out;
+    hl::PutU16(out, type);
+    hl::PutU16(out, count);
+    // A category's name length sits at offset 28, after fields the client does not show.
+    if (type == hl::kNewsCategory) out.resize(28, 0);
+    out.push_back(uint8_t(name.size()));
+    hl::PutBytes(out, name);
+    return out;
+}
+
+// An article list of one article: id 7, a reply to 3, posted 10 seconds into 2001 (UTC).
+hl::Bytes ArticleList()
+{
+    hl::Bytes out;
+    hl::PutU32(out, 0);
+    hl::PutU32(out, 1);
+    for (std::string_view text : {"General", ""}) {
+        out.push_back(uint8_t(text.size()));
+        hl::PutBytes(out, text);
+    }
+    hl::PutU32(out, 7);
+    hl::PutU16(out, 2001);
+    hl::PutU16(out, 0);
+    hl::PutU32(out, 10);
+    hl::PutU32(out, 3);
+    hl::PutU32(out, 0);
+    hl::PutU16(out, 1);
+    for (std::string_view text : {"Re: Hello", "Ada", "text/plain"}) {
+        out.push_back(uint8_t(text.size()));
+        hl::PutBytes(out, text);
+    }
+    hl::PutU16(out, 5);
+    return out;
+}
+
+hl::Bytes Date2001(uint32_t seconds)
+{
+    hl::Bytes out;
+    hl::PutU16(out, 2001);
+    hl::PutU16(out, 0);
+    hl::PutU32(out, seconds);
+    return out;
+}
+
+std::vector<uint8_t> FieldData(const hl::FieldList& fields, uint16_t id)
+{
+    const hl::Field* field = fields.Find(id);
+    return field ? std::vector<uint8_t>(field->data.begin(), field->data.end())
+                 : std::vector<uint8_t>();
+}
+
+TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
+{
+    struct Case {
+        std::vector<std::string> args;  // after HOST
+        uint16_t type;
+        std::function<void(const hl::FieldList&)> check;
+        // The server's answer to the request; nullptr: none of its own (the command is then
+        // confirmed by a listing).
+        std::function<void(hl::TransactionBuilder&)> answer;
+        std::string out;
+        bool json = false;
+        bool extended = false;
+        const char* refusal = nullptr;
+    };
+    const Case cases[] = {
+        {{"ls", "Uploads/Music"}, hl::TRAN_FILE_LIST,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"Uploads", "Music"}));
+         },
+         [](hl::TransactionBuilder& r) {
+             r.AddBytes(hl::FIELD_FOLDER_ENTRY, FolderEntry("fldr", "n/a ", 3, "Live"));
+             r.AddBytes(hl::FIELD_FOLDER_ENTRY, FolderEntry("MP3 ", "SNDM", 4000000, "Song.mp3"));
+         },
+         "fldr n/a           3  Live/\n"
+         "MP3  SNDM    4000000  Song.mp3\n"},
+        // The extended listing gives modification times.
+        {{"ls"}, hl::TRAN_FILE_LIST,
+         [](const hl::FieldList& f) { EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH)); },
+         [](hl::TransactionBuilder& r) {
+             r.AddBytes(hl::FIELD_FOLDER_ENTRY,
+                        FolderEntry("TEXT", "ttxt", 42, "Read Me.txt", 978307210));
+         },
+         "{\"type\":\"file\",\"name\":\"Read Me.txt\",\"folder\":false,\"file_type\":\"TEXT\","
+         "\"creator\":\"ttxt\",\"size\":42,\"modified\":978307210}\n",
+         true, true},
+        {{"ls", "Uploads"}, hl::TRAN_FILE_LIST, nullptr, nullptr, "", false, false,
+         "You are not allowed to view this folder."},
+        {{"stat", "Uploads/a.txt"}, hl::TRAN_FILE_INFO,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "a.txt");
+             EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"Uploads"}));
+         },
+         [](hl::TransactionBuilder& r) {
+             r.AddText(hl::FIELD_FILE_NAME, "a.txt")
+                 .AddText(hl::FIELD_FILE_TYPE, "TEXT")
+                 .AddText(hl::FIELD_FILE_CREATOR, "ttxt")
+                 .AddInt32(hl::FIELD_FILE_SIZE, 12)
+                 .AddBytes(hl::FIELD_CREATE_DATE, Date2001(10))
+                 .AddText(hl::FIELD_FILE_COMMENT, "notes");
+         },
+         "File name: a.txt\nFile type: TEXT\nCreator: ttxt\nSize: 12\n"
+         "Created: Mon Jan  1 00:00:10 2001\nModified: Comment:\nnotes\n"},
+        {{"mkdir", "a/b/New"}, hl::TRAN_MAKE_FOLDER,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "New");
+             EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"a", "b"}));
+         },
+         nullptr, ""},
+        {{"rm", "/old.txt"}, hl::TRAN_FILE_DELETE,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "old.txt");
+             EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH));
+         },
+         nullptr, ""},
+        {{"rm", "old.txt"}, hl::TRAN_FILE_DELETE, nullptr, nullptr, "", false, false,
+         "You are not allowed to delete files."},
+        {{"mv", "a/x.txt", "b/c"}, hl::TRAN_FILE_MOVE,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "x.txt");
+             EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"a"}));
+             EXPECT_EQ(FieldData(f, hl::FIELD_MOVE_DEST_PATH), PathData({"b", "c"}));
+         },
+         nullptr, ""},
+        {{"news"}, hl::TRAN_NEWS_GET_FILE, nullptr,
+         [](hl::TransactionBuilder& r) { r.AddText(hl::FIELD_DATA, "First post\rSecond line"); },
+         "First post\nSecond line\n"},
+        {{"post", "hello\nworld"}, hl::TRAN_NEWS_POST,
+         [](const hl::FieldList& f) { EXPECT_EQ(f.Text(hl::FIELD_DATA), "hello\rworld"); }, nullptr,
+         ""},
+        {{"bundles", "Board"}, hl::TRAN_NEWS_DIR_LIST,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board"}));
+         },
+         [](hl::TransactionBuilder& r) {
+             r.AddBytes(hl::FIELD_NEWS_CATEGORY_NAME, NewsFolder(hl::kNewsBundle, 2, "Sub"));
+             r.AddBytes(hl::FIELD_NEWS_CATEGORY_NAME, NewsFolder(hl::kNewsCategory, 12, "General"));
+         },
+         "bundle    Sub/\ncategory  General (12 articles)\n"},
+        {{"articles", "Board/General"}, hl::TRAN_NEWS_CATEGORY,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
+         },
+         [](hl::TransactionBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
+         "    7      3  2001-01-01 00:00:10  Ada: Re: Hello\n"},
+        {{"article", "Board/General", "7"}, hl::TRAN_NEWS_GET_ARTICLE,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
+             EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_FLAVOR), "text/plain");
+         },
+         [](hl::TransactionBuilder& r) {
+             r.AddText(hl::FIELD_ARTICLE_TITLE, "Re: Hello")
+                 .AddText(hl::FIELD_ARTICLE_POSTER, "Ada")
+                 .AddBytes(hl::FIELD_ARTICLE_DATE, Date2001(10))
+                 .AddText(hl::FIELD_ARTICLE_DATA, "Hi.\rBye.");
+         },
+         "Subject: Re: Hello\nFrom: Ada\nDate: Mon Jan  1 00:00:10 2001\n\nHi.\nBye.\n"},
+        {{"article-post", "Board/General", "Re: Hello", "Me\ntoo", "7"},
+         hl::TRAN_NEWS_POST_THREAD,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
+             EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
+             EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_TITLE), "Re: Hello");
+             EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_DATA), "Me\rtoo");
+         },
+         nullptr, ""},
+        {{"article-rm", "Board/General", "7"}, hl::TRAN_NEWS_DELETE_THREAD,
+         [](const hl::FieldList& f) {
+             EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
+             EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
+         },
+         nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args;
+        if (c.json) args.push_back("--json");
+        args.push_back(Address());
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto process = Run(args, {{"TZ", "UTC"}});
+        FakeHotlineConnection::LoginScript script;
+        script.kobaltrineMode = c.extended;
+        auto client = LogIn(script);
+        ASSERT_TRUE(client);
+        auto request = client->ReadTransactionOfType(c.type);
+        ASSERT_TRUE(request);
+        if (c.check) c.check(request->Fields());
+        if (c.refusal) {
+            ASSERT_TRUE(client->Send(
+                F::Reply(request->Id(), 1).AddText(hl::FIELD_ERROR_TEXT, c.refusal)));
+        } else if (c.answer) {
+            auto reply = F::Reply(request->Id());
+            c.answer(reply);
+            ASSERT_TRUE(client->Send(reply));
+        }
+        // A refusal ends the run at once; otherwise a command without an answer of its own
+        // waits for the listing that follows it.
+        if (!c.answer && !c.refusal) {
+            ASSERT_TRUE(AnswerConfirm(*client));
+        }
+        const auto outcome = process->Wait();
+        ASSERT_TRUE(outcome.ended);
+        if (c.refusal) {
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.err, std::string("kobaltrine-cli: ") + c.refusal + "\n");
+        } else {
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+        }
+        EXPECT_EQ(outcome.out, c.out);
+    }
+}
+
+TEST_F(CliRunTest, ChatCreateSaysEachInputLineInTheRoomAndLeavesAtTheEnd)
+{
+    FakeHotlineConnection::LoginScript script;
+    script.users = {F::UserEntry(12, 128, 0, "Ada")};
+    auto process = Make({Address(), "chat-create", "12"});
+    // What the user types; its end ends the command.
+    {
+        std::ofstream input(process->InputFile(), std::ios::binary);
+        input << "hello\nsecond line\n";
+    }
+    ASSERT_TRUE(process->Start());
+    auto client = LogIn(script);
+    ASSERT_TRUE(client);
+
+    auto create = client->ReadTransactionOfType(hl::TRAN_CHAT_CREATE);
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->Fields().Integer(hl::FIELD_USER_ID), 12u);
+    ASSERT_TRUE(client->Send(F::Reply(create->Id()).AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
+    auto join = client->ReadTransactionOfType(hl::TRAN_CHAT_JOIN);
+    ASSERT_TRUE(join);
+    EXPECT_EQ(join->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
+    ASSERT_TRUE(client->Send(F::Reply(join->Id())
+                                 .AddBytes(hl::FIELD_USER_ENTRY, F::UserEntry(12, 128, 0, "Ada"))
+                                 .AddText(hl::FIELD_CHAT_TOPIC, "Plans")));
+    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                 .AddText(hl::FIELD_DATA, "\r Ada:  hi")
+                                 .AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
+    for (const char* line : {"hello", "second line"}) {
+        auto said = client->ReadTransactionOfType(hl::TRAN_CHAT_SEND);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->Fields().Text(hl::FIELD_DATA), line);
+        EXPECT_EQ(said->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
+    }
+    auto leave = client->ReadTransactionOfType(hl::TRAN_CHAT_LEAVE);
+    ASSERT_TRUE(leave);
+    EXPECT_EQ(leave->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
+    ASSERT_TRUE(AnswerConfirm(*client));
+
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // The chat line may come before or after the input was read; only its place among the
+    // server's events is fixed.
+    EXPECT_EQ(outcome.out,
+              "Joined private chat 42\n"
+              "[chat 42] member: Ada [12]\n"
+              "[chat 42] topic: Plans\n"
+              "[chat 42]  Ada:  hi\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliRunTest, Socks5CarriesTheConnectionWithTheUserAndThePasswordOfTheEnvironment)
+{
+    struct Case {
+        const char* password;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"pw", 0, ""},
+        {"wrong", 1, "kobaltrine-cli: Firewall authentication FAILED.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        test::FakeSocks5Proxy::Behaviour behaviour;
+        behaviour.user = "fw";
+        behaviour.password = "pw";
+        test::FakeSocks5Proxy proxy(behaviour, FakeHotlineServer::kAddress, server.Port());
+        ASSERT_TRUE(proxy.Start());
+        auto process = Run({"--socks5", "127.0.0.1:" + std::to_string(proxy.Port()),
+                            "--socks-user", "fw", Address(), "users"},
+                           {{"KOBALTRINE_SOCKS_PASSWORD", c.password}});
+        if (c.status == 0) {
+            auto client = LogIn();
+            ASSERT_TRUE(client);
+        }
+        const auto outcome = process->Wait();
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+        ASSERT_TRUE(proxy.WaitForConnections(1, 5s));
+        // Version 1, the user name and the password, each with its length.
+        const std::string auth = std::string("\x01\x02", 2) + "fw" + char(std::strlen(c.password)) +
+                                 c.password;
+        EXPECT_EQ(proxy.Records()[0].auth, hl::Bytes(auth.begin(), auth.end()));
+        if (c.status != 0) {
+            EXPECT_FALSE(server.Accept(100ms)) << "the server was reached around the firewall";
+        }
+    }
+}
+
+}  // namespace
