@@ -44,6 +44,8 @@ constexpr CommandSpec kCommands[] = {
     {"article-post", Command::ArticlePost, 3, 4, "article-post CATEGORY SUBJECT TEXT [REPLY-ID]"},
     {"article-rm", Command::ArticleRm, 2, 2, "article-rm CATEGORY ID"},
     {"chat-create", Command::ChatCreate, 1, 2, "chat-create USERID [SECONDS]"},
+    {"get", Command::Get, 1, 2, "get REMOTE [LOCALDIR]"},
+    {"put", Command::Put, 1, 2, "put LOCALFILE [REMOTEFOLDER]"},
 };
 
 const CommandSpec* FindCommand(std::string_view name)
@@ -237,6 +239,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             if (!ParseSeconds(*value, kMaxTimeoutSeconds, &o.timeout)) {
                 return Bad("--timeout takes a number of seconds above 0 and up to 86400");
             }
+            o.timeoutGiven = true;
         }
     }
 
@@ -374,6 +377,22 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                 }
             }
             break;
+        case Command::Get:
+            if (auto error = filePath(rest[0], &o.path, false); !error.empty()) return Bad(error);
+            if (rest.size() > 1) {
+                if (rest[1].empty()) return Bad("get: LOCALDIR may not be empty");
+                o.localPath = rest[1];
+            }
+            break;
+        case Command::Put:
+            if (rest[0].empty()) return Bad("put: LOCALFILE may not be empty");
+            o.localPath = rest[0];
+            if (rest.size() > 1) {
+                if (auto error = filePath(rest[1], &o.path, true); !error.empty()) {
+                    return Bad(error);
+                }
+            }
+            break;
         case Command::ChatCreate:
             if (!userId(rest[0])) return Bad(userIdError);
             if (rest.size() > 1 && !ParseSeconds(rest[1], kMaxListenSeconds, &o.listenFor)) {
@@ -445,6 +464,16 @@ std::string CliArguments::HelpText()
         "  mkdir PATH          create the folder PATH\n"
         "  rm PATH             delete a file or a folder\n"
         "  mv PATH DESTFOLDER  move a file or folder into DESTFOLDER (\"/\" is the top)\n"
+        "\n"
+        "  get REMOTE [LOCALDIR]\n"
+        "                      download a file into LOCALDIR (default: the current folder);\n"
+        "                      a partial local file of that name is continued\n"
+        "  put LOCALFILE [REMOTEFOLDER]\n"
+        "                      upload a file (default: to the top); a partial copy on the\n"
+        "                      server is continued\n"
+        "                      Both show a progress bar on a terminal and wait their turn\n"
+        "                      in the server's queue; --timeout also bounds the silence of\n"
+        "                      the transfer (default 120 seconds)\n"
         "\n"
         "News (CATEGORY and PATH are news paths such as Board/General):\n"
         "  news                the flat news text\n"

@@ -8,6 +8,7 @@
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
 
+#include <filesystem>
 #include <optional>
 
 #include <unistd.h>
@@ -42,6 +43,16 @@ int CliCommands::Run()
     }
     if (!settings.Warning().empty()) Complain(settings.Warning());
     HPrefs& prefs = settings.Prefs();
+    m_prefs = &prefs;
+    // A file that cannot be sent is known before the server is bothered.
+    if (m_options.command == Command::Put) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(m_options.localPath, error) ||
+            access(m_options.localPath.c_str(), R_OK) != 0) {
+            Complain("cannot read the file " + m_options.localPath);
+            return 1;
+        }
+    }
     // In the private store only: the engine reads the encoding and the firewall from there.
     if (m_options.encoding) prefs.SetData("encoding", *m_options.encoding);
     if (!m_options.socksHost.empty()) {
@@ -118,6 +129,10 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return Listen(session, printer);
         case Command::ChatCreate:
             return ChatCreate(session, printer);
+        case Command::Get:
+            return Download(session, printer);
+        case Command::Put:
+            return Upload(session, printer);
         case Command::Ls:
             return List(session, printer);
         case Command::Stat:

@@ -9,6 +9,11 @@
 #include <string>
 
 class CliPrinter;
+class HPrefs;
+
+namespace hl {
+class TransferJob;
+}
 
 // Runs the one command of a command line: reads the settings, connects, logs in, does the
 // command, disconnects, and gives the exit status (0 done, 1 refused or failed, with the
@@ -34,6 +39,17 @@ private:
     int Articles(CliSession& session, CliPrinter& printer);
     int Article(CliSession& session, CliPrinter& printer);
     int PostArticle(CliSession& session);
+    // Transfers (CliCommandsTransfer.cpp).
+    int Download(CliSession& session, CliPrinter& printer);
+    int Upload(CliSession& session, CliPrinter& printer);
+    // Waits out the server's queue, runs the job with a progress display and reports its end.
+    int RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,
+                    const kit::Message& grant, const std::string& shownName,
+                    const std::string& localPath);
+    // True when the remote folder already lists the name (or the name with ".hpf"): the
+    // server then holds a partial upload to continue.
+    bool RemoteHasPartial(CliSession& session, const std::string& folder,
+                          const std::string& wireName);
     // Posts a request and waits for its event (the first one of that code); nullopt after a
     // failure, which has been reported.
     std::optional<kit::Message> Request(CliSession& session, kit::Message request,
@@ -53,4 +69,5 @@ private:
     std::ostream& m_err;
     int32_t m_encoding = 0;  // the stored "encoding" in force for this run
     uint16_t m_icon = 0;     // the icon this run logs in with
+    HPrefs* m_prefs = nullptr;  // the run's private settings, for the transfer jobs
 };

@@ -32,6 +32,8 @@ struct CliOptions {
         ArticlePost,
         ArticleRm,
         ChatCreate,
+        Get,
+        Put,
     };
 
     std::string host;
@@ -54,6 +56,7 @@ struct CliOptions {
     bool json = false;
     // The longest the client waits for any one answer of the server.
     std::chrono::milliseconds timeout{30000};
+    bool timeoutGiven = false;  // a transfer then also gives up after this long of silence
 
     Command command = Command::Info;
     std::string commandName;
@@ -67,4 +70,5 @@ struct CliOptions {
     std::string subject;       // article-post
     uint16_t articleId = 0;    // article, article-rm
     uint16_t replyTo = 0;      // article-post REPLY-ID (0: a new thread)
+    std::string localPath;     // get LOCALDIR (empty: the current folder), put LOCALFILE
 };

@@ -319,3 +319,16 @@ void CliPrinter::PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string
     }
     Line("[chat " + std::to_string(pcref) + "] " + Who(sock, nick) + " left");
 }
+
+void CliPrinter::TransferDone(bool download, const std::string& path, uint64_t bytes, bool empty)
+{
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", download ? "download" : "upload"},
+                                     {"path", path},
+                                     {"bytes", bytes},
+                                     {"empty", empty}});
+    }
+    if (empty) return Line(path + ": the file is empty; nothing was written");
+    Line(std::string(download ? "Downloaded " : "Uploaded ") + path + ": " +
+         std::to_string(bytes) + " bytes");
+}

@@ -54,6 +54,9 @@ public:
     void PrivateChatChanged(int32_t pcref, const CliUser& user);
     void PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string& nick);
 
+    // A transfer that has ended well: what was written or sent, and how many bytes moved.
+    void TransferDone(bool download, const std::string& path, uint64_t bytes, bool empty);
+
     // Seconds since 1970 as a local time, "2024-01-31 13:07:09".
     static std::string LocalTime(int64_t seconds);
 

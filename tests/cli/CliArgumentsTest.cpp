@@ -19,6 +19,7 @@ using Args = std::vector<std::string>;
 CliArguments::Result Parse(const Args& args, const char* envPassword = nullptr)
 {
     return CliArguments::Parse(args, [envPassword](const char* name) -> const char* {
+        if (std::string(name) == CliArguments::kSocksPasswordVariable) return "socks-secret";
         return std::string(name) == CliArguments::kPasswordVariable ? envPassword : nullptr;
     });
 }
@@ -122,6 +123,49 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.command, Command::Listen);
              EXPECT_EQ(o.listenFor, 250ms);
          }},
+        {{"example.org", "ls"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Ls);
+             EXPECT_EQ(o.path, "");
+         }},
+        {{"example.org", "mv", "Uploads/a b.txt", "/"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.path, "Uploads/a b.txt");
+             EXPECT_EQ(o.destination, "/");
+         }},
+        {{"example.org", "article-post", "Board/General", "Hi", "Text", "7"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::ArticlePost);
+             EXPECT_EQ(o.path, "Board/General");
+             EXPECT_EQ(o.subject, "Hi");
+             EXPECT_EQ(o.text, "Text");
+             EXPECT_EQ(o.replyTo, 7);
+         }},
+        {{"example.org", "chat-create", "12"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.userId, 12);
+             EXPECT_EQ(o.listenFor, 0ms);
+         }},
+        {{"example.org", "get", "Files/a.zip"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Get);
+             EXPECT_EQ(o.path, "Files/a.zip");
+             EXPECT_EQ(o.localPath, "");
+         }},
+        {{"example.org", "put", "./a.zip", "Uploads"}, nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.localPath, "./a.zip");
+             EXPECT_EQ(o.path, "Uploads");
+         }},
+        // The firewall's password only ever comes from its own variable.
+        {{"--socks5", "10.0.0.5:1080", "--socks-user", "fw", "example.org", "info"}, "from-env",
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.socksHost, "10.0.0.5");
+             EXPECT_EQ(o.socksPort, 1080);
+             EXPECT_EQ(o.socksUser, "fw");
+             EXPECT_EQ(o.socksPassword, "socks-secret");
+             EXPECT_EQ(o.password, "from-env");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -177,6 +221,21 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
         {{"example.org", "listen", "-1"}, "SECONDS takes"},
         {{"example.org", "listen", "1."}, "SECONDS takes"},
         {{"example.org", "listen", "soon"}, "SECONDS takes"},
+        {{"example.org", "ls", "a\\b"}, "a name in a path may not hold \\"},
+        {{"example.org", "stat", "/"}, "stat: PATH names no file or folder"},
+        {{"example.org", "rm", "//"}, "rm: PATH names no file or folder"},
+        {{"example.org", "mv", "a"}, "usage: mv PATH DESTFOLDER"},
+        {{"example.org", "articles", "/"}, "CATEGORY names no news category"},
+        {{"example.org", "article", "Board/General", "0"}, "ID takes a number from 1 to 65535"},
+        {{"example.org", "article-post", "Board", "", "text"}, "SUBJECT may not be empty"},
+        {{"example.org", "article-post", "Board", "Hi", "text", "x"}, "REPLY-ID takes"},
+        {{"example.org", "chat-create", "12", "0"}, "chat-create: SECONDS takes"},
+        {{"example.org", "get"}, "usage: get REMOTE [LOCALDIR]"},
+        {{"example.org", "get", "/"}, "get: PATH names no file or folder"},
+        {{"example.org", "put", ""}, "put: LOCALFILE may not be empty"},
+        {{"--socks5", "example.org", "example.org", "info"}, "--socks5 takes HOST:PORT"},
+        {{"--socks5", "hotline://fw:1080", "example.org", "info"}, "--socks5 takes HOST:PORT"},
+        {{"--socks-user", "fw", "example.org", "info"}, "--socks-user needs --socks5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -194,7 +253,14 @@ TEST(CliArgumentsTest, HelpComesBeforeEverythingElse)
     for (const char* word : {"info", "users", "chat TEXT", "msg USERID TEXT", "whois USERID",
                              "nick NICK [ICON]", "kick USERID", "ban USERID", "listen SECONDS",
                              "--login", "--password", "KOBALTRINE_PASSWORD", "--nick", "--icon",
-                             "--encoding", "Shift-JIS", "--json", "--timeout", "Exit status"}) {
+                             "--encoding", "Shift-JIS", "--json", "--timeout", "Exit status",
+                             "ls [PATH]", "stat PATH", "mkdir PATH", "rm PATH",
+                             "mv PATH DESTFOLDER", "news", "post TEXT", "bundles [PATH]",
+                             "articles CATEGORY", "article CATEGORY ID",
+                             "article-post CATEGORY SUBJECT TEXT [REPLY-ID]",
+                             "article-rm CATEGORY ID", "chat-create USERID", "get REMOTE",
+                             "put LOCALFILE", "--socks5", "--socks-user",
+                             "KOBALTRINE_SOCKS_PASSWORD", "\"/\""}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -1,0 +1,213 @@
+// The transfer commands of the terminal client: get and put with resume, the server's queue
+// and a progress display.
+
+#include "cli/CliCommands.h"
+
+#include "cli/CliArguments.h"
+#include "cli/CliInterrupt.h"
+#include "cli/CliPath.h"
+#include "cli/CliPrinter.h"
+#include "cli/CliProgress.h"
+#include "cli/CliText.h"
+#include "engine/HLMessages.h"
+#include "store/HPrefs.h"
+#include "transfer/DownloadFileName.h"
+#include "transfer/DownloadJob.h"
+#include "transfer/TransferMessages.h"
+#include "transfer/UploadJob.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The listing index of the look for a partial upload.
+constexpr int32_t kPartialListIndex = 2;
+
+std::chrono::milliseconds Forever()
+{
+    return std::chrono::milliseconds(int64_t(CliArguments::kMaxListenSeconds * 1000));
+}
+
+}  // namespace
+
+int CliCommands::Download(CliSession& session, CliPrinter& printer)
+{
+    const CliText text(m_encoding);
+    std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    const std::string wireName = text.Wire(levels.back());
+    std::error_code error;
+    const fs::path folder =
+        fs::absolute(m_options.localPath.empty() ? fs::path(".") : fs::path(m_options.localPath),
+                     error)
+            .lexically_normal();
+    // A partial file of that name is continued from its end.
+    const fs::path localPath = hl::DownloadFileName::PathIn(folder, wireName, m_encoding);
+    uint64_t have = 0;
+    if (fs::is_regular_file(localPath, error)) have = fs::file_size(localPath, error);
+    if (have > std::numeric_limits<uint32_t>::max()) {
+        Complain(localPath.string() + " is too large to be continued");
+        return 1;
+    }
+
+    kit::Message request(MSG_FILE_GET);
+    request.AddString("remotepath", CliPath::ToRemote(levels, text));
+    request.AddString("localpath", folder.string() + "/" + wireName);
+    request.AddInt32("data_size", int32_t(uint32_t(have)));
+    const auto grant = Request(session, std::move(request), MSG_DOWNLOAD_GRANTED);
+    if (!grant) return 1;
+
+    hl::DownloadJob::Params params;
+    params.address = grant->GetString("address");
+    params.port = uint16_t(grant->GetInt16("port"));
+    params.ref = uint32_t(grant->GetInt32("ref"));
+    params.task = grant->GetInt32("task");
+    params.settings = m_prefs;
+    if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
+    params.connectTimeout = m_options.timeout;
+    params.size = uint32_t(grant->GetInt32("size"));
+    params.folder = folder;
+    params.name = wireName;
+    params.encoding = m_encoding;
+    params.resumeOffset = uint32_t(grant->GetInt32("data_size"));
+    const kit::Messenger events = session.Events();
+    hl::DownloadJob job(params, {events, events, events});
+    return RunTransfer(session, printer, job, *grant, levels.back(), job.LocalPath().string());
+}
+
+bool CliCommands::RemoteHasPartial(CliSession& session, const std::string& folder,
+                                   const std::string& wireName)
+{
+    kit::Message request(H_FILE_LIST_REQUEST);
+    request.AddString("path", folder);
+    request.AddInt32("index", kPartialListIndex);
+    if (!session.Post(std::move(request))) return false;
+    std::optional<kit::Message> listing;
+    // A folder that may not be listed (a drop box) simply has nothing to continue.
+    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
+        if (m.what != H_FILE_LIST_RECEIVED || m.GetInt32("index") != kPartialListIndex) {
+            return false;
+        }
+        listing = m;
+        return true;
+    });
+    if (status != CliSession::Status::Ok || !listing) return false;
+    for (size_t i = 0; i < listing->CountValues("name"); ++i) {
+        const std::string name = listing->GetString("name", {}, i);
+        if (name == wireName || name == wireName + ".hpf") return true;
+    }
+    return false;
+}
+
+int CliCommands::Upload(CliSession& session, CliPrinter& printer)
+{
+    const CliText text(m_encoding);
+    std::error_code error;
+    const fs::path local = fs::absolute(m_options.localPath, error).lexically_normal();
+    const std::string name = local.filename().string();
+    const std::string wireName = text.Wire(name);
+    std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    const std::string folder = CliPath::ToRemote(levels, text);
+    const bool resume = RemoteHasPartial(session, folder, wireName);
+    if (CliInterrupt::Requested()) return 1;
+
+    levels.push_back(name);
+    kit::Message request(MSG_FILE_PUT);
+    request.AddString("remotepath", CliPath::ToRemote(levels, text));
+    request.AddString("localpath", local.string());
+    request.AddInt16("resume", resume ? 1 : 0);
+    const auto grant = Request(session, std::move(request), MSG_UPLOAD_GRANTED);
+    if (!grant) return 1;
+
+    hl::UploadJob::Params params;
+    params.address = grant->GetString("address");
+    params.port = uint16_t(grant->GetInt16("port"));
+    params.ref = uint32_t(grant->GetInt32("ref"));
+    params.task = grant->GetInt32("task");
+    params.settings = m_prefs;
+    if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
+    params.connectTimeout = m_options.timeout;
+    params.localPath = local;
+    params.offset = uint32_t(grant->GetInt32("size"));
+    // The firewall comes from this run's settings, which --socks5 may have changed.
+    params.readSock5FromFile = false;
+    const kit::Messenger events = session.Events();
+    hl::UploadJob job(params, {events, events, events});
+    return RunTransfer(session, printer, job, *grant, name, local.string());
+}
+
+int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,
+                             const kit::Message& grant, const std::string& shownName,
+                             const std::string& localPath)
+{
+    const int32_t ref = grant.GetInt32("ref");
+    int32_t queue = grant.GetInt32("queue");
+    // The server says when the transfer may start: at queue position 0.
+    while (queue > 0) {
+        Complain("waiting in the server's queue at position " + std::to_string(queue));
+        const CliSession::Status status = session.WaitFor(
+            [&](const kit::Message& m) {
+                if (m.what != MSG_QUEUE_POSITION || m.GetInt32("ref") != ref) return false;
+                queue = m.GetInt32("queue");
+                return true;
+            },
+            Forever());
+        if (status != CliSession::Status::Ok) return Report(status, session);
+    }
+
+    CliProgress progress(m_err, isatty(STDERR_FILENO) == 1, shownName);
+    std::optional<kit::Message> ended;
+    if (!job.Start()) {
+        Complain("the transfer could not start");
+        return 1;
+    }
+    // The job's own silence limit bounds the wait.
+    const CliSession::Status status = session.WaitFor(
+        [&](const kit::Message& m) {
+            switch (m.what) {
+                case hl::MSG_TRANSFER_STATUS:
+                    progress.Status(m.GetString("text"));
+                    break;
+                case hl::MSG_TRANSFER_ADVANCE:
+                    progress.Advance(uint64_t(m.GetInt64("done")), uint64_t(m.GetInt64("total")));
+                    break;
+                case hl::MSG_TRANSFER_ENDED:
+                    ended = m;
+                    return true;
+                default:
+                    break;
+            }
+            return false;
+        },
+        Forever());
+    progress.Finish();
+    if (status != CliSession::Status::Ok) {
+        job.Cancel();
+        return Report(status, session);
+    }
+    switch (hl::TransferResult(ended->GetInt32("result"))) {
+        case hl::TransferResult::Done:
+            printer.TransferDone(job.IsDownload(), localPath, uint64_t(ended->GetInt64("bytes")),
+                                 false);
+            return 0;
+        case hl::TransferResult::Empty:
+            printer.TransferDone(true, localPath, 0, true);
+            return 0;
+        case hl::TransferResult::Silent:
+            Complain("the server sent nothing for too long; what arrived is kept");
+            return 1;
+        case hl::TransferResult::Cancelled:
+            Complain("the transfer was cancelled");
+            return 1;
+        case hl::TransferResult::Failed:
+        case hl::TransferResult::Broken:
+            break;
+    }
+    // The job's alert said why; it normally ends the wait before this.
+    Complain("the transfer failed");
+    return 1;
+}
