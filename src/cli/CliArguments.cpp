@@ -255,8 +255,8 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         o.password = *password;
     } else if (!urlPassword.empty()) {
         o.password = urlPassword;
-    } else if (const char* fromEnvironment = environment ? environment(kPasswordVariable)
-                                                         : nullptr) {
+    } else if (const char* fromEnvironment =
+                   environment ? environment(kPasswordVariable) : nullptr) {
         o.password = fromEnvironment;
     }
 
@@ -336,7 +336,8 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             break;
         case Command::Ls:
             if (!rest.empty()) {
-                if (auto error = filePath(rest[0], &o.path, true); !error.empty()) return Bad(error);
+                if (auto error = filePath(rest[0], &o.path, true); !error.empty())
+                    return Bad(error);
             }
             break;
         case Command::Stat:

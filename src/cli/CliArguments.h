@@ -42,6 +42,5 @@ public:
     // Plain decimal digits within [min, max].
     static bool ParseNumber(std::string_view word, long min, long max, long* out);
     // A positive number of seconds, with an optional fraction ("2", "0.5"), at most max.
-    static bool ParseSeconds(std::string_view word, double max,
-                             std::chrono::milliseconds* out);
+    static bool ParseSeconds(std::string_view word, double max, std::chrono::milliseconds* out);
 };

@@ -75,8 +75,8 @@ int CliCommands::Run()
         if (step == CliSession::Status::Ok) {
             step = session.Login(m_options.login, m_options.password, nick, m_icon);
         }
-        status = step == CliSession::Status::Ok ? RunCommand(session, printer)
-                                                : Report(step, session);
+        status =
+            step == CliSession::Status::Ok ? RunCommand(session, printer) : Report(step, session);
         session.Disconnect();
     }
     if (status == 0 && !m_out) {
@@ -197,8 +197,10 @@ int CliCommands::Whois(CliSession& session, CliPrinter& printer)
     });
     if (status != CliSession::Status::Ok) return Report(status, session);
     std::string nick;
-    if (info) nick = info->GetString("nick");
-    else if (const CliUser* user = session.FindUser(m_options.userId)) nick = user->nick;
+    if (info)
+        nick = info->GetString("nick");
+    else if (const CliUser* user = session.FindUser(m_options.userId))
+        nick = user->nick;
     printer.UserInfo(m_options.userId, nick, info ? info->GetString("info") : std::string());
     return 0;
 }
@@ -276,9 +278,9 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
     CliInputReader input(STDIN_FILENO, session.Events());
     input.Start();
     session.SetWarner([this](const std::string& warning) { Complain(warning); });
-    const auto limit = untilInputEnds ? std::chrono::milliseconds(int64_t(
-                                            CliArguments::kMaxListenSeconds * 1000))
-                                      : m_options.listenFor;
+    const auto limit =
+        untilInputEnds ? std::chrono::milliseconds(int64_t(CliArguments::kMaxListenSeconds * 1000))
+                       : m_options.listenFor;
     // Prints what happens in the room; true when the input has ended and that ends the run.
     auto show = [&](const kit::Message& m) {
         const bool ours = m.GetInt32("pcref") == pcref;

@@ -52,8 +52,7 @@ private:
                           const std::string& wireName);
     // Posts a request and waits for its event (the first one of that code); nullopt after a
     // failure, which has been reported.
-    std::optional<kit::Message> Request(CliSession& session, kit::Message request,
-                                        uint32_t answer);
+    std::optional<kit::Message> Request(CliSession& session, kit::Message request, uint32_t answer);
     // The news path in the engine's form: levels in the wire encoding, joined by "/".
     std::string NewsPath(const std::string& path) const;
     // A typed remote file path in the engine's form.
@@ -67,7 +66,7 @@ private:
     const CliOptions& m_options;
     std::ostream& m_out;
     std::ostream& m_err;
-    int32_t m_encoding = 0;  // the stored "encoding" in force for this run
-    uint16_t m_icon = 0;     // the icon this run logs in with
+    int32_t m_encoding = 0;     // the stored "encoding" in force for this run
+    uint16_t m_icon = 0;        // the icon this run logs in with
     HPrefs* m_prefs = nullptr;  // the run's private settings, for the transfer jobs
 };

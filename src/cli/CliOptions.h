@@ -60,15 +60,15 @@ struct CliOptions {
 
     Command command = Command::Info;
     std::string commandName;
-    uint16_t userId = 0;  // msg, whois, kick, ban, chat-create
-    std::string text;  // chat, msg, post and article text, or the new nick (UTF-8)
+    uint16_t userId = 0;              // msg, whois, kick, ban, chat-create
+    std::string text;                 // chat, msg, post and article text, or the new nick (UTF-8)
     std::optional<uint16_t> newIcon;  // nick NICK [ICON]
     std::chrono::milliseconds listenFor{0};  // listen; chat-create (0: until input ends)
     // File commands: paths as given, levels separated by "/". News commands: the news path.
     std::string path;
-    std::string destination;   // mv DESTFOLDER
-    std::string subject;       // article-post
-    uint16_t articleId = 0;    // article, article-rm
-    uint16_t replyTo = 0;      // article-post REPLY-ID (0: a new thread)
-    std::string localPath;     // get LOCALDIR (empty: the current folder), put LOCALFILE
+    std::string destination;  // mv DESTFOLDER
+    std::string subject;      // article-post
+    uint16_t articleId = 0;   // article, article-rm
+    uint16_t replyTo = 0;     // article-post REPLY-ID (0: a new thread)
+    std::string localPath;    // get LOCALDIR (empty: the current folder), put LOCALFILE
 };

@@ -48,10 +48,9 @@ void CliPrinter::ServerInfo(const std::string& name, int32_t version, const std:
 {
     const std::string shown = Shown(agreement);
     if (m_json) {
-        PrintJson(m_out, Json{{"type", "server"},
-                              {"name", name},
-                              {"version", version},
-                              {"agreement", shown}});
+        PrintJson(
+            m_out,
+            Json{{"type", "server"}, {"name", name}, {"version", version}, {"agreement", shown}});
         return;
     }
     Line("Server: " + name);
@@ -81,8 +80,8 @@ void CliPrinter::User(const CliUser& user)
         return;
     }
     char columns[32];
-    std::snprintf(columns, sizeof columns, "%5u %5u %5u ", unsigned(user.sock),
-                  unsigned(user.icon), unsigned(user.flags));
+    std::snprintf(columns, sizeof columns, "%5u %5u %5u ", unsigned(user.sock), unsigned(user.icon),
+                  unsigned(user.flags));
     Line(columns + nick);
 }
 
@@ -155,8 +154,10 @@ void CliPrinter::Changed(const CliUser& before, const CliUser& after)
                                      {"old_nick", m_text.Shown(before.nick)}});
     }
     std::string line = Who(before.sock, before.nick);
-    if (after.nick != before.nick) line += " is now " + m_text.Shown(after.nick);
-    else line += " changed";
+    if (after.nick != before.nick)
+        line += " is now " + m_text.Shown(after.nick);
+    else
+        line += " changed";
     line += " (icon " + std::to_string(after.icon) + ", flags " + std::to_string(after.flags) + ")";
     Line(line);
 }
@@ -164,7 +165,8 @@ void CliPrinter::Changed(const CliUser& before, const CliUser& after)
 void CliPrinter::Left(uint16_t sock, const std::string& nick)
 {
     if (m_json) {
-        return PrintJson(m_out, Json{{"type", "leave"}, {"id", sock}, {"nick", m_text.Shown(nick)}});
+        return PrintJson(m_out,
+                         Json{{"type", "leave"}, {"id", sock}, {"nick", m_text.Shown(nick)}});
     }
     Line(Who(sock, nick) + " left");
 }
@@ -187,8 +189,8 @@ void CliPrinter::FileEntry(const std::string& type, const std::string& creator, 
     const bool folder = type.rfind("fldr", 0) == 0;
     const std::string shownName = m_text.Shown(name);
     if (m_json) {
-        Json entry{{"type", "file"},       {"name", shownName}, {"folder", folder},
-                   {"file_type", type},    {"creator", creator}, {"size", size}};
+        Json entry{{"type", "file"},    {"name", shownName},  {"folder", folder},
+                   {"file_type", type}, {"creator", creator}, {"size", size}};
         if (modified) entry["modified"] = *modified;
         return PrintJson(m_out, entry);
     }
@@ -329,6 +331,6 @@ void CliPrinter::TransferDone(bool download, const std::string& path, uint64_t b
                                      {"empty", empty}});
     }
     if (empty) return Line(path + ": the file is empty; nothing was written");
-    Line(std::string(download ? "Downloaded " : "Uploaded ") + path + ": " +
-         std::to_string(bytes) + " bytes");
+    Line(std::string(download ? "Downloaded " : "Uploaded ") + path + ": " + std::to_string(bytes) +
+         " bytes");
 }

@@ -33,7 +33,8 @@ CliSession::CliSession(HPrefs& prefs, std::chrono::milliseconds timeout)
     : m_timeout(timeout), m_queue(std::make_shared<CliEventQueue>())
 {
     const kit::Messenger events(m_queue);
-    m_engine = std::make_unique<HotlineClient>(prefs, HotlineClient::Targets{events, events, events});
+    m_engine =
+        std::make_unique<HotlineClient>(prefs, HotlineClient::Targets{events, events, events});
     m_engine->Run();
 }
 
@@ -206,8 +207,10 @@ void CliSession::TakeIn(const kit::Message& m)
             const CliUser user = UserFromEvent(m);
             auto found = std::find_if(m_users.begin(), m_users.end(),
                                       [&user](const CliUser& u) { return u.sock == user.sock; });
-            if (found == m_users.end()) m_users.push_back(user);
-            else *found = user;
+            if (found == m_users.end())
+                m_users.push_back(user);
+            else
+                *found = user;
             break;
         }
         case H_USER_REMOVED: {

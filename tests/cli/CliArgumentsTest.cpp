@@ -32,7 +32,8 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
         std::function<void(const CliOptions&)> check;
     };
     const Case cases[] = {
-        {{"example.org", "info"}, nullptr,
+        {{"example.org", "info"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.host, "example.org");
              EXPECT_EQ(o.port, 5500);
@@ -42,23 +43,27 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_FALSE(o.nick || o.icon || o.encoding || o.json);
              EXPECT_EQ(o.timeout, 30s);
          }},
-        {{"127.0.0.1:5600", "users"}, nullptr,
+        {{"127.0.0.1:5600", "users"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.host, "127.0.0.1");
              EXPECT_EQ(o.port, 5600);
              EXPECT_EQ(o.command, Command::Users);
          }},
-        {{"[::1]:5501", "info"}, nullptr,
+        {{"[::1]:5501", "info"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.host, "::1");
              EXPECT_EQ(o.port, 5501);
          }},
-        {{"fe80::1", "info"}, nullptr,
+        {{"fe80::1", "info"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.host, "fe80::1");
              EXPECT_EQ(o.port, 5500);
          }},
-        {{"hotline://ada:pw%21@example.org:5600/", "info"}, "from-env",
+        {{"hotline://ada:pw%21@example.org:5600/", "info"},
+         "from-env",
          [](const CliOptions& o) {
              EXPECT_EQ(o.host, "example.org");
              EXPECT_EQ(o.port, 5600);
@@ -66,18 +71,20 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.password, "pw!");
          }},
         // Options win over the address, and the address over the environment.
-        {{"--login", "bob", "--password=opt", "hotline://ada:pw@example.org", "info"}, "from-env",
+        {{"--login", "bob", "--password=opt", "hotline://ada:pw@example.org", "info"},
+         "from-env",
          [](const CliOptions& o) {
              EXPECT_EQ(o.login, "bob");
              EXPECT_EQ(o.password, "opt");
          }},
-        {{"--login=bob", "example.org", "info"}, "from-env",
+        {{"--login=bob", "example.org", "info"},
+         "from-env",
          [](const CliOptions& o) {
              EXPECT_EQ(o.login, "bob");
              EXPECT_EQ(o.password, "from-env");
          }},
-        {{"--nick", "Ada", "--icon", "130", "--encoding", "shift-jis", "--json", "--timeout",
-          "2.5", "example.org", "info"},
+        {{"--nick", "Ada", "--icon", "130", "--encoding", "shift-jis", "--json", "--timeout", "2.5",
+          "example.org", "info"},
          nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.nick, "Ada");
@@ -87,53 +94,64 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.timeout, 2500ms);
          }},
         // After HOST nothing is an option: a text may start with dashes.
-        {{"example.org", "chat", "--json is -not- an option"}, nullptr,
+        {{"example.org", "chat", "--json is -not- an option"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Chat);
              EXPECT_EQ(o.text, "--json is -not- an option");
              EXPECT_FALSE(o.json);
          }},
-        {{"--", "example.org", "msg", "65535", "hi there"}, nullptr,
+        {{"--", "example.org", "msg", "65535", "hi there"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Msg);
              EXPECT_EQ(o.userId, 65535);
              EXPECT_EQ(o.text, "hi there");
          }},
-        {{"example.org", "whois", "1"}, nullptr,
+        {{"example.org", "whois", "1"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Whois);
              EXPECT_EQ(o.userId, 1);
          }},
-        {{"example.org", "nick", "Bob"}, nullptr,
+        {{"example.org", "nick", "Bob"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.text, "Bob");
              EXPECT_FALSE(o.newIcon);
          }},
-        {{"example.org", "nick", "Bob", "0"}, nullptr,
+        {{"example.org", "nick", "Bob", "0"},
+         nullptr,
          [](const CliOptions& o) { EXPECT_EQ(o.newIcon, 0); }},
-        {{"example.org", "kick", "12"}, nullptr,
+        {{"example.org", "kick", "12"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Kick);
              EXPECT_EQ(o.userId, 12);
          }},
-        {{"example.org", "ban", "12"}, nullptr,
+        {{"example.org", "ban", "12"},
+         nullptr,
          [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Ban); }},
-        {{"example.org", "listen", "0.25"}, nullptr,
+        {{"example.org", "listen", "0.25"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Listen);
              EXPECT_EQ(o.listenFor, 250ms);
          }},
-        {{"example.org", "ls"}, nullptr,
+        {{"example.org", "ls"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Ls);
              EXPECT_EQ(o.path, "");
          }},
-        {{"example.org", "mv", "Uploads/a b.txt", "/"}, nullptr,
+        {{"example.org", "mv", "Uploads/a b.txt", "/"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.path, "Uploads/a b.txt");
              EXPECT_EQ(o.destination, "/");
          }},
-        {{"example.org", "article-post", "Board/General", "Hi", "Text", "7"}, nullptr,
+        {{"example.org", "article-post", "Board/General", "Hi", "Text", "7"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::ArticlePost);
              EXPECT_EQ(o.path, "Board/General");
@@ -141,24 +159,28 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.text, "Text");
              EXPECT_EQ(o.replyTo, 7);
          }},
-        {{"example.org", "chat-create", "12"}, nullptr,
+        {{"example.org", "chat-create", "12"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.userId, 12);
              EXPECT_EQ(o.listenFor, 0ms);
          }},
-        {{"example.org", "get", "Files/a.zip"}, nullptr,
+        {{"example.org", "get", "Files/a.zip"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Get);
              EXPECT_EQ(o.path, "Files/a.zip");
              EXPECT_EQ(o.localPath, "");
          }},
-        {{"example.org", "put", "./a.zip", "Uploads"}, nullptr,
+        {{"example.org", "put", "./a.zip", "Uploads"},
+         nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.localPath, "./a.zip");
              EXPECT_EQ(o.path, "Uploads");
          }},
         // The firewall's password only ever comes from its own variable.
-        {{"--socks5", "10.0.0.5:1080", "--socks-user", "fw", "example.org", "info"}, "from-env",
+        {{"--socks5", "10.0.0.5:1080", "--socks-user", "fw", "example.org", "info"},
+         "from-env",
          [](const CliOptions& o) {
              EXPECT_EQ(o.socksHost, "10.0.0.5");
              EXPECT_EQ(o.socksPort, 1080);
@@ -250,17 +272,44 @@ TEST(CliArgumentsTest, HelpComesBeforeEverythingElse)
     EXPECT_EQ(Parse({"--help"}).outcome, Outcome::Help);
     EXPECT_EQ(Parse({"--json", "-h", "--frobnicate"}).outcome, Outcome::Help);
     const std::string help = CliArguments::HelpText();
-    for (const char* word : {"info", "users", "chat TEXT", "msg USERID TEXT", "whois USERID",
-                             "nick NICK [ICON]", "kick USERID", "ban USERID", "listen SECONDS",
-                             "--login", "--password", "KOBALTRINE_PASSWORD", "--nick", "--icon",
-                             "--encoding", "Shift-JIS", "--json", "--timeout", "Exit status",
-                             "ls [PATH]", "stat PATH", "mkdir PATH", "rm PATH",
-                             "mv PATH DESTFOLDER", "news", "post TEXT", "bundles [PATH]",
-                             "articles CATEGORY", "article CATEGORY ID",
+    for (const char* word : {"info",
+                             "users",
+                             "chat TEXT",
+                             "msg USERID TEXT",
+                             "whois USERID",
+                             "nick NICK [ICON]",
+                             "kick USERID",
+                             "ban USERID",
+                             "listen SECONDS",
+                             "--login",
+                             "--password",
+                             "KOBALTRINE_PASSWORD",
+                             "--nick",
+                             "--icon",
+                             "--encoding",
+                             "Shift-JIS",
+                             "--json",
+                             "--timeout",
+                             "Exit status",
+                             "ls [PATH]",
+                             "stat PATH",
+                             "mkdir PATH",
+                             "rm PATH",
+                             "mv PATH DESTFOLDER",
+                             "news",
+                             "post TEXT",
+                             "bundles [PATH]",
+                             "articles CATEGORY",
+                             "article CATEGORY ID",
                              "article-post CATEGORY SUBJECT TEXT [REPLY-ID]",
-                             "article-rm CATEGORY ID", "chat-create USERID", "get REMOTE",
-                             "put LOCALFILE", "--socks5", "--socks-user",
-                             "KOBALTRINE_SOCKS_PASSWORD", "\"/\""}) {
+                             "article-rm CATEGORY ID",
+                             "chat-create USERID",
+                             "get REMOTE",
+                             "put LOCALFILE",
+                             "--socks5",
+                             "--socks-user",
+                             "KOBALTRINE_SOCKS_PASSWORD",
+                             "\"/\""}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -119,7 +119,8 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         const char* refusal = nullptr;
     };
     const Case cases[] = {
-        {{"ls", "Uploads/Music"}, hl::TRAN_FILE_LIST,
+        {{"ls", "Uploads/Music"},
+         hl::TRAN_FILE_LIST,
          [](const hl::FieldList& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"Uploads", "Music"}));
          },
@@ -130,7 +131,8 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          "fldr n/a           3  Live/\n"
          "MP3  SNDM    4000000  Song.mp3\n"},
         // The extended listing gives modification times.
-        {{"ls"}, hl::TRAN_FILE_LIST,
+        {{"ls"},
+         hl::TRAN_FILE_LIST,
          [](const hl::FieldList& f) { EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH)); },
          [](hl::TransactionBuilder& r) {
              r.AddBytes(hl::FIELD_FOLDER_ENTRY,
@@ -138,10 +140,18 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          },
          "{\"type\":\"file\",\"name\":\"Read Me.txt\",\"folder\":false,\"file_type\":\"TEXT\","
          "\"creator\":\"ttxt\",\"size\":42,\"modified\":978307210}\n",
-         true, true},
-        {{"ls", "Uploads"}, hl::TRAN_FILE_LIST, nullptr, nullptr, "", false, false,
+         true,
+         true},
+        {{"ls", "Uploads"},
+         hl::TRAN_FILE_LIST,
+         nullptr,
+         nullptr,
+         "",
+         false,
+         false,
          "You are not allowed to view this folder."},
-        {{"stat", "Uploads/a.txt"}, hl::TRAN_FILE_INFO,
+        {{"stat", "Uploads/a.txt"},
+         hl::TRAN_FILE_INFO,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "a.txt");
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"Uploads"}));
@@ -156,34 +166,51 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          },
          "File name: a.txt\nFile type: TEXT\nCreator: ttxt\nSize: 12\n"
          "Created: Mon Jan  1 00:00:10 2001\nModified: Comment:\nnotes\n"},
-        {{"mkdir", "a/b/New"}, hl::TRAN_MAKE_FOLDER,
+        {{"mkdir", "a/b/New"},
+         hl::TRAN_MAKE_FOLDER,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "New");
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"a", "b"}));
          },
-         nullptr, ""},
-        {{"rm", "/old.txt"}, hl::TRAN_FILE_DELETE,
+         nullptr,
+         ""},
+        {{"rm", "/old.txt"},
+         hl::TRAN_FILE_DELETE,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "old.txt");
              EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH));
          },
-         nullptr, ""},
-        {{"rm", "old.txt"}, hl::TRAN_FILE_DELETE, nullptr, nullptr, "", false, false,
+         nullptr,
+         ""},
+        {{"rm", "old.txt"},
+         hl::TRAN_FILE_DELETE,
+         nullptr,
+         nullptr,
+         "",
+         false,
+         false,
          "You are not allowed to delete files."},
-        {{"mv", "a/x.txt", "b/c"}, hl::TRAN_FILE_MOVE,
+        {{"mv", "a/x.txt", "b/c"},
+         hl::TRAN_FILE_MOVE,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "x.txt");
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"a"}));
              EXPECT_EQ(FieldData(f, hl::FIELD_MOVE_DEST_PATH), PathData({"b", "c"}));
          },
-         nullptr, ""},
-        {{"news"}, hl::TRAN_NEWS_GET_FILE, nullptr,
+         nullptr,
+         ""},
+        {{"news"},
+         hl::TRAN_NEWS_GET_FILE,
+         nullptr,
          [](hl::TransactionBuilder& r) { r.AddText(hl::FIELD_DATA, "First post\rSecond line"); },
          "First post\nSecond line\n"},
-        {{"post", "hello\nworld"}, hl::TRAN_NEWS_POST,
-         [](const hl::FieldList& f) { EXPECT_EQ(f.Text(hl::FIELD_DATA), "hello\rworld"); }, nullptr,
+        {{"post", "hello\nworld"},
+         hl::TRAN_NEWS_POST,
+         [](const hl::FieldList& f) { EXPECT_EQ(f.Text(hl::FIELD_DATA), "hello\rworld"); },
+         nullptr,
          ""},
-        {{"bundles", "Board"}, hl::TRAN_NEWS_DIR_LIST,
+        {{"bundles", "Board"},
+         hl::TRAN_NEWS_DIR_LIST,
          [](const hl::FieldList& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board"}));
          },
@@ -192,13 +219,15 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
              r.AddBytes(hl::FIELD_NEWS_CATEGORY_NAME, NewsFolder(hl::kNewsCategory, 12, "General"));
          },
          "bundle    Sub/\ncategory  General (12 articles)\n"},
-        {{"articles", "Board/General"}, hl::TRAN_NEWS_CATEGORY,
+        {{"articles", "Board/General"},
+         hl::TRAN_NEWS_CATEGORY,
          [](const hl::FieldList& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
          },
          [](hl::TransactionBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
          "    7      3  2001-01-01 00:00:10  Ada: Re: Hello\n"},
-        {{"article", "Board/General", "7"}, hl::TRAN_NEWS_GET_ARTICLE,
+        {{"article", "Board/General", "7"},
+         hl::TRAN_NEWS_GET_ARTICLE,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
              EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_FLAVOR), "text/plain");
@@ -218,13 +247,16 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
              EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_TITLE), "Re: Hello");
              EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_DATA), "Me\rtoo");
          },
-         nullptr, ""},
-        {{"article-rm", "Board/General", "7"}, hl::TRAN_NEWS_DELETE_THREAD,
+         nullptr,
+         ""},
+        {{"article-rm", "Board/General", "7"},
+         hl::TRAN_NEWS_DELETE_THREAD,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
          },
-         nullptr, ""},
+         nullptr,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -241,8 +273,8 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         ASSERT_TRUE(request);
         if (c.check) c.check(request->Fields());
         if (c.refusal) {
-            ASSERT_TRUE(client->Send(
-                F::Reply(request->Id(), 1).AddText(hl::FIELD_ERROR_TEXT, c.refusal)));
+            ASSERT_TRUE(
+                client->Send(F::Reply(request->Id(), 1).AddText(hl::FIELD_ERROR_TEXT, c.refusal)));
         } else if (c.answer) {
             auto reply = F::Reply(request->Id());
             c.answer(reply);
@@ -338,8 +370,8 @@ TEST_F(CliRunTest, Socks5CarriesTheConnectionWithTheUserAndThePasswordOfTheEnvir
         behaviour.password = "pw";
         test::FakeSocks5Proxy proxy(behaviour, FakeHotlineServer::kAddress, server.Port());
         ASSERT_TRUE(proxy.Start());
-        auto process = Run({"--socks5", "127.0.0.1:" + std::to_string(proxy.Port()),
-                            "--socks-user", "fw", Address(), "users"},
+        auto process = Run({"--socks5", "127.0.0.1:" + std::to_string(proxy.Port()), "--socks-user",
+                            "fw", Address(), "users"},
                            {{"KOBALTRINE_SOCKS_PASSWORD", c.password}});
         if (c.status == 0) {
             auto client = LogIn();
@@ -351,8 +383,8 @@ TEST_F(CliRunTest, Socks5CarriesTheConnectionWithTheUserAndThePasswordOfTheEnvir
         EXPECT_EQ(outcome.err, c.err);
         ASSERT_TRUE(proxy.WaitForConnections(1, 5s));
         // Version 1, the user name and the password, each with its length.
-        const std::string auth = std::string("\x01\x02", 2) + "fw" + char(std::strlen(c.password)) +
-                                 c.password;
+        const std::string auth =
+            std::string("\x01\x02", 2) + "fw" + char(std::strlen(c.password)) + c.password;
         EXPECT_EQ(proxy.Records()[0].auth, hl::Bytes(auth.begin(), auth.end()));
         if (c.status != 0) {
             EXPECT_FALSE(server.Accept(100ms)) << "the server was reached around the firewall";

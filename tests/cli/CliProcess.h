@@ -27,8 +27,7 @@ public:
     // The program under test: bin/kobaltrine-cli of the build tree.
     static std::filesystem::path Program();
 
-    CliProcess(std::filesystem::path dir, std::vector<std::string> args,
-               Environment extra = {});
+    CliProcess(std::filesystem::path dir, std::vector<std::string> args, Environment extra = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

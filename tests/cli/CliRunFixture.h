@@ -59,8 +59,7 @@ protected:
                                             std::move(args), std::move(env));
     }
 
-    std::unique_ptr<CliProcess> Run(std::vector<std::string> args,
-                                    CliProcess::Environment env = {})
+    std::unique_ptr<CliProcess> Run(std::vector<std::string> args, CliProcess::Environment env = {})
     {
         auto process = Make(std::move(args), std::move(env));
         EXPECT_TRUE(process->Start());

@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 using kobtest::CliProcess;
 using kobtest::CliRunTest;
 using kobtest::Complemented;
-using kobtest::ReadWhole;
 using kobtest::FakeHotlineConnection;
 using kobtest::FakeHotlineServer;
+using kobtest::ReadWhole;
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,37 +121,44 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
         const char* refusal;  // the server refuses with this text, or nullptr
     };
     const Case cases[] = {
-        {{"chat", "one\ntwo"}, hl::TRAN_CHAT_SEND,
+        {{"chat", "one\ntwo"},
+         hl::TRAN_CHAT_SEND,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Text(hl::FIELD_DATA), "one\rtwo");
              EXPECT_FALSE(f.Has(hl::FIELD_CHAT_REF));
          },
          nullptr},
         {{"chat", "hello"}, hl::TRAN_CHAT_SEND, nullptr, "You may not chat here."},
-        {{"msg", "5", "hi"}, hl::TRAN_MESSAGE_SEND,
+        {{"msg", "5", "hi"},
+         hl::TRAN_MESSAGE_SEND,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_USER_ID), 5u);
              EXPECT_EQ(f.Text(hl::FIELD_DATA), "hi");
          },
          nullptr},
         {{"msg", "7", "hi"}, hl::TRAN_MESSAGE_SEND, nullptr, "No such user."},
-        {{"nick", "Bob", "130"}, hl::TRAN_USER_CHANGE,
+        {{"nick", "Bob", "130"},
+         hl::TRAN_USER_CHANGE,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Text(hl::FIELD_NICK), "Bob");
              EXPECT_EQ(f.Integer(hl::FIELD_ICON), 130u);
          },
          nullptr},
         // Without an icon the nick keeps the one of the login.
-        {{"nick", "Bob"}, hl::TRAN_USER_CHANGE,
-         [](const hl::FieldList& f) { EXPECT_EQ(f.Integer(hl::FIELD_ICON), 150u); }, nullptr},
-        {{"kick", "5"}, hl::TRAN_USER_KICK,
+        {{"nick", "Bob"},
+         hl::TRAN_USER_CHANGE,
+         [](const hl::FieldList& f) { EXPECT_EQ(f.Integer(hl::FIELD_ICON), 150u); },
+         nullptr},
+        {{"kick", "5"},
+         hl::TRAN_USER_KICK,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_USER_ID), 5u);
              EXPECT_FALSE(f.Has(hl::FIELD_OPTIONS));
          },
          nullptr},
         {{"kick", "5"}, hl::TRAN_USER_KICK, nullptr, "You are not allowed to disconnect users."},
-        {{"ban", "5"}, hl::TRAN_USER_KICK,
+        {{"ban", "5"},
+         hl::TRAN_USER_KICK,
          [](const hl::FieldList& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_USER_ID), 5u);
              EXPECT_EQ(f.Integer(hl::FIELD_OPTIONS), 1u);
@@ -287,15 +294,14 @@ TEST_F(CliRunTest, ListenPrintsWhatArrivesUntilTheTimeIsUp)
                                  .AddInt16(hl::FIELD_USER_ID, 20)
                                  .AddText(hl::FIELD_NICK, "Eve")
                                  .AddText(hl::FIELD_DATA, "psst")));
-    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
-                                 .AddText(hl::FIELD_DATA, "Maintenance at noon.")));
+    ASSERT_TRUE(client->Send(
+        F::Unsolicited(hl::TRAN_MESSAGE_RECEIVED).AddText(hl::FIELD_DATA, "Maintenance at noon.")));
     ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_USER_CHANGED)
                                  .AddInt16(hl::FIELD_USER_ID, 1)
                                  .AddInt16(hl::FIELD_ICON, 128)
                                  .AddInt16(hl::FIELD_USER_FLAGS, 1)
                                  .AddText(hl::FIELD_NICK, "Ada")));
-    ASSERT_TRUE(client->Send(
-        F::Unsolicited(hl::TRAN_USER_LEAVE).AddInt16(hl::FIELD_USER_ID, 20)));
+    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_USER_LEAVE).AddInt16(hl::FIELD_USER_ID, 20)));
 
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
@@ -342,8 +348,7 @@ TEST_F(CliRunTest, BadUsageAndHelpNeedNoServer)
     const auto helpOutcome = help->Wait();
     ASSERT_TRUE(helpOutcome.ended);
     EXPECT_EQ(helpOutcome.status, 0);
-    EXPECT_EQ(helpOutcome.out.rfind("usage: kobaltrine-cli [options] HOST[:PORT] COMMAND", 0),
-              0u);
+    EXPECT_EQ(helpOutcome.out.rfind("usage: kobaltrine-cli [options] HOST[:PORT] COMMAND", 0), 0u);
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ TEST(CliTextTest, ServerTextCannotDriveTheTerminal)
         {"\x1b]0;title\x07", "^[]0;title^G"},
         {"red \x1b[31mtext", "red ^[[31mtext"},
         {"del\x7f", "del^?"},
-        {"csi \xc2\x9b" "2J", "csi ?2J"},
+        {"csi \xc2\x9b"
+         "2J",
+         "csi ?2J"},
         {"\xc2\xa0non-breaking space stays", "\xc2\xa0non-breaking space stays"},
     };
     for (const Case& c : cases) EXPECT_EQ(CliText::ForTerminal(c.in), c.out) << c.in;

@@ -58,10 +58,7 @@ protected:
         fs::create_directories(local);
     }
 
-    std::string TransferAddress() const
-    {
-        return "127.0.0.1:" + std::to_string(transfers.Port());
-    }
+    std::string TransferAddress() const { return "127.0.0.1:" + std::to_string(transfers.Port()); }
 
     std::unique_ptr<FakeHotlineConnection> LogInThere()
     {
