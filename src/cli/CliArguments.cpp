@@ -427,12 +427,21 @@ std::string CliArguments::HelpText()
         "                      environment, which keeps it out of the process list\n"
         "  --nick NICK         the nick to show (default: the settings' nick)\n"
         "  --icon NUMBER       the icon to show (default: the settings' icon)\n"
-        "  --encoding LABEL    the server's text encoding, a label of the Character Encoding\n"
-        "                      menu (";
-    text += EncodingLabels();
+        "  --encoding LABEL    the server's text encoding (default: the settings'), a label\n"
+        "                      of the Character Encoding menu:\n";
+    // The labels, wrapped under the option's text.
+    std::string line;
+    for (const EncodingMenuEntry& entry : TextUtils::EncodingMenu()) {
+        const std::string word = std::string(entry.label) + ",";
+        if (!line.empty() && 22 + line.size() + 1 + word.size() > 80) {
+            text += std::string(22, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    line.pop_back();
+    text += std::string(22, ' ') + line + "\n";
     text +=
-        ");\n"
-        "                      default: the settings' encoding\n"
         "  --json              print one JSON object per line instead of text\n"
         "  --timeout SECONDS   the longest wait for any one answer of the server\n"
         "                      (default 30)\n"
@@ -451,8 +460,9 @@ std::string CliArguments::HelpText()
         "  nick NICK [ICON]    change your nick (and icon) for this connection\n"
         "  kick USERID         disconnect a user\n"
         "  ban USERID          disconnect and ban a user\n"
-        "  listen SECONDS      print chat, messages, joins, leaves and changes as they\n"
-        "                      arrive, for SECONDS (Ctrl+C ends it early), then disconnect\n"
+        "  listen SECONDS      print chat, messages, joins, leaves, changes, invitations\n"
+        "                      and news posts as they arrive, for SECONDS (Ctrl+C ends it\n"
+        "                      early), then disconnect\n"
         "  chat-create USERID [SECONDS]\n"
         "                      open a private chat with the user and print what happens in\n"
         "                      it; each line of standard input is said in it. Ends after\n"
@@ -465,7 +475,6 @@ std::string CliArguments::HelpText()
         "  mkdir PATH          create the folder PATH\n"
         "  rm PATH             delete a file or a folder\n"
         "  mv PATH DESTFOLDER  move a file or folder into DESTFOLDER (\"/\" is the top)\n"
-        "\n"
         "  get REMOTE [LOCALDIR]\n"
         "                      download a file into LOCALDIR (default: the current folder);\n"
         "                      a partial local file of that name is continued\n"

@@ -224,6 +224,14 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
                 case H_SEND_CHAT:
                     printer.ServerMessage(m.GetString("text"));
                     break;
+                case MSG_PRVCHAT_INVITATION:
+                    // Not answered: the inviter sees no reply, as from someone away.
+                    printer.Invitation(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
+                                       m.GetInt32("pcref"));
+                    break;
+                case H_NEWS_POSTED:
+                    printer.NewsPosted(m.GetString("text"));
+                    break;
                 case H_USER_ADDED:
                 case H_USER_CHANGED: {
                     const CliUser after = CliSession::UserFromEvent(m);

@@ -171,6 +171,23 @@ void CliPrinter::Left(uint16_t sock, const std::string& nick)
     Line(Who(sock, nick) + " left");
 }
 
+void CliPrinter::Invitation(uint16_t sock, const std::string& nick, int32_t pcref)
+{
+    if (m_json) {
+        return PrintJson(m_out, Json{{"type", "invitation"},
+                                     {"id", sock},
+                                     {"nick", m_text.Shown(nick)},
+                                     {"chat", pcref}});
+    }
+    Line(Who(sock, nick) + " invites you to private chat " + std::to_string(pcref));
+}
+
+void CliPrinter::NewsPosted(const std::string& text)
+{
+    if (m_json) return PrintJson(m_out, Json{{"type", "news_posted"}, {"text", Shown(text)}});
+    Line("News: " + Shown(text));
+}
+
 std::string CliPrinter::LocalTime(int64_t seconds)
 {
     const auto when = std::time_t(seconds);

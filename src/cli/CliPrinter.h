@@ -30,6 +30,8 @@ public:
     void Changed(const CliUser& before, const CliUser& after);
     // nick empty when the user was not known.
     void Left(uint16_t sock, const std::string& nick);
+    void Invitation(uint16_t sock, const std::string& nick, int32_t pcref);
+    void NewsPosted(const std::string& text);
 
     // Files. "modified" is seconds since 1970, when the server gives it.
     void FileEntry(const std::string& type, const std::string& creator, uint32_t size,

@@ -301,6 +301,12 @@ TEST_F(CliRunTest, ListenPrintsWhatArrivesUntilTheTimeIsUp)
                                  .AddInt16(hl::FIELD_ICON, 128)
                                  .AddInt16(hl::FIELD_USER_FLAGS, 1)
                                  .AddText(hl::FIELD_NICK, "Ada")));
+    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_INVITATION)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 7)
+                                 .AddInt16(hl::FIELD_USER_ID, 20)
+                                 .AddText(hl::FIELD_NICK, "Eve")));
+    ASSERT_TRUE(client->Send(
+        F::Unsolicited(hl::TRAN_NEWS_POSTED).AddText(hl::FIELD_DATA, "\rNew post")));
     ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_USER_LEAVE).AddInt16(hl::FIELD_USER_ID, 20)));
 
     const auto outcome = process->Wait();
@@ -313,6 +319,8 @@ TEST_F(CliRunTest, ListenPrintsWhatArrivesUntilTheTimeIsUp)
               "Message from Eve [20]: psst\n"
               "Message from the server: Maintenance at noon.\n"
               "Ada [1] changed (icon 128, flags 1)\n"
+              "Eve [20] invites you to private chat 7\n"
+              "News: New post\n"
               "Eve [20] left\n");
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(client->WaitForClientClose());
