@@ -305,8 +305,8 @@ TEST_F(CliRunTest, ListenPrintsWhatArrivesUntilTheTimeIsUp)
                                  .AddInt32(hl::FIELD_CHAT_REF, 7)
                                  .AddInt16(hl::FIELD_USER_ID, 20)
                                  .AddText(hl::FIELD_NICK, "Eve")));
-    ASSERT_TRUE(client->Send(
-        F::Unsolicited(hl::TRAN_NEWS_POSTED).AddText(hl::FIELD_DATA, "\rNew post")));
+    ASSERT_TRUE(
+        client->Send(F::Unsolicited(hl::TRAN_NEWS_POSTED).AddText(hl::FIELD_DATA, "\rNew post")));
     ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_USER_LEAVE).AddInt16(hl::FIELD_USER_ID, 20)));
 
     const auto outcome = process->Wait();
