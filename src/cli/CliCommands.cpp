@@ -2,6 +2,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliInputReader.h"
+#include "cli/CliPath.h"
 #include "cli/CliPrinter.h"
 #include "cli/CliSettings.h"
 #include "cli/CliText.h"
@@ -67,6 +68,8 @@ int CliCommands::Run()
     const std::string nick = m_options.nick ? *m_options.nick : prefs.GetString("nick");
     m_icon = m_options.icon ? *m_options.icon : uint16_t(prefs.GetInt32("icon"));
 
+    if (!RemotePathsSendable()) return 1;
+
     CliPrinter printer(m_out, m_options.json, CliText(m_encoding));
     int status = 0;
     {
@@ -84,6 +87,38 @@ int CliCommands::Run()
         status = 1;
     }
     return status;
+}
+
+bool CliCommands::RemotePathsSendable()
+{
+    const CliText text(m_encoding);
+    std::vector<std::string> paths;
+    switch (m_options.command) {
+        case Command::Ls:
+        case Command::Stat:
+        case Command::Mkdir:
+        case Command::Rm:
+        case Command::Get:
+            paths = {m_options.path};
+            break;
+        case Command::Mv:
+            paths = {m_options.path, m_options.destination};
+            break;
+        case Command::Put:
+            paths = {m_options.path,
+                     std::filesystem::path(m_options.localPath).filename().string()};
+            break;
+        default:
+            break;
+    }
+    for (const std::string& path : paths) {
+        if (!CliPath::IsSendable(path, text)) {
+            Complain("\"" + path + "\" cannot be named to the server in this encoding: a " +
+                     "character of it holds the byte of the path separator");
+            return false;
+        }
+    }
+    return true;
 }
 
 int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CliPrinter;
 class HPrefs;
@@ -26,6 +27,8 @@ public:
 
 private:
     int RunCommand(CliSession& session, CliPrinter& printer);
+    // False, said on the error stream, when a remote path cannot be sent as it is.
+    bool RemotePathsSendable();
     int Listen(CliSession& session, CliPrinter& printer);
     int Whois(CliSession& session, CliPrinter& printer);
     int ChatCreate(CliSession& session, CliPrinter& printer);

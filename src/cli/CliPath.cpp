@@ -18,6 +18,14 @@ bool CliPath::IsValid(std::string_view path)
     return path.find(kRemoteSeparator) == std::string_view::npos;
 }
 
+bool CliPath::IsSendable(std::string_view path, const CliText& text)
+{
+    for (const std::string& level : Levels(path)) {
+        if (text.Wire(level).find(kRemoteSeparator) != std::string::npos) return false;
+    }
+    return true;
+}
+
 std::string CliPath::ToRemote(const std::vector<std::string>& levels, const CliText& text)
 {
     std::string remote;

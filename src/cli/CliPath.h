@@ -17,6 +17,9 @@ public:
     static std::vector<std::string> Levels(std::string_view path);
     // False when a level holds a backslash, which a remote path cannot carry inside a name.
     static bool IsValid(std::string_view path);
+    // False when a level's wire form holds a backslash byte (Shift_JIS has it inside some
+    // characters): the engine would cut that name in two and ask for another path.
+    static bool IsSendable(std::string_view path, const CliText& text);
     // The engine's form of the levels.
     static std::string ToRemote(const std::vector<std::string>& levels, const CliText& text);
     static std::string ToRemote(std::string_view path, const CliText& text);

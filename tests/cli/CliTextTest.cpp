@@ -1,9 +1,13 @@
 // Text between the wire and the terminal.
 
+#include "cli/CliPath.h"
 #include "cli/CliText.h"
 #include "store/TextUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,25 @@ TEST(CliTextTest, ServerTextCannotDriveTheTerminal)
         {"\xc2\xa0non-breaking space stays", "\xc2\xa0non-breaking space stays"},
     };
     for (const Case& c : cases) EXPECT_EQ(CliText::ForTerminal(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliPathTest, TypedPathsBecomeTheEnginesPaths)
+{
+    EXPECT_EQ(CliPath::Levels("/Uploads//Music/"), (std::vector<std::string>{"Uploads", "Music"}));
+    EXPECT_TRUE(CliPath::Levels("/").empty());
+
+    const CliText shiftJis(TextUtils::EncodingValueForLabel("Shift-JIS"));
+    EXPECT_EQ(CliPath::ToRemote("Uploads/日本", shiftJis), "Uploads\\\x93\xFA\x96\x7B");
+    EXPECT_EQ(CliPath::ToRemote("/", shiftJis), "");
+    // 表 is 95 5C in Shift_JIS: its second byte is the separator, so the name cannot be sent
+    // without becoming two levels.
+    EXPECT_TRUE(CliPath::IsSendable("Uploads/日本", shiftJis));
+    EXPECT_FALSE(CliPath::IsSendable("Uploads/表", shiftJis));
+    EXPECT_TRUE(CliPath::IsSendable("Uploads/表", CliText(0)));
 }
 
 }  // namespace
