@@ -5,6 +5,7 @@
 #include "store/TextUtils.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
@@ -115,4 +116,24 @@ void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::
     p.setColor(QPalette::Text, ToQColor(LookColor(prefs, style, "font_color")));
     log.setPalette(p);
     log.viewport()->update();
+}
+
+QPushButton* ChatUtils::MessageButton(QWidget& parent, const kit::Messenger& target,
+                                      const char* label, const char* name, uint32_t what)
+{
+    auto* b = new QPushButton(QString::fromLatin1(label), &parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, &parent,
+                     [target, what] { target.SendMessage(what); });
+    return b;
+}
+
+QPushButton* ChatUtils::CloseButton(QWidget& window)
+{
+    auto* close = new QPushButton(QStringLiteral("Close"), &window);
+    close->setObjectName(QStringLiteral("ok"));
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, &window, &QWidget::close);
+    return close;
 }

@@ -2,6 +2,7 @@
 
 #include "kit/Geometry.h"
 #include "kit/Message.h"
+#include "kit/Messenger.h"
 
 #include <QColor>
 #include <QKeySequence>
@@ -15,6 +16,7 @@
 
 class ChatLogView;
 class HPrefs;
+class QPushButton;
 class QWidget;
 
 // Small helpers that the message and private chat windows share.
@@ -37,6 +39,12 @@ public:
     static void Centre(QWidget& window, QSize size);
     // Command-/ (Ctrl here) maximises the window or puts it back.
     static void AddZoomShortcut(QWidget& window);
+    // A push button that posts `what` to target when clicked; never the default button, so
+    // Enter stays with the text.
+    static QPushButton* MessageButton(QWidget& parent, const kit::Messenger& target,
+                                      const char* label, const char* name, uint32_t what);
+    // "Close", which closes window.
+    static QPushButton* CloseButton(QWidget& window);
     // Runs action for any of the keys while the window (or any of its children) has the focus.
     static void AddShortcuts(QWidget& window, std::initializer_list<QKeySequence> keys,
                              const std::function<void()>& action);

@@ -34,19 +34,12 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
 
     const kit::Messenger self = Messenger();
-    auto button = [this, self](const char* label, const char* name, uint32_t what) {
-        auto* b = new QPushButton(QString::fromLatin1(label), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [self, what] { self.SendMessage(what); });
-        return b;
+    auto button = [this, &self](const char* label, const char* name, uint32_t what) {
+        return ChatUtils::MessageButton(*this, self, label, name, what);
     };
     QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
     QPushButton* reply = button("Reply", "send", chatmsg::kReply);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("ok"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    QPushButton* close = ChatUtils::CloseButton(*this);
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("time"));
 

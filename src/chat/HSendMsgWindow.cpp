@@ -39,19 +39,12 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
 
     const kit::Messenger self = Messenger();
-    auto button = [this, self](const char* label, const char* name, uint32_t what) {
-        auto* b = new QPushButton(QString::fromLatin1(label), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [self, what] { self.SendMessage(what); });
-        return b;
+    auto button = [this, &self](const char* label, const char* name, uint32_t what) {
+        return ChatUtils::MessageButton(*this, self, label, name, what);
     };
     QPushButton* send = button("Send", "send", chatmsg::kSendMessage);
     QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("ok"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    QPushButton* close = ChatUtils::CloseButton(*this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
