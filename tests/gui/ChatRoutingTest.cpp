@@ -9,6 +9,8 @@
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 
+#include "GuiWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +22,8 @@
 
 namespace fs = std::filesystem;
 using kit::FourCC;
+
+using guitest::Settle;
 
 namespace {
 
@@ -50,12 +54,6 @@ protected:
         Settle();
         m_app.reset();
         fs::remove_all(m_dir);
-    }
-    void Settle(int ms = 50)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     int CountWindows(const QString& titlePrefix) const
     {

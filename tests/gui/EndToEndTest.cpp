@@ -12,6 +12,8 @@
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 
+#include "GuiWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,13 +35,7 @@ using kobtest::FakeHotlineConnection;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+bool WaitFor(const std::function<bool()>& done) { return guitest::WaitFor(done, 10000); }
 
 bool AgreementShown(const QString& text)
 {

@@ -10,6 +10,8 @@
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 
+#include "GuiWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -28,6 +30,9 @@
 
 namespace fs = std::filesystem;
 using kit::FourCC;
+
+using guitest::Settle;
+using guitest::WaitFor;
 
 namespace {
 
@@ -52,20 +57,6 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // Lets posted messages arrive.
-    void Settle(int ms = 50)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    bool WaitFor(const std::function<bool()>& done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
     int CountSeen(uint32_t what) const
     {
         int n = 0;
