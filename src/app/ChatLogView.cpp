@@ -113,7 +113,7 @@ void ChatLogView::ScrollToEnd()
 bool ChatLogView::WhenDropped(const kit::Message& message)
 {
     std::string nick;
-    if (!message.FindString("nick", &nick)) return false;
+    if (!m_greets || !message.FindString("nick", &nick)) return false;
 
     static constexpr const char* kGreetings[] = {"Hi", "Howdy", "Hello", "Hey"};
     std::minstd_rand random(uint32_t(std::time(nullptr) / 2));
@@ -141,7 +141,7 @@ bool ChatLogView::WhenDropped(const kit::Message& message)
 void ChatLogView::dragEnterEvent(QDragEnterEvent* event)
 {
     kit::Message message;
-    if (HUserList::MessageFromMime(event->mimeData(), &message) && HasNick(message)) {
+    if (m_greets && HUserList::MessageFromMime(event->mimeData(), &message) && HasNick(message)) {
         event->acceptProposedAction();
         return;
     }
@@ -150,7 +150,7 @@ void ChatLogView::dragEnterEvent(QDragEnterEvent* event)
 
 void ChatLogView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(HUserList::kMessageMimeType))) {
+    if (m_greets && event->mimeData()->hasFormat(QLatin1String(HUserList::kMessageMimeType))) {
         event->acceptProposedAction();
         return;
     }

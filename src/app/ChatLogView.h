@@ -33,6 +33,9 @@ public:
     // 0 (the default) for the public chat, else the private chat this log belongs to.
     void SetPrivateChatReference(int32_t pcref) { m_pcref = pcref; }
     int32_t PrivateChatReference() const { return m_pcref; }
+    // A log that belongs to no chat (a private conversation) greets nobody: its greeting
+    // would otherwise go out as public chat.
+    void SetGreetsDroppedUsers(bool greets) { m_greets = greets; }
 
     // Appends UTF-8 text at the end with the given styles (the format at the end of the log
     // where no run covers the start), then colours its links.
@@ -48,8 +51,8 @@ public:
     void InsertChatLine(const std::string& line, const QColor& nickColor, const QColor& textColor,
                         const std::string& stampText = {});
 
-    // A message carrying a string "nick" greets that user and returns true; anything else is
-    // left alone (false).
+    // A message carrying a string "nick" greets that user and returns true; anything else, or
+    // any drop on a log that greets nobody, is left alone (false).
     bool WhenDropped(const kit::Message& message);
 
 protected:
@@ -61,4 +64,5 @@ private:
     const HPrefs& m_prefs;
     kit::Messenger m_application;
     int32_t m_pcref = 0;
+    bool m_greets = true;
 };

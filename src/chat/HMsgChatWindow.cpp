@@ -38,6 +38,7 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     m_log->setObjectName(QStringLiteral("chatview"));
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_log->SetGreetsDroppedUsers(false);
     m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), m_split);
     m_input->setObjectName(QStringLiteral("textview"));
     // A line of text is enough, so a stored bar position is kept as it was.

@@ -13,12 +13,17 @@
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 
 namespace {
+
+using kit::FourCC;
 
 class MessageWindowsTest : public ChatWindowsFixture {
 protected:
@@ -205,6 +210,29 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     w->MessageReceived(kit::Message(chatmsg::kSendMessage));
     Settle();
     EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 1);
+}
+
+TEST_F(MessageWindowsTest, AUserDroppedOnAConversationIsNotGreetedInThePublicChat)
+{
+    QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
+    w->show();
+    kit::Message user(HUserList::kUserDragCode);
+    user.AddInt32("sock", 7);
+    user.AddString("nick", "carol");
+    QMimeData mime;
+    const std::string flat = user.Flatten();
+    mime.setData(QLatin1String(HUserList::kMessageMimeType),
+                 QByteArray(flat.data(), qsizetype(flat.size())));
+
+    QWidget* viewport = w->ChatLog()->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    Settle();
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(Count(m_toApp, FourCC("CHIC")), 0) << "a conversation's greeting is not public chat";
+    EXPECT_EQ(Count(m_toApp, FourCC("PCSM")), 0);
 }
 
 TEST_F(MessageWindowsTest, LogoutNoticeAndClosingReport)
