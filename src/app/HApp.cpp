@@ -278,6 +278,13 @@ void HApp::RoutePrvChat(const kit::Message& message)
     HPrvChatWindow* window = FindPrvChat(pcref);
     switch (message.what) {
     case H_PRVCHAT_JOINED: {
+        // One window per room: a second join (two invitations to the same room both answered)
+        // brings the open one forward. A closing window is on its way out and does not count.
+        if (window && !window->isHidden()) {
+            window->raise();
+            window->activateWindow();
+            break;
+        }
         auto* w = new HPrvChatWindow(ChatContext::FromApp(*this), pcref);
         m_prvChats.emplace_back(w);
         w->show();

@@ -131,6 +131,8 @@ TEST_F(ChatRoutingTest, PrivateChatEventsReachTheirRoomOnly)
     m_app->MessageReceived(joined);
     ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
     HPrvChatWindow* room = m_app->PrvChatWindows().front();
+    m_app->MessageReceived(joined);
+    EXPECT_EQ(m_app->PrvChatWindows().size(), 1u) << "a second join of the room opens no twin";
 
     kit::Message elsewhere(H_PRVCHAT_TEXT_RECEIVED);
     elsewhere.AddInt32("pcref", 78);
