@@ -567,8 +567,9 @@ void HWindow::InitBookmarks()
 {
     const kit::Messenger self = Messenger();
     for (const std::string& name : BookmarkFile::List(m_app.BookmarkDir())) {
-        QAction* item = m_bookmarksMenu->addAction(Pictures::Icon("BMP:CONNECT"),
-                                                   QString::fromStdString(name));
+        QString label = QString::fromStdString(name);
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a name's "&" is no mnemonic
+        QAction* item = m_bookmarksMenu->addAction(Pictures::Icon("BMP:CONNECT"), label);
         connect(item, &QAction::triggered, this, [self, name] {
             kit::Message m(kBookmark);
             m.AddString("name", name);

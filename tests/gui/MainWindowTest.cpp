@@ -209,6 +209,14 @@ TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
         alerted |= m.what == kit::kAlertRequest && m.GetString("text") == "Bad bookmark file...";
     EXPECT_TRUE(alerted);
     EXPECT_EQ(CountSeen(FourCC("CCRM")), 1);
+
+    // A name with "&" is shown as it is, not as a keyboard mnemonic.
+    ASSERT_TRUE(
+        BookmarkFile::Save(m_dir / "Bookmarks", "Tom & Jerry", {"t.example", "", "", 5500}));
+    m_window->MessageReceived(kit::Message(FourCC("MREC")));
+    bool shown = false;
+    for (QAction* a : menu->actions()) shown |= a->iconText() == QStringLiteral("Tom & Jerry");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MainWindowTest, ServerNameSetsTheTitleAndChatNeedsAConnection)
