@@ -351,6 +351,10 @@ void HApp::ForwardToEngineIfConnected(kit::Message message)
 void HApp::ConnectRequest(const kit::Message& message)
 {
     m_mainWindow->Messenger().SendMessage(appmsg::kCloseWindows);
+    // Rooms and user ids belong to the old connection; a new server may reuse them for others.
+    const std::vector<HPrvChatWindow*> rooms = PrvChatWindows();
+    m_prvChats.clear();
+    for (HPrvChatWindow* room : rooms) room->CloseWithoutLeaving();
     m_login = message.GetString("login");
     m_password = message.GetString("password");
     m_address = message.GetString("address");

@@ -363,9 +363,15 @@ void HWindow::MessageReceived(const kit::Message& message)
         Messenger().SendMessage(kCloseWindows);
         m_app.Messenger().SendMessage(kDisconnect);
         break;
-    case kCloseWindows:
-        // The file and news windows close here once this build has them.
+    case kCloseWindows: {
+        // A conversation is with a user id of the old connection; on a new server that id may
+        // be someone else. The file and news windows close here too once this build has them.
+        const auto chats = m_msgChats;
+        m_msgChats.clear();
+        for (const auto& chat : chats)
+            if (chat) chat->close();
         break;
+    }
     case kOpenDownloads:
         OpenDownloadsFolder();
         break;

@@ -323,9 +323,17 @@ void HPrvChatWindow::closeEvent(QCloseEvent* event)
         m_context.SaveFrame("prvchat_window_rect", *this);
     }
 
-    kit::Message closed(chatmsg::kPrvChatClosed);
-    closed.AddInt64("window", HUserList::WindowId(this));
-    closed.AddInt32("pcref", m_pcref);
-    m_context.application.SendMessage(std::move(closed));
+    if (m_leaveOnClose) {
+        kit::Message closed(chatmsg::kPrvChatClosed);
+        closed.AddInt64("window", HUserList::WindowId(this));
+        closed.AddInt32("pcref", m_pcref);
+        m_context.application.SendMessage(std::move(closed));
+    }
     event->accept();
+}
+
+void HPrvChatWindow::CloseWithoutLeaving()
+{
+    m_leaveOnClose = false;
+    close();
 }

@@ -42,6 +42,9 @@ public:
     // 'PCRE', H_PRVCHAT_USER_CHANGED, H_USER_CHANGED, H_PRVCHAT_TOPIC_CHANGED, 'MSEF', and the
     // window's own 'PCIC', 'PRSS', 'PRGI', 'PCHT', 'MUTB'.
     void MessageReceived(const kit::Message& message);
+    // Closes the window without asking the server to leave: its room belonged to a connection
+    // that is gone (a new server may give the same reference to another room).
+    void CloseWithoutLeaving();
 
     // Members as the engine reports them; nick in the wire encoding.
     void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
@@ -82,6 +85,7 @@ private:
     void Pulse();
 
     ChatContext m_context;
+    bool m_leaveOnClose = true;
     int32_t m_pcref;
     std::unique_ptr<MessageBridge> m_bridge;
     QToolBar* m_toolBar = nullptr;

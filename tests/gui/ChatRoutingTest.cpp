@@ -18,7 +18,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 using kit::FourCC;
@@ -156,4 +158,31 @@ TEST_F(ChatRoutingTest, PrivateChatEventsReachTheirRoomOnly)
     room->close();
     Settle();
     EXPECT_TRUE(m_app->PrvChatWindows().empty()) << "a closed room leaves the list";
+}
+
+TEST_F(ChatRoutingTest, ANewConnectionClosesTheOldConversationsAndRoomsWithoutLeaving)
+{
+    m_app->Prefs().SetData("msgchat", true);
+    MessageFromBob("hi");
+    ASSERT_NE(m_window->FindMsgChat(5), nullptr);
+    kit::Message joined(H_PRVCHAT_JOINED);
+    joined.AddInt32("pcref", 77);
+    m_app->MessageReceived(joined);
+    ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
+
+    std::vector<uint32_t> seen;
+    m_app->SetObserver([&](const kit::Message& m) { seen.push_back(m.what); });
+    kit::Message connect(FourCC("CCRM"));
+    connect.AddString("address", "127.0.0.1");
+    connect.AddString("login", "");
+    connect.AddString("password", "");
+    connect.AddInt16("port", 1);  // nothing listens there; only the windows matter
+    m_app->MessageReceived(connect);
+    Settle();
+    EXPECT_EQ(m_window->FindMsgChat(5), nullptr);
+    EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 0);
+    EXPECT_TRUE(m_app->PrvChatWindows().empty());
+    EXPECT_EQ(CountWindows(QStringLiteral("Private Chat")), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), FourCC("PCDL")), 0)
+        << "no leave request for a room of the old connection";
 }
