@@ -75,6 +75,17 @@ std::string EncodingLabels()
     return labels;
 }
 
+// A HOST as an error message may repeat it: a login and password in front of an "@" are left
+// out, so that a mistyped address does not put the password on the screen or into a log.
+std::string WithoutCredentials(std::string_view word)
+{
+    const size_t at = word.rfind('@');
+    if (at == std::string_view::npos) return std::string(word);
+    const size_t scheme = word.find("://");
+    const size_t start = scheme == std::string_view::npos || scheme > at ? 0 : scheme + 3;
+    return std::string(word.substr(0, start)) + "...@" + std::string(word.substr(at + 1));
+}
+
 CliArguments::Result Bad(std::string error)
 {
     CliArguments::Result result;
@@ -246,7 +257,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     if (i >= args.size()) return Bad("no HOST given");
     std::string urlLogin, urlPassword;
     if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword)) {
-        return Bad("bad HOST[:PORT] \"" + args[i] + "\"");
+        return Bad("bad HOST[:PORT] \"" + WithoutCredentials(args[i]) + "\"");
     }
     ++i;
     // Options win over the address; the environment fills in a password given nowhere else.
