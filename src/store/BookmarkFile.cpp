@@ -196,6 +196,10 @@ std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url)
     }
     auto decodedHost = PercentDecode(host);
     if (!decodedHost || decodedHost->empty()) return std::nullopt;
+    // No host name holds a control byte; "%00" would also make the lookup stop there and
+    // connect to another host than the one the address shows.
+    for (unsigned char c : *decodedHost)
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
     b.address = *decodedHost;
     if (!port.empty()) {
         unsigned value = 0;

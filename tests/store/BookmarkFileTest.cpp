@@ -122,6 +122,8 @@ TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
         {"hotline://h/files/x", std::nullopt},
         {"hotline://a%zz@h", std::nullopt},
         {"hotline://[::1", std::nullopt},
+        {"hotline://evil.example%00.hl.example.org/", std::nullopt},
+        {"hotline://h%0A:5500/", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(BookmarkFile::ParseUrl(c.url), c.expected) << c.url;
 }
