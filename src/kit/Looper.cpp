@@ -53,6 +53,16 @@ public:
         m_notFull.notify_all();
     }
 
+    // The looper is gone: what is still queued has nobody left to handle it.
+    void Abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_stop = true;
+        m_items.clear();
+        m_notFull.notify_all();
+    }
+
     bool IsClosed()
     {
         std::lock_guard lock(m_mutex);
@@ -85,8 +95,12 @@ Looper::Looper(std::string name, size_t capacity)
 Looper::~Looper()
 {
     Quit();
-    // A looper deleted from its own handler cannot wait for itself.
-    if (m_thread.joinable()) m_thread.detach();
+    // A looper deleted from its own handler cannot wait for itself: its loop ends as soon as
+    // that handler returns, and touches nothing of this object on the way out.
+    if (m_thread.joinable()) {
+        m_queue->Abandon();
+        m_thread.detach();
+    }
 }
 
 bool Looper::Run()
@@ -115,10 +129,12 @@ bool Looper::IsRunning() const { return m_thread.joinable() && !m_queue->IsClose
 
 void Looper::Loop()
 {
-    m_queue->loopThread = std::this_thread::get_id();
+    // A share of the queue of its own: a handler may delete this looper.
+    const std::shared_ptr<LooperQueue> queue = m_queue;
+    queue->loopThread = std::this_thread::get_id();
     // Linux limits thread names to 15 characters.
     pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
-    while (auto message = m_queue->Pop()) MessageReceived(*message);
+    while (auto message = queue->Pop()) MessageReceived(*message);
 }
 
 }  // namespace kit

@@ -103,3 +103,48 @@ TEST(Looper, MessengerOutlivesItsLooperAndThenFailsCleanly)
     EXPECT_FALSE(messenger.SendMessage(8));
     EXPECT_FALSE(kit::Messenger().SendMessage(9));
 }
+
+TEST(Looper, DeletedFromItsOwnHandlerItHandlesNothingMore)
+{
+    // Deletes itself on the first message; the second, already queued, must not reach it.
+    struct Shared {
+        std::atomic<bool> go{false};
+        std::atomic<int> handled{0};
+        std::atomic<bool> gone{false};
+    };
+    class SelfDeleting : public kit::Looper {
+    public:
+        explicit SelfDeleting(Shared* shared) : Looper("SelfDeleting"), m_shared(shared) {}
+        ~SelfDeleting() override
+        {
+            Quit();
+            m_shared->gone = true;
+        }
+
+    protected:
+        void MessageReceived(const kit::Message&) override
+        {
+            while (!m_shared->go) std::this_thread::yield();
+            ++m_shared->handled;
+            delete this;
+        }
+
+    private:
+        Shared* m_shared;
+    };
+
+    Shared shared;
+    auto* looper = new SelfDeleting(&shared);
+    const kit::Messenger messenger = looper->Messenger();
+    looper->Run();
+    ASSERT_TRUE(messenger.SendMessage(1));
+    ASSERT_TRUE(messenger.SendMessage(2));
+    shared.go = true;
+    for (int i = 0; i < 1000 && !shared.gone; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(shared.gone);
+    // Time for a second message to be handled, were it ever going to be.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(shared.handled, 1);
+    EXPECT_FALSE(messenger.SendMessage(3));
+}
