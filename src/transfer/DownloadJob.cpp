@@ -160,8 +160,16 @@ TransferResult DownloadJob::Run()
     const int fd = OpenLocalFile();
     if (fd < 0) return TransferResult::Failed;
     const TransferResult result = ReceiveData(fd, data.length);
-    fsync(fd);
-    close(fd);
+    // A full or failing disk may say so only when the data is flushed: then the file is not
+    // whole, whatever the writes said. A file that has no flush to give is not such a case.
+    int flushError = fsync(fd) == 0 ? 0 : errno;
+    if (flushError == EINVAL || flushError == ENOTSUP || flushError == ENOSYS) flushError = 0;
+    if (close(fd) != 0 && flushError == 0 && errno != EINTR) flushError = errno;
+    if (result == TransferResult::Done && flushError != 0) {
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() + "\n" +
+                                   std::strerror(flushError));
+        return TransferResult::Broken;
+    }
     return result;
 }
 
