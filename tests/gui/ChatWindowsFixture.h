@@ -81,6 +81,8 @@ protected:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A busy machine may give the loop no time at all: deliver what was posted anyway.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static int Count(const std::vector<kit::Message>& seen, uint32_t what)

@@ -15,6 +15,8 @@ inline void Settle(int ms = 50)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A busy machine may give the loop no time at all: deliver what was posted anyway.
+    QCoreApplication::sendPostedEvents();
 }
 
 // Runs the event loop until done() holds or ms milliseconds pass; returns done().
