@@ -491,6 +491,8 @@ void HWindow::ReceiveMessage(const kit::Message& message)
         kit::Message open(chatmsg::kOpenConversation);
         open.AddInt32("sock", int32_t(sock));
         open.AddString("text", ChatUtils::FromWire(m_app.Prefs(), message.GetString("text")));
+        // For a sender the list does not hold (yet), so the text is not lost.
+        open.AddString("nick", ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick")));
         Messenger().SendMessage(open);
         m_app.Messenger().SendMessage(chatmsg::kSoundMessage);
         return;
@@ -534,7 +536,8 @@ void HWindow::OpenConversation(const kit::Message& message)
     }
     uint32_t icon = 0;
     std::string nick;
-    if (FindUser(sock, &icon, &nick)) MakeMessageChat(sock, icon, nick, message.GetString("text"));
+    if (FindUser(sock, &icon, &nick) || message.FindString("nick", &nick))
+        MakeMessageChat(sock, icon, nick, message.GetString("text"));
 }
 
 void HWindow::SendChat()

@@ -186,3 +186,18 @@ TEST_F(ChatRoutingTest, ANewConnectionClosesTheOldConversationsAndRoomsWithoutLe
     EXPECT_EQ(std::count(seen.begin(), seen.end(), FourCC("PCDL")), 0)
         << "no leave request for a room of the old connection";
 }
+
+TEST_F(ChatRoutingTest, AMessageFromSomeoneNotInTheListStillOpensAConversation)
+{
+    m_app->Prefs().SetData("msgchat", true);
+    kit::Message m(H_MESSAGE_RECEIVED);
+    m.AddString("text", "are you there?");
+    m.AddString("nick", "ghost");
+    m.AddInt32("sock", 99);
+    m_app->MessageReceived(m);
+    Settle();
+    ASSERT_NE(m_window->FindMsgChat(99), nullptr) << "the text is not dropped";
+    EXPECT_TRUE(
+        m_window->FindMsgChat(99)->ChatLog()->toPlainText().contains(QStringLiteral("are you there?")));
+    EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: ghost")), 1);
+}
