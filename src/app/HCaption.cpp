@@ -1,5 +1,7 @@
 #include "app/HCaption.h"
 
+#include "chat/ChatUtils.h"
+
 #include <QFont>
 
 HCaption::HCaption(QWidget* parent) : QLabel(parent)
@@ -12,16 +14,8 @@ HCaption::HCaption(QWidget* parent) : QLabel(parent)
 
 QString HCaption::Text(long users, time_t lastChat)
 {
-    int h = 0, m = 0, s = 0;
-    if (lastChat != 0) {
-        struct tm local {};
-        localtime_r(&lastChat, &local);
-        h = local.tm_hour;
-        m = local.tm_min;
-        s = local.tm_sec;
-    }
-    return QString::asprintf("Last chat: %.2d:%.2d:%.2d   %ld %s", h, m, s, users,
-                             users == 1 ? "user" : "users");
+    return QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) +
+           QString::asprintf("   %ld %s", users, users == 1 ? "user" : "users");
 }
 
 void HCaption::SetCaption(long users, time_t lastChat)

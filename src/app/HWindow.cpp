@@ -544,9 +544,7 @@ void HWindow::SendChat()
 {
     const QString typed = m_input->toPlainText();
     if (typed.isEmpty() || !m_app.IsConnected()) return;
-    std::string text = typed.toStdString();
-    TextUtils::ConvertFromUTF8(text, m_app.Prefs().GetInt32("encoding") - 1);
-    TextUtils::ConvertReturnCode(text, 1);
+    const std::string text = ChatUtils::ToWire(m_app.Prefs(), typed);
     if (text.empty()) return;
     kit::Message chat(kChatInput);
     chat.AddString("text", text);
