@@ -2,7 +2,7 @@
 
 #include "app/AppMessages.h"
 #include "app/HSoundPlayer.h"
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 #include "app/HWindow.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatMessages.h"
@@ -130,6 +130,12 @@ void HApp::OpenArgument(const QString& argument)
 kit::Messenger HApp::Messenger() const { return m_bridge->Messenger(); }
 
 kit::Messenger HApp::EngineMessenger() const { return m_engine->Messenger(); }
+
+ChatContext HApp::MakeChatContext()
+{
+    return ChatContext{Prefs(), Messenger(), EngineMessenger(),
+                       [this](int number) { return GetIcon(number); }, IconSetIsDataFile()};
+}
 
 bool HApp::IsConnected() const { return m_engine && m_engine->isConnected(); }
 
@@ -285,7 +291,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
             window->activateWindow();
             break;
         }
-        auto* w = new HPrvChatWindow(ChatContext::FromApp(*this), pcref);
+        auto* w = new HPrvChatWindow(MakeChatContext(), pcref);
         m_prvChats.emplace_back(w);
         w->show();
         break;

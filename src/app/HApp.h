@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatContext.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 
@@ -46,6 +47,8 @@ public:
     HPrefs& Prefs() { return *m_prefs; }
     kit::Messenger Messenger() const;
     kit::Messenger EngineMessenger() const;
+    // What the message and private chat windows get from the program.
+    ChatContext MakeChatContext();
     HotlineClient& Engine() { return *m_engine; }
     HWindow* MainWindow() const { return m_mainWindow.get(); }
     HTaskWindow* TaskWindow() const { return m_taskWindow.get(); }

@@ -1,12 +1,12 @@
 #include "app/HWindow.h"
 
-#include "app/ChatLogView.h"
+#include "chat/ChatLogView.h"
 #include "app/HApp.h"
-#include "app/HCaption.h"
-#include "app/HUserItem.h"
+#include "chat/HCaption.h"
+#include "widgets/HUserItem.h"
 #include "app/AppMessages.h"
-#include "app/HUserList.h"
-#include "app/MLTextControl.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
@@ -473,7 +473,7 @@ HMsgChatWindow* HWindow::MakeMessageChat(uint32_t sock, uint32_t icon, const std
                                          const std::string& text)
 {
     auto* window =
-        new HMsgChatWindow(ChatContext::FromApp(m_app), QString::fromStdString(nick), sock, icon);
+        new HMsgChatWindow(m_app.MakeChatContext(), QString::fromStdString(nick), sock, icon);
     m_msgChats.emplace_back(window);
     if (!text.empty()) window->InsertChatMessage(text, false, HMsgChatWindow::Form::Utf8);
     window->show();
@@ -497,7 +497,7 @@ void HWindow::ReceiveMessage(const kit::Message& message)
         m_app.Messenger().SendMessage(chatmsg::kSoundMessage);
         return;
     }
-    auto* window = new HMsgWindow(ChatContext::FromApp(m_app), message.GetString("nick"), sock,
+    auto* window = new HMsgWindow(m_app.MakeChatContext(), message.GetString("nick"), sock,
                                   m_userList->FindUserIcon(sock), message.GetString("text"));
     window->SetTime();
     window->show();
@@ -519,7 +519,7 @@ void HWindow::SendMessageToSelected()
         Messenger().SendMessage(open);
         return;
     }
-    (new HSendMsgWindow(ChatContext::FromApp(m_app),
+    (new HSendMsgWindow(m_app.MakeChatContext(),
                         QStringLiteral("Send message to ") + user->Nick(), user->Sock()))
         ->show();
 }

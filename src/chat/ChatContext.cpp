@@ -1,15 +1,8 @@
 #include "chat/ChatContext.h"
 
-#include "app/HApp.h"
 #include "store/HPrefs.h"
 
 #include <QWidget>
-
-ChatContext ChatContext::FromApp(HApp& app)
-{
-    return ChatContext{app.Prefs(), app.Messenger(), app.EngineMessenger(),
-                       [&app](int number) { return app.GetIcon(number); }, app.IconSetIsDataFile()};
-}
 
 void ChatContext::SaveFrame(const char* key, const QWidget& window) const
 {

@@ -1,24 +1,21 @@
 #pragma once
 
-#include "app/HUserItem.h"
+#include "widgets/HUserItem.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 
-class HApp;
 class HPrefs;
 class QWidget;
 
 // What the message and private chat windows need from the program: the settings, where their
 // requests go (the application, and the engine for the few that go straight to it) and the
-// user icons. Tests give their own messengers; the program takes everything from HApp.
+// user icons. Tests give their own messengers; the application builds the real one.
 struct ChatContext {
     HPrefs& prefs;
     kit::Messenger application;
     kit::Messenger engine;
     HUserItem::IconProvider icons;
     bool iconSetIsDataFile = false;
-
-    static ChatContext FromApp(HApp& app);
 
     // The picture of an icon number, or a null pixmap.
     QPixmap Icon(int number) const { return icons ? icons(number) : QPixmap(); }

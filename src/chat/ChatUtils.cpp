@@ -1,6 +1,6 @@
 #include "chat/ChatUtils.h"
 
-#include "app/ChatLogView.h"
+#include "chat/ChatLogView.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 

@@ -1,6 +1,6 @@
 #include "chat/HAgreeWindow.h"
 
-#include "app/URLTextView.h"
+#include "widgets/URLTextView.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 

@@ -1,6 +1,6 @@
 #include "chat/HInfoWindow.h"
 
-#include "app/CTextView.h"
+#include "widgets/CTextView.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 

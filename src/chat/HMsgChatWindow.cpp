@@ -1,9 +1,9 @@
 #include "chat/HMsgChatWindow.h"
 
-#include "app/ChatLogView.h"
-#include "app/HCaption.h"
-#include "app/HUserList.h"
-#include "app/MLTextControl.h"
+#include "chat/ChatLogView.h"
+#include "chat/HCaption.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/MsgIconView.h"

@@ -1,6 +1,6 @@
 #include "chat/HMsgWindow.h"
 
-#include "app/URLTextView.h"
+#include "widgets/URLTextView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/HSendMsgWindow.h"

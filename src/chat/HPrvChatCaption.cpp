@@ -1,6 +1,6 @@
 #include "chat/HPrvChatCaption.h"
 
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 #include "chat/ChatUtils.h"
 
 HPrvChatCaption::HPrvChatCaption(const HUserList* members, QWidget* parent)

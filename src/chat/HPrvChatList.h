@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 

@@ -1,8 +1,8 @@
 #include "chat/HPrvChatWindow.h"
 
-#include "app/ChatLogView.h"
-#include "app/HUserItem.h"
-#include "app/MLTextControl.h"
+#include "chat/ChatLogView.h"
+#include "widgets/HUserItem.h"
+#include "widgets/MLTextControl.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/HPrvChatCaption.h"

@@ -1,6 +1,6 @@
 #include "chat/HSendMsgWindow.h"
 
-#include "app/CTextView.h"
+#include "widgets/CTextView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "widgets/MessageBridge.h"

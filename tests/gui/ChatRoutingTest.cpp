@@ -1,7 +1,7 @@
 // Private messages and private chats routed by the application and the main window.
-#include "app/ChatLogView.h"
+#include "chat/ChatLogView.h"
 #include "app/HApp.h"
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 #include "app/HWindow.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatWindow.h"

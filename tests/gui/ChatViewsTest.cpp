@@ -1,10 +1,10 @@
 // The chat text views: link colouring and clicking, the chat input's keys, history and nick
 // completion, and users dropped on the log and the input.
-#include "app/ChatLogView.h"
-#include "app/HUserList.h"
-#include "app/MLTextControl.h"
-#include "app/ShowURL.h"
-#include "app/URLTextView.h"
+#include "chat/ChatLogView.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
+#include "widgets/ShowURL.h"
+#include "widgets/URLTextView.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 

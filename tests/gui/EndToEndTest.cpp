@@ -1,10 +1,10 @@
 // The real program against the fake server: connect, log in, agreement, chat both ways, a user
 // joining and leaving.
-#include "app/ChatLogView.h"
+#include "chat/ChatLogView.h"
 #include "app/HApp.h"
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 #include "app/HWindow.h"
-#include "app/MLTextControl.h"
+#include "widgets/MLTextControl.h"
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "files/HDialog.h"

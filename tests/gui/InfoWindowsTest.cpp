@@ -1,4 +1,4 @@
-#include "app/URLTextView.h"
+#include "widgets/URLTextView.h"
 #include "chat/HAgreeWindow.h"
 #include "chat/HInfoWindow.h"
 #include "store/HPrefs.h"

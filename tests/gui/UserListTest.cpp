@@ -1,7 +1,7 @@
 // The user list: how a row is drawn, when its icon is loaded, the pop-up menu, double click
 // and dragging a user.
-#include "app/HUserItem.h"
-#include "app/HUserList.h"
+#include "widgets/HUserItem.h"
+#include "widgets/HUserList.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 

@@ -1,4 +1,4 @@
-#include "app/ShowURL.h"
+#include "widgets/ShowURL.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "app/URLTextView.h"
+#include "widgets/URLTextView.h"
 
-#include "app/ShowURL.h"
+#include "widgets/ShowURL.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CTextView.h"
+#include "widgets/CTextView.h"
 #include "kit/Messenger.h"
 
 #include <QStringList>

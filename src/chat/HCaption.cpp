@@ -1,4 +1,4 @@
-#include "app/HCaption.h"
+#include "chat/HCaption.h"
 
 #include "chat/ChatUtils.h"
 

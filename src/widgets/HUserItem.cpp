@@ -1,4 +1,4 @@
-#include "app/HUserItem.h"
+#include "widgets/HUserItem.h"
 
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"

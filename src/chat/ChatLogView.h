@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/URLTextView.h"
+#include "widgets/URLTextView.h"
 #include "kit/Messenger.h"
 
 #include <QTextCharFormat>

@@ -1,4 +1,4 @@
-#include "app/CTextView.h"
+#include "widgets/CTextView.h"
 
 #include <QEvent>
 #include <QFocusEvent>

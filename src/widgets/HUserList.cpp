@@ -1,6 +1,6 @@
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 
-#include "app/HUserItem.h"
+#include "widgets/HUserItem.h"
 #include "kit/FourCC.h"
 #include "widgets/Pictures.h"
 

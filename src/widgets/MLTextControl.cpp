@@ -1,6 +1,6 @@
-#include "app/MLTextControl.h"
+#include "widgets/MLTextControl.h"
 
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
-#include "app/ChatLogView.h"
+#include "chat/ChatLogView.h"
 
-#include "app/HUserList.h"
+#include "widgets/HUserList.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
