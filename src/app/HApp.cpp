@@ -2,7 +2,6 @@
 
 #include "app/AppMessages.h"
 #include "app/HSoundPlayer.h"
-#include "widgets/HUserList.h"
 #include "app/HWindow.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatMessages.h"
@@ -19,13 +18,13 @@
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/HUserList.h"
 #include "widgets/MessageBridge.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QMessageBox>
-
 
 namespace {
 
@@ -46,13 +45,13 @@ HPrefs::Environment DesktopEnvironment()
 
 HApp::HApp(Options options)
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
 
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = m_bridge->Messenger();
-    m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(),
-                                       options.settingsDir);
+    m_prefs =
+        std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(), options.settingsDir);
     m_prefs->SetAlertHandler([self](const std::string& title, const std::string& text) {
         self.SendMessage(kit::MakeAlertRequest(title, text));
     });
@@ -109,27 +108,36 @@ void HApp::OpenArgument(const QString& argument)
     }
     Bookmark b;
     switch (BookmarkFile::Load(text, &b)) {
-    case BookmarkFile::LoadStatus::Ok: {
-        kit::Message request = BookmarkFile::ToMessage(b);
-        request.what = appmsg::kConnectRequest;
-        Messenger().SendMessage(request);
-        break;
-    }
-    case BookmarkFile::LoadStatus::Bad:
-        Messenger().SendMessage(kit::MakeAlertRequest("Error", BookmarkFile::kBadBookmarkText,
-                                                      kit::AlertKind::Stop));
-        break;
-    case BookmarkFile::LoadStatus::CannotOpen:
-        Messenger().SendMessage(kit::MakeAlertRequest(
-            "Error", "Cannot open " + text + ": it is neither a bookmark file nor a hotline:// "
-                     "address.", kit::AlertKind::Stop));
-        break;
+        case BookmarkFile::LoadStatus::Ok: {
+            kit::Message request = BookmarkFile::ToMessage(b);
+            request.what = appmsg::kConnectRequest;
+            Messenger().SendMessage(request);
+            break;
+        }
+        case BookmarkFile::LoadStatus::Bad:
+            Messenger().SendMessage(kit::MakeAlertRequest("Error", BookmarkFile::kBadBookmarkText,
+                                                          kit::AlertKind::Stop));
+            break;
+        case BookmarkFile::LoadStatus::CannotOpen:
+            Messenger().SendMessage(
+                kit::MakeAlertRequest("Error",
+                                      "Cannot open " + text +
+                                          ": it is neither a bookmark file nor a hotline:// "
+                                          "address.",
+                                      kit::AlertKind::Stop));
+            break;
     }
 }
 
-kit::Messenger HApp::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger HApp::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
-kit::Messenger HApp::EngineMessenger() const { return m_engine->Messenger(); }
+kit::Messenger HApp::EngineMessenger() const
+{
+    return m_engine->Messenger();
+}
 
 ChatContext HApp::MakeChatContext()
 {
@@ -137,9 +145,15 @@ ChatContext HApp::MakeChatContext()
                        [this](int number) { return GetIcon(number); }, IconSetIsDataFile()};
 }
 
-bool HApp::IsConnected() const { return m_engine && m_engine->isConnected(); }
+bool HApp::IsConnected() const
+{
+    return m_engine && m_engine->isConnected();
+}
 
-std::string HApp::ServerName() const { return m_engine->ServerName(); }
+std::string HApp::ServerName() const
+{
+    return m_engine->ServerName();
+}
 
 void HApp::OpenResource(const std::filesystem::path& path)
 {
@@ -155,8 +169,8 @@ QPixmap HApp::GetIcon(int number)
     if (!m_iconSet || number < 0 || number > 0xFFFF) return {};
     auto image = m_iconSet->GetIcon(uint16_t(number));
     if (!image || image->width == 0 || image->height == 0) return {};
-    QImage picture(image->rgba.data(), int(image->width), int(image->height),
-                   int(image->width) * 4, QImage::Format_RGBA8888);
+    QImage picture(image->rgba.data(), int(image->width), int(image->height), int(image->width) * 4,
+                   QImage::Format_RGBA8888);
     return QPixmap::fromImage(picture.copy());
 }
 
@@ -164,102 +178,102 @@ void HApp::MessageReceived(const kit::Message& message)
 {
     if (m_observer) m_observer(message);
     switch (message.what) {
-    case kit::kAlertRequest:
-        ShowAlert(message);
-        break;
-    case H_CONNECTED:
-        SendLogin();
-        break;
-    case H_CHAT_RECEIVED:
-    case H_MESSAGE_RECEIVED:
-    case chatmsg::kOpenConversation:
-    case chatmsg::kConversationClosed:
-        m_mainWindow->MessageReceived(message);
-        break;
-    case H_USER_CHANGED:
-    case appmsg::kStyleChanged:
-        m_mainWindow->MessageReceived(message);
-        for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
-        break;
-    case H_PRVCHAT_JOINED:
-    case H_PRVCHAT_USER_LIST:
-    case H_PRVCHAT_TEXT_RECEIVED:
-    case H_PRVCHAT_USER_CHANGED:
-    case H_PRVCHAT_USER_LEFT:
-    case H_PRVCHAT_TOPIC_CHANGED:
-    case chatmsg::kSendPrvChat:
-    case chatmsg::kInviteToPrvChat:
-    case chatmsg::kPrvChatClosed:
-    case appmsg::kCreatePrvChat:
-    case MSG_PRVCHAT_INVITATION:
-        RoutePrvChat(message);
-        break;
-    case MSG_FILE_INFO_RECEIVED:
-        (new HInfoWindow(QString::fromStdString(message.GetString("title")),
-                         QString::fromStdString(message.GetString("text"))))
-            ->show();
-        break;
-    case H_AGREEMENT_RECEIVED:
-        HAgreeWindow::Agreement(*m_prefs, message.GetString("text"))->show();
-        break;
-    case H_SERVER_MESSAGE:
-        HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
-        Messenger().SendMessage(appmsg::kSoundServerMessage);
-        break;
-    case H_USER_INFO_RECEIVED:
-        HInfoWindow::UserInfo(*m_prefs, message.GetString("nick"), message.GetString("info"))
-            ->show();
-        break;
-    case H_SERVER_VERSION_RECEIVED: {
-        const std::string name = message.GetString("name");
-        if (!name.empty())
-            m_mainWindow->setWindowTitle(QStringLiteral("Kobaltrine < %1 >")
-                                             .arg(QString::fromStdString(name)));
-        m_serverVersion = message.GetInt32("version");
-        break;
-    }
-    case MSG_KICK_USER:
-    case MSG_USER_GET_INFO:
-        ForwardToEngineIfConnected(message);
-        break;
-    case appmsg::kChatInput: {
-        kit::Message chat(H_SEND_CHAT);
-        chat.AddString("text", message.GetString("text"));
-        ForwardToEngineIfConnected(chat);
-        break;
-    }
-    case chatmsg::kSendMessage: {
-        kit::Message m(H_SEND_MESSAGE);
-        m.AddString("text", message.GetString("text"));
-        m.AddInt32("sock", message.GetInt32("sock"));
-        ForwardToEngineIfConnected(m);
-        break;
-    }
-    case appmsg::kSetNickAndIcon: {
-        SetNick(message.GetString("nick"));
-        SetIcon(message.GetInt32("icon"));
-        kit::Message change(H_CHANGE_USER);
-        change.AddString("nick", Nick());
-        change.AddInt32("icon", Icon());
-        ForwardToEngineIfConnected(change);
-        break;
-    }
-    case appmsg::kDisconnect:
-        m_engine->Close();
-        break;
-    case appmsg::kReloadIcons: {
-        std::lock_guard lock(m_iconLock);
-        if (m_iconSet) m_iconSet->Reset();
-        break;
-    }
-    case appmsg::kConnectRequest:
-        ConnectRequest(message);
-        break;
-    default:
-        if (FindSoundEvent(message.what)) {
-            if (m_soundOn) m_sounds->Play(message.what);
+        case kit::kAlertRequest:
+            ShowAlert(message);
+            break;
+        case H_CONNECTED:
+            SendLogin();
+            break;
+        case H_CHAT_RECEIVED:
+        case H_MESSAGE_RECEIVED:
+        case chatmsg::kOpenConversation:
+        case chatmsg::kConversationClosed:
+            m_mainWindow->MessageReceived(message);
+            break;
+        case H_USER_CHANGED:
+        case appmsg::kStyleChanged:
+            m_mainWindow->MessageReceived(message);
+            for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
+            break;
+        case H_PRVCHAT_JOINED:
+        case H_PRVCHAT_USER_LIST:
+        case H_PRVCHAT_TEXT_RECEIVED:
+        case H_PRVCHAT_USER_CHANGED:
+        case H_PRVCHAT_USER_LEFT:
+        case H_PRVCHAT_TOPIC_CHANGED:
+        case chatmsg::kSendPrvChat:
+        case chatmsg::kInviteToPrvChat:
+        case chatmsg::kPrvChatClosed:
+        case appmsg::kCreatePrvChat:
+        case MSG_PRVCHAT_INVITATION:
+            RoutePrvChat(message);
+            break;
+        case MSG_FILE_INFO_RECEIVED:
+            (new HInfoWindow(QString::fromStdString(message.GetString("title")),
+                             QString::fromStdString(message.GetString("text"))))
+                ->show();
+            break;
+        case H_AGREEMENT_RECEIVED:
+            HAgreeWindow::Agreement(*m_prefs, message.GetString("text"))->show();
+            break;
+        case H_SERVER_MESSAGE:
+            HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
+            Messenger().SendMessage(appmsg::kSoundServerMessage);
+            break;
+        case H_USER_INFO_RECEIVED:
+            HInfoWindow::UserInfo(*m_prefs, message.GetString("nick"), message.GetString("info"))
+                ->show();
+            break;
+        case H_SERVER_VERSION_RECEIVED: {
+            const std::string name = message.GetString("name");
+            if (!name.empty())
+                m_mainWindow->setWindowTitle(
+                    QStringLiteral("Kobaltrine < %1 >").arg(QString::fromStdString(name)));
+            m_serverVersion = message.GetInt32("version");
+            break;
         }
-        break;
+        case MSG_KICK_USER:
+        case MSG_USER_GET_INFO:
+            ForwardToEngineIfConnected(message);
+            break;
+        case appmsg::kChatInput: {
+            kit::Message chat(H_SEND_CHAT);
+            chat.AddString("text", message.GetString("text"));
+            ForwardToEngineIfConnected(chat);
+            break;
+        }
+        case chatmsg::kSendMessage: {
+            kit::Message m(H_SEND_MESSAGE);
+            m.AddString("text", message.GetString("text"));
+            m.AddInt32("sock", message.GetInt32("sock"));
+            ForwardToEngineIfConnected(m);
+            break;
+        }
+        case appmsg::kSetNickAndIcon: {
+            SetNick(message.GetString("nick"));
+            SetIcon(message.GetInt32("icon"));
+            kit::Message change(H_CHANGE_USER);
+            change.AddString("nick", Nick());
+            change.AddInt32("icon", Icon());
+            ForwardToEngineIfConnected(change);
+            break;
+        }
+        case appmsg::kDisconnect:
+            m_engine->Close();
+            break;
+        case appmsg::kReloadIcons: {
+            std::lock_guard lock(m_iconLock);
+            if (m_iconSet) m_iconSet->Reset();
+            break;
+        }
+        case appmsg::kConnectRequest:
+            ConnectRequest(message);
+            break;
+        default:
+            if (FindSoundEvent(message.what)) {
+                if (m_soundOn) m_sounds->Play(message.what);
+            }
+            break;
     }
 }
 
@@ -283,69 +297,70 @@ void HApp::RoutePrvChat(const kit::Message& message)
     const auto pcref = int32_t(chatmsg::IntField(message, "pcref"));
     HPrvChatWindow* window = FindPrvChat(pcref);
     switch (message.what) {
-    case H_PRVCHAT_JOINED: {
-        // One window per room: a second join (two invitations to the same room both answered)
-        // brings the open one forward. A closing window is on its way out and does not count.
-        if (window && !window->isHidden()) {
-            window->raise();
-            window->activateWindow();
+        case H_PRVCHAT_JOINED: {
+            // One window per room: a second join (two invitations to the same room both answered)
+            // brings the open one forward. A closing window is on its way out and does not count.
+            if (window && !window->isHidden()) {
+                window->raise();
+                window->activateWindow();
+                break;
+            }
+            auto* w = new HPrvChatWindow(MakeChatContext(), pcref);
+            m_prvChats.emplace_back(w);
+            w->show();
             break;
         }
-        auto* w = new HPrvChatWindow(MakeChatContext(), pcref);
-        m_prvChats.emplace_back(w);
-        w->show();
-        break;
-    }
-    case H_PRVCHAT_USER_LIST:
-        if (window) window->AddMembers(message);
-        break;
-    case H_PRVCHAT_TEXT_RECEIVED:
-        if (window) {
-            kit::Message text = message;
-            text.what = chatmsg::kPrvChatText;
-            window->MessageReceived(text);
+        case H_PRVCHAT_USER_LIST:
+            if (window) window->AddMembers(message);
+            break;
+        case H_PRVCHAT_TEXT_RECEIVED:
+            if (window) {
+                kit::Message text = message;
+                text.what = chatmsg::kPrvChatText;
+                window->MessageReceived(text);
+            }
+            break;
+        case H_PRVCHAT_USER_CHANGED:
+            for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
+            break;
+        case H_PRVCHAT_USER_LEFT:
+            if (window) window->RemoveUserItem(uint32_t(chatmsg::IntField(message, "sock")));
+            break;
+        case H_PRVCHAT_TOPIC_CHANGED:
+            if (window && message.HasField("text")) window->MessageReceived(message);
+            break;
+        case chatmsg::kSendPrvChat: {
+            kit::Message m(H_SEND_PRVCHAT);
+            m.AddString("text", message.GetString("text"));
+            m.AddInt32("pcref", pcref);
+            m_engine->PostMessage(m);
+            break;
         }
-        break;
-    case H_PRVCHAT_USER_CHANGED:
-        for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
-        break;
-    case H_PRVCHAT_USER_LEFT:
-        if (window) window->RemoveUserItem(uint32_t(chatmsg::IntField(message, "sock")));
-        break;
-    case H_PRVCHAT_TOPIC_CHANGED:
-        if (window && message.HasField("text")) window->MessageReceived(message);
-        break;
-    case chatmsg::kSendPrvChat: {
-        kit::Message m(H_SEND_PRVCHAT);
-        m.AddString("text", message.GetString("text"));
-        m.AddInt32("pcref", pcref);
-        m_engine->PostMessage(m);
-        break;
-    }
-    case chatmsg::kInviteToPrvChat:
-    case appmsg::kCreatePrvChat: {
-        kit::Message m(message.what == appmsg::kCreatePrvChat ? H_PRVCHAT_CREATE : H_PRVCHAT_INVITE);
-        m.AddInt32("pcref", pcref);
-        m.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
-        m_engine->PostMessage(m);
-        break;
-    }
-    case chatmsg::kPrvChatClosed: {
-        kit::Message leave(H_PRVCHAT_LEAVE);
-        leave.AddInt32("pcref", pcref);
-        m_engine->PostMessage(leave);
-        const int64_t id = message.GetInt64("window");
-        std::erase_if(m_prvChats, [id](const QPointer<HPrvChatWindow>& w) {
-            return !w || HUserList::WindowId(w.data()) == id;
-        });
-        break;
-    }
-    case MSG_PRVCHAT_INVITATION:
-        (new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger()))
-            ->show();
-        break;
-    default:
-        break;
+        case chatmsg::kInviteToPrvChat:
+        case appmsg::kCreatePrvChat: {
+            kit::Message m(message.what == appmsg::kCreatePrvChat ? H_PRVCHAT_CREATE
+                                                                  : H_PRVCHAT_INVITE);
+            m.AddInt32("pcref", pcref);
+            m.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
+            m_engine->PostMessage(m);
+            break;
+        }
+        case chatmsg::kPrvChatClosed: {
+            kit::Message leave(H_PRVCHAT_LEAVE);
+            leave.AddInt32("pcref", pcref);
+            m_engine->PostMessage(leave);
+            const int64_t id = message.GetInt64("window");
+            std::erase_if(m_prvChats, [id](const QPointer<HPrvChatWindow>& w) {
+                return !w || HUserList::WindowId(w.data()) == id;
+            });
+            break;
+        }
+        case MSG_PRVCHAT_INVITATION:
+            (new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger()))
+                ->show();
+            break;
+        default:
+            break;
     }
 }
 
@@ -413,7 +428,10 @@ void HApp::QuitRequested()
     m_prefs->StorePrefs();
 }
 
-std::string HApp::Nick() const { return m_prefs->GetString("nick"); }
+std::string HApp::Nick() const
+{
+    return m_prefs->GetString("nick");
+}
 
 void HApp::SetNick(const std::string& nick)
 {
@@ -421,7 +439,10 @@ void HApp::SetNick(const std::string& nick)
     m_prefs->StorePrefs();
 }
 
-int32_t HApp::Icon() const { return m_prefs->GetInt32("icon"); }
+int32_t HApp::Icon() const
+{
+    return m_prefs->GetInt32("icon");
+}
 
 void HApp::SetIcon(int32_t icon)
 {
@@ -429,7 +450,10 @@ void HApp::SetIcon(int32_t icon)
     m_prefs->StorePrefs();
 }
 
-bool HApp::LoadRect(const char* key, kit::Rect* rect) const { return m_prefs->GetData(key, rect); }
+bool HApp::LoadRect(const char* key, kit::Rect* rect) const
+{
+    return m_prefs->GetData(key, rect);
+}
 
 void HApp::SaveRect(const char* key, const kit::Rect& rect)
 {

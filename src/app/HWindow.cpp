@@ -1,15 +1,12 @@
 #include "app/HWindow.h"
 
-#include "chat/ChatLogView.h"
-#include "app/HApp.h"
-#include "chat/HCaption.h"
-#include "widgets/HUserItem.h"
 #include "app/AppMessages.h"
-#include "widgets/HUserList.h"
-#include "widgets/MLTextControl.h"
+#include "app/HApp.h"
 #include "chat/ChatContext.h"
+#include "chat/ChatLogView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
+#include "chat/HCaption.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HMsgWindow.h"
 #include "chat/HSendMsgWindow.h"
@@ -21,6 +18,9 @@
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/HUserItem.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
@@ -45,7 +45,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace {
 
 using namespace appmsg;
@@ -55,18 +54,21 @@ using namespace appmsg;
 bool HasWindowFor(uint32_t what)
 {
     switch (what) {
-    case kNews:
-    case kFiles:
-    case kTracker:
-    case kPreferences:
-        return false;
-    default:
-        return true;
+        case kNews:
+        case kFiles:
+        case kTracker:
+        case kPreferences:
+            return false;
+        default:
+            return true;
     }
 }
 
 // "(hh:mm:ss)" of the local time now, for join and leave lines.
-std::string ClockNow() { return "(" + ChatUtils::ClockText(time(nullptr)).toStdString() + ")"; }
+std::string ClockNow()
+{
+    return "(" + ChatUtils::ClockText(time(nullptr)).toStdString() + ")";
+}
 
 std::string Lower(std::string s)
 {
@@ -79,8 +81,8 @@ std::string Lower(std::string s)
 
 HWindow::HWindow(HApp& app) : m_app(app)
 {
-    m_bridge = std::make_unique<MessageBridge>(
-        [this](const kit::Message& m) { MessageReceived(m); });
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setWindowTitle(QStringLiteral("Kobaltrine"));
     setMinimumSize(300, 150);
     setAcceptDrops(true);
@@ -104,7 +106,10 @@ HWindow::HWindow(HApp& app) : m_app(app)
 
 HWindow::~HWindow() = default;
 
-kit::Messenger HWindow::Messenger() const { return m_bridge->Messenger(); }
+kit::Messenger HWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
 
 QAction* HWindow::AddAction(const char* name, const QString& text, const char* picture,
                             uint32_t what, const QString& tip)
@@ -160,8 +165,8 @@ void HWindow::BuildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addAction(AddAction("Open Downloads Folder", QStringLiteral("Open Downloads Folder"),
                               nullptr, kOpenDownloads));
-    QAction* prefs = AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr,
-                               kPreferences);
+    QAction* prefs =
+        AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr, kPreferences);
     prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     prefs->setEnabled(false);
     file->addAction(prefs);
@@ -212,8 +217,8 @@ void HWindow::BuildMenus()
     connect(command, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
 
     m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("Bookmarks"));
-    m_bookmarksMenu->addAction(AddAction("Add to Bookmarks…", QStringLiteral("Add to Bookmarks…"),
-                                         nullptr, kAddBookmark));
+    m_bookmarksMenu->addAction(
+        AddAction("Add to Bookmarks…", QStringLiteral("Add to Bookmarks…"), nullptr, kAddBookmark));
     m_bookmarksMenu->addAction(AddAction("Rescan Bookmarks", QStringLiteral("Rescan Bookmarks"),
                                          nullptr, kRescanBookmarks));
     m_bookmarksMenu->addSeparator();
@@ -232,13 +237,14 @@ void HWindow::BuildToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
-    const char* order[] = {"connectbtn", "disconnectbtn", nullptr,   "msgbtn",
-                           "prvchatbtn", "newsbtn",       "filebtn", "filetransbtn",
-                           "trackerbtn", nullptr,         "infobtn", nullptr,
-                           "kickbtn",    "banbtn"};
+    const char* order[] = {
+        "connectbtn",   "disconnectbtn", nullptr, "msgbtn",  "prvchatbtn", "newsbtn", "filebtn",
+        "filetransbtn", "trackerbtn",    nullptr, "infobtn", nullptr,      "kickbtn", "banbtn"};
     for (const char* name : order) {
-        if (!name) m_toolBar->addSeparator();
-        else m_toolBar->addAction(Action(name));
+        if (!name)
+            m_toolBar->addSeparator();
+        else
+            m_toolBar->addAction(Action(name));
     }
 }
 
@@ -293,96 +299,98 @@ void HWindow::ApplyChatStyle(const kit::Message* style)
 void HWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
-    case H_CHAT_RECEIVED:
-        ReceiveChat(message);
-        break;
-    case H_USER_ADDED:
-    case H_USER_CHANGED: {
-        const auto sock = uint16_t(message.GetInt16("sock"));
-        const auto icon = uint16_t(message.GetInt16("icon"));
-        const auto color = uint16_t(message.GetInt16("color"));
-        const std::string nick = message.GetString("nick");
-        if (message.what == H_USER_ADDED) InsertUser(sock, icon, color, nick);
-        else ChangeUser(sock, icon, color, nick);
-        break;
-    }
-    case H_USER_REMOVED:
-        RemoveUser(uint16_t(message.GetInt16("sock")));
-        break;
-    case MSG_REMOVE_ALL_USERS:
-        RemoveAllUsers();
-        break;
-    case kChatInput:
-        SendChat();
-        break;
-    case kKick:
-        SendToSelected(H_KICK_USER);
-        break;
-    case kBan:
-        SendToSelected(H_BAN_USER);
-        break;
-    case kUserInfo:
-        PostSelectedToApp(message);
-        break;
-    case kCreatePrvChat: {
-        kit::Message create = message;
-        create.RemoveName("pcref");
-        create.AddInt32("pcref", 0);
-        PostSelectedToApp(create);
-        break;
-    }
-    case H_MESSAGE_RECEIVED:
-        ReceiveMessage(message);
-        break;
-    case kSendMessage:
-        SendMessageToSelected();
-        break;
-    case chatmsg::kOpenConversation:
-        OpenConversation(message);
-        break;
-    case chatmsg::kConversationClosed: {
-        const int64_t id = message.GetInt64("pointer");
-        std::erase_if(m_msgChats, [id](const QPointer<HMsgChatWindow>& w) {
-            return !w || HUserList::WindowId(w.data()) == id;
-        });
-        break;
-    }
-    case kBookmark:
-        OpenBookmark(message.GetString("name"));
-        break;
-    case kRescanBookmarks:
-        RescanBookmarks();
-        break;
-    case kConnectWindow:
-        OpenConnectWindow(false);
-        break;
-    case kAddBookmark:
-        OpenConnectWindow(true);
-        break;
-    case kDisconnect:
-        Messenger().SendMessage(kCloseWindows);
-        m_app.Messenger().SendMessage(kDisconnect);
-        break;
-    case kCloseWindows: {
-        // A conversation is with a user id of the old connection; on a new server that id may
-        // be someone else. The file and news windows close here too once this build has them.
-        const auto chats = m_msgChats;
-        m_msgChats.clear();
-        for (const auto& chat : chats)
-            if (chat) chat->close();
-        break;
-    }
-    case kOpenDownloads:
-        OpenDownloadsFolder();
-        break;
-    case kTasks:
-        if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
-        break;
-    case kStyleChanged:
-        ApplyChatStyle(&message);
-        break;
-    default:
-        break;
+        case H_CHAT_RECEIVED:
+            ReceiveChat(message);
+            break;
+        case H_USER_ADDED:
+        case H_USER_CHANGED: {
+            const auto sock = uint16_t(message.GetInt16("sock"));
+            const auto icon = uint16_t(message.GetInt16("icon"));
+            const auto color = uint16_t(message.GetInt16("color"));
+            const std::string nick = message.GetString("nick");
+            if (message.what == H_USER_ADDED)
+                InsertUser(sock, icon, color, nick);
+            else
+                ChangeUser(sock, icon, color, nick);
+            break;
+        }
+        case H_USER_REMOVED:
+            RemoveUser(uint16_t(message.GetInt16("sock")));
+            break;
+        case MSG_REMOVE_ALL_USERS:
+            RemoveAllUsers();
+            break;
+        case kChatInput:
+            SendChat();
+            break;
+        case kKick:
+            SendToSelected(H_KICK_USER);
+            break;
+        case kBan:
+            SendToSelected(H_BAN_USER);
+            break;
+        case kUserInfo:
+            PostSelectedToApp(message);
+            break;
+        case kCreatePrvChat: {
+            kit::Message create = message;
+            create.RemoveName("pcref");
+            create.AddInt32("pcref", 0);
+            PostSelectedToApp(create);
+            break;
+        }
+        case H_MESSAGE_RECEIVED:
+            ReceiveMessage(message);
+            break;
+        case kSendMessage:
+            SendMessageToSelected();
+            break;
+        case chatmsg::kOpenConversation:
+            OpenConversation(message);
+            break;
+        case chatmsg::kConversationClosed: {
+            const int64_t id = message.GetInt64("pointer");
+            std::erase_if(m_msgChats, [id](const QPointer<HMsgChatWindow>& w) {
+                return !w || HUserList::WindowId(w.data()) == id;
+            });
+            break;
+        }
+        case kBookmark:
+            OpenBookmark(message.GetString("name"));
+            break;
+        case kRescanBookmarks:
+            RescanBookmarks();
+            break;
+        case kConnectWindow:
+            OpenConnectWindow(false);
+            break;
+        case kAddBookmark:
+            OpenConnectWindow(true);
+            break;
+        case kDisconnect:
+            Messenger().SendMessage(kCloseWindows);
+            m_app.Messenger().SendMessage(kDisconnect);
+            break;
+        case kCloseWindows: {
+            // A conversation is with a user id of the old connection; on a new server that id may
+            // be someone else. The file and news windows close here too once this build has them.
+            const auto chats = m_msgChats;
+            m_msgChats.clear();
+            for (const auto& chat : chats)
+                if (chat) chat->close();
+            break;
+        }
+        case kOpenDownloads:
+            OpenDownloadsFolder();
+            break;
+        case kTasks:
+            if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
+            break;
+        case kStyleChanged:
+            ApplyChatStyle(&message);
+            break;
+        default:
+            break;
     }
 }
 
@@ -405,7 +413,10 @@ void HWindow::InsertChatMessage(const std::string& line)
                               m_app.Prefs().GetBool("timestamp") ? ChatUtils::StampText() : "");
 }
 
-void HWindow::ClearChat() { m_chatLog->clear(); }
+void HWindow::ClearChat()
+{
+    m_chatLog->clear();
+}
 
 void HWindow::ShowLoginLine(const std::string& wireNick, const char* what)
 {
@@ -450,7 +461,10 @@ void HWindow::RemoveUser(uint16_t sock)
     }
 }
 
-void HWindow::RemoveAllUsers() { m_userList->RemoveAll(); }
+void HWindow::RemoveAllUsers()
+{
+    m_userList->RemoveAll();
+}
 
 bool HWindow::FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const
 {
@@ -519,8 +533,8 @@ void HWindow::SendMessageToSelected()
         Messenger().SendMessage(open);
         return;
     }
-    (new HSendMsgWindow(m_app.MakeChatContext(),
-                        QStringLiteral("Send message to ") + user->Nick(), user->Sock()))
+    (new HSendMsgWindow(m_app.MakeChatContext(), QStringLiteral("Send message to ") + user->Nick(),
+                        user->Sock()))
         ->show();
 }
 
@@ -603,8 +617,7 @@ void HWindow::StartWatchingBookmarks()
         const auto dir = m_app.BookmarkDir();
         for (const auto& path : {dir, dir.parent_path()}) {
             const QString p = QString::fromStdString(path.string());
-            if (QDir(p).exists() && !m_watcher->directories().contains(p))
-                m_watcher->addPath(p);
+            if (QDir(p).exists() && !m_watcher->directories().contains(p)) m_watcher->addPath(p);
         }
     };
     watch();
@@ -624,15 +637,15 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
 {
     Bookmark b;
     switch (BookmarkFile::Load(file, &b)) {
-    case BookmarkFile::LoadStatus::CannotOpen:
-        return;
-    case BookmarkFile::LoadStatus::Bad:
-        if (alertIfBad)
-            m_app.Messenger().SendMessage(kit::MakeAlertRequest(
-                "Error", BookmarkFile::kBadBookmarkText, kit::AlertKind::Stop));
-        return;
-    case BookmarkFile::LoadStatus::Ok:
-        break;
+        case BookmarkFile::LoadStatus::CannotOpen:
+            return;
+        case BookmarkFile::LoadStatus::Bad:
+            if (alertIfBad)
+                m_app.Messenger().SendMessage(kit::MakeAlertRequest(
+                    "Error", BookmarkFile::kBadBookmarkText, kit::AlertKind::Stop));
+            return;
+        case BookmarkFile::LoadStatus::Ok:
+            break;
     }
     kit::Message request = BookmarkFile::ToMessage(b);
     request.what = kConnectRequest;

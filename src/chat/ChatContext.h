@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/HUserItem.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
+#include "widgets/HUserItem.h"
 
 class HPrefs;
 class QWidget;

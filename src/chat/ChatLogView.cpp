@@ -1,9 +1,9 @@
 #include "chat/ChatLogView.h"
 
-#include "widgets/HUserList.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/HUserList.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/URLTextView.h"
 #include "kit/Messenger.h"
+#include "widgets/URLTextView.h"
 
 #include <QTextCharFormat>
 

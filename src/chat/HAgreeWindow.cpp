@@ -1,8 +1,8 @@
 #include "chat/HAgreeWindow.h"
 
-#include "widgets/URLTextView.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/URLTextView.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -25,7 +25,10 @@ void HCaption::SetCaption(long users, time_t lastChat)
     setText(Text(m_users, m_lastChat));
 }
 
-void HCaption::SetTime(time_t lastChat) { SetCaption(m_users, lastChat); }
+void HCaption::SetTime(time_t lastChat)
+{
+    SetCaption(m_users, lastChat);
+}
 
 void HCaption::Pulse(long users)
 {

@@ -1,8 +1,8 @@
 #include "chat/HInfoWindow.h"
 
-#include "widgets/CTextView.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/CTextView.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
 #include "chat/HMsgChatWindow.h"
 
 #include "chat/ChatLogView.h"
-#include "chat/HCaption.h"
-#include "widgets/HUserList.h"
-#include "widgets/MLTextControl.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
+#include "chat/HCaption.h"
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 #include "widgets/MessageBridge.h"
 
 #include <QCloseEvent>

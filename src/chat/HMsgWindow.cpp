@@ -1,11 +1,11 @@
 #include "chat/HMsgWindow.h"
 
-#include "widgets/URLTextView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/HSendMsgWindow.h"
 #include "chat/MsgIconView.h"
 #include "widgets/MessageBridge.h"
+#include "widgets/URLTextView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "chat/HPrvChatCaption.h"
 
-#include "widgets/HUserList.h"
 #include "chat/ChatUtils.h"
+#include "widgets/HUserList.h"
 
 HPrvChatCaption::HPrvChatCaption(const HUserList* members, QWidget* parent)
     : QLabel(parent), m_members(members)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/HUserList.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/HUserList.h"
 
 #include <cstdint>
 #include <memory>

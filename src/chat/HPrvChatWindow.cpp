@@ -1,8 +1,6 @@
 #include "chat/HPrvChatWindow.h"
 
 #include "chat/ChatLogView.h"
-#include "widgets/HUserItem.h"
-#include "widgets/MLTextControl.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/HPrvChatCaption.h"
@@ -12,6 +10,8 @@
 #include "files/HDialog.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/HUserItem.h"
+#include "widgets/MLTextControl.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 

@@ -1,8 +1,8 @@
 #include "chat/HSendMsgWindow.h"
 
-#include "widgets/CTextView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
+#include "widgets/CTextView.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 

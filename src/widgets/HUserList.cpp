@@ -1,7 +1,7 @@
 #include "widgets/HUserList.h"
 
-#include "widgets/HUserItem.h"
 #include "kit/FourCC.h"
+#include "widgets/HUserItem.h"
 #include "widgets/Pictures.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/CTextView.h"
 #include "kit/Messenger.h"
+#include "widgets/CTextView.h"
 
 #include <QStringList>
 

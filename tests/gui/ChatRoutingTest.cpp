@@ -1,13 +1,13 @@
 // Private messages and private chats routed by the application and the main window.
-#include "chat/ChatLogView.h"
 #include "app/HApp.h"
-#include "widgets/HUserList.h"
 #include "app/HWindow.h"
+#include "chat/ChatLogView.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatWindow.h"
 #include "engine/HLMessages.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
+#include "widgets/HUserList.h"
 
 #include "GuiWait.h"
 
@@ -87,14 +87,16 @@ TEST_F(ChatRoutingTest, MessagesGoToTheOneConversationOfTheirSender)
     MessageFromBob("first");
     ASSERT_NE(m_window->FindMsgChat(5), nullptr);
     EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 1);
-    EXPECT_TRUE(m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("first")));
+    EXPECT_TRUE(
+        m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("first")));
 
     m_app->Prefs().SetData("msgchat", false);
     MessageFromBob("second");
     EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 1);
     EXPECT_EQ(CountWindows(QStringLiteral("Private message from:")), 0)
         << "an open conversation takes the message whatever msgchat says";
-    EXPECT_TRUE(m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("second")));
+    EXPECT_TRUE(
+        m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("second")));
 
     kit::Message again(FourCC("MSCM"));
     again.AddInt32("sock", 5);
@@ -102,7 +104,8 @@ TEST_F(ChatRoutingTest, MessagesGoToTheOneConversationOfTheirSender)
     m_window->MessageReceived(again);
     Settle();
     EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 1) << "no second window";
-    EXPECT_TRUE(m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("third")));
+    EXPECT_TRUE(
+        m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("third")));
 }
 
 TEST_F(ChatRoutingTest, WithoutMsgChatAMessageOpensAMessageWindow)
@@ -197,7 +200,7 @@ TEST_F(ChatRoutingTest, AMessageFromSomeoneNotInTheListStillOpensAConversation)
     m_app->MessageReceived(m);
     Settle();
     ASSERT_NE(m_window->FindMsgChat(99), nullptr) << "the text is not dropped";
-    EXPECT_TRUE(
-        m_window->FindMsgChat(99)->ChatLog()->toPlainText().contains(QStringLiteral("are you there?")));
+    EXPECT_TRUE(m_window->FindMsgChat(99)->ChatLog()->toPlainText().contains(
+        QStringLiteral("are you there?")));
     EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: ghost")), 1);
 }

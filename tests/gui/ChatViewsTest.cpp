@@ -1,12 +1,12 @@
 // The chat text views: link colouring and clicking, the chat input's keys, history and nick
 // completion, and users dropped on the log and the input.
 #include "chat/ChatLogView.h"
+#include "kit/FourCC.h"
+#include "store/HPrefs.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/ShowURL.h"
 #include "widgets/URLTextView.h"
-#include "kit/FourCC.h"
-#include "store/HPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The real program against the fake server: connect, log in, agreement, chat both ways, a user
 // joining and leaving.
-#include "chat/ChatLogView.h"
+#include "FakeHotlineServer.h"
 #include "app/HApp.h"
-#include "widgets/HUserList.h"
 #include "app/HWindow.h"
-#include "widgets/MLTextControl.h"
+#include "chat/ChatLogView.h"
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "files/HDialog.h"
-#include "FakeHotlineServer.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 
 #include "GuiWait.h"
 
@@ -35,7 +35,10 @@ using kobtest::FakeHotlineConnection;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done) { return guitest::WaitFor(done, 10000); }
+bool WaitFor(const std::function<bool()>& done)
+{
+    return guitest::WaitFor(done, 10000);
+}
 
 bool AgreementShown(const QString& text)
 {
@@ -69,7 +72,8 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         client->Send(FakeHotlineConnection::Unsolicited(109).AddText(101, "Be nice\rand welcome"));
         auto chat = client->ReadTransactionOfType(105, std::chrono::seconds(10));
         chatSent.set_value(chat ? std::string(chat->Fields().Text(101)) : "<none>");
-        client->Send(FakeHotlineConnection::Unsolicited(106).AddText(101, "\r        alice:  hi there"));
+        client->Send(
+            FakeHotlineConnection::Unsolicited(106).AddText(101, "\r        alice:  hi there"));
         client->Send(FakeHotlineConnection::Unsolicited(301)
                          .AddInt16(103, 2)
                          .AddInt16(104, 129)
@@ -88,7 +92,8 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         app.Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(server.Port())});
         HWindow* window = app.MainWindow();
 
-        EXPECT_TRUE(WaitFor([&] { return window->windowTitle() == QStringLiteral("Kobaltrine < Town Hall >"); }));
+        EXPECT_TRUE(WaitFor(
+            [&] { return window->windowTitle() == QStringLiteral("Kobaltrine < Town Hall >"); }));
         EXPECT_TRUE(app.IsConnected());
         EXPECT_EQ(app.Login(), "guest");
         EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 1; }));
@@ -97,9 +102,8 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         window->ChatInput()->setPlainText(QStringLiteral("hello\nworld"));
         window->MessageReceived(kit::Message(kit::FourCC("CHIC")));
         auto sent = chatSent.get_future();
-        EXPECT_TRUE(WaitFor([&] {
-            return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        }));
+        EXPECT_TRUE(WaitFor(
+            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         if (sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             EXPECT_EQ(sent.get(), "hello\rworld") << "line feeds go out as carriage returns";
         }
@@ -188,7 +192,8 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
         ASSERT_TRUE(WaitFor([&] { return app.PrvChatWindows().size() == 1; }));
         HPrvChatWindow* room = app.PrvChatWindows().front();
         EXPECT_TRUE(WaitFor([&] { return room->MemberList()->CountItems() == 2; }));
-        EXPECT_TRUE(WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Lobby"); }));
+        EXPECT_TRUE(
+            WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Lobby"); }));
         EXPECT_TRUE(WaitFor([&] {
             return room->ChatLog()->toPlainText().contains(QStringLiteral("bob:  welcome in"));
         }));
@@ -204,7 +209,8 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
             dialog->TextField()->setText(QStringLiteral("Games"));
             dialog->Button()->click();
         }
-        EXPECT_TRUE(WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Games"); }));
+        EXPECT_TRUE(
+            WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Games"); }));
 
         room->close();
         EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 5; }));
@@ -213,9 +219,9 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
     }
     done = true;
     serverSide.join();
-    const std::vector<std::string> expected = {
-        "create 5", "join " + std::to_string(kRoom), "chat hi room " + std::to_string(kRoom),
-        "topic Games", "leave " + std::to_string(kRoom)};
+    const std::vector<std::string> expected = {"create 5", "join " + std::to_string(kRoom),
+                                               "chat hi room " + std::to_string(kRoom),
+                                               "topic Games", "leave " + std::to_string(kRoom)};
     EXPECT_EQ(seenCopy(), expected);
     fs::remove_all(dir);
 }

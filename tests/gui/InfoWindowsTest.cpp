@@ -1,7 +1,7 @@
-#include "widgets/URLTextView.h"
 #include "chat/HAgreeWindow.h"
 #include "chat/HInfoWindow.h"
 #include "store/HPrefs.h"
+#include "widgets/URLTextView.h"
 
 #include <gtest/gtest.h>
 

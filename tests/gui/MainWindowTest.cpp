@@ -1,14 +1,14 @@
-#include "chat/ChatLogView.h"
 #include "app/HApp.h"
-#include "chat/HCaption.h"
-#include "widgets/HUserList.h"
 #include "app/HWindow.h"
-#include "widgets/MLTextControl.h"
-#include "transferui/HTaskWindow.h"
+#include "chat/ChatLogView.h"
+#include "chat/HCaption.h"
 #include "engine/HLMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
+#include "transferui/HTaskWindow.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 
 #include "GuiWait.h"
 
@@ -177,9 +177,11 @@ TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 {
     EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("Last chat: 00:00:00   0 users"));
     UserChanged(1, "a", H_USER_ADDED);
-    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text().endsWith(QStringLiteral("   1 user")); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return m_window->Caption()->text().endsWith(QStringLiteral("   1 user")); }));
     UserChanged(2, "b", H_USER_ADDED);
-    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text().endsWith(QStringLiteral("   2 users")); }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return m_window->Caption()->text().endsWith(QStringLiteral("   2 users")); }));
     EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("Last chat: 00:00:00   1 user"));
 }
 
@@ -187,7 +189,8 @@ TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
 {
     QMenu* menu = m_window->BookmarksMenu();
     ASSERT_EQ(menu->actions().size(), 3) << "add, rescan and a separator";
-    ASSERT_TRUE(BookmarkFile::Save(m_dir / "Bookmarks", "Town Hall", {"h.example", "me", "pw", 40000}));
+    ASSERT_TRUE(
+        BookmarkFile::Save(m_dir / "Bookmarks", "Town Hall", {"h.example", "me", "pw", 40000}));
     EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 4; })) << "the folder watch rescans";
     EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Town Hall"));
 

@@ -1,17 +1,17 @@
 #include "ChatWindowsFixture.h"
 
-#include "widgets/CTextView.h"
 #include "chat/ChatLogView.h"
-#include "chat/HCaption.h"
-#include "widgets/HUserList.h"
-#include "widgets/MLTextControl.h"
-#include "widgets/URLTextView.h"
 #include "chat/ChatMessages.h"
+#include "chat/HCaption.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HMsgWindow.h"
 #include "chat/HSendMsgWindow.h"
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
+#include "widgets/CTextView.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
+#include "widgets/URLTextView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,10 +1,7 @@
 #include "ChatWindowsFixture.h"
 
-#include "chat/ChatLogView.h"
-#include "widgets/HUserItem.h"
-#include "widgets/HUserList.h"
 #include "app/HWindow.h"
-#include "widgets/MLTextControl.h"
+#include "chat/ChatLogView.h"
 #include "chat/ChatMessages.h"
 #include "chat/HPrvChatCaption.h"
 #include "chat/HPrvChatList.h"
@@ -13,6 +10,9 @@
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
 #include "files/HDialog.h"
+#include "widgets/HUserItem.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 
 #include <QAction>
 #include <QDropEvent>

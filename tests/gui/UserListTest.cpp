@@ -1,9 +1,9 @@
 // The user list: how a row is drawn, when its icon is loaded, the pop-up menu, double click
 // and dragging a user.
-#include "widgets/HUserItem.h"
-#include "widgets/HUserList.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
+#include "widgets/HUserItem.h"
+#include "widgets/HUserList.h"
 
 #include <gtest/gtest.h>
 
