@@ -38,6 +38,8 @@ TEST_F(BookmarkFileTest, FirstSaveCreatesThePrivateFolderAndFileAndLoadsBack)
     struct stat st {};
     ASSERT_EQ(stat((m_folder / "My Server").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(m_folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the folder holds passwords too";
     EXPECT_EQ(BookmarkFile::List(m_folder), std::vector<std::string>{"My Server"});
 
     Bookmark back;
@@ -140,4 +142,34 @@ TEST(BookmarkUrl, FormatRoundTrips)
         EXPECT_EQ(BookmarkFile::ParseUrl(url), b) << url;
     }
     EXPECT_EQ(BookmarkFile::FormatUrl({"h", "", "", 5500}), "hotline://h/");
+}
+
+namespace {
+
+// A bookmark as this program writes it, checked in: a change to the file format fails here
+// before it strands the bookmarks people already have.
+const fs::path kBookmarkFixture = fs::path(KOB_TEST_SOURCE_DIR) / "tests/store/fixtures/Bookmark";
+const Bookmark kFixtureBookmark{"hl.example.org", "guest", "s3cret \xc3\xa9", 5600};
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(BookmarkFileTest, TheCheckedInFileLoadsAndIsWrittenByteForByte)
+{
+    Bookmark back;
+    EXPECT_EQ(BookmarkFile::Load(kBookmarkFixture, &back), BookmarkFile::LoadStatus::Ok);
+    EXPECT_EQ(back, kFixtureBookmark);
+
+    ASSERT_TRUE(BookmarkFile::Save(m_folder, "Bookmark", kFixtureBookmark));
+    const std::string written = ReadAll(m_folder / "Bookmark");
+    EXPECT_EQ(written, ReadAll(kBookmarkFixture));
+    if (HasFailure()) {
+        std::ofstream("/tmp/kob-Bookmark.written") << written;
+        ADD_FAILURE() << "the file written now is /tmp/kob-Bookmark.written";
+    }
 }

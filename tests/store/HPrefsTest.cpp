@@ -49,13 +49,48 @@ protected:
 };
 
 const char* const kKeys[] = {
-    "nick", "icon", "showlogin", "preload", "sound", "refusechat", "font_family", "font_style",
-    "font_size", "encoding", "sock5", "auth", "firewall", "firewall_port", "firewall_user",
-    "firewall_password", "back_color", "font_color", "window_rect", "task_rect", "news15_rect",
-    "news_rect", "file_rect", "file_column_width", "news_hbar_pos", "news_vbar_pos",
-    "main_vbar_pos", "queue_download", "prvchat_vbar_pos", "language", "nick_color",
-    "timestamp", "taskiconfy", "keep_alive", "interval", "main_hbar_pos", "prvchat_window_rect",
-    "prvchat_hbar_pos", "download_path", "url_color", "msgchat", "single_window",
+    "nick",
+    "icon",
+    "showlogin",
+    "preload",
+    "sound",
+    "refusechat",
+    "font_family",
+    "font_style",
+    "font_size",
+    "encoding",
+    "sock5",
+    "auth",
+    "firewall",
+    "firewall_port",
+    "firewall_user",
+    "firewall_password",
+    "back_color",
+    "font_color",
+    "window_rect",
+    "task_rect",
+    "news15_rect",
+    "news_rect",
+    "file_rect",
+    "file_column_width",
+    "news_hbar_pos",
+    "news_vbar_pos",
+    "main_vbar_pos",
+    "queue_download",
+    "prvchat_vbar_pos",
+    "language",
+    "nick_color",
+    "timestamp",
+    "taskiconfy",
+    "keep_alive",
+    "interval",
+    "main_hbar_pos",
+    "prvchat_window_rect",
+    "prvchat_hbar_pos",
+    "download_path",
+    "url_color",
+    "msgchat",
+    "single_window",
 };
 
 }  // namespace
@@ -134,7 +169,7 @@ TEST_F(HPrefsTest, SettersChangeTheFileOnlyAtStorePrefs)
 TEST_F(HPrefsTest, EmptyOrDamagedFileGivesEveryDefaultWithoutAnAlert)
 {
     for (const std::string& content : {std::string(), std::string("\x00\x01garbage", 9),
-                                      std::string("{\"kobaltrine_message\":1,\"what\":0,")}) {
+                                       std::string("{\"kobaltrine_message\":1,\"what\":0,")}) {
         Write(content);
         auto prefs = Open();
         EXPECT_EQ(prefs->GetString("nick"), "unnamed");
@@ -161,10 +196,10 @@ TEST_F(HPrefsTest, AShorterSetWrittenOverALongerOneLoadsExactlyTheShorterSet)
 
 TEST_F(HPrefsTest, AnUnwritableFolderAlertsAndTheStoreRunsOnDefaults)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    // A folder below a plain file cannot be made by anyone, root included.
     fs::create_directories(m_dir);
-    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
-    HPrefs prefs(HPrefs::kFileName, "", {}, m_dir);
+    std::ofstream(m_dir / "plain") << "x";
+    HPrefs prefs(HPrefs::kFileName, "", {}, m_dir / "plain" / "settings");
     std::string alert;
     prefs.SetAlertHandler([&](const std::string&, const std::string& text) { alert = text; });
     EXPECT_FALSE(prefs.HasFile());
@@ -190,4 +225,56 @@ TEST_F(HPrefsTest, PrintToStreamShowsBothContainers)
     prefs->PrintToStream(out);
     EXPECT_EQ(out.str().rfind("\nDefault Settings\n", 0), 0u);
     EXPECT_NE(out.str().find("\nUser Settings\n"), std::string::npos);
+}
+
+namespace {
+
+// A settings file as this program writes it, checked in: a change to the format or to a key's
+// type fails here before the settings people have stop loading.
+const fs::path kPrefsFixture =
+    fs::path(KOB_TEST_SOURCE_DIR) / "tests/store/fixtures/Kobaltrine-Prefs";
+
+void SetFixtureValues(HPrefs& prefs)
+{
+    prefs.SetData("nick", "Ren\xc3\xa9");
+    prefs.SetData("icon", int32_t(414));
+    prefs.SetData("timestamp", true);
+    prefs.SetData("encoding", int32_t(12));
+    prefs.SetData("firewall_port", int32_t(1081));
+    prefs.SetData("file_column_width", 171.5f);
+    prefs.SetData("window_rect", kit::Rect{10, 20, 810, 620});
+    prefs.SetData("font_color", kit::Color{0x12, 0x34, 0x56, 255});
+}
+
+}  // namespace
+
+TEST_F(HPrefsTest, TheCheckedInFileLoadsAndIsWrittenByteForByte)
+{
+    fs::create_directories(m_dir);
+    fs::copy_file(kPrefsFixture, File());
+    {
+        auto prefs = Open();
+        EXPECT_EQ(prefs->GetString("nick"), "Ren\xc3\xa9");
+        EXPECT_EQ(prefs->GetInt32("icon"), 414);
+        EXPECT_TRUE(prefs->GetBool("timestamp"));
+        EXPECT_EQ(prefs->GetInt32("encoding"), 12);
+        EXPECT_EQ(prefs->GetInt32("firewall_port"), 1081);
+        EXPECT_EQ(prefs->GetFloat("file_column_width"), 171.5f);
+        EXPECT_EQ(prefs->GetRect("window_rect"), (kit::Rect{10, 20, 810, 620}));
+        EXPECT_EQ(prefs->GetColor("font_color"), (kit::Color{0x12, 0x34, 0x56, 255}));
+    }
+    fs::remove(File());
+    {
+        auto prefs = Open();
+        SetFixtureValues(*prefs);
+        prefs->StorePrefs();
+    }
+    const std::string written = Read();
+    std::ifstream in(kPrefsFixture, std::ios::binary);
+    EXPECT_EQ(written, std::string(std::istreambuf_iterator<char>(in), {}));
+    if (HasFailure()) {
+        // A deliberate change (a new key, a new default) updates the fixture from this file.
+        std::ofstream("/tmp/kob-Kobaltrine-Prefs.written") << written;
+        ADD_FAILURE() << "the file written now is /tmp/kob-Kobaltrine-Prefs.written";
+    }
 }
