@@ -12,6 +12,6 @@ target_compile_definitions(kobaltrine_options INTERFACE
 target_include_directories(kobaltrine_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 if(KOB_FUZZ)
-  target_compile_options(kobaltrine_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -g)
+  target_compile_options(kobaltrine_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -g)
   target_link_options(kobaltrine_options INTERFACE -fsanitize=address,undefined)
 endif()

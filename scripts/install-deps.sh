@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(xauth microsocks)
+  packages+=(xauth microsocks clang libclang-rt-dev)
 fi
 
 missing=()

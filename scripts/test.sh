@@ -11,3 +11,5 @@ if [ "${CI:-}" = "true" ]; then
 fi
 "$here/scripts/build.sh" -DKOB_BUILD_TESTS=ON -DKOB_WERROR=$werror
 ctest --test-dir "${KOB_BUILD_DIR:-$here/build}" --output-on-failure -j "$(nproc)" --timeout 600
+# A short run of every fuzz target, so that a crash they find fails the run too.
+"$here/scripts/fuzz.sh"

@@ -17,8 +17,8 @@ constexpr std::string_view kScheme = "hotline://";
 
 bool IsUnreserved(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 std::string PercentEncode(std::string_view text)
@@ -76,8 +76,7 @@ std::string BookmarkFile::CheckName(std::string_view name)
 {
     if (name.empty()) return "A bookmark needs a name.";
     if (name == "." || name == "..") return "A bookmark cannot be named \".\" or \"..\".";
-    if (name.find('/') != std::string_view::npos)
-        return "A bookmark name cannot contain \"/\".";
+    if (name.find('/') != std::string_view::npos) return "A bookmark name cannot contain \"/\".";
     if (name.find('\0') != std::string_view::npos) return "A bookmark name cannot contain NUL.";
     if (name.size() > 255) return "A bookmark name can be at most 255 bytes long.";
     return {};
@@ -200,11 +199,17 @@ std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url)
     // connect to another host than the one the address shows.
     for (unsigned char c : *decodedHost)
         if (c < 0x20 || c == 0x7F) return std::nullopt;
+    // Brackets hold an IPv6 address and nothing else; outside them a colon or bracket is not
+    // part of any host name, and the address would not print back as the same bookmark.
+    const bool bracketed = !rest.empty() && rest[0] == '[';
+    if (bracketed ? decodedHost->find_first_not_of("0123456789abcdefABCDEF:.%") != std::string::npos
+                  : decodedHost->find_first_of(":[]") != std::string::npos)
+        return std::nullopt;
     b.address = *decodedHost;
     if (!port.empty()) {
         unsigned value = 0;
         auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (ec != std::errc() || end != port.data() + port.size() || value > 65535)
+        if (ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
             return std::nullopt;
         b.port = uint16_t(value);
     }
@@ -219,8 +224,10 @@ std::string BookmarkFile::FormatUrl(const Bookmark& b)
         if (!b.password.empty()) url += ":" + PercentEncode(b.password);
         url += "@";
     }
-    if (b.address.find(':') != std::string::npos) url += "[" + b.address + "]";
-    else url += PercentEncode(b.address);
+    if (b.address.find(':') != std::string::npos)
+        url += "[" + b.address + "]";
+    else
+        url += PercentEncode(b.address);
     if (b.port != kDefaultPort) url += ":" + std::to_string(b.port);
     url += "/";
     return url;

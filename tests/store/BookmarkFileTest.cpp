@@ -126,6 +126,9 @@ TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
         {"hotline://[::1", std::nullopt},
         {"hotline://evil.example%00.hl.example.org/", std::nullopt},
         {"hotline://h%0A:5500/", std::nullopt},
+        {"hotline://h:0/", std::nullopt},
+        {"hotline://h%3A1:5500/", std::nullopt},   // a colon outside brackets
+        {"hotline://[h]st]:5500/", std::nullopt},  // brackets hold an IPv6 address only
     };
     for (const auto& c : cases) EXPECT_EQ(BookmarkFile::ParseUrl(c.url), c.expected) << c.url;
 }
