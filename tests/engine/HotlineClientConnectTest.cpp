@@ -228,8 +228,16 @@ TEST_F(EngineTest, ConnectWhileLoggedInClosesTheOldConnectionFirst)
     h.Main().Clear();
     h.Tasks().Clear();
 
-    LogIn();
-    EXPECT_TRUE(old->WaitForClientClose());
+    // The old connection has already ended when the new one reaches the server.
+    ASSERT_TRUE(h.Connect(server.Port()));
+    client = server.Accept();
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(old->WaitForClientClose(0ms)) << "the new connection came before the old closed";
+    ASSERT_TRUE(client->AcceptHandshake());
+    ASSERT_TRUE(h.App().Next(H_CONNECTED));
+    ASSERT_TRUE(h.Login("guest", "", "N", 128));
+    ASSERT_TRUE(client->ServeLogin({}));
+    ASSERT_TRUE(h.App().Next(H_SERVER_VERSION_RECEIVED));
     EXPECT_GE(h.Main().Count(MSG_REMOVE_ALL_USERS), 1u);
     EXPECT_GE(h.Tasks().Count(MSG_TASK_REMOVE_ALL), 1u);
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u) << "our own close is not a lost connection";

@@ -155,7 +155,8 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
     const Case cases[] = {
         {"append at the end", 1000, std::nullopt, true, 1000},
         {"offset equals the length", 1000, 1000u, true, 1000},
-        {"longer file is cut back", 1500, 1000u, true, 1000},
+        // The stale tail is longer than the new data, so only a cut shows in the result.
+        {"longer file is cut back", 2000, 1000u, true, 1000},
         {"shorter file is refused", 500, 1000u, false, 500},
         {"missing file is refused", 0, 1000u, false, 0},
     };
