@@ -1,0 +1,185 @@
+// The demo server program as scripts/run.sh starts it, tried with the terminal client: what
+// a first run shows (users, files, news), downloads that arrive byte for byte, and what
+// clients add.
+
+#include "../cli/CliProcess.h"
+#include "DemoServerProcess.h"
+#include "DemoSite.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using kobtest::CliProcess;
+using kobtest::DemoServerProcess;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DemoServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kobaltrine-demo-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        server = std::make_unique<DemoServerProcess>(root / "server");
+        ASSERT_TRUE(server->Start());
+        const auto taken = server->WaitForPort();
+        ASSERT_TRUE(taken.has_value());
+        port = *taken;
+        demo::FillDemoSite(site);
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+
+    // One run of the terminal client against the demo server.
+    CliProcess::Outcome Cli(std::vector<std::string> command)
+    {
+        command.insert(command.begin(), "127.0.0.1:" + std::to_string(port));
+        CliProcess process(root / ("cli" + std::to_string(runs++)), std::move(command));
+        EXPECT_TRUE(process.Start());
+        return process.Wait(std::chrono::seconds(30));
+    }
+
+    std::string Succeeds(std::vector<std::string> command)
+    {
+        const CliProcess::Outcome outcome = Cli(std::move(command));
+        EXPECT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return outcome.out;
+    }
+
+    std::string DemoBytes(const demo::DemoFileTree::Levels& folder, const std::string& name)
+    {
+        const auto file = site.files.Get(folder, name);
+        return file && file->data ? *file->data : std::string("(not in the demo)");
+    }
+
+    fs::path root;
+    std::unique_ptr<DemoServerProcess> server;
+    uint16_t port = 0;
+    demo::DemoSite site;  // what the server holds at start
+    int runs = 0;
+};
+
+TEST_F(DemoServerTest, FirstLoginSeesUsersAgreementFilesAndNews)
+{
+    const std::string info = Succeeds({"info"});
+    EXPECT_NE(info.find("Kobaltrine Demo Server"), std::string::npos) << info;
+    // A version above 150 is what makes clients offer the threaded news.
+    EXPECT_NE(info.find("Version: 190"), std::string::npos) << info;
+    EXPECT_NE(info.find("Nothing here is kept"), std::string::npos) << info;
+
+    const std::string users = Succeeds({"users"});
+    for (const char* row :
+         {"    1   128     0 Ada", "    2   131     1 Bashful", "    3   191     2 Admin"}) {
+        EXPECT_NE(users.find(row), std::string::npos) << row << "\n" << users;
+    }
+
+    const std::string top = Succeeds({"ls"});
+    for (const char* row : {"TEXT ttxt", "Read Me.txt", "Downloads/", "Uploads/"}) {
+        EXPECT_NE(top.find(row), std::string::npos) << row << "\n" << top;
+    }
+    const std::string downloads = Succeeds({"ls", "Downloads"});
+    EXPECT_NE(downloads.find("1000  Small File.bin"), std::string::npos) << downloads;
+    EXPECT_NE(downloads.find("6291456  Big File.bin"), std::string::npos) << downloads;
+
+    EXPECT_NE(Succeeds({"news"}).find("The flat news: one text"), std::string::npos);
+    const std::string bundles = Succeeds({"bundles"});
+    EXPECT_NE(bundles.find("bundle    Kobaltrine/"), std::string::npos) << bundles;
+    EXPECT_NE(bundles.find("category  General (1 articles)"), std::string::npos) << bundles;
+    const std::string articles = Succeeds({"articles", "Kobaltrine/Announcements"});
+    // A thread three deep: each reply names the article it answers.
+    for (const char* row : {"    1      0  ", "    2      1  ", "    3      2  "}) {
+        EXPECT_NE(articles.find(row), std::string::npos) << row << "\n" << articles;
+    }
+    EXPECT_NE(articles.find("Admin: Welcome to the demo"), std::string::npos) << articles;
+    const std::string article = Succeeds({"article", "Kobaltrine/Announcements", "2"});
+    EXPECT_NE(article.find("From: Ada"), std::string::npos) << article;
+    EXPECT_NE(article.find("Replies nest under the article"), std::string::npos) << article;
+}
+
+TEST_F(DemoServerTest, DownloadsArriveByteForByte)
+{
+    struct Case {
+        demo::DemoFileTree::Levels folder;
+        std::string name;
+    };
+    const Case cases[] = {{{}, "Read Me.txt"},
+                          {{"Downloads"}, "Small File.bin"},
+                          // Many pieces on the transfer connection.
+                          {{"Downloads"}, "Big File.bin"}};
+    for (const Case& c : cases) {
+        const fs::path into = root / ("into" + std::to_string(runs));
+        fs::create_directories(into);
+        const std::string remote = c.folder.empty() ? c.name : c.folder[0] + "/" + c.name;
+        Succeeds({"get", remote, into.string()});
+        EXPECT_EQ(ReadWhole(into / c.name), DemoBytes(c.folder, c.name)) << remote;
+    }
+
+    const CliProcess::Outcome missing = Cli({"get", "Downloads/Nothing.bin", root.string()});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("There is no file named \"Nothing.bin\" there."), std::string::npos)
+        << missing.err;
+}
+
+TEST_F(DemoServerTest, KeepsWhatClientsUploadAndPost)
+{
+    std::string bytes(200 * 1024, '\0');
+    std::mt19937 random(3);
+    for (char& b : bytes) b = char(random());
+    // The first half, as an upload that broke off leaves it, then the whole file: the client
+    // sees the partial file and resumes, so only the second half travels the second time.
+    fs::create_directories(root / "half");
+    fs::create_directories(root / "whole");
+    std::ofstream(root / "half" / "Holiday.bin", std::ios::binary) << bytes.substr(0, 70000);
+    std::ofstream(root / "whole" / "Holiday.bin", std::ios::binary) << bytes;
+    Succeeds({"put", (root / "half" / "Holiday.bin").string(), "Uploads"});
+    Succeeds({"put", (root / "whole" / "Holiday.bin").string(), "Uploads"});
+    const fs::path back = root / "back";
+    fs::create_directories(back);
+    Succeeds({"get", "Uploads/Holiday.bin", back.string()});
+    EXPECT_EQ(ReadWhole(back / "Holiday.bin"), bytes);
+
+    Succeeds({"post", "a post of my own"});
+    EXPECT_NE(Succeeds({"news"}).find("a post of my own"), std::string::npos);
+
+    Succeeds({"article-post", "General", "Re: Anything goes", "a reply", "1"});
+    const std::string articles = Succeeds({"articles", "General"});
+    EXPECT_NE(articles.find("    2      1  "), std::string::npos) << articles;
+    EXPECT_NE(articles.find("Re: Anything goes"), std::string::npos) << articles;
+}
+
+TEST_F(DemoServerTest, TakenPortFailsClearly)
+{
+    DemoServerProcess second(root / "second");
+    ASSERT_TRUE(second.Start({"--port", std::to_string(port)}));
+    const DemoServerProcess::Ending ending = second.Wait();
+    ASSERT_TRUE(ending.ended);
+    EXPECT_EQ(ending.status, 1);
+    EXPECT_NE(ending.err.find("cannot listen on 127.0.0.1 ports " + std::to_string(port)),
+              std::string::npos)
+        << ending.err;
+}
+
+}  // namespace
