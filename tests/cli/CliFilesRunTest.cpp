@@ -97,9 +97,9 @@ hl::Bytes Date2001(uint32_t seconds)
     return out;
 }
 
-std::vector<uint8_t> FieldData(const hl::FieldList& fields, uint16_t id)
+std::vector<uint8_t> FieldData(const kobtest::WireFields& fields, uint16_t id)
 {
-    const hl::Field* field = fields.Find(id);
+    const kobtest::WireField* field = fields.Find(id);
     return field ? std::vector<uint8_t>(field->data.begin(), field->data.end())
                  : std::vector<uint8_t>();
 }
@@ -109,10 +109,10 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
     struct Case {
         std::vector<std::string> args;  // after HOST
         uint16_t type;
-        std::function<void(const hl::FieldList&)> check;
+        std::function<void(const kobtest::WireFields&)> check;
         // The server's answer to the request; nullptr: none of its own (the command is then
         // confirmed by a listing).
-        std::function<void(hl::TransactionBuilder&)> answer;
+        std::function<void(kobtest::WireBuilder&)> answer;
         std::string out;
         bool json = false;
         bool extended = false;
@@ -121,10 +121,10 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
     const Case cases[] = {
         {{"ls", "Uploads/Music"},
          hl::TRAN_FILE_LIST,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"Uploads", "Music"}));
          },
-         [](hl::TransactionBuilder& r) {
+         [](kobtest::WireBuilder& r) {
              r.AddBytes(hl::FIELD_FOLDER_ENTRY, FolderEntry("fldr", "n/a ", 3, "Live"));
              r.AddBytes(hl::FIELD_FOLDER_ENTRY, FolderEntry("MP3 ", "SNDM", 4000000, "Song.mp3"));
          },
@@ -133,8 +133,8 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         // The extended listing gives modification times.
         {{"ls"},
          hl::TRAN_FILE_LIST,
-         [](const hl::FieldList& f) { EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH)); },
-         [](hl::TransactionBuilder& r) {
+         [](const kobtest::WireFields& f) { EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH)); },
+         [](kobtest::WireBuilder& r) {
              r.AddBytes(hl::FIELD_FOLDER_ENTRY,
                         FolderEntry("TEXT", "ttxt", 42, "Read Me.txt", 978307210));
          },
@@ -152,11 +152,11 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          "You are not allowed to view this folder."},
         {{"stat", "Uploads/a.txt"},
          hl::TRAN_FILE_INFO,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "a.txt");
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"Uploads"}));
          },
-         [](hl::TransactionBuilder& r) {
+         [](kobtest::WireBuilder& r) {
              r.AddText(hl::FIELD_FILE_NAME, "a.txt")
                  .AddText(hl::FIELD_FILE_TYPE, "TEXT")
                  .AddText(hl::FIELD_FILE_CREATOR, "ttxt")
@@ -168,7 +168,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          "Created: Mon Jan  1 00:00:10 2001\nModified: Comment:\nnotes\n"},
         {{"mkdir", "a/b/New"},
          hl::TRAN_MAKE_FOLDER,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "New");
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"a", "b"}));
          },
@@ -176,7 +176,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          ""},
         {{"rm", "/old.txt"},
          hl::TRAN_FILE_DELETE,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "old.txt");
              EXPECT_FALSE(f.Has(hl::FIELD_FILE_PATH));
          },
@@ -192,7 +192,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          "You are not allowed to delete files."},
         {{"mv", "a/x.txt", "b/c"},
          hl::TRAN_FILE_MOVE,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_FILE_NAME), "x.txt");
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"a"}));
              EXPECT_EQ(FieldData(f, hl::FIELD_MOVE_DEST_PATH), PathData({"b", "c"}));
@@ -202,37 +202,37 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         {{"news"},
          hl::TRAN_NEWS_GET_FILE,
          nullptr,
-         [](hl::TransactionBuilder& r) { r.AddText(hl::FIELD_DATA, "First post\rSecond line"); },
+         [](kobtest::WireBuilder& r) { r.AddText(hl::FIELD_DATA, "First post\rSecond line"); },
          "First post\nSecond line\n"},
         {{"post", "hello\nworld"},
          hl::TRAN_NEWS_POST,
-         [](const hl::FieldList& f) { EXPECT_EQ(f.Text(hl::FIELD_DATA), "hello\rworld"); },
+         [](const kobtest::WireFields& f) { EXPECT_EQ(f.Text(hl::FIELD_DATA), "hello\rworld"); },
          nullptr,
          ""},
         {{"bundles", "Board"},
          hl::TRAN_NEWS_DIR_LIST,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board"}));
          },
-         [](hl::TransactionBuilder& r) {
+         [](kobtest::WireBuilder& r) {
              r.AddBytes(hl::FIELD_NEWS_CATEGORY_NAME, NewsFolder(hl::kNewsBundle, 2, "Sub"));
              r.AddBytes(hl::FIELD_NEWS_CATEGORY_NAME, NewsFolder(hl::kNewsCategory, 12, "General"));
          },
          "bundle    Sub/\ncategory  General (12 articles)\n"},
         {{"articles", "Board/General"},
          hl::TRAN_NEWS_CATEGORY,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
          },
-         [](hl::TransactionBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
+         [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
          "    7      3  2001-01-01 00:00:10  Ada: Re: Hello\n"},
         {{"article", "Board/General", "7"},
          hl::TRAN_NEWS_GET_ARTICLE,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
              EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_FLAVOR), "text/plain");
          },
-         [](hl::TransactionBuilder& r) {
+         [](kobtest::WireBuilder& r) {
              r.AddText(hl::FIELD_ARTICLE_TITLE, "Re: Hello")
                  .AddText(hl::FIELD_ARTICLE_POSTER, "Ada")
                  .AddBytes(hl::FIELD_ARTICLE_DATE, Date2001(10))
@@ -241,7 +241,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          "Subject: Re: Hello\nFrom: Ada\nDate: Mon Jan  1 00:00:10 2001\n\nHi.\nBye.\n"},
         {{"article-post", "Board/General", "Re: Hello", "Me\ntoo", "7"},
          hl::TRAN_NEWS_POST_THREAD,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
              EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
              EXPECT_EQ(f.Text(hl::FIELD_ARTICLE_TITLE), "Re: Hello");
@@ -251,7 +251,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          ""},
         {{"article-rm", "Board/General", "7"},
          hl::TRAN_NEWS_DELETE_THREAD,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_ARTICLE_ID), 7u);
              EXPECT_EQ(FieldData(f, hl::FIELD_NEWS_PATH), PathData({"Board", "General"}));
          },

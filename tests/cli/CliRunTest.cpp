@@ -65,7 +65,7 @@ TEST_F(CliRunTest, InfoLogsInWithTheSettingsAndLeavesTheSettingsFileAlone)
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(client->WaitForClientClose());
 
-    const hl::FieldList login = seen->login.Fields();
+    const kobtest::WireFields login = seen->login.Fields();
     EXPECT_EQ(login.Text(hl::FIELD_LOGIN), Complemented("admin"));
     EXPECT_EQ(login.Text(hl::FIELD_PASSWORD), Complemented("s3cret"));
     EXPECT_EQ(login.Text(hl::FIELD_NICK), "FromFile");
@@ -117,13 +117,13 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
     struct Case {
         std::vector<std::string> command;
         uint16_t type;
-        std::function<void(const hl::FieldList&)> check;
+        std::function<void(const kobtest::WireFields&)> check;
         const char* refusal;  // the server refuses with this text, or nullptr
     };
     const Case cases[] = {
         {{"chat", "one\ntwo"},
          hl::TRAN_CHAT_SEND,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_DATA), "one\rtwo");
              EXPECT_FALSE(f.Has(hl::FIELD_CHAT_REF));
          },
@@ -131,7 +131,7 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
         {{"chat", "hello"}, hl::TRAN_CHAT_SEND, nullptr, "You may not chat here."},
         {{"msg", "5", "hi"},
          hl::TRAN_MESSAGE_SEND,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_USER_ID), 5u);
              EXPECT_EQ(f.Text(hl::FIELD_DATA), "hi");
          },
@@ -139,7 +139,7 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
         {{"msg", "7", "hi"}, hl::TRAN_MESSAGE_SEND, nullptr, "No such user."},
         {{"nick", "Bob", "130"},
          hl::TRAN_USER_CHANGE,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_NICK), "Bob");
              EXPECT_EQ(f.Integer(hl::FIELD_ICON), 130u);
          },
@@ -147,11 +147,11 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
         // Without an icon the nick keeps the one of the login.
         {{"nick", "Bob"},
          hl::TRAN_USER_CHANGE,
-         [](const hl::FieldList& f) { EXPECT_EQ(f.Integer(hl::FIELD_ICON), 150u); },
+         [](const kobtest::WireFields& f) { EXPECT_EQ(f.Integer(hl::FIELD_ICON), 150u); },
          nullptr},
         {{"kick", "5"},
          hl::TRAN_USER_KICK,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_USER_ID), 5u);
              EXPECT_FALSE(f.Has(hl::FIELD_OPTIONS));
          },
@@ -159,7 +159,7 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
         {{"kick", "5"}, hl::TRAN_USER_KICK, nullptr, "You are not allowed to disconnect users."},
         {{"ban", "5"},
          hl::TRAN_USER_KICK,
-         [](const hl::FieldList& f) {
+         [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Integer(hl::FIELD_USER_ID), 5u);
              EXPECT_EQ(f.Integer(hl::FIELD_OPTIONS), 1u);
          },

@@ -82,7 +82,7 @@ TEST_F(CliTransferTest, GetContinuesAPartialFileAfterWaitingInTheQueue)
     ASSERT_TRUE(request);
     const auto fields = request->Fields();
     EXPECT_EQ(fields.Text(hl::FIELD_FILE_NAME), "hello.txt");
-    const hl::Field* resume = fields.Find(hl::FIELD_RESUME_DATA);
+    const kobtest::WireField* resume = fields.Find(hl::FIELD_RESUME_DATA);
     ASSERT_TRUE(resume);
     // The local file's 7 bytes are the data fork offset.
     EXPECT_EQ(hl::ReadResumeDataOffset(resume->data), 7u);

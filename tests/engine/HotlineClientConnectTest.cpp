@@ -17,7 +17,7 @@ using Transaction = FakeHotlineConnection::Transaction;
 std::vector<uint16_t> FieldIds(const Transaction& t)
 {
     std::vector<uint16_t> ids;
-    const hl::FieldList fields = t.Fields();
+    const kobtest::WireFields fields = t.Fields();
     for (const auto& field : fields.Fields()) ids.push_back(field.id);
     return ids;
 }
@@ -135,7 +135,7 @@ TEST_F(EngineTest, LoginLeavesOutEmptyCredentialsAndNick)
         ASSERT_TRUE(login);
         EXPECT_EQ(login->Id(), 2u);
         EXPECT_EQ(FieldIds(*login), c.fields);
-        EXPECT_EQ(hl::FieldCountOf(login->bytes), c.fields.size());
+        EXPECT_EQ(login->Fields().AnnouncedCount(), c.fields.size());
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Builder = hl::TransactionBuilder;
+using Builder = kobtest::WireBuilder;
 
 // A plain folder entry: type, creator, size, unused, name length, name.
 hl::Bytes PlainEntry(std::string_view type, std::string_view creator, uint32_t size,

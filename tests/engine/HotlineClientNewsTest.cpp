@@ -329,7 +329,7 @@ TEST_F(EngineTest, ArticleRepliesWithAndWithoutTheirFields)
     const ScopedTimeZone utc("UTC0");
     struct Case {
         const char* name;
-        hl::TransactionBuilder reply;
+        kobtest::WireBuilder reply;
         std::string subject, sender, date, content;
     };
     const auto reply = [] { return FakeHotlineConnection::Reply(0); };
@@ -380,7 +380,7 @@ TEST_F(EngineTest, FlatNewsAndNewPosts)
     LogIn();
     struct Case {
         const char* name;
-        hl::TransactionBuilder reply;
+        kobtest::WireBuilder reply;
         std::string news;
     };
     const Case cases[] = {

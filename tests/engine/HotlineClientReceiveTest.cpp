@@ -8,7 +8,7 @@
 
 namespace {
 
-using Builder = hl::TransactionBuilder;
+using Builder = kobtest::WireBuilder;
 
 Builder Unsolicited(uint16_t type)
 {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace kobtest {
 
@@ -150,8 +151,8 @@ std::optional<FakeHotlineConnection::Transaction> FakeHotlineConnection::ReadTra
     // Nothing is taken until the whole transaction is there, so a read that runs out of time
     // can simply be tried again.
     const auto deadline = Clock::now() + timeout;
-    if (!Fill(hl::kHeaderSize, deadline)) return std::nullopt;
-    const auto header = hl::TransactionHeader::Parse(m_pending);
+    if (!Fill(WireHeader::kSize, deadline)) return std::nullopt;
+    const auto header = WireHeader::Read(m_pending);
     if (!header) return std::nullopt;
     if (header->totalSize > kMaxBody) {
         // Nothing sensible follows a header like that.
@@ -159,8 +160,8 @@ std::optional<FakeHotlineConnection::Transaction> FakeHotlineConnection::ReadTra
         m_endpoint->Close();
         return std::nullopt;
     }
-    if (!Fill(hl::kHeaderSize + header->totalSize, deadline)) return std::nullopt;
-    return Transaction{*header, Take(hl::kHeaderSize + header->totalSize)};
+    if (!Fill(WireHeader::kSize + header->totalSize, deadline)) return std::nullopt;
+    return Transaction{*header, Take(WireHeader::kSize + header->totalSize)};
 }
 
 std::optional<FakeHotlineConnection::Transaction> FakeHotlineConnection::ReadTransactionOfType(
@@ -175,36 +176,41 @@ std::optional<FakeHotlineConnection::Transaction> FakeHotlineConnection::ReadTra
 
 bool FakeHotlineConnection::Send(std::span<const uint8_t> bytes)
 {
+    if (m_splitAt > 0 && m_splitAt < bytes.size()) {
+        if (m_endpoint->Send(bytes.data(), m_splitAt) != ssize_t(m_splitAt)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bytes = bytes.subspan(m_splitAt);
+    }
     return m_endpoint->Send(bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 
-bool FakeHotlineConnection::Send(const hl::TransactionBuilder& builder)
+bool FakeHotlineConnection::Send(const WireBuilder& builder)
 {
     const auto bytes = builder.Build();
     return bytes && Send(*bytes);
 }
 
-hl::TransactionBuilder FakeHotlineConnection::Reply(uint32_t id, uint32_t errorCode)
+WireBuilder FakeHotlineConnection::Reply(uint32_t id, uint32_t errorCode)
 {
-    hl::TransactionBuilder builder(hl::TYPEWORD_REPLY, id);
+    WireBuilder builder(hl::TYPEWORD_REPLY, id);
     builder.SetErrorCode(errorCode);
     return builder;
 }
 
-hl::TransactionBuilder FakeHotlineConnection::Unsolicited(uint16_t type, uint32_t id)
+WireBuilder FakeHotlineConnection::Unsolicited(uint16_t type, uint32_t id)
 {
-    return hl::TransactionBuilder(type, id);
+    return WireBuilder(type, id);
 }
 
 hl::Bytes FakeHotlineConnection::UserEntry(uint16_t sock, uint16_t icon, uint16_t color,
                                            std::string_view nick)
 {
     hl::Bytes out;
-    hl::PutU16(out, sock);
-    hl::PutU16(out, icon);
-    hl::PutU16(out, color);
-    hl::PutU16(out, uint16_t(nick.size()));
-    hl::PutBytes(out, nick);
+    for (uint16_t value : {sock, icon, color, uint16_t(nick.size())}) {
+        out.push_back(uint8_t(value >> 8));
+        out.push_back(uint8_t(value));
+    }
+    out.insert(out.end(), nick.begin(), nick.end());
     return out;
 }
 
@@ -235,7 +241,7 @@ std::optional<FakeHotlineConnection::LoginSeen> FakeHotlineConnection::ServeLogi
     seen.modeRequest = ReadTransaction();
     if (!seen.modeRequest) return std::nullopt;
     if (script.kobaltrineMode) {
-        if (!Send(hl::TransactionBuilder(hl::TYPEWORD_KOBALTRINE_MODE, seen.modeRequest->Id()))) {
+        if (!Send(WireBuilder(hl::TYPEWORD_KOBALTRINE_MODE, seen.modeRequest->Id()))) {
             return std::nullopt;
         }
     } else if (!Send(Reply(seen.modeRequest->Id(), 1))) {

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "WireCodec.h"
 #include "engine/ByteOrder.h"
-#include "engine/FieldList.h"
-#include "engine/TransactionBuilder.h"
-#include "engine/TransactionHeader.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,14 +29,14 @@ public:
     static const hl::Bytes kHandshakeRequest;
 
     // One transaction as it came from the client: its exact bytes and, for convenience, its
-    // header and fields (views into `bytes`).
+    // header and fields, read by the fake server's own codec.
     struct Transaction {
-        hl::TransactionHeader header;
+        WireHeader header;
         hl::Bytes bytes;
 
         uint16_t Type() const { return header.Type(); }
         uint32_t Id() const { return header.id; }
-        hl::FieldList Fields() const { return hl::FieldList::FromTransaction(bytes); }
+        WireFields Fields() const { return WireFields(bytes); }
     };
 
     // How ServeLogin answers. Defaults: a plain server that accepts the login.
@@ -79,11 +77,14 @@ public:
     std::optional<Transaction> ReadTransactionOfType(uint16_t type,
                                                      std::chrono::milliseconds timeout = kWait);
     bool Send(std::span<const uint8_t> bytes);
-    bool Send(const hl::TransactionBuilder& builder);
+    bool Send(const WireBuilder& builder);
+    // Writes every later transaction in two pieces, cut `at` bytes in, with a pause between,
+    // so that the client has to put a transaction together from several reads. 0 stops it.
+    void SplitSends(size_t at) { m_splitAt = at; }
     // A reply to the transaction with this id; add fields before sending.
-    static hl::TransactionBuilder Reply(uint32_t id, uint32_t errorCode = 0);
+    static WireBuilder Reply(uint32_t id, uint32_t errorCode = 0);
     // A transaction the server sends on its own.
-    static hl::TransactionBuilder Unsolicited(uint16_t type, uint32_t id = 0);
+    static WireBuilder Unsolicited(uint16_t type, uint32_t id = 0);
     // A user entry for a user list: sock, icon, flags, nick length, nick.
     static hl::Bytes UserEntry(uint16_t sock, uint16_t icon, uint16_t color, std::string_view nick);
 
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<kit::NetEndpoint> m_endpoint;
     hl::Bytes m_pending;  // bytes read ahead of what a caller asked for
     bool m_ended = false;
+    size_t m_splitAt = 0;
 };
 
 }  // namespace kobtest

@@ -107,7 +107,7 @@ public:
         std::printf("client %u left\n", unsigned(m_sock));
     }
 
-    bool Send(const hl::TransactionBuilder& builder)
+    bool Send(const kobtest::WireBuilder& builder)
     {
         std::lock_guard guard(m_sendLock);
         return m_connection->Send(builder);
@@ -129,7 +129,7 @@ public:
 private:
     using Transaction = FakeHotlineConnection::Transaction;
 
-    static hl::TransactionBuilder Reply(const Transaction& t, uint32_t error = 0)
+    static kobtest::WireBuilder Reply(const Transaction& t, uint32_t error = 0)
     {
         return FakeHotlineConnection::Reply(t.Id(), error);
     }
@@ -141,10 +141,10 @@ private:
 
     void Handle(const Transaction& t)
     {
-        const hl::FieldList fields = t.Fields();
+        const kobtest::WireFields fields = t.Fields();
         if (t.header.typeWord == hl::TYPEWORD_KOBALTRINE_MODE) {
             if (m_options.extended) {
-                Send(hl::TransactionBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
+                Send(kobtest::WireBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
             } else {
                 Send(Reply(t, 1));
             }
@@ -172,7 +172,7 @@ private:
         }
     }
 
-    void Login(const Transaction& t, const hl::FieldList& fields)
+    void Login(const Transaction& t, const kobtest::WireFields& fields)
     {
         {
             std::lock_guard guard(m_stateLock);
@@ -216,7 +216,7 @@ private:
         Send(reply);
     }
 
-    void Chat(const Transaction& t, const hl::FieldList& fields)
+    void Chat(const Transaction& t, const kobtest::WireFields& fields)
     {
         const std::string text = fields.Text(hl::FIELD_DATA);
         if (fields.Integer(hl::FIELD_CHAT_REF, 0) != 0) {
@@ -233,7 +233,7 @@ private:
         }
     }
 
-    void Message(const Transaction& t, const hl::FieldList& fields)
+    void Message(const Transaction& t, const kobtest::WireFields& fields)
     {
         const auto to = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
         const std::string text = fields.Text(hl::FIELD_DATA);
@@ -258,7 +258,7 @@ private:
         Refuse(t, "No such user.");
     }
 
-    void UserInfo(const Transaction& t, const hl::FieldList& fields)
+    void UserInfo(const Transaction& t, const kobtest::WireFields& fields)
     {
         const auto who = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
         for (const Resident& r : kResidents) {
@@ -276,7 +276,7 @@ private:
         Refuse(t, "No such user.");
     }
 
-    void Change(const Transaction& t, const hl::FieldList& fields)
+    void Change(const Transaction& t, const kobtest::WireFields& fields)
     {
         {
             std::lock_guard guard(m_stateLock);
