@@ -11,6 +11,8 @@
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
+#include "files/FileMessages.h"
+#include "files/HFileWindow.h"
 #include "kit/AlertRequest.h"
 #include "kit/Paths.h"
 #include "store/BookmarkFile.h"
@@ -236,6 +238,16 @@ void HApp::MessageReceived(const kit::Message& message)
         case MSG_USER_GET_INFO:
             ForwardToEngineIfConnected(message);
             break;
+        case H_FILE_LIST_RECEIVED:
+        case MSG_FILE_LIST_FAILED:
+            if (HFileWindow* files = m_mainWindow->FileWindow()) files->MessageReceived(message);
+            break;
+        case filemsg::kFileListRequest: {
+            kit::Message request = message;
+            request.what = H_FILE_LIST_REQUEST;
+            ForwardToEngineIfConnected(request);
+            break;
+        }
         case appmsg::kChatInput: {
             kit::Message chat(H_SEND_CHAT);
             chat.AddString("text", message.GetString("text"));

@@ -12,6 +12,8 @@
 #include "chat/HSendMsgWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
+#include "files/FileMessages.h"
+#include "files/TrackerUtils.h"
 #include "kit/AlertRequest.h"
 #include "kit/FourCC.h"
 #include "store/BookmarkFile.h"
@@ -26,7 +28,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -55,7 +56,6 @@ bool HasWindowFor(uint32_t what)
 {
     switch (what) {
         case kNews:
-        case kFiles:
         case kTracker:
         case kPreferences:
             return false;
@@ -374,6 +374,7 @@ void HWindow::MessageReceived(const kit::Message& message)
         case kCloseWindows: {
             // A conversation is with a user id of the old connection; on a new server that id may
             // be someone else. The file and news windows close here too once this build has them.
+            CloseFileWindows();
             const auto chats = m_msgChats;
             m_msgChats.clear();
             for (const auto& chat : chats)
@@ -382,6 +383,12 @@ void HWindow::MessageReceived(const kit::Message& message)
         }
         case kOpenDownloads:
             OpenDownloadsFolder();
+            break;
+        case kFiles:
+            OpenFileWindow();
+            break;
+        case filemsg::kFileWindowClosed:
+            // The window is on its way out; the guarded pointers let go of it themselves.
             break;
         case kTasks:
             if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
@@ -667,9 +674,7 @@ void HWindow::OpenConnectWindow(bool saveMode)
 
 void HWindow::OpenDownloadsFolder()
 {
-    const QString path = QString::fromStdString(m_app.Prefs().GetString("download_path"));
-    QDir().mkpath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    TrackerUtils::OpenFolder(QString::fromStdString(m_app.Prefs().GetString("download_path")));
 }
 
 void HWindow::UpdateCommandStates()

@@ -17,6 +17,8 @@
 class ChatLogView;
 class HApp;
 class HCaption;
+class HFileWindow;
+class HSingleFileWindow;
 class HMsgChatWindow;
 class HUserList;
 class MLTextControl;
@@ -69,6 +71,8 @@ public:
     HCaption* Caption() const { return m_caption; }
     QAction* Action(const char* name) const;
     QMenu* BookmarksMenu() const { return m_bookmarksMenu; }
+    // The open file window of the form "single_window" chose, or null.
+    HFileWindow* FileWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +103,9 @@ private:
     void ReceiveMessage(const kit::Message& message);
     void SendMessageToSelected();
     void OpenConversation(const kit::Message& message);
+    // Files (HWindowFiles.cpp): 'UWFQ' opens or activates the file window, 'MCLW' closes it.
+    void OpenFileWindow();
+    void CloseFileWindows();
 
     HApp& m_app;
     std::unique_ptr<MessageBridge> m_bridge;
@@ -114,6 +121,8 @@ private:
     QTimer* m_pulse = nullptr;
     std::map<std::string, QAction*> m_actions;
     std::vector<QPointer<HMsgChatWindow>> m_msgChats;
+    QPointer<HFileWindow> m_fileWindow;
+    QPointer<HSingleFileWindow> m_singleFileWindow;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_singleWindow = false;

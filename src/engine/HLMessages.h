@@ -69,6 +69,9 @@ constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // "pcref" int32, "sock" 
 constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int32
 // "index" int32; per entry "creator", "type", "size" int32, "name", ("modified" int32)
 constexpr uint32_t H_FILE_LIST_RECEIVED = 0x125;
+// A listing the server refused: "index" int32 (the request's), "text" the server's reason
+// (UTF-8, "" when it gave none). Not posted for the keep-alive (index 0).
+constexpr uint32_t MSG_FILE_LIST_FAILED = kit::FourCC("EFLF");
 constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;  // "news"
 // per entry "name", "type" int16 (2 bundle, 3 category), "posted" int16 (its count), "index"
 // int32 (the request's index, 0 when none was recorded); posted also with no entry

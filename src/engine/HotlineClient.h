@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class HPrefs;
 
@@ -222,6 +223,8 @@ private:
     void ReceiveTask();
     void CallReplyHandler(const HLTASK& task);
     void ReceiveTaskError();
+    // The error texts of the failed reply being handled, in UTF-8, one per field 100.
+    std::vector<std::string> ReplyErrorTexts() const;
     void ReceiveServerVersion();
     void ReceiveKobaltrineMode();
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
@@ -265,7 +268,11 @@ private:
                      uint32_t);
     void OnMakeFolderCommand(const kit::Message& message);
     void OnMoveFileCommand(const kit::Message& message);
+    // The index of a pending listing, taken out of the list.
+    std::optional<int32_t> TakePendingListing(uint32_t id);
     void ReceiveFileList();
+    // A refused listing: its window stops waiting and shows why.
+    void ReceiveFileListError();
     void ReceiveFileInfo();
     // Hands a transfer grant to ReceiveFileGet or ReceiveFilePut by its pending entry.
     void ReceiveTransfer();

@@ -173,18 +173,22 @@ void HotlineClient::SendFilePut(const std::string& remotePath, const std::string
 
 // --- Replies ---
 
+std::optional<int32_t> HotlineClient::TakePendingListing(uint32_t id)
+{
+    kit::AutoLock lock(m_listLock);
+    auto found = std::find_if(m_fileListRequests.begin(), m_fileListRequests.end(),
+                              [id](const PendingListing& entry) { return entry.id == id; });
+    if (found == m_fileListRequests.end()) return std::nullopt;
+    const int32_t index = found->index;
+    m_fileListRequests.erase(found);
+    return index;
+}
+
 void HotlineClient::ReceiveFileList()
 {
-    const uint32_t id = TransactionIdOf();
-    int32_t index = 0;
-    {
-        kit::AutoLock lock(m_listLock);
-        auto found = std::find_if(m_fileListRequests.begin(), m_fileListRequests.end(),
-                                  [id](const PendingListing& entry) { return entry.id == id; });
-        if (found == m_fileListRequests.end()) return;
-        index = found->index;
-        m_fileListRequests.erase(found);
-    }
+    const std::optional<int32_t> pending = TakePendingListing(TransactionIdOf());
+    if (!pending) return;
+    const int32_t index = *pending;
     // Index 0 asks for nothing to be shown: the keep-alive.
     if (index == 0) return;
 
@@ -202,6 +206,20 @@ void HotlineClient::ReceiveFileList()
         m.AddString("name", entry->name);
         if (extended) m.AddInt32("modified", int32_t(entry->modified));
     });
+    PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceiveFileListError()
+{
+    const std::optional<int32_t> pending = TakePendingListing(TransactionIdOf());
+    if (!pending) return;
+    const int32_t index = *pending;
+    if (index == 0) return;
+    std::string text;
+    for (const std::string& part : ReplyErrorTexts()) text += (text.empty() ? "" : "\n") + part;
+    kit::Message m(MSG_FILE_LIST_FAILED);
+    m.AddInt32("index", index);
+    m.AddString("text", text);
     PostToApplication(std::move(m));
 }
 

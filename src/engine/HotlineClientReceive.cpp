@@ -227,6 +227,7 @@ void HotlineClient::ReceiveTask()
     const bool isModeReply = modeId != 0 && id == modeId;
     // Only code 1 means failure; other codes are taken as success.
     if (error == 1 && !isModeReply) {
+        if (task && task->type == TASK_FILE_LIST) ReceiveFileListError();
         ReceiveTaskError();
         if (task) {
             DropPendingEntries(*task);
@@ -289,9 +290,10 @@ void HotlineClient::CallReplyHandler(const HLTASK& task)
     }
 }
 
-void HotlineClient::ReceiveTaskError()
+std::vector<std::string> HotlineClient::ReplyErrorTexts() const
 {
     const int32_t encoding = WireEncoding();
+    std::vector<std::string> texts;
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         if (field.id != hl::FIELD_ERROR_TEXT) return;
         std::string text = field.Text();
@@ -304,8 +306,15 @@ void HotlineClient::ReceiveTaskError()
                 c = 'b';
         }
         if (encoding != 0) TextUtils::ConvertToUTF8(text, encoding - 1);
-        PostAlert("Error", text, kit::AlertKind::Stop);
+        texts.push_back(std::move(text));
     });
+    return texts;
+}
+
+void HotlineClient::ReceiveTaskError()
+{
+    for (const std::string& text : ReplyErrorTexts())
+        PostAlert("Error", text, kit::AlertKind::Stop);
     RemoveTask(TransactionIdOf());
 }
 

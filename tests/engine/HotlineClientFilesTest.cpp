@@ -485,6 +485,12 @@ TEST_F(EngineTest, RefusedFileRequestsAlertAndLeaveNothingBehind)
     EXPECT_EQ(h.App().Count(MSG_FILE_INFO_RECEIVED), 0u);
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+    // The refused listing tells its window which request failed and why.
+    ASSERT_EQ(h.App().Count(MSG_FILE_LIST_FAILED), 1u);
+    auto failed = h.App().Next(MSG_FILE_LIST_FAILED);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->GetInt32("index"), 2);
+    EXPECT_EQ(failed->GetString("text"), "Not allowed.\nSorry.");
 }
 
 }  // namespace

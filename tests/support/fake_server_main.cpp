@@ -1,7 +1,10 @@
 // A tiny Hotline server on loopback for trying the clients by hand: a few resident users who
 // answer private messages, chat echoed to everyone, an agreement, user information, nick and
-// icon changes, and a small file list. It keeps nothing and checks no password.
+// icon changes, and a folder tree (nested folders, every file kind, an upload target, a refused
+// folder and a folder of 20,000 files) that listings, folder creation, moves and deletion change.
+// Transfers are granted but not served. It keeps nothing and checks no password.
 
+#include "FakeFileTree.h"
 #include "FakeHotlineConnection.h"
 #include "FakeHotlineServer.h"
 
@@ -68,11 +71,14 @@ public:
         std::lock_guard guard(m_lock);
         return m_sessions;
     }
+    // Shared by everyone, as a server's files are.
+    kobtest::FakeFileTree& Files() { return m_files; }
 
 private:
     std::mutex m_lock;
     std::vector<std::shared_ptr<Session>> m_sessions;
     uint16_t m_nextSock = 10;
+    kobtest::FakeFileTree m_files{kobtest::FakeFileTree::Demo(20000)};
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -165,9 +171,10 @@ private:
                 return Change(t, fields);
             case hl::TRAN_USER_KICK:
                 return Refuse(t, "You are not allowed to disconnect users.");
-            case hl::TRAN_FILE_LIST:
-                return FileList(t);
             default:
+                if (m_lobby.Files().Serve(t, m_options.extended,
+                                          [this](const auto& reply) { Send(reply); }))
+                    return;
                 return Refuse(t, "The fake server does not do that.");
         }
     }
@@ -291,33 +298,6 @@ private:
                  .AddInt16(hl::FIELD_ICON, Icon())
                  .AddInt16(hl::FIELD_USER_FLAGS, 0)
                  .AddText(hl::FIELD_NICK, Nick()));
-    }
-
-    void FileList(const Transaction& t)
-    {
-        struct Entry {
-            const char* type;
-            const char* creator;
-            uint32_t size;
-            const char* name;
-        };
-        static constexpr Entry kEntries[] = {
-            {"fldr", "n/a ", 0, "Uploads"},
-            {"TEXT", "ttxt", 42, "Read Me.txt"},
-        };
-        auto reply = Reply(t);
-        for (const Entry& e : kEntries) {
-            hl::Bytes record;
-            hl::PutBytes(record, std::string_view(e.type, 4));
-            hl::PutBytes(record, std::string_view(e.creator, 4));
-            hl::PutU32(record, e.size);
-            hl::PutU32(record, 0);
-            if (m_options.extended) hl::PutU32(record, uint32_t(std::time(nullptr)));
-            hl::PutU32(record, uint32_t(std::strlen(e.name)));
-            hl::PutBytes(record, std::string_view(e.name));
-            reply.AddBytes(hl::FIELD_FOLDER_ENTRY, record);
-        }
-        Send(reply);
     }
 
     std::unique_ptr<FakeHotlineConnection> m_connection;

@@ -1,0 +1,55 @@
+// The main window's part in the file browser: it opens one file window of the form that
+// "single_window" chose, and closes it when a new connection begins.
+
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "engine/HotlineClient.h"
+#include "files/FileContext.h"
+#include "files/FileMessages.h"
+#include "files/HFileWindow.h"
+#include "files/HSingleFileWindow.h"
+
+HFileWindow* HWindow::FileWindow() const
+{
+    if (m_singleWindow) return m_singleFileWindow.data();
+    return m_fileWindow.data();
+}
+
+void HWindow::OpenFileWindow()
+{
+    if (!m_app.IsConnected()) return;
+    if (HFileWindow* open = FileWindow()) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // Access rights are not known to this build yet: every command is offered, and the server
+    // refuses what the user may not do.
+    FileContext context{m_app.Prefs(), m_app.Messenger(), m_app.EngineMessenger(), Messenger(), {}};
+    const QString title = QStringLiteral("Files");
+    const bool showModified = m_app.Engine().IsKobaltrineMode();
+    HFileWindow* window = nullptr;
+    if (m_singleWindow) {
+        m_singleFileWindow = new HSingleFileWindow(std::move(context), title, showModified);
+        window = m_singleFileWindow;
+    } else {
+        m_fileWindow = new HFileWindow(std::move(context), title, showModified);
+        window = m_fileWindow;
+    }
+    window->show();
+    kit::Message root(filemsg::kFileListRequest);
+    root.AddString("path", "");
+    root.AddInt32("index", 1);
+    m_app.Messenger().SendMessage(root);
+}
+
+void HWindow::CloseFileWindows()
+{
+    // A window on its way out must not take the next connection's listings.
+    HFileWindow* windows[] = {m_fileWindow.data(), m_singleFileWindow.data()};
+    m_fileWindow.clear();
+    m_singleFileWindow.clear();
+    for (HFileWindow* w : windows)
+        if (w) w->close();
+}

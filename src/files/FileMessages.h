@@ -1,0 +1,34 @@
+#pragma once
+
+// Four-character codes of the file windows: their toolbar, context menu and list commands, and
+// what they post to the application and the main window. Engine codes are in
+// engine/HLMessages.h.
+
+#include "kit/FourCC.h"
+
+#include <cstdint>
+
+namespace filemsg {
+
+// Window commands.
+constexpr uint32_t kMakeFolder = kit::FourCC("FMKF");
+constexpr uint32_t kParentFolder = kit::FourCC("FPAF");  // one-folder window only
+constexpr uint32_t kDownload = kit::FourCC("FICM");      // also the list's invocation
+constexpr uint32_t kDownloadTo = kit::FourCC("FDTO");    // download into a chosen folder
+constexpr uint32_t kRefresh = kit::FourCC("FREF");
+constexpr uint32_t kInfo = kit::FourCC("FINF");
+constexpr uint32_t kDelete = kit::FourCC("FDEL");
+constexpr uint32_t kUpload = kit::FourCC("FPFM");
+// Local files chosen in the upload panel: "refs" (local paths, UTF-8), one value per file.
+constexpr uint32_t kRefsReceived = kit::FourCC("_RRC");
+// A drop on the window: "refs" for desktop files, else a row dragged within the list
+// ("dragged_item" int32 the row's index, "list_index" int32 its position) with "_drop_point_"
+// (list viewport coordinates).
+constexpr uint32_t kSimpleData = kit::FourCC("DATA");
+
+// To the application: "path" (wire), "index" int32; it becomes H_FILE_LIST_REQUEST.
+constexpr uint32_t kFileListRequest = kit::FourCC("FFRQ");
+// To the main window: the file window closed.
+constexpr uint32_t kFileWindowClosed = kit::FourCC("FRPT");
+
+}  // namespace filemsg

@@ -1,0 +1,248 @@
+#include "files/HFileListModel.h"
+
+#include <algorithm>
+
+HFileListModel::HFileListModel(bool showModified, QObject* parent)
+    : QAbstractItemModel(parent),
+      m_root(std::make_unique<HFileItem>("", "fldr", "", 0, 0, 0, true, 0)),
+      m_showModified(showModified)
+{
+}
+
+HFileListModel::~HFileListModel() = default;
+
+HFileItem* HFileListModel::ItemOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<HFileItem*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex HFileListModel::IndexOf(const HFileItem* item, int column) const
+{
+    if (!item || item == m_root.get()) return {};
+    return createIndex(item->Row(), column, const_cast<HFileItem*>(item));
+}
+
+void HFileListModel::SortVector(std::vector<std::unique_ptr<HFileItem>>& items) const
+{
+    const int column = m_sortColumn;
+    // Stable, so that rows equal by the column keep the server's order.
+    if (m_sortOrder == Qt::AscendingOrder) {
+        std::stable_sort(items.begin(), items.end(), [column](const auto& a, const auto& b) {
+            return HFileItem::CompareItems(*a, *b, column) < 0;
+        });
+    } else {
+        std::stable_sort(items.begin(), items.end(), [column](const auto& a, const auto& b) {
+            return HFileItem::CompareItems(*a, *b, column) > 0;
+        });
+    }
+}
+
+void HFileListModel::AddItems(HFileItem* parent, std::vector<std::unique_ptr<HFileItem>> items)
+{
+    if (items.empty()) return;
+    if (!parent) parent = m_root.get();
+    for (const auto& item : items) {
+        if (item->Index() != 0) m_byIndex[item->Index()] = item.get();
+    }
+    m_total += int(items.size());
+    auto& children = parent->Children();
+    if (!children.empty()) {
+        // Rows join rows already there: append them, then sort the whole folder again.
+        const int first = int(children.size());
+        beginInsertRows(IndexOf(parent), first, first + int(items.size()) - 1);
+        for (auto& item : items) children.push_back(std::move(item));
+        parent->RenumberChildren();
+        endInsertRows();
+        RelayOut([&] {
+            SortVector(children);
+            parent->RenumberChildren();
+        });
+        return;
+    }
+    SortVector(items);
+    beginInsertRows(IndexOf(parent), 0, int(items.size()) - 1);
+    children = std::move(items);
+    parent->RenumberChildren();
+    endInsertRows();
+}
+
+void HFileListModel::AddItem(HFileItem* parent, std::unique_ptr<HFileItem> item)
+{
+    std::vector<std::unique_ptr<HFileItem>> one;
+    one.push_back(std::move(item));
+    AddItems(parent, std::move(one));
+}
+
+int HFileListModel::CountBelow(const HFileItem* item) const
+{
+    int n = 0;
+    for (int i = 0; i < item->ChildCount(); ++i) n += 1 + CountBelow(item->ChildAt(i));
+    return n;
+}
+
+void HFileListModel::Forget(const HFileItem* item)
+{
+    if (item->Index() != 0) {
+        auto found = m_byIndex.find(item->Index());
+        if (found != m_byIndex.end() && found->second == item) m_byIndex.erase(found);
+    }
+    for (int i = 0; i < item->ChildCount(); ++i) Forget(item->ChildAt(i));
+}
+
+void HFileListModel::RemoveItem(HFileItem* item)
+{
+    if (!item || item == m_root.get()) return;
+    HFileItem* parent = item->Parent();
+    const int row = item->Row();
+    beginRemoveRows(IndexOf(parent), row, row);
+    m_total -= 1 + CountBelow(item);
+    Forget(item);
+    parent->Children().erase(parent->Children().begin() + row);
+    parent->RenumberChildren();
+    endRemoveRows();
+}
+
+int HFileListModel::RemoveChildren(HFileItem* item)
+{
+    if (!item) item = m_root.get();
+    if (item->ChildCount() == 0) return 0;
+    const int below = CountBelow(item);
+    if (item == m_root.get()) {
+        RemoveAll();
+        return below;
+    }
+    beginRemoveRows(IndexOf(item), 0, item->ChildCount() - 1);
+    for (int i = 0; i < item->ChildCount(); ++i) Forget(item->ChildAt(i));
+    item->Children().clear();
+    m_total -= below;
+    endRemoveRows();
+    return below;
+}
+
+void HFileListModel::RemoveAll()
+{
+    beginResetModel();
+    m_root->Children().clear();
+    m_byIndex.clear();
+    m_total = 0;
+    endResetModel();
+}
+
+HFileItem* HFileListModel::FindItem(uint32_t index) const
+{
+    if (index == 0) return nullptr;
+    auto found = m_byIndex.find(index);
+    return found == m_byIndex.end() ? nullptr : found->second;
+}
+
+QModelIndex HFileListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const HFileItem* p = parent.isValid() ? ItemOf(parent) : m_root.get();
+    if (!p || row < 0 || row >= p->ChildCount() || column < 0 || column >= columnCount()) return {};
+    return createIndex(row, column, p->ChildAt(row));
+}
+
+QModelIndex HFileListModel::parent(const QModelIndex& child) const
+{
+    const HFileItem* item = ItemOf(child);
+    if (!item) return {};
+    return IndexOf(item->Parent());
+}
+
+int HFileListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0) return 0;
+    const HFileItem* p = parent.isValid() ? ItemOf(parent) : m_root.get();
+    return p ? p->ChildCount() : 0;
+}
+
+int HFileListModel::columnCount(const QModelIndex&) const
+{
+    return m_showModified ? 3 : 2;
+}
+
+bool HFileListModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid()) return m_root->ChildCount() > 0;
+    if (parent.column() != 0) return false;
+    const HFileItem* item = ItemOf(parent);
+    // A folder row shows its expander before it has been listed.
+    return item && (item->ChildCount() > 0 || item->IsExpandable());
+}
+
+QVariant HFileListModel::data(const QModelIndex& index, int role) const
+{
+    const HFileItem* item = ItemOf(index);
+    if (!item) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return item->Text(index.column());
+        case Qt::DecorationRole:
+            if (index.column() == HFileItem::kNameColumn) return item->Bitmap();
+            return {};
+        case Qt::TextAlignmentRole:
+            if (index.column() == HFileItem::kSizeColumn)
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant HFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case HFileItem::kNameColumn:
+            return QStringLiteral("Name");
+        case HFileItem::kSizeColumn:
+            return QStringLiteral("Size");
+        case HFileItem::kModifiedColumn:
+            return QStringLiteral("Modified");
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags HFileListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (const HFileItem* item = ItemOf(index); item && item->IsFolder()) f |= Qt::ItemIsDropEnabled;
+    if (const HFileItem* item = ItemOf(index); item && !item->IsExpandable())
+        f |= Qt::ItemNeverHasChildren;
+    return f;
+}
+
+void HFileListModel::SortTree(HFileItem* item)
+{
+    auto& children = item->Children();
+    if (children.empty()) return;
+    SortVector(children);
+    item->RenumberChildren();
+    for (auto& child : children) SortTree(child.get());
+}
+
+void HFileListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount()) return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    RelayOut([this] { SortTree(m_root.get()); });
+}
+
+void HFileListModel::RelayOut(const std::function<void()>& change)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const HFileItem*> held;
+    held.reserve(size_t(before.size()));
+    for (const QModelIndex& i : before) held.push_back(ItemOf(i));
+    change();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        after.push_back(IndexOf(held[size_t(i)], before[i].column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

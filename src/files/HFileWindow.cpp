@@ -1,0 +1,589 @@
+#include "files/HFileWindow.h"
+
+#include "engine/HLMessages.h"
+#include "files/FileMessages.h"
+#include "files/HDialog.h"
+#include "files/HFileCaption.h"
+#include "files/HFileItem.h"
+#include "files/HFileList.h"
+#include "files/HFileListModel.h"
+#include "store/HPrefs.h"
+#include "store/TextUtils.h"
+#include "transfer/DownloadFileName.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/Pictures.h"
+#include "widgets/WindowFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolBar>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using namespace filemsg;
+
+HFileWindow::HFileWindow(FileContext context, const QString& title, bool showModified,
+                         QWidget* parent)
+    : HFileWindow(std::move(context), title, showModified, Form::Tree, parent)
+{
+}
+
+HFileWindow::HFileWindow(FileContext context, const QString& title, bool showModified, Form form,
+                         QWidget* parent)
+    : QMainWindow(parent), m_context(std::move(context))
+{
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    setMinimumSize(200, 100);
+    setAcceptDrops(true);
+    WindowFrame::Load(m_context.prefs, "file_rect", *this);
+
+    BuildToolBar(form);
+    m_list = new HFileList(showModified, int(m_context.prefs.GetFloat("file_column_width")),
+                           Messenger(), this);
+    m_list->setObjectName(QStringLiteral("agreeview"));
+    m_list->SetCommandFilter([this](uint32_t what) { return Allowed(what); });
+    if (form == Form::Tree) m_list->SetExpandHandler([this](HFileItem* f) { GetSubItems(f); });
+    setCentralWidget(m_list);
+
+    // The caption sits in a box at the left of the horizontal scroll bar.
+    auto* box = new QFrame(m_list);
+    box->setFrameShape(QFrame::Box);
+    box->setFrameShadow(QFrame::Sunken);
+    box->setFixedWidth(91);
+    auto* boxLayout = new QHBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    m_caption = new HFileCaption([list = m_list] { return list->CountItems(); }, box);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    boxLayout->addWidget(m_caption);
+    m_list->addScrollBarWidget(box, Qt::AlignLeft);
+
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateButtons(); });
+    auto* refresh = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    const kit::Messenger self = Messenger();
+    connect(refresh, &QShortcut::activated, this, [self] { self.SendMessage(kRefresh); });
+    auto* zoom = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash), this);
+    connect(zoom, &QShortcut::activated, this,
+            [this] { isMaximized() ? showNormal() : showMaximized(); });
+    UpdateButtons();
+}
+
+HFileWindow::~HFileWindow() = default;
+
+kit::Messenger HFileWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
+
+int32_t HFileWindow::Encoding() const
+{
+    return m_context.prefs.GetInt32("encoding");
+}
+
+bool HFileWindow::Allowed(uint32_t what) const
+{
+    return !m_context.allowed || m_context.allowed(what);
+}
+
+void HFileWindow::BuildToolBar(Form form)
+{
+    struct Button {
+        const char* name;
+        const char* picture;
+        uint32_t what;
+        const char* tip;
+    };
+    const Button buttons[] = {
+        {"folderbtn", "BMP:FOLDER", kMakeFolder, "Make folder"},
+        {nullptr, nullptr, 0, nullptr},
+        {"parentbtn", "BMP:PARENT", kParentFolder, "Parent folder"},
+        {"uploadbtn", "BMP:UPLOAD", kUpload, "Upload files"},
+        {"downloadbtn", "BMP:DOWNLOAD", kDownload, "Download files"},
+        {nullptr, nullptr, 0, nullptr},
+        {"refreshbtn", "BMP:REFRESH", kRefresh, "Refresh file list"},
+        {"infobtn", "BMP:INFO", kInfo, "Get file infomation"},
+        {nullptr, nullptr, 0, nullptr},
+        {"trashbtn", "BMP:TRASH", kDelete, "Delete"},
+    };
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(20, 20));
+    const kit::Messenger self = Messenger();
+    for (const Button& b : buttons) {
+        if (!b.name) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        if (form == Form::Tree && b.what == kParentFolder) continue;
+        QAction* a = m_toolBar->addAction(Pictures::Icon(b.picture), QString::fromLatin1(b.tip));
+        a->setObjectName(QString::fromLatin1(b.name));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        a->setData(b.what);
+        const uint32_t what = b.what;
+        connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
+        m_buttons[b.name] = a;
+    }
+}
+
+QAction* HFileWindow::Button(const char* name) const
+{
+    auto it = m_buttons.find(name);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+bool HFileWindow::ButtonEnabled(const std::string& name) const
+{
+    const HFileItem* selected = m_list->SelectedItem();
+    const bool folderOrNone = !selected || selected->IsFolder();
+    const bool file = selected && !selected->IsFolder();
+    if (name == "folderbtn" || name == "uploadbtn") return folderOrNone;
+    if (name == "downloadbtn" || name == "infobtn") return file;
+    if (name == "trashbtn") return selected != nullptr;
+    return true;
+}
+
+void HFileWindow::UpdateButtons()
+{
+    for (const auto& [name, action] : m_buttons)
+        action->setEnabled(ButtonEnabled(name) && Allowed(action->data().toUInt()));
+}
+
+void HFileWindow::MessageReceived(const kit::Message& message)
+{
+    if (m_closed) return;
+    switch (message.what) {
+        case H_FILE_LIST_RECEIVED:
+            ReceiveListing(message);
+            break;
+        case MSG_FILE_LIST_FAILED:
+            ListingFailed(message);
+            break;
+        case kMakeFolder:
+            if (Allowed(kMakeFolder)) MakeFolder();
+            break;
+        case kParentFolder:
+            ParentFolder();
+            break;
+        case kDownload:
+            DownloadSelected();
+            break;
+        case kDownloadTo:
+            if (Allowed(kDownloadTo)) DownloadSelectedTo();
+            break;
+        case kRefresh:
+            Refresh();
+            break;
+        case kInfo:
+            GetInfo();
+            break;
+        case kDelete:
+            if (Allowed(kDelete)) DeleteSelected();
+            break;
+        case kUpload:
+            if (Allowed(kUpload)) ShowUploadPanel();
+            break;
+        case kRefsReceived:
+            RefsReceived(message);
+            break;
+        case kSimpleData:
+            Dropped(message);
+            break;
+        default:
+            break;
+    }
+    UpdateButtons();
+}
+
+// --- Listings ---
+
+std::vector<std::unique_ptr<HFileItem>> HFileWindow::ItemsOf(const kit::Message& listing,
+                                                             bool treeRows)
+{
+    const int32_t encoding = Encoding();
+    const size_t count = listing.CountValues("name");
+    std::vector<std::unique_ptr<HFileItem>> items;
+    items.reserve(count);
+    std::string name, type, creator;
+    for (size_t i = 0; i < count; ++i) {
+        listing.FindString("name", &name, i);
+        type = listing.GetString("type", {}, i);
+        creator = listing.GetString("creator", {}, i);
+        // Sizes are unsigned on the wire: a file of 3 GiB is not a negative one.
+        const auto size = uint32_t(listing.GetInt32("size", 0, i));
+        const auto modified = uint32_t(listing.GetInt32("modified", 0, i));
+        const bool folder = HFileItem::IsFolderType(type);
+        items.push_back(std::make_unique<HFileItem>(std::move(name), type, creator, size,
+                                                    treeRows ? NextIndex() : 0, modified,
+                                                    treeRows && folder, encoding));
+    }
+    return items;
+}
+
+void HFileWindow::ReceiveListing(const kit::Message& message)
+{
+    const auto index = uint32_t(message.GetInt32("index"));
+    HFileItem* parent = nullptr;
+    if (index > 1) {
+        parent = m_list->FindItem(index);
+        // The folder row went away (refreshed, or its parent collapsed), or was collapsed:
+        // the listing belongs nowhere.
+        if (!parent || !m_list->IsExpanded(parent)) return;
+        m_list->RemoveChildItems(parent);
+    } else if (index == 1) {
+        // A second root listing replaces the first rather than doubling every row.
+        m_list->RemoveAll();
+    } else {
+        return;
+    }
+    m_list->AddFileItems(ItemsOf(message, true), parent);
+    StartBarberPole(false);
+}
+
+void HFileWindow::ListingFailed(const kit::Message& message)
+{
+    const auto index = uint32_t(message.GetInt32("index"));
+    if (index > 1) {
+        HFileItem* folder = m_list->FindItem(index);
+        if (!folder) return;
+        // Collapsed again, so that opening it once more asks again.
+        if (m_list->IsExpanded(folder) && folder->ChildCount() == 0) m_list->ToggleExpanded(folder);
+    } else if (index != 1) {
+        return;
+    }
+    ShowListingError(message.GetString("text"));
+}
+
+void HFileWindow::ShowListingError(const std::string& text)
+{
+    StartBarberPole(false);
+    m_caption->SetLabel(QString::fromStdString(text));
+}
+
+void HFileWindow::InsertFileItem(const std::string& name, const std::string& type,
+                                 const std::string& creator, uint32_t size, bool isFolder,
+                                 uint32_t parentIndex, uint32_t modified)
+{
+    HFileItem* parent = nullptr;
+    if (parentIndex != 1) {
+        parent = m_list->FindItem(parentIndex);
+        if (!parent) return;
+    }
+    m_list->AddFileItemUnder(std::make_unique<HFileItem>(name, type, creator, size, NextIndex(),
+                                                         modified, isFolder, Encoding()),
+                             parent);
+}
+
+void HFileWindow::RequestListing(const std::string& path, int32_t index)
+{
+    kit::Message request(kFileListRequest);
+    request.AddString("path", path);
+    request.AddInt32("index", index);
+    m_context.application.SendMessage(request);
+    StartBarberPole(true);
+}
+
+void HFileWindow::GetSubItems(HFileItem* folder)
+{
+    RequestListing(HFileList::GetItemPath(folder), int32_t(folder->Index()));
+}
+
+void HFileWindow::StartBarberPole(bool start)
+{
+    if (start)
+        m_caption->StartBarberPole();
+    else
+        m_caption->StopBarberPole();
+}
+
+void HFileWindow::Refresh()
+{
+    m_list->RemoveAll();
+    RequestListing("", 1);
+}
+
+void HFileWindow::OpenFolderRow(HFileItem* folder)
+{
+    m_list->ToggleExpanded(folder);
+}
+
+std::string HFileWindow::RemotePathOf(const HFileItem& item) const
+{
+    return HFileList::GetItemPath(&item);
+}
+
+// --- Commands ---
+
+void HFileWindow::Ask(const QString& title, const QString& text, bool stopKind,
+                      std::function<void()> onOk)
+{
+    if (m_question) m_question->close();
+    auto* box = new QMessageBox(stopKind ? QMessageBox::Critical : QMessageBox::Information, title,
+                                text, QMessageBox::NoButton, this);
+    // Names come from the server: shown as they are, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(ok);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [ok, onOk = std::move(onOk)](auto* clicked) {
+        if (clicked == ok) onOk();
+    });
+    m_question = box;
+    box->open();
+}
+
+void HFileWindow::DownloadSelected()
+{
+    HFileItem* item = m_list->SelectedItem();
+    if (!item) return;
+    if (item->IsFolder()) {
+        OpenFolderRow(item);
+        return;
+    }
+    if (!Allowed(kDownload)) return;
+    const std::string remote = RemotePathOf(*item);
+    const std::string local = m_context.prefs.GetString("download_path") + "/" + item->Name();
+    Ask(QStringLiteral("Would you like to download it?"),
+        QStringLiteral("Filename: ") + item->Text(HFileItem::kNameColumn), false,
+        [this, remote, local] { SendDownload(remote, local); });
+}
+
+void HFileWindow::DownloadSelectedTo()
+{
+    HFileItem* item = m_list->SelectedItem();
+    if (!item || item->IsFolder()) return;
+    const std::string remote = RemotePathOf(*item);
+    const std::string name = item->Name();
+    if (m_folderPanel) m_folderPanel->close();
+    auto* panel =
+        new QFileDialog(this, QStringLiteral("Download to"),
+                        QString::fromStdString(m_context.prefs.GetString("download_path")));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    connect(panel, &QFileDialog::fileSelected, this, [this, remote, name](const QString& folder) {
+        SendDownload(remote, folder.toStdString() + "/" + name);
+    });
+    m_folderPanel = panel;
+    panel->open();
+}
+
+void HFileWindow::SendDownload(const std::string& remotePath, const std::string& localPath)
+{
+    // The partial file the download would append to is the one the transfer will write: the
+    // same folder and the same safe local name.
+    fs::path folder;
+    std::string wireName;
+    hl::DownloadFileName::SplitLocalPath(localPath, remotePath, &folder, &wireName);
+    std::error_code ec;
+    const fs::path target = hl::DownloadFileName::PathIn(folder, wireName, Encoding());
+    uintmax_t held = fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
+    if (ec) held = 0;
+    kit::Message m(MSG_FILE_GET);
+    m.AddString("remotepath", remotePath);
+    m.AddString("localpath", localPath);
+    m.AddInt32("data_size", int32_t(uint32_t(std::min<uintmax_t>(held, UINT32_MAX))));
+    m_context.engine.SendMessage(m);
+}
+
+void HFileWindow::SendUpload(const std::string& remotePath, const std::string& localPath,
+                             bool resume)
+{
+    std::string folder;
+    std::string name = remotePath;
+    // A backslash in the last position does not split.
+    const size_t cut =
+        remotePath.size() > 1 ? remotePath.rfind('\\', remotePath.size() - 2) : std::string::npos;
+    if (cut != std::string::npos) {
+        folder = remotePath.substr(0, cut + 1);
+        name = remotePath.substr(cut + 1);
+    }
+    TextUtils::ConvertFromUTF8(name, Encoding() - 1);
+    kit::Message m(MSG_FILE_PUT);
+    m.AddString("remotepath", folder + name);
+    m.AddString("localpath", localPath);
+    m.AddInt16("resume", resume ? 1 : 0);
+    m_context.engine.SendMessage(m);
+}
+
+void HFileWindow::SendMove(const std::string& name, const std::string& filePath,
+                           const std::string& destPath)
+{
+    kit::Message m(H_MOVE_FILE);
+    m.AddString("file_name", name);
+    m.AddString("file_path", filePath);
+    m.AddString("dest_path", destPath);
+    m_context.engine.SendMessage(m);
+}
+
+std::string HFileWindow::MakeFolderPath() const
+{
+    const HFileItem* selected = m_list->SelectedItem();
+    if (!selected) return {};
+    return RemotePathOf(selected->IsFolder() ? *selected : *selected->Parent());
+}
+
+void HFileWindow::MakeFolder()
+{
+    kit::Message request(H_MAKE_FOLDER);
+    request.AddString("path", MakeFolderPath());
+    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Create folder"), request,
+                               QStringLiteral("Folder name:"), QStringLiteral("Create"),
+                               m_context.engine, QSize(250, 80), this);
+    dialog->show();
+}
+
+void HFileWindow::GetInfo()
+{
+    HFileItem* item = m_list->SelectedItem();
+    if (!item || item->IsFolder()) return;
+    kit::Message m(H_FILE_INFO_REQUEST);
+    m.AddString("path", RemotePathOf(*item));
+    m_context.engine.SendMessage(m);
+}
+
+void HFileWindow::DeleteSelected()
+{
+    HFileItem* item = m_list->SelectedItem();
+    if (!item) return;
+    const std::string path = RemotePathOf(*item);
+    Ask(QStringLiteral("Caution!"), QStringLiteral("Would you like to delete it?"), true,
+        [this, path] {
+            kit::Message m(H_DELETE_FILE);
+            m.AddString("path", path);
+            m_context.engine.SendMessage(m);
+        });
+}
+
+// --- Uploads and drops ---
+
+void HFileWindow::ShowUploadPanel()
+{
+    if (!m_uploadPanel) {
+        auto* panel = new QFileDialog(this, QStringLiteral("Upload"));
+        panel->setFileMode(QFileDialog::ExistingFile);
+        const kit::Messenger self = Messenger();
+        connect(panel, &QFileDialog::fileSelected, this, [self](const QString& file) {
+            kit::Message refs(kRefsReceived);
+            refs.AddString("refs", file.toStdString());
+            self.SendMessage(refs);
+        });
+        m_uploadPanel = panel;
+    }
+    m_uploadPanel->open();
+}
+
+bool HFileWindow::LocalFileName(const std::string& localPath, std::string* name)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(localPath, ec)) return false;
+    *name = fs::path(localPath).filename().string();
+    return !name->empty();
+}
+
+void HFileWindow::UploadFile(const std::string& localPath)
+{
+    std::string name;
+    if (!LocalFileName(localPath, &name)) {
+        QApplication::beep();
+        return;
+    }
+    // Into the selected folder; with a file row selected, into the folder that holds it.
+    HFileItem* folder = m_list->SelectedItem();
+    if (folder && !folder->IsFolder()) folder = folder->Parent();
+    if (folder == m_list->Model()->Root()) folder = nullptr;
+    const std::string remoteFolder = folder ? RemotePathOf(*folder) : std::string();
+    const bool resume = m_list->FindSameItem(name, folder);
+    SendUpload(remoteFolder.empty() ? name : remoteFolder + "\\" + name, localPath, resume);
+}
+
+void HFileWindow::RefsReceived(const kit::Message& message)
+{
+    std::string first;
+    if (!message.FindString("refs", &first)) {
+        QApplication::beep();
+        return;
+    }
+    UploadFile(first);
+}
+
+void HFileWindow::Dropped(const kit::Message& message)
+{
+    if (message.HasField("refs")) {
+        std::string path;
+        for (size_t i = 0; message.FindString("refs", &path, i); ++i) UploadFile(path);
+        return;
+    }
+    MoveDropped(message);
+}
+
+void HFileWindow::MoveDropped(const kit::Message& drop)
+{
+    kit::Point point;
+    drop.FindPoint("_drop_point_", &point);
+    HFileItem* target = m_list->ItemAt(QPoint(int(point.x), int(point.y)));
+    HFileItem* dragged = m_list->FindItem(uint32_t(drop.GetInt32("dragged_item")));
+    if (!dragged || dragged == target) return;
+    HFileItem* from = dragged->Parent() == m_list->Model()->Root() ? nullptr : dragged->Parent();
+    HFileItem* into = target && target->IsFolder() ? target : nullptr;
+    // Nowhere new, or into itself: the server could only refuse.
+    if (from == into) return;
+    for (const HFileItem* up = into; up; up = up->Parent())
+        if (up == dragged) return;
+    const std::string filePath = from ? RemotePathOf(*from) + "\\" : std::string();
+    const std::string destPath = into ? RemotePathOf(*into) + "\\" : std::string("\\");
+    const std::string name = dragged->Name();
+    Ask(QStringLiteral("Would you like to move it?"), dragged->Text(HFileItem::kNameColumn), false,
+        [this, name, filePath, destPath] { SendMove(name, filePath, destPath); });
+}
+
+void HFileWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void HFileWindow::dropEvent(QDropEvent* event)
+{
+    kit::Message drop(kSimpleData);
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) drop.AddString("refs", url.toLocalFile().toStdString());
+    if (!drop.HasField("refs")) return;
+    event->acceptProposedAction();
+    Messenger().SendMessage(drop);
+}
+
+void HFileWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_list->RemoveAll();
+        m_context.prefs.SetData("file_column_width", float(m_list->NameColumnWidth()));
+        WindowFrame::Save(m_context.prefs, "file_rect", *this);
+        m_context.owner.SendMessage(kFileWindowClosed);
+    }
+    event->accept();
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "files/FileContext.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HFileCaption;
+class HFileItem;
+class HFileList;
+class MessageBridge;
+class QAction;
+class QToolBar;
+
+// The server's files as a tree in which folder rows expand in place. Listings are asked for
+// through the application ('FFRQ') and arrive as H_FILE_LIST_RECEIVED; downloads, uploads,
+// folder creation, moves, deletion and file information go straight to the engine. Questions
+// ("Would you like to download it?", "Caution!", "Would you like to move it?") are window-modal
+// boxes that do not stop the event loop. Closing stores "file_column_width" and "file_rect"
+// and posts 'FRPT' to the owner; the window deletes itself.
+//
+// HSingleFileWindow shows one folder at a time; it overrides what differs.
+class HFileWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    HFileWindow(FileContext context, const QString& title, bool showModified,
+                QWidget* parent = nullptr);
+    ~HFileWindow() override;
+
+    kit::Messenger Messenger() const;
+    void MessageReceived(const kit::Message& message);
+
+    // One row under the row of parentIndex (1: the top level); dropped when that row is gone.
+    virtual void InsertFileItem(const std::string& name, const std::string& type,
+                                const std::string& creator, uint32_t size, bool isFolder,
+                                uint32_t parentIndex, uint32_t modified);
+    // Asks for a folder row's listing and starts the busy indicator.
+    void GetSubItems(HFileItem* folder);
+    void StartBarberPole(bool start);
+
+    // 'FGFM' to the engine, with "data_size" the length of the partial local file, if any.
+    void SendDownload(const std::string& remotePath, const std::string& localPath);
+    // 'FPFM' to the engine; the file name (after the last "\") goes to the wire encoding.
+    void SendUpload(const std::string& remotePath, const std::string& localPath, bool resume);
+    // H_MOVE_FILE to the engine.
+    void SendMove(const std::string& name, const std::string& filePath,
+                  const std::string& destPath);
+    // The remote path of a row.
+    virtual std::string RemotePathOf(const HFileItem& item) const;
+
+    HFileList* List() const { return m_list; }
+    HFileCaption* Caption() const { return m_caption; }
+    QAction* Button(const char* name) const;
+    // The question now open, if any.
+    QMessageBox* Question() const { return m_question; }
+    QFileDialog* UploadPanel() const { return m_uploadPanel; }
+    QFileDialog* FolderPanel() const { return m_folderPanel; }
+    // Enables the toolbar buttons by the selection (and the access rights).
+    void UpdateButtons();
+
+protected:
+    enum class Form { Tree, Single };
+    HFileWindow(FileContext context, const QString& title, bool showModified, Form form,
+                QWidget* parent);
+
+    // What the one-folder window does differently.
+    virtual void ReceiveListing(const kit::Message& message);
+    virtual void ListingFailed(const kit::Message& message);
+    virtual void OpenFolderRow(HFileItem* folder);
+    virtual void Refresh();
+    virtual std::string MakeFolderPath() const;
+    virtual void UploadFile(const std::string& localPath);
+    virtual void MoveDropped(const kit::Message& drop);
+    virtual bool ButtonEnabled(const std::string& name) const;
+    virtual void ParentFolder() {}
+
+    // The rows of a listing; rows of the tree get fresh indexes and expanders.
+    std::vector<std::unique_ptr<HFileItem>> ItemsOf(const kit::Message& listing, bool treeRows);
+    // Posts 'FFRQ' for path with index and starts the busy indicator.
+    void RequestListing(const std::string& path, int32_t index);
+    // The file name of a local path in the wire encoding, and whether it names a file.
+    static bool LocalFileName(const std::string& localPath, std::string* name);
+    // Opens a question; onOk runs when it is answered with "OK".
+    void Ask(const QString& title, const QString& text, bool stopKind, std::function<void()> onOk);
+    void ShowListingError(const std::string& text);
+    uint32_t NextIndex() { return m_nextIndex++; }
+    const FileContext& Context() const { return m_context; }
+    int32_t Encoding() const;
+
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildToolBar(Form form);
+    void DownloadSelected();
+    void DownloadSelectedTo();
+    void MakeFolder();
+    void GetInfo();
+    void DeleteSelected();
+    void ShowUploadPanel();
+    void RefsReceived(const kit::Message& message);
+    void Dropped(const kit::Message& message);
+    bool Allowed(uint32_t what) const;
+
+    FileContext m_context;
+    std::unique_ptr<MessageBridge> m_bridge;
+    HFileList* m_list = nullptr;
+    HFileCaption* m_caption = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    std::map<std::string, QAction*> m_buttons;
+    QPointer<QMessageBox> m_question;
+    QPointer<QFileDialog> m_uploadPanel;
+    QPointer<QFileDialog> m_folderPanel;
+    uint32_t m_nextIndex = 2;  // 1 stands for the root in listing requests
+    bool m_closed = false;
+};

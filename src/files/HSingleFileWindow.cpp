@@ -1,0 +1,117 @@
+#include "files/HSingleFileWindow.h"
+
+#include "files/HFileItem.h"
+#include "files/HFileList.h"
+#include "files/HFileListModel.h"
+#include "store/HPrefs.h"
+
+#include <QApplication>
+
+HSingleFileWindow::HSingleFileWindow(FileContext context, const QString& title, bool showModified,
+                                     QWidget* parent)
+    : HFileWindow(std::move(context), title, showModified, Form::Single, parent)
+{
+    UpdateButtons();
+}
+
+HSingleFileWindow::~HSingleFileWindow() = default;
+
+void HSingleFileWindow::InsertFileItem(const std::string& name, const std::string& type,
+                                       const std::string& creator, uint32_t size, bool, uint32_t,
+                                       uint32_t modified)
+{
+    List()->AddFileItem(
+        std::make_unique<HFileItem>(name, type, creator, size, 0, modified, false, Encoding()));
+}
+
+std::string HSingleFileWindow::RemotePathOf(const HFileItem& item) const
+{
+    return m_currentPath + item.Name();
+}
+
+void HSingleFileWindow::ListCurrent()
+{
+    m_expected = int32_t(NextIndex());
+    RequestListing(m_currentPath, m_expected);
+}
+
+void HSingleFileWindow::ReceiveListing(const kit::Message& message)
+{
+    if (message.GetInt32("index") != m_expected) return;
+    List()->RemoveAll();
+    List()->AddFileItems(ItemsOf(message, false), nullptr);
+    StartBarberPole(false);
+}
+
+void HSingleFileWindow::ListingFailed(const kit::Message& message)
+{
+    if (message.GetInt32("index") != m_expected) return;
+    ShowListingError(message.GetString("text"));
+}
+
+void HSingleFileWindow::OpenFolderRow(HFileItem* folder)
+{
+    m_currentPath += folder->Name() + "\\";
+    List()->clearSelection();
+    List()->RemoveAll();
+    ListCurrent();
+}
+
+void HSingleFileWindow::ParentFolder()
+{
+    if (m_currentPath.empty()) return;
+    List()->clearSelection();
+    List()->RemoveAll();
+    // From Uploads\Music\ to Uploads\; a path of one level becomes empty.
+    const size_t cut = m_currentPath.rfind('\\', m_currentPath.size() - 2);
+    m_currentPath = cut == std::string::npos ? std::string() : m_currentPath.substr(0, cut + 1);
+    ListCurrent();
+}
+
+void HSingleFileWindow::Refresh()
+{
+    List()->RemoveAll();
+    ListCurrent();
+}
+
+std::string HSingleFileWindow::MakeFolderPath() const
+{
+    const HFileItem* selected = List()->SelectedItem();
+    if (selected && selected->IsFolder()) return m_currentPath + selected->Name();
+    return m_currentPath;
+}
+
+void HSingleFileWindow::UploadFile(const std::string& localPath)
+{
+    std::string name;
+    if (!LocalFileName(localPath, &name)) {
+        QApplication::beep();
+        return;
+    }
+    SendUpload(m_currentPath + name, localPath, List()->FindSameItem(name));
+}
+
+void HSingleFileWindow::MoveDropped(const kit::Message& drop)
+{
+    kit::Point point;
+    drop.FindPoint("_drop_point_", &point);
+    HFileItem* target = List()->ItemAt(QPoint(int(point.x), int(point.y)));
+    const int position = drop.GetInt32("list_index", -1);
+    const HFileItem* root = List()->Model() ? List()->Model()->Root() : nullptr;
+    if (!root || position < 0 || position >= root->ChildCount()) return;
+    HFileItem* dragged = root->ChildAt(position);
+    // Only a folder row of this folder can take it.
+    if (!target || target == dragged || !target->IsFolder()) return;
+    const std::string name = dragged->Name();
+    const std::string filePath = m_currentPath;
+    const std::string destPath = m_currentPath + target->Name() + "\\";
+    Ask(QStringLiteral("Would you like to move it?"), dragged->Text(HFileItem::kNameColumn), false,
+        [this, name, filePath, destPath] { SendMove(name, filePath, destPath); });
+}
+
+bool HSingleFileWindow::ButtonEnabled(const std::string& name) const
+{
+    if (name == "parentbtn") return !m_currentPath.empty();
+    if (name == "uploadbtn") return true;
+    return HFileWindow::ButtonEnabled(name);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "files/HFileWindow.h"
+
+// The server's files one folder at a time, with a "Parent folder" button. The current path is
+// empty at the root, else each level followed by a backslash (Uploads\Music\). Rows have no
+// expander; opening a folder row lists that folder in place. Only the answer to the newest
+// listing request is shown, so a slow answer for a folder the user already left changes
+// nothing.
+class HSingleFileWindow : public HFileWindow {
+    Q_OBJECT
+public:
+    HSingleFileWindow(FileContext context, const QString& title, bool showModified,
+                      QWidget* parent = nullptr);
+    ~HSingleFileWindow() override;
+
+    const std::string& CurrentPath() const { return m_currentPath; }
+    // Adds the row at the top level, with index 0 and no expander.
+    void InsertFileItem(const std::string& name, const std::string& type,
+                        const std::string& creator, uint32_t size, bool isFolder,
+                        uint32_t parentIndex, uint32_t modified) override;
+    std::string RemotePathOf(const HFileItem& item) const override;
+
+protected:
+    void ReceiveListing(const kit::Message& message) override;
+    void ListingFailed(const kit::Message& message) override;
+    void OpenFolderRow(HFileItem* folder) override;
+    void Refresh() override;
+    std::string MakeFolderPath() const override;
+    void UploadFile(const std::string& localPath) override;
+    void MoveDropped(const kit::Message& drop) override;
+    bool ButtonEnabled(const std::string& name) const override;
+    void ParentFolder() override;
+
+private:
+    // Lists the current path under a fresh index, the only one whose answer counts.
+    void ListCurrent();
+
+    std::string m_currentPath;
+    int32_t m_expected = 1;  // the main window asks for the root with index 1
+};
