@@ -1,7 +1,6 @@
 #include "FakeFileTree.h"
 
 #include "engine/HLProtocol.h"
-#include "engine/PathField.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,18 +17,59 @@ constexpr uint16_t kFieldDestPath = 212;
 constexpr uint16_t kFieldCreateDate = 208;
 constexpr uint16_t kFieldModifyDate = 209;
 
+void PutU16(WireBytes& out, uint16_t v)
+{
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void PutU32(WireBytes& out, uint32_t v)
+{
+    PutU16(out, uint16_t(v >> 16));
+    PutU16(out, uint16_t(v));
+}
+
+void PutText(WireBytes& out, std::string_view text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+uint32_t GetU32(const WireBytes& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
 std::vector<std::string> Levels(const std::string& path)
 {
     std::vector<std::string> levels;
-    for (std::string_view level : hl::SplitPath(path, '\\')) levels.emplace_back(level);
+    std::string level;
+    for (char c : path + '\\') {
+        if (c != '\\') {
+            level += c;
+        } else if (!level.empty()) {
+            levels.push_back(std::move(level));
+            level.clear();
+        }
+    }
     return levels;
 }
 
-std::vector<std::string> PathOf(const hl::FieldList& fields, uint16_t id)
+// A path field: a level count, then per level two zero bytes, a length byte and the name. A
+// damaged field names the root.
+std::vector<std::string> PathOf(const WireFields& fields, uint16_t id)
 {
-    const hl::Field* field = fields.Find(id);
-    if (!field) return {};
-    return hl::DecodePathData(field->data).value_or(std::vector<std::string>{});
+    const WireField* field = fields.Find(id);
+    if (!field || field->data.size() < 2) return {};
+    const WireBytes& d = field->data;
+    const size_t count = size_t(d[0]) << 8 | d[1];
+    std::vector<std::string> levels;
+    size_t at = 2;
+    for (size_t i = 0; i < count; ++i) {
+        if (at + 3 > d.size() || at + 3 + d[at + 2] > d.size()) return {};
+        levels.emplace_back(d.begin() + long(at + 3), d.begin() + long(at + 3 + d[at + 2]));
+        at += 3 + d[at + 2];
+    }
+    return levels;
 }
 
 std::string Join(const std::vector<std::string>& levels)
@@ -59,12 +99,12 @@ Node Folder(std::string name, std::vector<Node> children = {})
     return n;
 }
 
-hl::Bytes DateRecord(uint32_t seconds)
+WireBytes DateRecord(uint32_t seconds)
 {
-    hl::Bytes d;
-    hl::PutU16(d, 1970);
-    hl::PutU16(d, 0);
-    hl::PutU32(d, seconds);
+    WireBytes d;
+    PutU16(d, 1970);
+    PutU16(d, 0);
+    PutU32(d, seconds);
     return d;
 }
 
@@ -158,28 +198,27 @@ void FakeFileTree::Note(std::string line)
     m_log.push_back(std::move(line));
 }
 
-hl::Bytes FakeFileTree::EntryRecord(const Node& node, bool extended)
+WireBytes FakeFileTree::EntryRecord(const Node& node, bool extended)
 {
-    hl::Bytes record;
-    hl::PutBytes(record, std::string_view((node.type + "    ").data(), 4));
-    hl::PutBytes(record, std::string_view((node.creator + "    ").data(), 4));
-    hl::PutU32(record, node.IsFolder() ? uint32_t(node.children.size()) : node.size);
-    hl::PutU32(record, 0);
-    if (extended) hl::PutU32(record, node.modified);
-    hl::PutU32(record, uint32_t(node.name.size()));
-    hl::PutBytes(record, std::string_view(node.name));
+    WireBytes record;
+    PutText(record, std::string_view((node.type + "    ").data(), 4));
+    PutText(record, std::string_view((node.creator + "    ").data(), 4));
+    PutU32(record, node.IsFolder() ? uint32_t(node.children.size()) : node.size);
+    PutU32(record, 0);
+    if (extended) PutU32(record, node.modified);
+    PutU32(record, uint32_t(node.name.size()));
+    PutText(record, node.name);
     return record;
 }
 
 bool FakeFileTree::Serve(FakeHotlineConnection& connection, const Transaction& t, bool extended)
 {
-    return Serve(t, extended,
-                 [&connection](const hl::TransactionBuilder& b) { connection.Send(b); });
+    return Serve(t, extended, [&connection](const WireBuilder& b) { connection.Send(b); });
 }
 
 bool FakeFileTree::Serve(const Transaction& t, bool extended, const Sender& send)
 {
-    const hl::FieldList fields = t.Fields();
+    const WireFields fields = t.Fields();
     auto refuse = [&](const std::string& text) {
         send(FakeHotlineConnection::Reply(t.Id(), 1).AddText(hl::FIELD_ERROR_TEXT, text));
         return true;
@@ -252,9 +291,9 @@ bool FakeFileTree::Serve(const Transaction& t, bool extended, const Sender& send
         }
         case hl::TRAN_FILE_GET: {
             uint32_t offset = 0;
-            if (const hl::Field* resume = fields.Find(hl::FIELD_RESUME_DATA);
+            if (const WireField* resume = fields.Find(hl::FIELD_RESUME_DATA);
                 resume && resume->data.size() >= 50) {
-                offset = hl::GetU32(resume->data, 46);
+                offset = GetU32(resume->data, 46);
             }
             Note("download " + Join(itemLevels) + " offset " + std::to_string(offset));
             const Node* node = FindLocked(itemLevels);
@@ -269,7 +308,7 @@ bool FakeFileTree::Serve(const Transaction& t, bool extended, const Sender& send
             return true;
         }
         case hl::TRAN_FILE_PUT: {
-            const uint32_t resume = fields.Integer(hl::FIELD_TRANSFER_OPTIONS, 0);
+            const auto resume = uint32_t(fields.Integer(hl::FIELD_TRANSFER_OPTIONS, 0));
             Note("upload " + Join(itemLevels) + " resume " + std::to_string(resume));
             if (folderLevels.empty() || folderLevels.front() != kUploadFolder)
                 return refuse("Uploads go into the folder Uploads.");

@@ -52,7 +52,7 @@ public:
     // The names under a folder, in order; empty when there is no such folder.
     std::vector<std::string> Names(const std::string& folderPath) const;
 
-    using Sender = std::function<void(const hl::TransactionBuilder&)>;
+    using Sender = std::function<void(const WireBuilder&)>;
     // Answers t when it is a file transaction; false (nothing sent) otherwise. send writes a
     // reply (a server that others write to as well passes one that takes its lock).
     bool Serve(const FakeHotlineConnection::Transaction& t, bool extended, const Sender& send);
@@ -68,7 +68,7 @@ public:
                            std::chrono::milliseconds timeout = FakeHotlineConnection::kWait) const;
 
     // A folder entry record (field 200) of a node.
-    static hl::Bytes EntryRecord(const Node& node, bool extended);
+    static WireBytes EntryRecord(const Node& node, bool extended);
 
 private:
     Node* FindLocked(const std::vector<std::string>& levels);
