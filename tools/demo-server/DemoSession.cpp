@@ -52,7 +52,7 @@ void DemoSession::Run()
     std::printf("client %u left\n", unsigned(m_sock));
 }
 
-bool DemoSession::Send(const hl::TransactionBuilder& transaction)
+bool DemoSession::Send(const kobtest::WireBuilder& transaction)
 {
     std::lock_guard guard(m_sendLock);
     return m_connection->Send(transaction);
@@ -75,7 +75,7 @@ uint16_t DemoSession::Icon() const
     return m_icon;
 }
 
-hl::TransactionBuilder DemoSession::Reply(const Transaction& t)
+kobtest::WireBuilder DemoSession::Reply(const Transaction& t)
 {
     return FakeHotlineConnection::Reply(t.Id());
 }
@@ -96,10 +96,10 @@ void DemoSession::Answer(const Transaction& t, const std::string& refused)
 
 void DemoSession::Handle(const Transaction& t)
 {
-    const hl::FieldList fields = t.Fields();
+    const kobtest::WireFields fields = t.Fields();
     if (t.header.typeWord == hl::TYPEWORD_KOBALTRINE_MODE) {
         if (m_site.extended) {
-            Send(hl::TransactionBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
+            Send(kobtest::WireBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
         } else {
             Send(FakeHotlineConnection::Reply(t.Id(), 1));
         }
@@ -159,7 +159,7 @@ void DemoSession::Handle(const Transaction& t)
     }
 }
 
-void DemoSession::Login(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::Login(const Transaction& t, const kobtest::WireFields& fields)
 {
     if (m_loggedIn) return Refuse(t, "You are logged in already.");
     {
@@ -186,7 +186,7 @@ void DemoSession::Login(const Transaction& t, const hl::FieldList& fields)
                                                                        "me a message.")));
 }
 
-hl::TransactionBuilder DemoSession::Announcement() const
+kobtest::WireBuilder DemoSession::Announcement() const
 {
     return FakeHotlineConnection::Unsolicited(hl::TRAN_USER_CHANGED)
         .AddInt16(hl::FIELD_USER_ID, m_sock)
@@ -210,7 +210,7 @@ void DemoSession::UserList(const Transaction& t)
     Send(reply);
 }
 
-void DemoSession::Chat(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::Chat(const Transaction& t, const kobtest::WireFields& fields)
 {
     if (fields.Integer(hl::FIELD_CHAT_REF, 0) != 0) {
         return Refuse(t, "The demo server has no private chat rooms.");
@@ -248,7 +248,7 @@ void DemoSession::ResidentsAnswerChat(const std::string& text)
                                .AddText(hl::FIELD_DATA, DemoLobby::ChatLine(who->nick, answer)));
 }
 
-void DemoSession::Message(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::Message(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto to = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
     const std::string text = fields.Text(hl::FIELD_DATA);
@@ -269,7 +269,7 @@ void DemoSession::Message(const Transaction& t, const hl::FieldList& fields)
                     .AddText(hl::FIELD_DATA, text));
 }
 
-void DemoSession::UserInfo(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::UserInfo(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto who = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
     if (const DemoLobby::Resident* r = m_site.lobby.FindResident(who)) {
@@ -283,7 +283,7 @@ void DemoSession::UserInfo(const Transaction& t, const hl::FieldList& fields)
     Send(Reply(t).AddText(hl::FIELD_NICK, other->Nick()).AddText(hl::FIELD_DATA, info));
 }
 
-void DemoSession::Change(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::Change(const Transaction& t, const kobtest::WireFields& fields)
 {
     {
         std::lock_guard guard(m_stateLock);

@@ -21,7 +21,7 @@ public:
     // Until the client leaves.
     void Run();
 
-    bool Send(const hl::TransactionBuilder& transaction);
+    bool Send(const kobtest::WireBuilder& transaction);
     uint16_t Sock() const { return m_sock; }
     bool LoggedIn() const { return m_loggedIn; }
     std::string Nick() const;
@@ -31,36 +31,36 @@ public:
 private:
     using Transaction = kobtest::FakeHotlineConnection::Transaction;
 
-    static hl::TransactionBuilder Reply(const Transaction& t);
+    static kobtest::WireBuilder Reply(const Transaction& t);
     void Refuse(const Transaction& t, const std::string& text);
     // Sends the reply, or the refusal when `refused` holds a reason.
     void Answer(const Transaction& t, const std::string& refused);
 
     void Handle(const Transaction& t);
-    void Login(const Transaction& t, const hl::FieldList& fields);
+    void Login(const Transaction& t, const kobtest::WireFields& fields);
     void UserList(const Transaction& t);
-    void Chat(const Transaction& t, const hl::FieldList& fields);
+    void Chat(const Transaction& t, const kobtest::WireFields& fields);
     void ResidentsAnswerChat(const std::string& text);
-    void Message(const Transaction& t, const hl::FieldList& fields);
-    void UserInfo(const Transaction& t, const hl::FieldList& fields);
-    void Change(const Transaction& t, const hl::FieldList& fields);
-    hl::TransactionBuilder Announcement() const;
+    void Message(const Transaction& t, const kobtest::WireFields& fields);
+    void UserInfo(const Transaction& t, const kobtest::WireFields& fields);
+    void Change(const Transaction& t, const kobtest::WireFields& fields);
+    kobtest::WireBuilder Announcement() const;
 
     // Files (DemoSessionFiles.cpp).
-    void FileList(const Transaction& t, const hl::FieldList& fields);
-    void FileGet(const Transaction& t, const hl::FieldList& fields);
-    void FilePut(const Transaction& t, const hl::FieldList& fields);
-    void FileInfo(const Transaction& t, const hl::FieldList& fields);
-    void FileChange(const Transaction& t, const hl::FieldList& fields);
+    void FileList(const Transaction& t, const kobtest::WireFields& fields);
+    void FileGet(const Transaction& t, const kobtest::WireFields& fields);
+    void FilePut(const Transaction& t, const kobtest::WireFields& fields);
+    void FileInfo(const Transaction& t, const kobtest::WireFields& fields);
+    void FileChange(const Transaction& t, const kobtest::WireFields& fields);
 
     // News (DemoSessionNews.cpp).
     void FlatNews(const Transaction& t);
-    void PostFlatNews(const Transaction& t, const hl::FieldList& fields);
-    void NewsList(const Transaction& t, const hl::FieldList& fields);
-    void NewsArticles(const Transaction& t, const hl::FieldList& fields);
-    void NewsArticle(const Transaction& t, const hl::FieldList& fields);
-    void NewsPost(const Transaction& t, const hl::FieldList& fields);
-    void NewsChange(const Transaction& t, const hl::FieldList& fields);
+    void PostFlatNews(const Transaction& t, const kobtest::WireFields& fields);
+    void NewsList(const Transaction& t, const kobtest::WireFields& fields);
+    void NewsArticles(const Transaction& t, const kobtest::WireFields& fields);
+    void NewsArticle(const Transaction& t, const kobtest::WireFields& fields);
+    void NewsPost(const Transaction& t, const kobtest::WireFields& fields);
+    void NewsChange(const Transaction& t, const kobtest::WireFields& fields);
 
     std::unique_ptr<kobtest::FakeHotlineConnection> m_connection;
     DemoSite& m_site;

@@ -29,7 +29,7 @@ void DemoSession::FlatNews(const Transaction& t)
     Send(Reply(t).AddText(hl::FIELD_DATA, m_site.news.Flat()));
 }
 
-void DemoSession::PostFlatNews(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::PostFlatNews(const Transaction& t, const kobtest::WireFields& fields)
 {
     const std::string text = fields.Text(hl::FIELD_DATA);
     if (text.empty()) return Refuse(t, "There is nothing to post.");
@@ -39,7 +39,7 @@ void DemoSession::PostFlatNews(const Transaction& t, const hl::FieldList& fields
                                .AddText(hl::FIELD_DATA, post));
 }
 
-void DemoSession::NewsList(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::NewsList(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -50,7 +50,7 @@ void DemoSession::NewsList(const Transaction& t, const hl::FieldList& fields)
     Send(reply);
 }
 
-void DemoSession::NewsArticles(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::NewsArticles(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -59,7 +59,7 @@ void DemoSession::NewsArticles(const Transaction& t, const hl::FieldList& fields
     Send(Reply(t).AddBytes(kFieldArticleList, wire::ArticleList(*articles)));
 }
 
-void DemoSession::NewsArticle(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::NewsArticle(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -78,7 +78,7 @@ void DemoSession::NewsArticle(const Transaction& t, const hl::FieldList& fields)
              .AddText(hl::FIELD_ARTICLE_DATA, a.text));
 }
 
-void DemoSession::NewsPost(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::NewsPost(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -89,7 +89,7 @@ void DemoSession::NewsPost(const Transaction& t, const hl::FieldList& fields)
     Answer(t, m_site.news.Post(*path, fields.Integer(hl::FIELD_ARTICLE_ID, 0), article));
 }
 
-void DemoSession::NewsChange(const Transaction& t, const hl::FieldList& fields)
+void DemoSession::NewsChange(const Transaction& t, const kobtest::WireFields& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
