@@ -74,10 +74,18 @@ const std::vector<uint8_t>& Payload()
 }
 
 // What a server sends before the data of a download has the layout of the upload's head:
-// object header, an "INFO" fork of 77 bytes, the "DATA" fork header.
+// object header, an "INFO" fork, the "DATA" fork header.
+hl::TransferCodec::UploadInfo BenchInfo()
+{
+    hl::TransferCodec::UploadInfo info;
+    info.type = kit::FourCC("BINA");
+    info.name = "kob-bench-upload.bin";
+    return info;
+}
+
 std::vector<uint8_t> DownloadHead()
 {
-    return hl::TransferCodec::BuildUploadHead(kit::FourCC("BINA"), uint32_t(kSize));
+    return hl::TransferCodec::BuildUploadHead(BenchInfo(), uint32_t(kSize));
 }
 
 const fs::path& UploadSource()
@@ -261,7 +269,7 @@ bool PlainDownload(Peer& peer, size_t piece, std::chrono::microseconds pause)
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return false;
     std::vector<uint8_t> buffer(piece);
-    size_t head = hl::TransferCodec::kUploadHeadSize;
+    size_t head = DownloadHead().size();
     uint64_t data = 0;
     while (data < kSize && endpoint.WaitForData(30s)) {
         const ssize_t n = endpoint.Receive(buffer.data(), buffer.size());
@@ -285,8 +293,8 @@ bool PlainUpload(Peer& peer, size_t piece, std::chrono::microseconds pause)
     if (!endpoint.Connect("127.0.0.1", peer.Port(), 10s)) return false;
     const int fd = open(UploadSource().c_str(), O_RDONLY);
     if (fd < 0) return false;
-    const hl::Bytes request = hl::TransferCodec::BuildRequest(kRef, uint32_t(kSize + 133));
-    const hl::Bytes head = hl::TransferCodec::BuildUploadHead(kit::FourCC("BINA"), kSize);
+    const hl::Bytes head = hl::TransferCodec::BuildUploadHead(BenchInfo(), kSize);
+    const hl::Bytes request = hl::TransferCodec::BuildRequest(kRef, uint32_t(kSize + head.size()));
     endpoint.Send(request.data(), request.size());
     endpoint.Send(head.data(), head.size());
     std::vector<uint8_t> buffer(piece);

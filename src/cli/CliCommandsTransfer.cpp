@@ -69,7 +69,13 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     params.settings = m_prefs;
     if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
     params.connectTimeout = m_options.timeout;
-    params.size = uint32_t(grant->GetInt32("size"));
+    // Field 108 counts the whole object: it tells where the data ends, not the file's size.
+    int64_t transferSize = int64_t(uint32_t(grant->GetInt32("size")));
+    grant->FindInt64("transfer_size", &transferSize);
+    params.size = uint64_t(transferSize);
+    if (int64_t fileSize = 0; grant->FindInt64("file_size", &fileSize)) {
+        params.fileSize = uint64_t(fileSize);
+    }
     params.folder = folder;
     params.name = wireName;
     params.encoding = m_encoding;
@@ -96,9 +102,10 @@ bool CliCommands::RemoteHasPartial(CliSession& session, const std::string& folde
         return true;
     });
     if (status != CliSession::Status::Ok || !listing) return false;
+    // Only the server's partial copy is worth asking about: a whole file of the same name is
+    // no resume, and whether and where to go on is the server's answer, not this listing's.
     for (size_t i = 0; i < listing->CountValues("name"); ++i) {
-        const std::string name = listing->GetString("name", {}, i);
-        if (name == wireName || name == wireName + ".hpf") return true;
+        if (listing->GetString("name", {}, i) == wireName + ".hpf") return true;
     }
     return false;
 }
@@ -132,6 +139,8 @@ int CliCommands::Upload(CliSession& session, CliPrinter& printer)
     if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
     params.connectTimeout = m_options.timeout;
     params.localPath = local;
+    params.name = wireName;
+    // Where the server's resume record says its copy ends; without one, from the start.
     params.offset = uint32_t(grant->GetInt32("size"));
     // The firewall comes from this run's settings, which --socks5 may have changed.
     params.readSock5FromFile = false;

@@ -24,6 +24,11 @@ inline uint32_t GetU32(std::span<const uint8_t> b, size_t at)
            uint32_t(b[at + 3]);
 }
 
+inline uint64_t GetU64(std::span<const uint8_t> b, size_t at)
+{
+    return (uint64_t(GetU32(b, at)) << 32) | GetU32(b, at + 4);
+}
+
 inline void PutU16(Bytes& out, uint16_t v)
 {
     out.push_back(uint8_t(v >> 8));
@@ -36,6 +41,12 @@ inline void PutU32(Bytes& out, uint32_t v)
     out.push_back(uint8_t(v >> 16));
     out.push_back(uint8_t(v >> 8));
     out.push_back(uint8_t(v));
+}
+
+inline void PutU64(Bytes& out, uint64_t v)
+{
+    PutU32(out, uint32_t(v >> 32));
+    PutU32(out, uint32_t(v));
 }
 
 inline void PutBytes(Bytes& out, std::span<const uint8_t> bytes)

@@ -40,6 +40,12 @@ uint32_t FieldList::Integer(uint16_t id, uint32_t fallback) const
     return f ? f->Integer() : fallback;
 }
 
+uint64_t FieldList::Integer64(uint16_t id, uint64_t fallback) const
+{
+    const Field* f = Find(id);
+    return f ? f->Integer64() : fallback;
+}
+
 std::string FieldList::Text(uint16_t id) const
 {
     const Field* f = Find(id);

@@ -38,6 +38,8 @@ public:
 
     // Integer of the last field with this id by the receive rule; fallback when absent.
     uint32_t Integer(uint16_t id, uint32_t fallback = 0) const;
+    // The same in 64 bits, for sizes.
+    uint64_t Integer64(uint16_t id, uint64_t fallback = 0) const;
     // Raw bytes of the last field with this id; empty when absent.
     std::string Text(uint16_t id) const;
 

@@ -80,6 +80,9 @@ public:
     static constexpr std::chrono::milliseconds kHandshakeTimeout{10000};
     // An "interval" below this (0 or negative) would send a keep-alive on every pass.
     static constexpr int32_t kMinKeepAliveMinutes = 1;
+    // A download or upload request still unanswered after this long is given up: its row goes
+    // and the user is told. Some servers never answer a request they cannot serve.
+    static constexpr int64_t kTransferReplyLimitSeconds = 30;
     // Handshake: "TRTP" "HOTL", version 1, sub-version 2; the server answers with 8 bytes.
     static constexpr size_t kHandshakeSize = 12;
     static constexpr size_t kHandshakeReplySize = 8;
@@ -158,6 +161,7 @@ private:
         std::string remotePath;
         bool download;
         uint32_t dataOffset;  // what a download asked to start from
+        int64_t sentAt = 0;   // engine clock seconds when the request went out
     };
     struct PendingNewsFolder {
         uint32_t id;
@@ -280,6 +284,8 @@ private:
     void ReceiveFilePut(PendingTransfer pending);
     void ReceiveUpdateQueue();
     std::optional<PendingTransfer> TakePendingTransfer(uint32_t id);
+    // Gives up the transfer requests that waited longer than kTransferReplyLimitSeconds.
+    void ExpireTransferRequests();
     kit::Message TransferGrant(uint32_t what, const PendingTransfer& pending) const;
 
     // --- News (HotlineClientNews.cpp) ---

@@ -16,6 +16,7 @@
 #include "store/TextUtils.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
 namespace {
@@ -24,6 +25,18 @@ namespace {
 size_t LevelCount(std::string_view path)
 {
     return hl::SplitPath(path, hl::kFilePathSeparator).size();
+}
+
+// What an upload's transfer connection will carry: the whole object with the file's name (the
+// same bytes as field 201) and all of its data. A file that cannot be read counts as empty; the
+// upload itself then says why it fails.
+uint64_t UploadTransferSize(std::string_view remotePath, const std::string& localPath)
+{
+    const auto levels = hl::SplitPath(remotePath, hl::kFilePathSeparator);
+    std::error_code error;
+    uint64_t size = std::filesystem::file_size(localPath, error);
+    if (error) size = 0;
+    return hl::UploadObjectSize(levels.empty() ? 0 : levels.back().size(), size);
 }
 
 // The date text of field 208 or 209; empty when the field is missing or names no moment.
@@ -136,7 +149,8 @@ void HotlineClient::SendFileGet(const std::string& remotePath, const std::string
     AddTask("Downloading file ...", id, kEngineTaskType);
     {
         kit::AutoLock lock(m_listLock);
-        m_transferRequests.push_back(PendingTransfer{id, localPath, remotePath, true, dataOffset});
+        m_transferRequests.push_back(
+            PendingTransfer{id, localPath, remotePath, true, dataOffset, m_clock->NowSeconds()});
         m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
     }
     UpdateTask(id, 2);
@@ -154,12 +168,14 @@ void HotlineClient::SendFilePut(const std::string& remotePath, const std::string
     const size_t levels = LevelCount(remotePath);
     if (levels == 0) return;
     const uint32_t id = NextTransactionId();
-    const auto request = hl::BuildFilePut(id, remotePath, resume);
+    const auto request =
+        hl::BuildFilePut(id, remotePath, resume, UploadTransferSize(remotePath, localPath));
     if (!request) return ReportUnsendable("The file path");
     AddTask("Uploading file ...", id, kEngineTaskType);
     {
         kit::AutoLock lock(m_listLock);
-        m_transferRequests.push_back(PendingTransfer{id, localPath, remotePath, false, 0});
+        m_transferRequests.push_back(
+            PendingTransfer{id, localPath, remotePath, false, 0, m_clock->NowSeconds()});
         m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
     }
     UpdateTask(id, 2);
@@ -231,7 +247,7 @@ void HotlineClient::ReceiveFileInfo()
     text += "File name: " + fields.Text(hl::FIELD_FILE_NAME) + "\n";
     text += "File type: " + fields.Text(hl::FIELD_FILE_TYPE) + "\n";
     text += "Creator: " + fields.Text(hl::FIELD_FILE_CREATOR) + "\n";
-    text += "Size: " + std::to_string(fields.Integer(hl::FIELD_FILE_SIZE, 0)) + "\n";
+    text += "Size: " + std::to_string(fields.Integer64(hl::FIELD_FILE_SIZE, 0)) + "\n";
     // Each date text ends in its own line break; a missing date leaves the next label on
     // the same line.
     text += "Created: " + FileDateText(fields, hl::FIELD_CREATE_DATE);
@@ -256,6 +272,43 @@ std::optional<HotlineClient::PendingTransfer> HotlineClient::TakePendingTransfer
     PendingTransfer pending = std::move(*found);
     m_transferRequests.erase(std::next(found).base());
     return pending;
+}
+
+void HotlineClient::ExpireTransferRequests()
+{
+    const int64_t now = m_clock->NowSeconds();
+    std::vector<PendingTransfer> expired;
+    {
+        kit::AutoLock lock(m_listLock);
+        for (auto it = m_transferRequests.begin(); it != m_transferRequests.end();) {
+            if (now - it->sentAt < kTransferReplyLimitSeconds) {
+                ++it;
+                continue;
+            }
+            const uint32_t id = it->id;
+            std::erase_if(m_tasks, [id](const HLTASK& task) {
+                return task.id == id && task.type == TASK_TRANSFER;
+            });
+            expired.push_back(std::move(*it));
+            it = m_transferRequests.erase(it);
+        }
+    }
+    for (const PendingTransfer& pending : expired) {
+        RemoveTask(pending.id);
+        const auto levels = hl::SplitPath(pending.remotePath, hl::kFilePathSeparator);
+        std::string name = levels.empty() ? std::string() : std::string(levels.back());
+        if (const int32_t encoding = WireEncoding(); encoding != 0) {
+            TextUtils::ConvertToUTF8(name, encoding - 1);
+        }
+        PostAlert("Error",
+                  pending.download ? "Downloading " + name +
+                                         ": the server does not answer this request. Nothing "
+                                         "was written."
+                                   : "Uploading " + name +
+                                         ": the server does not answer this request. Nothing "
+                                         "was sent.",
+                  kit::AlertKind::Stop);
+    }
 }
 
 void HotlineClient::ReceiveTransfer()
@@ -287,7 +340,13 @@ void HotlineClient::ReceiveFileGet(PendingTransfer pending)
     const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
     kit::Message m = TransferGrant(MSG_DOWNLOAD_GRANTED, pending);
     m.AddInt32("ref", int32_t(fields.Integer(hl::FIELD_TRANSFER_REF, 0)));
+    // "size" is what the connection carries (the whole object, headers included), not the
+    // file's size; "file_size" is the file's, when the server says.
     m.AddInt32("size", int32_t(fields.Integer(hl::FIELD_TRANSFER_SIZE, 0)));
+    m.AddInt64("transfer_size", int64_t(fields.Integer64(hl::FIELD_TRANSFER_SIZE, 0)));
+    if (fields.Has(hl::FIELD_FILE_SIZE)) {
+        m.AddInt64("file_size", int64_t(fields.Integer64(hl::FIELD_FILE_SIZE, 0)));
+    }
     m.AddInt32("queue", int32_t(fields.Integer(hl::FIELD_QUEUE_POSITION, 0)));
     m.AddInt32("data_size", int32_t(pending.dataOffset));
     PostToTaskWindow(std::move(m));

@@ -66,6 +66,7 @@ int HotlineClient::ListenToServer()
             }
         }
         if (!m_receiveRunning) break;
+        ExpireTransferRequests();
         if (m_prefs.GetBool("keep_alive")) SendPing();
     }
     return 0;

@@ -119,6 +119,18 @@ std::optional<int64_t> HotlineDateToUnix(const HotlineDate& date)
     return DaysToNewYear(date.year) * 86400 + int64_t(date.seconds);
 }
 
+HotlineDate HotlineDateFromUnix(int64_t seconds)
+{
+    // Years from 1904 on: the oldest base servers use.
+    const int64_t first = DaysToNewYear(1904) * 86400;
+    const int64_t last = DaysToNewYear(10000) * 86400 - 1;
+    seconds = std::clamp(seconds, first, last);
+    int64_t year = 1970 + seconds / (365 * 86400 + 86400 / 4);
+    while (DaysToNewYear(year) * 86400 > seconds) --year;
+    while (DaysToNewYear(year + 1) * 86400 <= seconds) ++year;
+    return HotlineDate{uint16_t(year), 0, uint32_t(seconds - DaysToNewYear(year) * 86400)};
+}
+
 std::optional<NewsFolderEntry> ReadNewsFolderEntry(std::span<const uint8_t> data)
 {
     if (data.size() < 4) return std::nullopt;

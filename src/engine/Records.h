@@ -69,6 +69,30 @@ void AppendHotlineDate(Bytes& out, const HotlineDate& date);
 // every year servers use (1904, 1970, 2000 and the current year alike); year 0 means no date.
 std::optional<int64_t> HotlineDateToUnix(const HotlineDate& date);
 
+// The Hotline date of a moment (seconds since 1970, UTC): its year and the seconds since that
+// year began; milliseconds 0. Moments before 1904 or after 9999 give the nearer of the two.
+HotlineDate HotlineDateFromUnix(int64_t seconds);
+
+// The flattened file object an upload sends: the 24-byte header, the "INFO" fork (its 16-byte
+// header and 74 fixed bytes around the name), the "DATA" fork header, then the data.
+constexpr size_t kFileObjectHeaderSize = 24;
+constexpr size_t kForkHeaderSize = 16;
+constexpr size_t kInfoForkFixedSize = 74;
+constexpr size_t InfoForkLength(size_t nameLength)
+{
+    return kInfoForkFixedSize + nameLength;
+}
+// Everything before the data.
+constexpr uint64_t UploadHeadSize(size_t nameLength)
+{
+    return kFileObjectHeaderSize + kForkHeaderSize + InfoForkLength(nameLength) + kForkHeaderSize;
+}
+// The bytes an upload's transfer connection carries after its "HTXF" request.
+constexpr uint64_t UploadObjectSize(size_t nameLength, uint64_t dataLength)
+{
+    return UploadHeadSize(nameLength) + dataLength;
+}
+
 // One entry of a news folder list: a bundle (type 2) or a category (type 3).
 //   0 type (2), 2 count (2); bundle: 4 name length (1), 5 name;
 //   category: 4 GUID (16), 20 add serial (4), 24 delete serial (4), 28 name length (1), 29 name

@@ -145,11 +145,14 @@ Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffs
     return b.AddBytes(FIELD_RESUME_DATA, EncodeResumeRecord(dataOffset, resourceOffset)).Build();
 }
 
-Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume)
+Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
+                     uint64_t transferSize)
 {
     Builder b(TRAN_FILE_PUT, id);
     if (!AddItem(b, remotePath)) return std::nullopt;
-    return b.AddInt16(FIELD_TRANSFER_OPTIONS, resume == 1 ? 1 : 0).Build();
+    b.AddInteger(FIELD_TRANSFER_SIZE, transferSize);
+    if (resume == 1) b.AddInt16(FIELD_TRANSFER_OPTIONS, 1);
+    return b.Build();
 }
 
 Bytes BuildNewsGetFile(uint32_t id)

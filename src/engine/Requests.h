@@ -55,8 +55,10 @@ Request BuildFileMove(uint32_t id, std::string_view name, std::string_view fileP
 // 202: 201, 202, 203 resume record with the fork offsets already held locally.
 Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffset,
                      uint32_t resourceOffset);
-// 203: 201, 202, 204 (2) = 1 when resume is 1, else 0.
-Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume);
+// 203: 201, 202, 108 = transferSize (2, 4 or 8 bytes as the value needs), then 204 (2) = 1
+// only when resume is 1: some servers take the mere presence of 204 as a request to resume.
+Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
+                     uint64_t transferSize);
 
 // --- News ---
 // News paths are "a/b"; an empty path ("" and, for the folder list, "/") means no path.

@@ -46,6 +46,19 @@ TransactionBuilder& TransactionBuilder::AddInt32(uint16_t fieldId, uint32_t valu
     return *this;
 }
 
+TransactionBuilder& TransactionBuilder::AddInt64(uint16_t fieldId, uint64_t value)
+{
+    if (Begin(fieldId, 8)) PutU64(m_fields, value);
+    return *this;
+}
+
+TransactionBuilder& TransactionBuilder::AddInteger(uint16_t fieldId, uint64_t value)
+{
+    if (value <= UINT16_MAX) return AddInt16(fieldId, uint16_t(value));
+    if (value <= UINT32_MAX) return AddInt32(fieldId, uint32_t(value));
+    return AddInt64(fieldId, value);
+}
+
 TransactionBuilder& TransactionBuilder::AddBytes(uint16_t fieldId, std::span<const uint8_t> data)
 {
     if (Begin(fieldId, data.size())) PutBytes(m_fields, data);

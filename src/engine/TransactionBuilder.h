@@ -25,6 +25,9 @@ public:
 
     TransactionBuilder& AddInt16(uint16_t fieldId, uint16_t value);
     TransactionBuilder& AddInt32(uint16_t fieldId, uint32_t value);
+    TransactionBuilder& AddInt64(uint16_t fieldId, uint64_t value);
+    // The smallest of 2, 4 or 8 bytes that holds the value, as servers and later clients send.
+    TransactionBuilder& AddInteger(uint16_t fieldId, uint64_t value);
     TransactionBuilder& AddBytes(uint16_t fieldId, std::span<const uint8_t> data);
     // Raw wire text, no terminator, no conversion.
     TransactionBuilder& AddText(uint16_t fieldId, std::string_view text);

@@ -1,6 +1,7 @@
 #include "transfer/DownloadJob.h"
 
 #include "transfer/DownloadFileName.h"
+#include "transfer/DownloadPlan.h"
 #include "transfer/TransferCodec.h"
 #include "transfer/TransferProgress.h"
 
@@ -152,19 +153,36 @@ TransferResult DownloadJob::Run()
         return TransferResult::Failed;
     }
 
-    SetTotal(data.length);
     // Nothing to write: no local file, and no sound.
     if (data.length == 0) return Cancelled() ? TransferResult::Cancelled : TransferResult::Empty;
+    DownloadPlan::Facts facts;
+    facts.forkLength = data.length;
+    facts.held = HeldBytes();
+    facts.consumed = TransferCodec::kObjectStartSize + infoLength + headerSize;
+    facts.transferSize = m_download.size;
+    facts.fileSize = m_download.fileSize;
+    const DownloadPlan plan = DownloadPlan::For(facts);
+    SetTotal(plan.toRead);
+    // The local copy is whole already: the server had nothing more to send.
+    if (plan.toRead == 0) return Cancelled() ? TransferResult::Cancelled : TransferResult::Done;
 
     PostReset(m_fileName);
-    const int fd = OpenLocalFile();
+    Created created;
+    const int fd = OpenLocalFile(&created);
     if (fd < 0) return TransferResult::Failed;
-    const TransferResult result = ReceiveData(fd, data.length);
+    const TransferResult result = ReceiveData(fd, uint32_t(plan.toRead), plan.fullSize);
+    struct stat written {};
+    const bool wroteNothing = fstat(fd, &written) == 0 && written.st_size == 0;
     // A full or failing disk may say so only when the data is flushed: then the file is not
     // whole, whatever the writes said. A file that has no flush to give is not such a case.
     int flushError = fsync(fd) == 0 ? 0 : errno;
     if (flushError == EINVAL || flushError == ENOTSUP || flushError == ENOSYS) flushError = 0;
     if (close(fd) != 0 && flushError == 0 && errno != EINTR) flushError = errno;
+    // A file this run made and never wrote to is no partial download: it goes again.
+    if (result != TransferResult::Done && created.file && wroteNothing) {
+        unlink(m_localPath.c_str());
+        if (created.folder) rmdir(m_download.folder.c_str());
+    }
     if (result == TransferResult::Done && flushError != 0) {
         PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() + "\n" +
                                    std::strerror(flushError));
@@ -173,7 +191,15 @@ TransferResult DownloadJob::Run()
     return result;
 }
 
-int DownloadJob::OpenLocalFile()
+uint64_t DownloadJob::HeldBytes() const
+{
+    if (m_download.resumeOffset) return *m_download.resumeOffset;
+    struct stat info {};
+    return stat(m_localPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? uint64_t(info.st_size)
+                                                                          : 0;
+}
+
+int DownloadJob::OpenLocalFile(Created* created)
 {
     const char* path = m_localPath.c_str();
     const auto refuseShort = [&](off_t have, off_t offset) {
@@ -190,11 +216,15 @@ int DownloadJob::OpenLocalFile()
             return -1;
         }
     }
-    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // The download folder may not exist yet: make it (one level) and try once more.
-        mkdir(m_download.folder.c_str(), 0777);
-        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == ENOENT) {
+            // The download folder may not exist yet: make it (one level) and try once more.
+            created->folder = mkdir(m_download.folder.c_str(), 0777) == 0;
+            fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+        created->file = fd >= 0;
     }
     if (fd < 0) {
         PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
@@ -237,11 +267,12 @@ int DownloadJob::OpenLocalFile()
     return fd;
 }
 
-TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining)
+TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t fullSize)
 {
     const uint32_t dataLength = remaining;
-    const uint32_t total = std::max(m_download.size, dataLength);
-    PostMaximum(total);
+    // The bar and the percentage count the data this run receives.
+    const uint32_t total = dataLength;
+    PostMaximum(total, fullSize);
     PostStatus("Receiving data...");
     const Clock::time_point started = Clock::now();
 
@@ -271,6 +302,11 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining)
 
     if (remaining == 0) return TransferResult::Done;
     if (Cancelled()) return TransferResult::Cancelled;
+    // Whatever ended the data early, a local file of the full size is whole.
+    struct stat now {};
+    if (writeError == 0 && fstat(fd, &now) == 0 && uint64_t(now.st_size) >= fullSize) {
+        return TransferResult::Done;
+    }
     if (silent) return TransferResult::Silent;
     const std::string count =
         std::to_string(moved) + " of " + std::to_string(dataLength) + " bytes";

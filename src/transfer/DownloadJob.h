@@ -16,16 +16,22 @@ namespace hl {
 // Refused without writing anything: an object that does not start with "FILP" and an "INFO"
 // fork, and one whose second fork is not "DATA". An "INFO" fork of any length is skipped
 // piece by piece; only the receive buffer's worth is ever read at once. Bytes after the data
-// fork (a "MACR" fork) are not read.
+// fork (a "MACR" fork) are not read. How much of the data fork is read is DownloadPlan's call:
+// a server that names the whole file's length in the fork header of a resume is read right.
+//
+// A download that ends before its first data byte leaves no file (nor the folder it made)
+// behind.
 class DownloadJob final : public TransferJob {
 public:
     // The receive buffer, and so the largest piece read at once.
     static constexpr size_t kBufferSize = 16400;
 
     struct Params : TransferJob::Params {
-        // 'MDOT' "size": the transfer size the server announced. The bar's maximum and the
-        // percentage count against it (or against the data fork, when that is larger).
-        uint32_t size = 0;
+        // 'MDOT' "transfer_size" (or "size"): field 108, the bytes the connection carries,
+        // headers included. Not the file's size: it only tells where the data ends.
+        uint64_t size = 0;
+        // 'MDOT' "file_size": field 207, when the server sent it.
+        std::optional<uint64_t> fileSize;
         // The download folder and the file's name as the server sends it (wire encoding): the
         // file is written to DownloadFileName::PathIn(folder, name, encoding).
         // DownloadFileName::SplitLocalPath turns 'MDOT' "localpath" into these two.
@@ -55,9 +61,17 @@ private:
     Read Skip(uint64_t size);
     TransferResult EndOfRead(Read read, const char* alertText);
     // Opens (creating it, and its folder, if missing) and positions the local file; -1 after
-    // posting an alert.
-    int OpenLocalFile();
-    TransferResult ReceiveData(int fd, uint32_t remaining);
+    // posting an alert. Says what it created, so that a download that wrote nothing can take
+    // it away again.
+    struct Created {
+        bool file = false;
+        bool folder = false;
+    };
+    int OpenLocalFile(Created* created);
+    // The bytes of the file the local copy holds before this run: the resume offset, or
+    // without one the local file's length.
+    uint64_t HeldBytes() const;
+    TransferResult ReceiveData(int fd, uint32_t remaining, uint64_t fullSize);
 
     const Params m_download;
     const std::string m_fileName;

@@ -22,34 +22,29 @@ Bytes TransferCodec::BuildRequest(uint32_t ref, uint32_t length)
     return out;
 }
 
-Bytes TransferCodec::BuildUploadHead(uint32_t typeCode, uint32_t dataLength)
+Bytes TransferCodec::BuildUploadHead(const UploadInfo& info, uint32_t dataLength)
 {
-    // The date record the head has always carried: base year 7, nothing else.
-    static constexpr uint8_t kFixedDate[8] = {0x07, 0, 0, 0, 0, 0, 0, 0};
-
     Bytes out;
-    out.reserve(kUploadHeadSize);
+    out.reserve(size_t(UploadHeadSize(info.name.size())));
     PutU32(out, kObjectMagic);
     PutU16(out, 1);  // version
     PutZeros(out, 16);
-    // Three forks are announced although only two follow; servers expect this head as it is.
-    PutU16(out, 3);
+    PutU16(out, kUploadForkCount);
 
     PutU32(out, kInfoFork);
     PutZeros(out, 8);  // compression, reserved
-    PutU32(out, kUploadInfoLength);
-    PutU32(out, kit::FourCC("AMAC"));
-    PutU32(out, typeCode);
-    PutU32(out, kit::FourCC("????"));
+    PutU32(out, uint32_t(InfoForkLength(info.name.size())));
+    PutU32(out, kPlatform);
+    PutU32(out, info.type);
+    PutU32(out, info.creator);
     PutU32(out, 0);           // flags
     PutU32(out, 0x00000100);  // platform flags
     PutZeros(out, 32);
-    PutBytes(out, std::span<const uint8_t>(kFixedDate));  // created
-    PutBytes(out, std::span<const uint8_t>(kFixedDate));  // modified
-    PutU16(out, 0);                                       // name script
-    // The real name travels in the upload request; the object carries a fixed one.
-    PutU16(out, 3);
-    PutBytes(out, std::string_view("kob"));
+    AppendHotlineDate(out, info.created);
+    AppendHotlineDate(out, info.modified);
+    PutU16(out, 0);  // name script
+    PutU16(out, uint16_t(info.name.size()));
+    PutBytes(out, info.name);
     PutU16(out, 0);  // comment length
 
     PutU32(out, kDataFork);

@@ -7,11 +7,13 @@
 // WARNING: these layouts are what servers read and send; never change a size or an offset.
 
 #include "engine/ByteOrder.h"
+#include "engine/Records.h"
 #include "kit/FourCC.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace hl {
 
@@ -22,15 +24,26 @@ public:
     static constexpr size_t kForkHeaderSize = 16;
     // What a download reads first: the object header and the first fork header.
     static constexpr size_t kObjectStartSize = kObjectHeaderSize + kForkHeaderSize;
-    // What an upload sends after the request: object header, "INFO" fork, "DATA" fork header.
-    static constexpr size_t kUploadHeadSize = 133;
-    static constexpr uint32_t kUploadInfoLength = 77;
+    // An upload announces exactly the forks it sends.
+    static constexpr uint16_t kUploadForkCount = 2;
 
     static constexpr uint32_t kRequestMagic = kit::FourCC("HTXF");
     static constexpr uint32_t kObjectMagic = kit::FourCC("FILP");
     static constexpr uint32_t kInfoFork = kit::FourCC("INFO");
     static constexpr uint32_t kDataFork = kit::FourCC("DATA");
     static constexpr uint32_t kResourceFork = kit::FourCC("MACR");
+    static constexpr uint32_t kPlatform = kit::FourCC("AMAC");
+    // The creator code of a file no application claims.
+    static constexpr uint32_t kUnknownCreator = kit::FourCC("????");
+
+    // What an upload's "INFO" fork says of the file.
+    struct UploadInfo {
+        uint32_t type = 0;
+        uint32_t creator = kUnknownCreator;
+        std::string_view name;  // the same bytes as the request's field 201
+        HotlineDate created;
+        HotlineDate modified;
+    };
 
     struct ForkHeader {
         uint32_t type = 0;
@@ -49,10 +62,10 @@ public:
     // follow the request), zero.
     static Bytes BuildRequest(uint32_t ref, uint32_t length);
 
-    // The upload's fixed object head: three forks announced, an "INFO" fork of 77 bytes naming
-    // "kob" with the given type code and creator "????", then the "DATA" fork header with
-    // `dataLength`.
-    static Bytes BuildUploadHead(uint32_t typeCode, uint32_t dataLength);
+    // Everything an upload sends before the data: the object header announcing two forks, the
+    // "INFO" fork with the file's name, codes and dates, then the "DATA" fork header with
+    // `dataLength`. UploadHeadSize(info.name.size()) bytes (Records.h).
+    static Bytes BuildUploadHead(const UploadInfo& info, uint32_t dataLength);
 
     // `bytes` must hold at least kObjectStartSize bytes.
     static ObjectStart ParseObjectStart(std::span<const uint8_t> bytes);

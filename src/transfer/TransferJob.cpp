@@ -154,10 +154,11 @@ void TransferJob::PostReset(const std::string& label)
     m_targets.row.SendMessage(std::move(m));
 }
 
-void TransferJob::PostMaximum(uint32_t maximum)
+void TransferJob::PostMaximum(uint32_t maximum, uint64_t fileSize)
 {
     kit::Message m(MSG_TRANSFER_MAXIMUM);
     m.AddInt64("max_value", int64_t(maximum));
+    if (fileSize > 0) m.AddInt64("file_size", int64_t(fileSize));
     m_targets.row.SendMessage(std::move(m));
 }
 

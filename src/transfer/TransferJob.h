@@ -103,7 +103,8 @@ protected:
     // 'MSTT' with a progress text, unless it is the one posted last.
     void PostProgressText(const std::string& text);
     void PostReset(const std::string& label);
-    void PostMaximum(uint32_t maximum);
+    // fileSize: the whole file's length once the run is done (0 when not known).
+    void PostMaximum(uint32_t maximum, uint64_t fileSize = 0);
     void PostAdvance(uint32_t bytes, uint32_t done, uint32_t total);
     void PostBarColor(int32_t color);
     // Posts an alert request to the application, unless the job was cancelled.

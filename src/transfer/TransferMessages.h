@@ -15,7 +15,9 @@
 //                                   (the local file's name as it is written), no trailing text.
 //   MSG_TRANSFER_MAXIMUM    'MMAX'  "max_value" int64: the bar's maximum, the bytes this run
 //                                   moves in total (0 to 4,294,967,295). Posted before the
-//                                   first 'MUPP'.
+//                                   first 'MUPP'. "file_size" int64, when known: the file's
+//                                   whole length once the run is done (a resume's offset
+//                                   plus this run's bytes), the size to show for the file.
 //   MSG_TRANSFER_ADVANCE    'MUPP'  "data" int32: advance the bar by this many bytes (at most
 //                                   65,551); "done" int64: bytes moved so far in this run;
 //                                   "total" int64: the maximum of 'MMAX'. The "data" values of

@@ -22,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kCommandsFailed = "Could not send commands to server...";
-// The request's length word carries the data and the head.
-constexpr uint64_t kMaxData = std::numeric_limits<uint32_t>::max() - TransferCodec::kUploadHeadSize;
 
 uint64_t SecondsSince(Clock::time_point start)
 {
@@ -42,7 +40,9 @@ ssize_t ReadSome(int fd, uint8_t* buffer, size_t size)
 }  // namespace
 
 UploadJob::UploadJob(Params params, TransferTargets targets)
-    : TransferJob(params, std::move(targets), false, "UploadThread"), m_upload(std::move(params))
+    : TransferJob(params, std::move(targets), false, "UploadThread"),
+      m_upload(std::move(params)),
+      m_name(m_upload.name.empty() ? m_upload.localPath.filename().string() : m_upload.name)
 {
 }
 
@@ -93,11 +93,19 @@ int UploadJob::OpenLocalFile(uint32_t* remaining)
     }
     const uint64_t size = uint64_t(info.st_size);
     const uint64_t offset = m_upload.offset;
-    if (size > std::numeric_limits<uint32_t>::max() || size - std::min(size, offset) > kMaxData) {
+    // The request's length word carries the data and the head.
+    const uint64_t maxData = std::numeric_limits<uint32_t>::max() - UploadHeadSize(m_name.size());
+    if (m_name.size() > std::numeric_limits<uint16_t>::max()) {
+        close(fd);
+        PostAlert("Failed to upload",
+                  "The file name is too long to upload.\n" + m_upload.localPath.string());
+        return -1;
+    }
+    if (size > std::numeric_limits<uint32_t>::max() || size - std::min(size, offset) > maxData) {
         close(fd);
         PostAlert("Failed to upload",
                   "The file is too big to upload: a transfer can carry at most " +
-                      std::to_string(kMaxData) + " bytes, and this file has " +
+                      std::to_string(maxData) + " bytes, and this file has " +
                       std::to_string(size) + ".\n" + m_upload.localPath.string());
         return -1;
     }
@@ -119,17 +127,31 @@ int UploadJob::OpenLocalFile(uint32_t* remaining)
     return fd;
 }
 
+TransferCodec::UploadInfo UploadJob::InfoOf(int fd) const
+{
+    TransferCodec::UploadInfo info;
+    info.type = FileTypeCode::ForFile(m_upload.localPath);
+    info.name = m_name;
+    struct statx times {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_BTIME, &times) == 0) {
+        info.modified = HotlineDateFromUnix(times.stx_mtime.tv_sec);
+        // A file system that keeps no birth time: the file is as old as its content.
+        info.created = HotlineDateFromUnix(
+            (times.stx_mask & STATX_BTIME) != 0 ? times.stx_btime.tv_sec : times.stx_mtime.tv_sec);
+    }
+    return info;
+}
+
 TransferResult UploadJob::SendData(int fd, uint32_t remaining)
 {
     PostStatus("Sending commands...");
-    const Bytes request = TransferCodec::BuildRequest(
-        m_upload.ref, remaining + uint32_t(TransferCodec::kUploadHeadSize));
+    const Bytes head = TransferCodec::BuildUploadHead(InfoOf(fd), remaining);
+    const Bytes request =
+        TransferCodec::BuildRequest(m_upload.ref, remaining + uint32_t(head.size()));
     if (Endpoint().Send(request.data(), request.size()) != ssize_t(request.size())) {
         PostAlert(kErrorTitle, kCommandsFailed);
         return TransferResult::Failed;
     }
-    const Bytes head =
-        TransferCodec::BuildUploadHead(FileTypeCode::ForFile(m_upload.localPath), remaining);
     if (Endpoint().Send(head.data(), head.size()) != ssize_t(head.size())) {
         PostAlert(kErrorTitle, kCommandsFailed);
         return TransferResult::Failed;
@@ -137,7 +159,7 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
 
     const uint32_t total = remaining;
     SetTotal(total);
-    PostMaximum(total);
+    PostMaximum(total, uint64_t(m_upload.offset) + total);
     const Clock::time_point started = Clock::now();
     if (remaining == 0) return TransferResult::Done;
 

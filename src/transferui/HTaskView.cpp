@@ -1,5 +1,6 @@
 #include "transferui/HTaskView.h"
 
+#include "engine/PathField.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
 #include "transfer/DownloadJob.h"
@@ -97,6 +98,12 @@ void HTaskView::SetRefAndSize(uint32_t ref, uint32_t size)
     m_size = size;
 }
 
+void HTaskView::SetTransferSizes(uint64_t transferSize, std::optional<uint64_t> fileSize)
+{
+    m_transferSize = transferSize;
+    m_fileSize = fileSize;
+}
+
 void HTaskView::SetQueue(uint32_t position, bool first)
 {
     if (first)
@@ -132,7 +139,8 @@ void HTaskView::StartJob()
     if (m_download) {
         hl::DownloadJob::Params p;
         common(p);
-        p.size = m_size;
+        p.size = m_transferSize.value_or(m_size);
+        p.fileSize = m_fileSize;
         p.encoding = m_encoding;
         p.resumeOffset = m_resumeOffset;
         hl::DownloadFileName::SplitLocalPath(m_localPath, m_remotePath, &p.folder, &p.name);
@@ -141,6 +149,9 @@ void HTaskView::StartJob()
         hl::UploadJob::Params p;
         common(p);
         p.localPath = m_localPath;
+        // The "INFO" fork names the file as the request's field 201 did.
+        const auto levels = hl::SplitPath(m_remotePath, hl::kFilePathSeparator);
+        if (!levels.empty()) p.name = std::string(levels.back());
         p.offset = m_size;
         p.readSock5FromFile = true;
         m_job = std::make_unique<hl::UploadJob>(std::move(p), targets);
@@ -195,6 +206,12 @@ void HTaskView::MessageReceived(const kit::Message& message)
         case hl::MSG_TRANSFER_MAXIMUM:
             SetBusy(false);
             SetMaxValue(uint64_t(std::max<int64_t>(0, message.GetInt64("max_value"))));
+            // The file's own size, never the byte count of the transfer connection.
+            if (message.HasField("file_size")) {
+                setToolTip(m_label + QStringLiteral("\n") +
+                           QString::number(message.GetInt64("file_size")) +
+                           QStringLiteral(" bytes"));
+            }
             break;
         case hl::MSG_TRANSFER_ADVANCE:
             // "done" is exact even when the bar held the queue positions before.

@@ -49,6 +49,9 @@ public:
     void SetServer(const std::string& address, uint16_t port);
     void SetFiles(const std::string& localPath, const std::string& remotePath);
     void SetRefAndSize(uint32_t ref, uint32_t size);
+    // A download's grant in full: field 108 in 64 bits (the bytes the connection carries) and
+    // field 207 (the file's size) when the server sent it.
+    void SetTransferSizes(uint64_t transferSize, std::optional<uint64_t> fileSize);
     void SetDownload(bool download) { m_download = download; }
     // The data fork offset the download request asked for: the data is written from there.
     // Without one it is appended to the local file.
@@ -127,6 +130,8 @@ private:
     std::string m_remotePath;
     uint32_t m_ref = 0;
     uint32_t m_size = 0;
+    std::optional<uint64_t> m_transferSize;
+    std::optional<uint64_t> m_fileSize;
     std::optional<uint32_t> m_resumeOffset;
     int32_t m_encoding = 0;
     bool m_cancelled = false;  // cancelled before it ever started: it never will

@@ -197,6 +197,15 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     row->SetServer(message.GetString("address"), uint16_t(message.GetInt16("port")));
     row->SetFiles(localPath, remotePath);
     row->SetRefAndSize(uint32_t(message.GetInt32("ref")), uint32_t(message.GetInt32("size")));
+    if (download) {
+        // The 64-bit forms where the engine gives them; "size" stays for older senders.
+        int64_t transferSize = int64_t(uint32_t(message.GetInt32("size")));
+        message.FindInt64("transfer_size", &transferSize);
+        int64_t fileSize = 0;
+        const bool hasFileSize = message.FindInt64("file_size", &fileSize);
+        row->SetTransferSizes(uint64_t(transferSize),
+                              hasFileSize ? std::optional<uint64_t>(fileSize) : std::nullopt);
+    }
     row->SetDownload(download);
     int32_t offset = 0;
     if (download && message.FindInt32("data_size", &offset)) row->SetResumeOffset(uint32_t(offset));

@@ -159,21 +159,22 @@ TEST_F(CliTransferTest, PutContinuesWhereTheServersCopyEnds)
     auto client = LogInThere();
     ASSERT_TRUE(client);
 
-    // The folder is looked at first: a copy of that name is a partial upload to continue.
+    // The folder is looked at first: the server's partial copy is worth asking to go on with.
     auto listing = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
     ASSERT_TRUE(listing);
     hl::Bytes entry;
-    hl::PutBytes(entry, std::string_view("BINAdosa"));
+    hl::PutBytes(entry, std::string_view("HTftHTLC"));
     hl::PutU32(entry, 400);
     hl::PutU32(entry, 0);
-    hl::PutU32(entry, 8);
-    hl::PutBytes(entry, std::string_view("data.bin"));
+    hl::PutU32(entry, 12);
+    hl::PutBytes(entry, std::string_view("data.bin.hpf"));
     ASSERT_TRUE(client->Send(F::Reply(listing->Id()).AddBytes(hl::FIELD_FOLDER_ENTRY, entry)));
 
     auto request = client->ReadTransactionOfType(hl::TRAN_FILE_PUT);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Fields().Text(hl::FIELD_FILE_NAME), "data.bin");
     EXPECT_EQ(request->Fields().Integer(hl::FIELD_TRANSFER_OPTIONS), 1u);
+    EXPECT_EQ(request->Fields().Integer(hl::FIELD_TRANSFER_SIZE), hl::UploadObjectSize(8, 1000));
     ASSERT_TRUE(client->Send(F::Reply(request->Id())
                                  .AddInt32(hl::FIELD_TRANSFER_REF, 0x99)
                                  .AddBytes(hl::FIELD_RESUME_DATA, hl::EncodeResumeRecord(400, 0))));

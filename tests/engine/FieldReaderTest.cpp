@@ -36,23 +36,30 @@ std::vector<Seen> Walk(const std::vector<uint8_t>& body)
 
 }  // namespace
 
-TEST(FieldReader, IntegerRule)
+TEST(FieldReader, IntegerOfEveryWidth)
 {
     struct Case {
         const char* data;
-        uint32_t value;
+        uint64_t value;    // read in 64 bits
+        uint32_t value32;  // read in 32 bits
     } const cases[] = {
-        {"0102", 258},        // 16-bit
-        {"00010002", 65538},  // 32-bit
-        {"010203", 258},      // 3 bytes: the first 2 only
-        {"0000000102", 1},    // longer: the first 4 only
-        {"FFFFFFFF", 0xFFFFFFFF},
-        {"07", 7},  // one byte is that byte, nothing beyond it is read
-        {"", 0},
+        {"07", 7, 7},  // one byte is that byte, nothing beyond it is read
+        {"0102", 258, 258},
+        {"00010002", 65538, 65538},
+        {"FFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF},
+        // 8 bytes: small values as servers send them, and sizes over 4 GiB.
+        {"0000000000001234", 0x1234, 0x1234},
+        {"00000000FFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"0000000100000002", 0x100000002, 0xFFFFFFFF},  // never the low half
+        {"010203", 258, 258},                           // 3 bytes: the first 2 only
+        {"0000000102", 1, 1},                           // 5 bytes: the first 4 only
+        {"000000000000000102", 1, 1},                   // 9 bytes: the first 8 only
+        {"", 0, 0},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> d = Hex(c.data);
-        EXPECT_EQ(ReadFieldInteger(d), c.value) << c.data;
+        EXPECT_EQ(ReadFieldInteger64(d), c.value) << c.data;
+        EXPECT_EQ(ReadFieldInteger(d), c.value32) << c.data;
     }
 }
 

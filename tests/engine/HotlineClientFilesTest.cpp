@@ -5,6 +5,7 @@
 
 #include "store/TextUtils.h"
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -48,6 +49,8 @@ hl::Bytes FileDate(uint16_t year, uint32_t seconds)
 
 TEST_F(EngineTest, FileCommandsBecomeTheirExactRequests)
 {
+    const std::string local = testing::TempDir() + "kob-engine-upload-a.txt";
+    std::ofstream(local, std::ios::binary) << std::string(1000, 'x');
     const hl::Bytes resume1000 =
         Cat({Ascii("RFLT"), Hex("0001"), hl::Bytes(34, 0), Hex("0002"), Ascii("DATA"),
              Hex("000003E8"), hl::Bytes(8, 0), Ascii("MACR"), Hex("00000000"), hl::Bytes(8, 0)});
@@ -137,24 +140,34 @@ TEST_F(EngineTest, FileCommandsBecomeTheirExactRequests)
              Cat({Hex("000000CA 00000000 00000000 00000068 00000068 0003"
                       "00C9 0008 66696C652E7A6970 00CA 0008 0001 0000 03 707562 00CB 004A"),
                   resume1000})},
+            // 108 is the whole object: 24 + 16 + 74 + 5 ("a.txt") + 16 + 1000 = 1135; 204 goes
+            // only with a resume.
             {"upload with resume 1",
              Command(MSG_FILE_PUT,
-                     [](kit::Message& m) {
+                     [&local](kit::Message& m) {
                          m.AddString("remotepath", "Up\\a.txt");
-                         m.AddString("localpath", "/tmp/a.txt");
+                         m.AddString("localpath", local);
                          m.AddInt16("resume", 1);
                      }),
-             Hex("000000CB 00000000 00000000 0000001C 0000001C 0003 00C9 0005 612E747874"
-                 "00CA 0007 0001 0000 02 5570 00CC 0002 0001")},
+             Hex("000000CB 00000000 00000000 00000022 00000022 0004 00C9 0005 612E747874"
+                 "00CA 0007 0001 0000 02 5570 006C 0002 046F 00CC 0002 0001")},
             {"upload with resume 2 asks for no resume",
              Command(MSG_FILE_PUT,
-                     [](kit::Message& m) {
+                     [&local](kit::Message& m) {
                          m.AddString("remotepath", "Up\\a.txt");
-                         m.AddString("localpath", "/tmp/a.txt");
+                         m.AddString("localpath", local);
                          m.AddInt16("resume", 2);
                      }),
              Hex("000000CB 00000000 00000000 0000001C 0000001C 0003 00C9 0005 612E747874"
-                 "00CA 0007 0001 0000 02 5570 00CC 0002 0000")},
+                 "00CA 0007 0001 0000 02 5570 006C 0002 046F")},
+            {"upload of a file that is not there counts no data",
+             Command(MSG_FILE_PUT,
+                     [](kit::Message& m) {
+                         m.AddString("remotepath", "a.txt");
+                         m.AddString("localpath", "/nonexistent/kob/a.txt");
+                     }),
+             Hex("000000CB 00000000 00000000 00000011 00000011 0002 00C9 0005 612E747874"
+                 "006C 0002 0087")},
         });
 }
 

@@ -166,6 +166,32 @@ TEST(Records, HotlineDate)
     EXPECT_FALSE(HotlineDateToUnix({0, 0, 5}).has_value()) << "year 0 is no date";
 }
 
+TEST(Records, HotlineDateOfAMoment)
+{
+    struct Case {
+        int64_t unix;
+        uint16_t year;
+        uint32_t seconds;
+    } const cases[] = {
+        {0, 1970, 0},
+        {946684799, 1999, 365 * 86400 - 1},  // the last second of a year
+        {946684800, 2000, 0},
+        {1709251200, 2024, 86400 * 60},  // after a leap day
+        {1600000000, 2020, 22163200},
+        {-2082844800, 1904, 0},
+        {-3000000000, 1904, 0},  // before the oldest base: its first moment
+    };
+    for (const Case& c : cases) {
+        const HotlineDate date = HotlineDateFromUnix(c.unix);
+        EXPECT_EQ(date.year, c.year) << c.unix;
+        EXPECT_EQ(date.seconds, c.seconds) << c.unix;
+        EXPECT_EQ(date.milliseconds, 0) << c.unix;
+        if (c.unix >= -2082844800) {
+            EXPECT_EQ(HotlineDateToUnix(date), c.unix);
+        }
+    }
+}
+
 TEST(Records, NewsFolderEntry)
 {
     const auto category = ReadNewsFolderEntry(Cat({Hex("0003 000C"), std::vector<uint8_t>(16, 0xAA),

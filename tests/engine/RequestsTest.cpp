@@ -132,10 +132,15 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
          Expected(208, 14, {{201, Ascii("f")}, {202, Levels({"a", "b"})}, {212, Levels({"c"})}})},
         {"move out of the root", BuildFileMove(14, "f", "", "c\\d"),
          Expected(208, 14, {{201, Ascii("f")}, {212, Levels({"c", "d"})}})},
-        {"upload with resume", BuildFilePut(16, "up\\x.bin", 1),
-         Expected(203, 16, {{201, Ascii("x.bin")}, {202, Levels({"up"})}, {204, U16(1)}})},
-        {"upload without resume", BuildFilePut(16, "x.bin", 2),
-         Expected(203, 16, {{201, Ascii("x.bin")}, {204, U16(0)}})},
+        // 204 goes only with a resume; 108 takes the width its value needs.
+        {"upload with resume", BuildFilePut(16, "up\\x.bin", 1, 0x1234),
+         Expected(
+             203, 16,
+             {{201, Ascii("x.bin")}, {202, Levels({"up"})}, {108, U16(0x1234)}, {204, U16(1)}})},
+        {"upload without resume", BuildFilePut(16, "x.bin", 2, 70000),
+         Expected(203, 16, {{201, Ascii("x.bin")}, {108, U32(70000)}})},
+        {"upload over 4 GiB", BuildFilePut(16, "x.bin", 0, 0x100000000),
+         Expected(203, 16, {{201, Ascii("x.bin")}, {108, Hex("0000000100000000")}})},
         {"flat news", BuildNewsGetFile(20), Expected(101, 20, {})},
         {"flat news post", BuildNewsPost(21, "post"), Expected(103, 21, {{101, Ascii("post")}})},
         {"news root by slash", BuildNewsDirList(22, "/"), Expected(370, 22, {})},
@@ -231,5 +236,5 @@ TEST(Requests, RefusesWhatDoesNotFit)
     EXPECT_FALSE(BuildMkDir(1, "").has_value());
     EXPECT_FALSE(BuildFileDelete(1, "\\").has_value());
     EXPECT_FALSE(BuildFileGet(1, "", 0, 0).has_value());
-    EXPECT_FALSE(BuildFilePut(1, "\\\\", 1).has_value());
+    EXPECT_FALSE(BuildFilePut(1, "\\\\", 1, 0).has_value());
 }

@@ -1,5 +1,6 @@
 #include "../support/FakeTransferServer.h"
 #include "engine/HLMessages.h"
+#include "engine/Records.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 #include "transfer/TransferMessages.h"
@@ -405,7 +406,7 @@ TEST_F(TaskWindowTest, UploadStartsAtOnceInRedAndADownloadWaitsForIt)
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }, 10000));
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }, 4000));
     EXPECT_TRUE(up.WaitUntilDone());
-    EXPECT_EQ(up.Received().size(), 16 + 133 + (32u << 20));
+    EXPECT_EQ(up.Received().size(), 16 + hl::UploadHeadSize(7) + (32u << 20));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "later"), "later");
     Settle(50);
     EXPECT_EQ(Sounds(), 2);

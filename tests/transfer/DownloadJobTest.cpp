@@ -1,4 +1,5 @@
 #include "transfer/DownloadJob.h"
+#include "transfer/DownloadPlan.h"
 
 #include "FakeTransferServer.h"
 #include "TempDir.h"
@@ -192,6 +193,113 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
         }
         std::error_code ignored;
         fs::remove(folder / "part.bin", ignored);
+    }
+}
+
+TEST_F(DownloadJobTest, ResumeWhoseForkHeaderGivesTheWholeLength)
+{
+    // The local copy holds "Hello, "; the server sends "world!" and keeps the connection open,
+    // so a download that waits for more than it gets runs into the silence limit instead.
+    const std::string held = "Hello, ";
+    const std::string rest = "world!";
+    const uint64_t head = FakeTransferServer::DownloadObjectHead(0).size();
+    const std::string resource = FakeTransferServer::ForkHeader("MACR", 5) + "rsrc!";
+    struct Case {
+        const char* what;
+        uint32_t forkLength;
+        std::string after;  // what follows the data fork on the connection
+        uint64_t transferSize;
+        std::optional<uint64_t> fileSize;
+    } const cases[] = {
+        {"the fork gives what follows", 6, "", head + 6, std::nullopt},
+        {"the whole length, 108 counts what is left", 13, "", head + 6, std::nullopt},
+        {"the whole length, 207 names it", 13, "", 0, 13},
+        {"the whole length and a resource fork after it", 13, resource, head + 6 + resource.size(),
+         13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferInbox inbox;
+        const fs::path folder = m_dir / "Downloads";
+        fs::create_directories(folder);
+        test::WriteFile(folder / "hello.txt", held);
+        FakeTransferServer server;
+        server.ReceiveRequest()
+            .Send(FakeTransferServer::DownloadObjectHead(c.forkLength) + rest + c.after)
+            .Hold();
+        ASSERT_TRUE(server.Start());
+        DownloadJob::Params p = Params(server, "hello.txt", 0);
+        p.size = c.transferSize;
+        p.fileSize = c.fileSize;
+        p.resumeOffset = uint32_t(held.size());
+        p.silenceLimit = 3s;
+        DownloadJob job(p, inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+
+        EXPECT_EQ(job.Result(), TransferResult::Done);
+        EXPECT_EQ(test::ReadFile(folder / "hello.txt"), "Hello, world!");
+        EXPECT_TRUE(inbox.Texts(kit::kAlertRequest).empty());
+        EXPECT_TRUE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+        ASSERT_EQ(inbox.Of(hl::MSG_TRANSFER_MAXIMUM).size(), 1u);
+        const kit::Message maximum = inbox.Of(hl::MSG_TRANSFER_MAXIMUM)[0];
+        EXPECT_EQ(maximum.GetInt64("max_value"), 6);
+        EXPECT_EQ(maximum.GetInt64("file_size"), 13);
+        EXPECT_EQ(inbox.Of(hl::MSG_TRANSFER_ENDED)[0].GetInt64("bytes"), 6);
+        server.Stop();
+    }
+}
+
+TEST(DownloadPlanTest, ReadsTheRestOnceAndNeverMore)
+{
+    using hl::DownloadPlan;
+    // 133 bytes before the data: the object start, an "INFO" fork of 77, the fork header.
+    struct Case {
+        const char* what;
+        DownloadPlan::Facts facts;
+        uint64_t toRead;
+        uint64_t fullSize;
+    } const cases[] = {
+        {"fresh download", {100, 0, 133, 233, std::nullopt}, 100, 100},
+        {"fresh, 108 counts only the data", {100, 0, 133, 100, std::nullopt}, 100, 100},
+        {"resume, the fork gives the rest", {60, 40, 133, 193, 100}, 60, 100},
+        {"resume, the fork gives the whole", {100, 40, 133, 193, std::nullopt}, 60, 100},
+        {"resume, the whole and 207", {100, 40, 133, 0, 100}, 60, 100},
+        {"resume, nothing left to send", {100, 100, 133, 133, std::nullopt}, 0, 100},
+        {"resume, 108 too small to trust", {60, 40, 133, 50, std::nullopt}, 60, 100},
+        {"resume, no 108 nor 207", {60, 40, 133, 0, std::nullopt}, 60, 100},
+    };
+    for (const Case& c : cases) {
+        const DownloadPlan plan = DownloadPlan::For(c.facts);
+        EXPECT_EQ(plan.toRead, c.toRead) << c.what;
+        EXPECT_EQ(plan.fullSize, c.fullSize) << c.what;
+    }
+}
+
+TEST_F(DownloadJobTest, ADownloadThatWroteNothingLeavesNoFileBehind)
+{
+    struct Case {
+        const char* what;
+        bool folderExists;
+    } const cases[] = {{"into a folder it made", false}, {"into a folder that was there", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferInbox inbox;
+        const fs::path folder = m_dir / "Downloads";
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        if (c.folderExists) fs::create_directories(folder);
+        FakeTransferServer server;
+        // The data fork is announced, then the connection ends before its first byte.
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(1000));
+        ASSERT_TRUE(server.Start());
+        DownloadJob job(Params(server, "nothing.bin", 1000), inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+        EXPECT_EQ(job.Result(), TransferResult::Broken);
+        EXPECT_FALSE(fs::exists(folder / "nothing.bin"));
+        EXPECT_EQ(fs::exists(folder), c.folderExists);
+        EXPECT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
     }
 }
 

@@ -17,16 +17,17 @@ std::string Text(const hl::Bytes& bytes)
 }
 
 // The upload head written out field by field, as a server reads it.
-std::string ExpectedHead(const std::string& type, uint32_t dataLength)
+std::string ExpectedHead(const std::string& type, const std::string& creator,
+                         const std::string& name, const std::string& created,
+                         const std::string& modified, uint32_t dataLength)
 {
     const auto u32 = FakeTransferServer::U32;
     const auto u16 = FakeTransferServer::U16;
-    const std::string date("\x07\0\0\0\0\0\0\0", 8);
-    return "FILP" + u16(1) + std::string(16, '\0') + u16(3) +                //
-           "INFO" + std::string(8, '\0') + u32(77) +                         //
-           "AMAC" + type + "????" + u32(0) + std::string("\0\0\x01\0", 4) +  //
-           std::string(32, '\0') + date + date + u16(0) + u16(3) + "kob" + u16(0) + "DATA" +
-           std::string(8, '\0') + u32(dataLength);
+    return "FILP" + u16(1) + std::string(16, '\0') + u16(2) +                 //
+           "INFO" + std::string(8, '\0') + u32(uint32_t(74 + name.size())) +  //
+           "AMAC" + type + creator + u32(0) + std::string("\0\0\x01\0", 4) +  //
+           std::string(32, '\0') + created + modified + u16(0) + u16(uint16_t(name.size())) + name +
+           u16(0) + "DATA" + std::string(8, '\0') + u32(dataLength);
 }
 
 }  // namespace
@@ -39,14 +40,29 @@ TEST(TransferCodecTest, RequestCarriesReferenceAndLength)
               std::string("HTXF\0\0\0\x07\0\0\x04\x6D\0\0\0\0", 16));
 }
 
-TEST(TransferCodecTest, UploadHeadIsTheFixedObjectWithTypeAndLength)
+TEST(TransferCodecTest, UploadHeadAnnouncesTwoForksAndDescribesTheFile)
 {
-    const hl::Bytes head = TransferCodec::BuildUploadHead(kit::FourCC("TEXT"), 1000);
-    ASSERT_EQ(head.size(), TransferCodec::kUploadHeadSize);
-    EXPECT_EQ(Text(head), ExpectedHead("TEXT", 1000));
-    EXPECT_EQ(Text(head).substr(129), std::string("\0\0\x03\xE8", 4));
-    EXPECT_EQ(Text(TransferCodec::BuildUploadHead(kit::FourCC("BINA"), 0)),
-              ExpectedHead("BINA", 0));
+    TransferCodec::UploadInfo info;
+    info.type = kit::FourCC("TEXT");
+    info.creator = kit::FourCC("ttxt");
+    const std::string name("r\xE9sum\xE9.txt", 10);  // wire bytes, as field 201 carries them
+    info.name = name;
+    info.created = {2019, 0, 86400};
+    info.modified = {2024, 0, 3600};
+    const hl::Bytes head = TransferCodec::BuildUploadHead(info, 1000);
+    ASSERT_EQ(head.size(), hl::UploadHeadSize(name.size()));
+    EXPECT_EQ(head.size(), 24u + 16u + 84u + 16u);
+    EXPECT_EQ(Text(head),
+              ExpectedHead("TEXT", "ttxt", name, std::string("\x07\xE3\0\0\0\x01\x51\x80", 8),
+                           std::string("\x07\xE8\0\0\0\0\x0E\x10", 8), 1000));
+    EXPECT_EQ(Text(head).substr(head.size() - 4), std::string("\0\0\x03\xE8", 4));
+
+    // The codes that say nothing still fill their four bytes; no dates are year 0.
+    TransferCodec::UploadInfo bare;
+    bare.type = kit::FourCC("BINA");
+    bare.name = "x";
+    EXPECT_EQ(Text(TransferCodec::BuildUploadHead(bare, 0)),
+              ExpectedHead("BINA", "????", "x", std::string(8, '\0'), std::string(8, '\0'), 0));
 }
 
 TEST(TransferCodecTest, ParsesObjectStartAndForkHeaders)

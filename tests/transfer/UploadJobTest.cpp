@@ -3,6 +3,7 @@
 #include "FakeTransferServer.h"
 #include "TempDir.h"
 #include "TransferInbox.h"
+#include "engine/Records.h"
 #include "kit/AlertRequest.h"
 #include "store/HSetting.h"
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using hl::TransferResult;
@@ -29,17 +31,43 @@ namespace {
 
 constexpr uint32_t kRef = 0x00C0FFEE;
 
-// The request and head a server must see for `dataLength` bytes of a file of `type`.
-std::string ExpectedStart(uint32_t dataLength, const std::string& type)
+// Mid-September 2020, 12:26:40 UTC: the modification time the tests give their files, and
+// its Hotline date (year 2020, seconds since its start).
+constexpr int64_t kModified = 1600000000;
+const std::string kModifiedDate("\x07\xE4\0\0\x01\x52\x2F\x00", 8);
+
+// The file's birth time as the file system tells it, else its modification time, as a
+// Hotline date.
+std::string CreatedDate(const fs::path& file)
+{
+    struct statx times {};
+    EXPECT_EQ(statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &times), 0);
+    const int64_t born = (times.stx_mask & STATX_BTIME) != 0 ? times.stx_btime.tv_sec : kModified;
+    hl::Bytes date;
+    hl::AppendHotlineDate(date, hl::HotlineDateFromUnix(born));
+    return std::string(date.begin(), date.end());
+}
+
+void SetModified(const fs::path& file)
+{
+    const struct timespec times[2] = {{kModified, 0}, {kModified, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// The request and object head a server must see for `dataLength` bytes of `file`, whose
+// "INFO" fork names it `name` with the type code `type`: two forks, the real dates.
+std::string ExpectedStart(uint32_t dataLength, const std::string& type, const std::string& name,
+                          const fs::path& file)
 {
     const auto u32 = FakeTransferServer::U32;
     const auto u16 = FakeTransferServer::U16;
-    const std::string date("\x07\0\0\0\0\0\0\0", 8);
-    return "HTXF" + u32(kRef) + u32(dataLength + 133) + u32(0) +                        //
-           "FILP" + u16(1) + std::string(16, '\0') + u16(3) +                           //
-           "INFO" + std::string(8, '\0') + u32(77) + "AMAC" + type + "????" + u32(0) +  //
-           std::string("\0\0\x01\0", 4) + std::string(32, '\0') + date + date + u16(0) + u16(3) +
-           "kob" + u16(0) + "DATA" + std::string(8, '\0') + u32(dataLength);
+    const uint32_t head = uint32_t(hl::UploadHeadSize(name.size()));
+    return "HTXF" + u32(kRef) + u32(dataLength + head) + u32(0) +  //
+           "FILP" + u16(1) + std::string(16, '\0') + u16(2) +      //
+           "INFO" + std::string(8, '\0') + u32(uint32_t(74 + name.size())) + "AMAC" + type +
+           "????" + u32(0) + std::string("\0\0\x01\0", 4) + std::string(32, '\0') +
+           CreatedDate(file) + kModifiedDate + u16(0) + u16(uint16_t(name.size())) + name + u16(0) +
+           "DATA" + std::string(8, '\0') + u32(dataLength);
 }
 
 class UploadJobTest : public testing::Test {
@@ -85,19 +113,31 @@ TEST_F(UploadJobTest, SendsTheFileFromTheServersOffset)
     const std::string content = test::Pattern(1000);
     const fs::path file = m_dir / "notes.txt";
     test::WriteFile(file, content);
-    for (uint32_t offset : {0u, 400u, 1000u}) {
+    SetModified(file);
+    // The name as the request carried it (wire bytes), or without one the local file's.
+    const std::string wireName("Notes \xA5.txt", 11);
+    struct Case {
+        uint32_t offset;
+        std::string name;
+        std::string shown;
+    } const cases[] = {{0, "", "notes.txt"}, {400, wireName, wireName}, {1000, "", "notes.txt"}};
+    for (const Case& c : cases) {
+        const uint32_t offset = c.offset;
         SCOPED_TRACE(offset);
         TransferInbox inbox;
         FakeTransferServer server;
         server.ReceiveRequest().ReceiveAnnounced().Hold();
         ASSERT_TRUE(server.Start());
-        UploadJob job(Params(server, file, offset), inbox.Targets());
+        UploadJob::Params params = Params(server, file, offset);
+        params.name = c.name;
+        UploadJob job(params, inbox.Targets());
         ASSERT_TRUE(job.Start());
         ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
         ASSERT_TRUE(server.WaitUntilDone());
 
         const uint32_t length = 1000 - offset;
-        EXPECT_EQ(server.Received(), ExpectedStart(length, "TEXT") + content.substr(offset));
+        EXPECT_EQ(server.Received(),
+                  ExpectedStart(length, "TEXT", c.shown, file) + content.substr(offset));
         EXPECT_EQ(job.Result(), TransferResult::Done);
         EXPECT_TRUE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
         EXPECT_FALSE(inbox.Has(kit::kAlertRequest));
@@ -106,6 +146,7 @@ TEST_F(UploadJobTest, SendsTheFileFromTheServersOffset)
         EXPECT_EQ(inbox.All().front().what, hl::MSG_TRANSFER_BAR_COLOR);
         EXPECT_EQ(inbox.Of(hl::MSG_TRANSFER_BAR_COLOR)[0].GetInt32("color"), 0x00FF0000);
         EXPECT_EQ(inbox.Of(hl::MSG_TRANSFER_MAXIMUM)[0].GetInt64("max_value"), length);
+        EXPECT_EQ(inbox.Of(hl::MSG_TRANSFER_MAXIMUM)[0].GetInt64("file_size"), 1000);
         EXPECT_EQ(SumOfAdvances(inbox), length);
         const auto ended = inbox.Of(hl::MSG_TRANSFER_ENDED)[0];
         EXPECT_EQ(ended.GetInt64("bytes"), length);
@@ -118,6 +159,7 @@ TEST_F(UploadJobTest, LargeFileGoesInPiecesThatAddUp)
     const std::string content = test::Pattern(200000, 5);
     const fs::path file = m_dir / "README";  // no extension: the content says binary
     test::WriteFile(file, content);
+    SetModified(file);
     TransferInbox inbox;
     FakeTransferServer server;
     server.ReceiveRequest().ReceiveAnnounced().Hold();
@@ -128,7 +170,7 @@ TEST_F(UploadJobTest, LargeFileGoesInPiecesThatAddUp)
     ASSERT_TRUE(server.WaitUntilDone());
 
     EXPECT_EQ(job.Result(), TransferResult::Done);
-    EXPECT_EQ(server.Received(), ExpectedStart(200000, "BINA") + content);
+    EXPECT_EQ(server.Received(), ExpectedStart(200000, "BINA", "README", file) + content);
     EXPECT_EQ(SumOfAdvances(inbox), 200000);
     EXPECT_EQ(inbox.Of(hl::MSG_TRANSFER_ADVANCE).size(), 4u);  // 3 x 65,551 + 3,347
     EXPECT_EQ(inbox.Texts(hl::MSG_TRANSFER_STATUS).back().substr(0, 5), "100% ");
