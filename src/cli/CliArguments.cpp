@@ -212,6 +212,11 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             o.json = true;
             continue;
         }
+        if (name == "--resume") {
+            if (value) return Bad("--resume takes no value");
+            o.resume = true;
+            continue;
+        }
         if (!TakesValue(name)) return Bad("unknown option " + name);
         if (!value) {
             if (i + 1 >= args.size()) return Bad(name + " needs a value");
@@ -454,6 +459,8 @@ std::string CliArguments::HelpText()
     text += std::string(22, ' ') + line + "\n";
     text +=
         "  --json              print one JSON object per line instead of text\n"
+        "  --resume            put: ask the server to continue its partial copy of the\n"
+        "                      file; the server says where it goes on\n"
         "  --timeout SECONDS   the longest wait for any one answer of the server\n"
         "                      (default 30)\n"
         "  --socks5 HOST:PORT  connect through this SOCKS5 firewall\n"
@@ -490,8 +497,8 @@ std::string CliArguments::HelpText()
         "                      download a file into LOCALDIR (default: the current folder);\n"
         "                      a partial local file of that name is continued\n"
         "  put LOCALFILE [REMOTEFOLDER]\n"
-        "                      upload a file (default: to the top); a partial copy on the\n"
-        "                      server is continued\n"
+        "                      upload a file (default: to the top); with --resume the\n"
+        "                      server's partial copy is continued\n"
         "                      Both show a progress bar on a terminal and wait their turn\n"
         "                      in the server's queue; --timeout also bounds the silence of\n"
         "                      the transfer (default 120 seconds)\n"

@@ -49,10 +49,6 @@ private:
     int RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,
                     const kit::Message& grant, const std::string& shownName,
                     const std::string& localPath);
-    // True when the remote folder already lists the name (or the name with ".hpf"): the
-    // server then holds a partial upload to continue.
-    bool RemoteHasPartial(CliSession& session, const std::string& folder,
-                          const std::string& wireName);
     // Posts a request and waits for its event (the first one of that code); nullopt after a
     // failure, which has been reported.
     std::optional<kit::Message> Request(CliSession& session, kit::Message request, uint32_t answer);

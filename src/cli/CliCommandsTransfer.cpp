@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The listing index of the look for a partial upload.
-constexpr int32_t kPartialListIndex = 2;
-
 std::chrono::milliseconds Forever()
 {
     return std::chrono::milliseconds(int64_t(CliArguments::kMaxListenSeconds * 1000));
@@ -85,31 +82,6 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     return RunTransfer(session, printer, job, *grant, levels.back(), job.LocalPath().string());
 }
 
-bool CliCommands::RemoteHasPartial(CliSession& session, const std::string& folder,
-                                   const std::string& wireName)
-{
-    kit::Message request(H_FILE_LIST_REQUEST);
-    request.AddString("path", folder);
-    request.AddInt32("index", kPartialListIndex);
-    if (!session.Post(std::move(request))) return false;
-    std::optional<kit::Message> listing;
-    // A folder that may not be listed (a drop box) simply has nothing to continue.
-    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
-        if (m.what != H_FILE_LIST_RECEIVED || m.GetInt32("index") != kPartialListIndex) {
-            return false;
-        }
-        listing = m;
-        return true;
-    });
-    if (status != CliSession::Status::Ok || !listing) return false;
-    // Only the server's partial copy is worth asking about: a whole file of the same name is
-    // no resume, and whether and where to go on is the server's answer, not this listing's.
-    for (size_t i = 0; i < listing->CountValues("name"); ++i) {
-        if (listing->GetString("name", {}, i) == wireName + ".hpf") return true;
-    }
-    return false;
-}
-
 int CliCommands::Upload(CliSession& session, CliPrinter& printer)
 {
     const CliText text(m_encoding);
@@ -118,9 +90,9 @@ int CliCommands::Upload(CliSession& session, CliPrinter& printer)
     const std::string name = local.filename().string();
     const std::string wireName = text.Wire(name);
     std::vector<std::string> levels = CliPath::Levels(m_options.path);
-    const std::string folder = CliPath::ToRemote(levels, text);
-    const bool resume = RemoteHasPartial(session, folder, wireName);
-    if (CliInterrupt::Requested()) return 1;
+    // Whether the server holds a partial copy, and where it ends, is the server's answer: a
+    // resume record in its reply. A file of that name is no partial copy.
+    const bool resume = m_options.resume;
 
     levels.push_back(name);
     kit::Message request(MSG_FILE_PUT);

@@ -155,21 +155,11 @@ TEST_F(CliTransferTest, PutContinuesWhereTheServersCopyEnds)
     for (size_t i = 0; i < data.size(); ++i) data[i] = char('a' + i % 26);
     const fs::path file = local / "data.bin";
     WriteFile(file, data);
-    auto process = Run({TransferAddress(), "put", file.string(), "Uploads"});
+    auto process = Run({"--resume", TransferAddress(), "put", file.string(), "Uploads"});
     auto client = LogInThere();
     ASSERT_TRUE(client);
 
-    // The folder is looked at first: the server's partial copy is worth asking to go on with.
-    auto listing = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
-    ASSERT_TRUE(listing);
-    hl::Bytes entry;
-    hl::PutBytes(entry, std::string_view("HTftHTLC"));
-    hl::PutU32(entry, 400);
-    hl::PutU32(entry, 0);
-    hl::PutU32(entry, 12);
-    hl::PutBytes(entry, std::string_view("data.bin.hpf"));
-    ASSERT_TRUE(client->Send(F::Reply(listing->Id()).AddBytes(hl::FIELD_FOLDER_ENTRY, entry)));
-
+    // Asked to resume, the server says where its copy ends.
     auto request = client->ReadTransactionOfType(hl::TRAN_FILE_PUT);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Fields().Text(hl::FIELD_FILE_NAME), "data.bin");

@@ -55,7 +55,10 @@ protected:
     // One run of the terminal client against the demo server.
     CliProcess::Outcome Cli(std::vector<std::string> command)
     {
-        command.insert(command.begin(), "127.0.0.1:" + std::to_string(port));
+        // The address goes after the options.
+        auto at = command.begin();
+        while (at != command.end() && at->rfind("--", 0) == 0) ++at;
+        command.insert(at, "127.0.0.1:" + std::to_string(port));
         CliProcess process(root / ("cli" + std::to_string(runs++)), std::move(command));
         EXPECT_TRUE(process.Start());
         return process.Wait(std::chrono::seconds(30));
@@ -148,14 +151,21 @@ TEST_F(DemoServerTest, KeepsWhatClientsUploadAndPost)
     std::string bytes(200 * 1024, '\0');
     std::mt19937 random(3);
     for (char& b : bytes) b = char(random());
-    // The first half, as an upload that broke off leaves it, then the whole file: the client
-    // sees the partial file and resumes, so only the second half travels the second time.
+    // The first half, as an upload that broke off leaves it, then the whole file: asked to
+    // resume, the server says where its copy ends, so only the second half travels the second
+    // time. Without asking, a file of that name is the server's refusal.
     fs::create_directories(root / "half");
     fs::create_directories(root / "whole");
     std::ofstream(root / "half" / "Holiday.bin", std::ios::binary) << bytes.substr(0, 70000);
     std::ofstream(root / "whole" / "Holiday.bin", std::ios::binary) << bytes;
     Succeeds({"put", (root / "half" / "Holiday.bin").string(), "Uploads"});
-    Succeeds({"put", (root / "whole" / "Holiday.bin").string(), "Uploads"});
+    const CliProcess::Outcome refused =
+        Cli({"put", (root / "whole" / "Holiday.bin").string(), "Uploads"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Something named \"Holiday.bin\" is already there."),
+              std::string::npos)
+        << refused.err;
+    Succeeds({"--resume", "put", (root / "whole" / "Holiday.bin").string(), "Uploads"});
     const fs::path back = root / "back";
     fs::create_directories(back);
     Succeeds({"get", "Uploads/Holiday.bin", back.string()});
