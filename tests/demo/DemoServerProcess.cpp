@@ -44,7 +44,7 @@ bool DemoServerProcess::Start(const std::vector<std::string>& args)
 {
     std::vector<std::string> strings{
         (fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine-demo-server").string(), "--port-file",
-        (m_dir / "port").string()};
+        (m_dir / "port").string(), "--exit-with-parent"};
     strings.insert(strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : strings) argv.push_back(s.data());

@@ -26,7 +26,8 @@ public:
     DemoServerProcess(const DemoServerProcess&) = delete;
     DemoServerProcess& operator=(const DemoServerProcess&) = delete;
 
-    // Starts it with --port-file and these arguments.
+    // Starts it with --port-file, --exit-with-parent (a test that dies leaves no server
+    // behind) and these arguments.
     bool Start(const std::vector<std::string>& args = {});
     // The port once the server has written it; nullopt if it ends or the limit passes first.
     std::optional<uint16_t> WaitForPort(std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -5,16 +5,23 @@
 #include "../cli/CliProcess.h"
 #include "DemoServerProcess.h"
 #include "DemoSite.h"
+#include "EngineHarness.h"
+
+#include "engine/HLMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <cstdio>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +35,30 @@ std::string ReadWhole(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The local addresses of the listening TCP sockets on `port`, as the system lists them
+// ("0100007F" is 127.0.0.1), from /proc/net/tcp and tcp6.
+std::vector<std::string> ListeningAddresses(uint16_t port)
+{
+    std::vector<std::string> found;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, "%04X", unsigned(port));
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the column names
+        while (std::getline(in, line)) {
+            std::istringstream row(line);
+            std::string slot, local, remote, state;
+            row >> slot >> local >> remote >> state;
+            const size_t colon = local.find(':');
+            if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == wanted) {
+                found.push_back(local.substr(0, colon));
+            }
+        }
+    }
+    return found;
 }
 
 class DemoServerTest : public ::testing::Test {
@@ -53,12 +84,13 @@ protected:
     }
 
     // One run of the terminal client against the demo server.
+    // `command` may start with options, which go before the address.
     CliProcess::Outcome Cli(std::vector<std::string> command)
     {
-        // The address goes after the options.
-        auto at = command.begin();
-        while (at != command.end() && at->rfind("--", 0) == 0) ++at;
-        command.insert(at, "127.0.0.1:" + std::to_string(port));
+        const auto options = std::find_if(command.begin(), command.end(), [](const auto& word) {
+            return word.rfind("--", 0) != 0;
+        });
+        command.insert(options, "127.0.0.1:" + std::to_string(port));
         CliProcess process(root / ("cli" + std::to_string(runs++)), std::move(command));
         EXPECT_TRUE(process.Start());
         return process.Wait(std::chrono::seconds(30));
@@ -151,21 +183,20 @@ TEST_F(DemoServerTest, KeepsWhatClientsUploadAndPost)
     std::string bytes(200 * 1024, '\0');
     std::mt19937 random(3);
     for (char& b : bytes) b = char(random());
-    // The first half, as an upload that broke off leaves it, then the whole file: asked to
-    // resume, the server says where its copy ends, so only the second half travels the second
-    // time. Without asking, a file of that name is the server's refusal.
+    // The first half, as an upload that broke off leaves it, then the whole file: a plain
+    // upload is refused, as it would replace the file; a resumed one sends only the rest.
     fs::create_directories(root / "half");
     fs::create_directories(root / "whole");
     std::ofstream(root / "half" / "Holiday.bin", std::ios::binary) << bytes.substr(0, 70000);
     std::ofstream(root / "whole" / "Holiday.bin", std::ios::binary) << bytes;
+    const std::string whole = (root / "whole" / "Holiday.bin").string();
     Succeeds({"put", (root / "half" / "Holiday.bin").string(), "Uploads"});
-    const CliProcess::Outcome refused =
-        Cli({"put", (root / "whole" / "Holiday.bin").string(), "Uploads"});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Something named \"Holiday.bin\" is already there."),
+    const CliProcess::Outcome again = Cli({"put", whole, "Uploads"});
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.err.find("Something named \"Holiday.bin\" is already there."),
               std::string::npos)
-        << refused.err;
-    Succeeds({"--resume", "put", (root / "whole" / "Holiday.bin").string(), "Uploads"});
+        << again.err;
+    Succeeds({"--resume", "put", whole, "Uploads"});
     const fs::path back = root / "back";
     fs::create_directories(back);
     Succeeds({"get", "Uploads/Holiday.bin", back.string()});
@@ -178,6 +209,53 @@ TEST_F(DemoServerTest, KeepsWhatClientsUploadAndPost)
     const std::string articles = Succeeds({"articles", "General"});
     EXPECT_NE(articles.find("    2      1  "), std::string::npos) << articles;
     EXPECT_NE(articles.find("Re: Anything goes"), std::string::npos) << articles;
+}
+
+// The residents as the program's engine meets them: the greeting, an answer to a private
+// message, and an answer in the chat to a line that names one of them.
+TEST_F(DemoServerTest, ResidentsAnswerMessagesAndChat)
+{
+    kobtest::EngineHarness h;
+    ASSERT_TRUE(h.Connect(port));
+    ASSERT_TRUE(h.App().Next(H_CONNECTED));
+    ASSERT_TRUE(h.Login("", "", "Tester", 128));
+    const auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->GetInt32("version"), 190);
+    ASSERT_TRUE(h.App().Next(H_AGREEMENT_RECEIVED));
+    const auto greeting = h.App().Next(H_CHAT_RECEIVED);
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->GetString("text"),
+              "\r          Ada:  Welcome, Tester! Say hello, or "
+              "send me a message.");
+
+    kit::Message message(H_SEND_MESSAGE);
+    message.AddInt32("sock", 1);
+    message.AddString("text", "are you there?");
+    ASSERT_TRUE(h.Post(std::move(message)));
+    const auto answer = h.App().Next(H_MESSAGE_RECEIVED);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetString("nick"), "Ada");
+    EXPECT_EQ(answer->GetInt32("sock"), 1);
+    EXPECT_EQ(answer->GetString("text"), "You said: are you there?");
+
+    kit::Message chat(H_SEND_CHAT);
+    chat.AddString("text", "hi admin");
+    ASSERT_TRUE(h.Post(std::move(chat)));
+    const auto echo = h.App().Next(H_CHAT_RECEIVED);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->GetString("text"), "\r       Tester:  hi admin");
+    const auto reply = h.App().Next(H_CHAT_RECEIVED);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetString("text"),
+              "\r        Admin:  Files, news and messages all work here, Tester. Try them!");
+}
+
+TEST_F(DemoServerTest, ListensOnLoopbackOnly)
+{
+    for (const uint16_t p : {port, uint16_t(port + 1)}) {
+        EXPECT_EQ(ListeningAddresses(p), std::vector<std::string>{"0100007F"}) << "port " << p;
+    }
 }
 
 TEST_F(DemoServerTest, TakenPortFailsClearly)

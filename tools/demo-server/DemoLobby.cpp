@@ -2,7 +2,7 @@
 
 #include "DemoSession.h"
 
-#include "WireCodec.h"
+#include "engine/TransactionBuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +64,7 @@ std::shared_ptr<DemoSession> DemoLobby::Find(uint16_t sock) const
     return nullptr;
 }
 
-void DemoLobby::Broadcast(const kobtest::WireBuilder& transaction, const DemoSession* except)
+void DemoLobby::Broadcast(const hl::TransactionBuilder& transaction, const DemoSession* except)
 {
     for (const auto& s : Everyone()) {
         if (s.get() != except && s->LoggedIn()) s->Send(transaction);

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "WireCodec.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace hl {
+class TransactionBuilder;
+}
 
 namespace demo {
 
@@ -42,7 +44,7 @@ public:
     std::shared_ptr<DemoSession> Find(uint16_t sock) const;
 
     // Sends to every logged-in session but `except`.
-    void Broadcast(const kobtest::WireBuilder& transaction, const DemoSession* except = nullptr);
+    void Broadcast(const hl::TransactionBuilder& transaction, const DemoSession* except = nullptr);
     // A public chat line as servers lay it out: a line break, the nick right-aligned in 13
     // columns, a colon and two spaces, then the text.
     static std::string ChatLine(const std::string& nick, const std::string& text);

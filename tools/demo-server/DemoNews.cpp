@@ -1,5 +1,7 @@
 #include "DemoNews.h"
 
+#include "engine/HLProtocol.h"
+
 #include <algorithm>
 #include <set>
 
@@ -50,10 +52,14 @@ std::string DemoNews::PostFlat(const std::string& poster, const std::string& tex
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(when, sizeof when, "%b %d %H:%M", &local);
-    const std::string post =
+    std::string post =
         "From " + poster + " (" + when + "):\r\r" + text + "\r" + std::string(58, '_') + "\r";
+    // The news and each post travel in one field, whose length is 16 bits: the oldest part
+    // gives way.
+    post.resize(std::min(post.size(), hl::kMaxFieldData));
     std::lock_guard guard(m_lock);
     m_flat = post + m_flat;
+    m_flat.resize(std::min(m_flat.size(), hl::kMaxFieldData));
     return post;
 }
 

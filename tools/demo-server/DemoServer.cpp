@@ -1,5 +1,6 @@
 #include "DemoServer.h"
 
+#include "DemoConnection.h"
 #include "DemoSession.h"
 #include "DemoSite.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kForever{-1};
 constexpr std::chrono::milliseconds kRetryPause{100};
+// Free ports whose neighbour is free too are common; a few tries find a pair.
+constexpr int kPairTries = 50;
 
 }  // namespace
 
@@ -21,20 +24,33 @@ DemoServer::DemoServer(DemoSite& site) : m_site(site) {}
 
 bool DemoServer::Listen(uint16_t port)
 {
-    return m_ports.Start(true, port);
+    for (int attempt = 0; attempt < kPairTries; ++attempt) {
+        auto control = std::make_unique<kit::NetListener>();
+        auto transfer = std::make_unique<kit::NetListener>();
+        if (!control->Listen(kAddress, port)) return false;
+        const uint16_t taken = control->Port();
+        if (taken != 65535 && transfer->Listen(kAddress, uint16_t(taken + 1))) {
+            m_control = std::move(control);
+            m_transfer = std::move(transfer);
+            return true;
+        }
+        if (port != 0) return false;
+    }
+    return false;
 }
 
 void DemoServer::Run()
 {
     std::thread([this] { ServeTransfers(); }).detach();
     for (;;) {
-        auto connection = m_ports.Accept(kForever);
-        if (!connection) {
+        auto endpoint = m_control->Accept(kForever);
+        if (!endpoint) {
             // Out of descriptors or a similar passing trouble: try again shortly.
             std::this_thread::sleep_for(kRetryPause);
             continue;
         }
-        auto session = std::make_shared<DemoSession>(std::move(connection), m_site);
+        auto session = std::make_shared<DemoSession>(
+            std::make_unique<DemoConnection>(std::move(endpoint)), m_site);
         std::thread([session] { session->Run(); }).detach();
     }
 }
@@ -42,7 +58,7 @@ void DemoServer::Run()
 void DemoServer::ServeTransfers()
 {
     for (;;) {
-        std::shared_ptr<kit::NetEndpoint> peer = m_ports.AcceptTransfer(kForever);
+        std::shared_ptr<kit::NetEndpoint> peer = m_transfer->Accept(kForever);
         if (!peer) {
             std::this_thread::sleep_for(kRetryPause);
             continue;

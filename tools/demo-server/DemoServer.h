@@ -1,24 +1,27 @@
 #pragma once
 
-#include "FakeHotlineServer.h"
+#include "kit/NetListener.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace demo {
 
 struct DemoSite;
 
-// The demo server's two listening ports on loopback: the control port, whose clients each get
+// The demo server's two listening ports on 127.0.0.1: the control port, whose clients each get
 // a DemoSession on a thread of their own, and the transfer port (control port + 1). It runs
 // until the process ends; nothing it holds needs saving.
 class DemoServer {
 public:
+    static constexpr const char* kAddress = "127.0.0.1";
+
     explicit DemoServer(DemoSite& site);
 
     // Listens on `port` and port + 1, or on a free pair when `port` is 0. False when that
     // cannot be done.
     bool Listen(uint16_t port);
-    uint16_t Port() const { return m_ports.Port(); }
+    uint16_t Port() const { return m_control ? m_control->Port() : 0; }
 
     // Serves clients; does not return.
     [[noreturn]] void Run();
@@ -27,7 +30,8 @@ private:
     void ServeTransfers();
 
     DemoSite& m_site;
-    kobtest::FakeHotlineServer m_ports;
+    std::unique_ptr<kit::NetListener> m_control;
+    std::unique_ptr<kit::NetListener> m_transfer;
 };
 
 }  // namespace demo

@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 
 namespace demo {
-
-using kobtest::FakeHotlineConnection;
 
 namespace {
 
 constexpr uint16_t kServerVersion = 190;
+constexpr std::chrono::seconds kHandshakeLimit{10};
+// How long one read waits before the loop looks whether the connection is still open.
+constexpr std::chrono::seconds kReadPass{1};
 
 std::string Lower(std::string text)
 {
@@ -26,41 +28,35 @@ std::string Lower(std::string text)
 
 }  // namespace
 
-DemoSession::DemoSession(std::unique_ptr<FakeHotlineConnection> connection, DemoSite& site)
+DemoSession::DemoSession(std::unique_ptr<DemoConnection> connection, DemoSite& site)
     : m_connection(std::move(connection)), m_site(site)
 {
 }
 
 void DemoSession::Run()
 {
-    const auto handshake = m_connection->ReadHandshake();
-    if (!handshake || !std::equal(handshake->begin(), handshake->begin() + 8,
-                                  FakeHotlineConnection::kHandshakeRequest.begin())) {
-        return;
-    }
-    m_connection->AnswerHandshake();
+    if (!m_connection->Handshake(kHandshakeLimit)) return;
     m_sock = m_site.lobby.Join(shared_from_this());
     std::printf("client %u connected\n", unsigned(m_sock));
     while (m_connection->IsOpen()) {
-        if (auto t = m_connection->ReadTransaction(std::chrono::milliseconds(1000))) Handle(*t);
+        if (auto t = m_connection->Read(kReadPass)) Handle(*t);
     }
     m_site.lobby.Leave(this);
     if (m_loggedIn) {
-        m_site.lobby.Broadcast(FakeHotlineConnection::Unsolicited(hl::TRAN_USER_LEAVE)
-                                   .AddInt16(hl::FIELD_USER_ID, m_sock));
+        m_site.lobby.Broadcast(
+            DemoConnection::Unsolicited(hl::TRAN_USER_LEAVE).AddInt16(hl::FIELD_USER_ID, m_sock));
     }
     std::printf("client %u left\n", unsigned(m_sock));
 }
 
-bool DemoSession::Send(const kobtest::WireBuilder& transaction)
+bool DemoSession::Send(const hl::TransactionBuilder& transaction)
 {
-    std::lock_guard guard(m_sendLock);
     return m_connection->Send(transaction);
 }
 
 std::string DemoSession::Address()
 {
-    return m_connection->Endpoint().PeerAddress();
+    return m_connection->PeerAddress();
 }
 
 std::string DemoSession::Nick() const
@@ -75,14 +71,14 @@ uint16_t DemoSession::Icon() const
     return m_icon;
 }
 
-kobtest::WireBuilder DemoSession::Reply(const Transaction& t)
+hl::TransactionBuilder DemoSession::Reply(const Transaction& t)
 {
-    return FakeHotlineConnection::Reply(t.Id());
+    return DemoConnection::Reply(t.Id());
 }
 
 void DemoSession::Refuse(const Transaction& t, const std::string& text)
 {
-    Send(FakeHotlineConnection::Reply(t.Id(), 1).AddText(hl::FIELD_ERROR_TEXT, text));
+    Send(DemoConnection::Reply(t.Id(), 1).AddText(hl::FIELD_ERROR_TEXT, text));
 }
 
 void DemoSession::Answer(const Transaction& t, const std::string& refused)
@@ -96,70 +92,60 @@ void DemoSession::Answer(const Transaction& t, const std::string& refused)
 
 void DemoSession::Handle(const Transaction& t)
 {
-    const kobtest::WireFields fields = t.Fields();
+    const hl::FieldList fields = t.Fields();
     if (t.header.typeWord == hl::TYPEWORD_KOBALTRINE_MODE) {
         if (m_site.extended) {
-            Send(kobtest::WireBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
+            Send(hl::TransactionBuilder(hl::TYPEWORD_KOBALTRINE_MODE, t.Id()));
         } else {
-            Send(FakeHotlineConnection::Reply(t.Id(), 1));
+            Send(DemoConnection::Reply(t.Id(), 1));
         }
         return;
     }
     if (!m_loggedIn && t.Type() != hl::TRAN_LOGIN) return Refuse(t, "Log in first.");
-    switch (t.Type()) {
-        case hl::TRAN_LOGIN:
-            return Login(t, fields);
-        case hl::TRAN_USER_LIST:
-            return UserList(t);
-        case hl::TRAN_CHAT_SEND:
-            return Chat(t, fields);
-        case hl::TRAN_MESSAGE_SEND:
-            return Message(t, fields);
-        case hl::TRAN_USER_GET_INFO:
-            return UserInfo(t, fields);
-        case hl::TRAN_USER_CHANGE:
-            return Change(t, fields);
-        case hl::TRAN_USER_KICK:
-            return Refuse(t, "Nobody is disconnected from the demo server.");
-        case hl::TRAN_CHAT_CREATE:
-        case hl::TRAN_CHAT_INVITE:
-        case hl::TRAN_CHAT_JOIN:
-            return Refuse(t, "The demo server has no private chat rooms.");
-        case hl::TRAN_FILE_LIST:
-            return FileList(t, fields);
-        case hl::TRAN_FILE_GET:
-            return FileGet(t, fields);
-        case hl::TRAN_FILE_PUT:
-            return FilePut(t, fields);
-        case hl::TRAN_FILE_INFO:
-            return FileInfo(t, fields);
-        case hl::TRAN_MAKE_FOLDER:
-        case hl::TRAN_FILE_DELETE:
-        case hl::TRAN_FILE_MOVE:
-            return FileChange(t, fields);
-        case hl::TRAN_NEWS_GET_FILE:
-            return FlatNews(t);
-        case hl::TRAN_NEWS_POST:
-            return PostFlatNews(t, fields);
-        case hl::TRAN_NEWS_DIR_LIST:
-            return NewsList(t, fields);
-        case hl::TRAN_NEWS_CATEGORY:
-            return NewsArticles(t, fields);
-        case hl::TRAN_NEWS_GET_ARTICLE:
-            return NewsArticle(t, fields);
-        case hl::TRAN_NEWS_POST_THREAD:
-            return NewsPost(t, fields);
-        case hl::TRAN_NEWS_DELETE_THREAD:
-        case hl::TRAN_NEWS_DELETE_CATEGORY:
-        case hl::TRAN_NEWS_CREATE_FOLDER:
-        case hl::TRAN_NEWS_CREATE_CATEGORY:
-            return NewsChange(t, fields);
-        default:
-            return Refuse(t, "The demo server does not do that.");
-    }
+    using Handler = void (DemoSession::*)(const Transaction&, const hl::FieldList&);
+    static const std::map<uint16_t, Handler> kHandlers = {
+        {hl::TRAN_LOGIN, &DemoSession::Login},
+        {hl::TRAN_USER_LIST, &DemoSession::UserList},
+        {hl::TRAN_CHAT_SEND, &DemoSession::Chat},
+        {hl::TRAN_MESSAGE_SEND, &DemoSession::Message},
+        {hl::TRAN_USER_GET_INFO, &DemoSession::UserInfo},
+        {hl::TRAN_USER_CHANGE, &DemoSession::Change},
+        {hl::TRAN_USER_KICK, &DemoSession::Unavailable},
+        {hl::TRAN_CHAT_CREATE, &DemoSession::Unavailable},
+        {hl::TRAN_CHAT_INVITE, &DemoSession::Unavailable},
+        {hl::TRAN_CHAT_JOIN, &DemoSession::Unavailable},
+        {hl::TRAN_FILE_LIST, &DemoSession::FileList},
+        {hl::TRAN_FILE_GET, &DemoSession::FileGet},
+        {hl::TRAN_FILE_PUT, &DemoSession::FilePut},
+        {hl::TRAN_FILE_INFO, &DemoSession::FileInfo},
+        {hl::TRAN_MAKE_FOLDER, &DemoSession::FileChange},
+        {hl::TRAN_FILE_DELETE, &DemoSession::FileChange},
+        {hl::TRAN_FILE_MOVE, &DemoSession::FileChange},
+        {hl::TRAN_NEWS_GET_FILE, &DemoSession::FlatNews},
+        {hl::TRAN_NEWS_POST, &DemoSession::PostFlatNews},
+        {hl::TRAN_NEWS_DIR_LIST, &DemoSession::NewsList},
+        {hl::TRAN_NEWS_CATEGORY, &DemoSession::NewsArticles},
+        {hl::TRAN_NEWS_GET_ARTICLE, &DemoSession::NewsArticle},
+        {hl::TRAN_NEWS_POST_THREAD, &DemoSession::NewsPost},
+        {hl::TRAN_NEWS_DELETE_THREAD, &DemoSession::NewsChange},
+        {hl::TRAN_NEWS_DELETE_CATEGORY, &DemoSession::NewsChange},
+        {hl::TRAN_NEWS_CREATE_FOLDER, &DemoSession::NewsChange},
+        {hl::TRAN_NEWS_CREATE_CATEGORY, &DemoSession::NewsChange},
+    };
+    const auto handler = kHandlers.find(t.Type());
+    if (handler == kHandlers.end()) return Refuse(t, "The demo server does not do that.");
+    (this->*handler->second)(t, fields);
 }
 
-void DemoSession::Login(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::Unavailable(const Transaction& t, const hl::FieldList&)
+{
+    if (t.Type() == hl::TRAN_USER_KICK) {
+        return Refuse(t, "Nobody is disconnected from the demo server.");
+    }
+    Refuse(t, "The demo server has no private chat rooms.");
+}
+
+void DemoSession::Login(const Transaction& t, const hl::FieldList& fields)
 {
     if (m_loggedIn) return Refuse(t, "You are logged in already.");
     {
@@ -172,51 +158,50 @@ void DemoSession::Login(const Transaction& t, const kobtest::WireFields& fields)
     Send(Reply(t)
              .AddInt16(hl::FIELD_VERSION, kServerVersion)
              .AddText(hl::FIELD_SERVER_NAME, m_site.name));
-    Send(FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT)
-             .AddText(hl::FIELD_DATA, m_site.agreement));
+    Send(DemoConnection::Unsolicited(hl::TRAN_AGREEMENT).AddText(hl::FIELD_DATA, m_site.agreement));
     m_loggedIn = true;
     const std::string nick = Nick();
     std::printf("client %u logged in as %s\n", unsigned(m_sock), nick.c_str());
     m_site.lobby.Broadcast(Announcement(), this);
     const auto& ada = m_site.lobby.Residents().front();
     m_site.lobby.Broadcast(
-        FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+        DemoConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
             .AddText(hl::FIELD_DATA, DemoLobby::ChatLine(ada.nick, "Welcome, " + nick +
                                                                        "! Say hello, or send "
                                                                        "me a message.")));
 }
 
-kobtest::WireBuilder DemoSession::Announcement() const
+hl::TransactionBuilder DemoSession::Announcement() const
 {
-    return FakeHotlineConnection::Unsolicited(hl::TRAN_USER_CHANGED)
+    return DemoConnection::Unsolicited(hl::TRAN_USER_CHANGED)
         .AddInt16(hl::FIELD_USER_ID, m_sock)
         .AddInt16(hl::FIELD_ICON, Icon())
         .AddInt16(hl::FIELD_USER_FLAGS, 0)
         .AddText(hl::FIELD_NICK, Nick());
 }
 
-void DemoSession::UserList(const Transaction& t)
+void DemoSession::UserList(const Transaction& t, const hl::FieldList&)
 {
     auto reply = Reply(t);
     for (const auto& r : m_site.lobby.Residents()) {
         reply.AddBytes(hl::FIELD_USER_ENTRY,
-                       FakeHotlineConnection::UserEntry(r.sock, r.icon, r.flags, r.nick));
+                       DemoConnection::UserEntry(r.sock, r.icon, r.flags, r.nick));
     }
     for (const auto& s : m_site.lobby.Everyone()) {
         if (!s->LoggedIn()) continue;
         reply.AddBytes(hl::FIELD_USER_ENTRY,
-                       FakeHotlineConnection::UserEntry(s->Sock(), s->Icon(), 0, s->Nick()));
+                       DemoConnection::UserEntry(s->Sock(), s->Icon(), 0, s->Nick()));
     }
     Send(reply);
 }
 
-void DemoSession::Chat(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::Chat(const Transaction& t, const hl::FieldList& fields)
 {
     if (fields.Integer(hl::FIELD_CHAT_REF, 0) != 0) {
         return Refuse(t, "The demo server has no private chat rooms.");
     }
     const std::string text = fields.Text(hl::FIELD_DATA);
-    m_site.lobby.Broadcast(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+    m_site.lobby.Broadcast(DemoConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                .AddText(hl::FIELD_DATA, DemoLobby::ChatLine(Nick(), text)));
     ResidentsAnswerChat(text);
 }
@@ -244,17 +229,17 @@ void DemoSession::ResidentsAnswerChat(const std::string& text)
     } else {
         answer = "Hello, " + Nick() + ". Double-click my name to send me a message.";
     }
-    m_site.lobby.Broadcast(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+    m_site.lobby.Broadcast(DemoConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                .AddText(hl::FIELD_DATA, DemoLobby::ChatLine(who->nick, answer)));
 }
 
-void DemoSession::Message(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::Message(const Transaction& t, const hl::FieldList& fields)
 {
     const auto to = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
     const std::string text = fields.Text(hl::FIELD_DATA);
     if (const DemoLobby::Resident* r = m_site.lobby.FindResident(to)) {
         Send(Reply(t));
-        Send(FakeHotlineConnection::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
+        Send(DemoConnection::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
                  .AddInt16(hl::FIELD_USER_ID, r->sock)
                  .AddText(hl::FIELD_NICK, r->nick)
                  .AddText(hl::FIELD_DATA, r->answer(Nick(), text)));
@@ -263,13 +248,13 @@ void DemoSession::Message(const Transaction& t, const kobtest::WireFields& field
     const auto other = m_site.lobby.Find(to);
     if (!other) return Refuse(t, "That user has left.");
     Send(Reply(t));
-    other->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
+    other->Send(DemoConnection::Unsolicited(hl::TRAN_MESSAGE_RECEIVED)
                     .AddInt16(hl::FIELD_USER_ID, m_sock)
                     .AddText(hl::FIELD_NICK, Nick())
                     .AddText(hl::FIELD_DATA, text));
 }
 
-void DemoSession::UserInfo(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::UserInfo(const Transaction& t, const hl::FieldList& fields)
 {
     const auto who = uint16_t(fields.Integer(hl::FIELD_USER_ID, 0));
     if (const DemoLobby::Resident* r = m_site.lobby.FindResident(who)) {
@@ -283,7 +268,7 @@ void DemoSession::UserInfo(const Transaction& t, const kobtest::WireFields& fiel
     Send(Reply(t).AddText(hl::FIELD_NICK, other->Nick()).AddText(hl::FIELD_DATA, info));
 }
 
-void DemoSession::Change(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::Change(const Transaction& t, const hl::FieldList& fields)
 {
     {
         std::lock_guard guard(m_stateLock);

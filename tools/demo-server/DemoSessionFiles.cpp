@@ -18,7 +18,7 @@ constexpr const char* kDamagedPath = "The path of the request is damaged.";
 
 }  // namespace
 
-void DemoSession::FileList(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::FileList(const Transaction& t, const hl::FieldList& fields)
 {
     const auto folder = wire::Levels(fields, hl::FIELD_FILE_PATH);
     if (!folder) return Refuse(t, kDamagedPath);
@@ -31,7 +31,7 @@ void DemoSession::FileList(const Transaction& t, const kobtest::WireFields& fiel
     Send(reply);
 }
 
-void DemoSession::FileGet(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::FileGet(const Transaction& t, const hl::FieldList& fields)
 {
     const auto folder = wire::Levels(fields, hl::FIELD_FILE_PATH);
     if (!folder) return Refuse(t, kDamagedPath);
@@ -40,7 +40,7 @@ void DemoSession::FileGet(const Transaction& t, const kobtest::WireFields& field
     if (!file) return Refuse(t, "There is no file named \"" + name + "\" there.");
     if (!file->data) return Refuse(t, "The demo server sends files, not whole folders.");
     uint32_t offset = 0;
-    if (const kobtest::WireField* resume = fields.Find(hl::FIELD_RESUME_DATA)) {
+    if (const hl::Field* resume = fields.Find(hl::FIELD_RESUME_DATA)) {
         offset = wire::ResumeOffset(resume->data);
     }
     const uint32_t size = uint32_t(file->data->size());
@@ -53,7 +53,7 @@ void DemoSession::FileGet(const Transaction& t, const kobtest::WireFields& field
              .AddInt32(hl::FIELD_FILE_SIZE, size));
 }
 
-void DemoSession::FilePut(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::FilePut(const Transaction& t, const hl::FieldList& fields)
 {
     const auto folder = wire::Levels(fields, hl::FIELD_FILE_PATH);
     if (!folder) return Refuse(t, kDamagedPath);
@@ -73,7 +73,7 @@ void DemoSession::FilePut(const Transaction& t, const kobtest::WireFields& field
     Send(reply);
 }
 
-void DemoSession::FileInfo(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::FileInfo(const Transaction& t, const hl::FieldList& fields)
 {
     const auto folder = wire::Levels(fields, hl::FIELD_FILE_PATH);
     if (!folder) return Refuse(t, kDamagedPath);
@@ -102,7 +102,7 @@ void DemoSession::FileInfo(const Transaction& t, const kobtest::WireFields& fiel
              .AddText(hl::FIELD_FILE_COMMENT, file->comment));
 }
 
-void DemoSession::FileChange(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::FileChange(const Transaction& t, const hl::FieldList& fields)
 {
     const auto folder = wire::Levels(fields, hl::FIELD_FILE_PATH);
     if (!folder) return Refuse(t, kDamagedPath);

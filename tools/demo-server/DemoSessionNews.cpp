@@ -24,22 +24,22 @@ constexpr const char* kDamagedPath = "The news path of the request is damaged.";
 
 }  // namespace
 
-void DemoSession::FlatNews(const Transaction& t)
+void DemoSession::FlatNews(const Transaction& t, const hl::FieldList&)
 {
     Send(Reply(t).AddText(hl::FIELD_DATA, m_site.news.Flat()));
 }
 
-void DemoSession::PostFlatNews(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::PostFlatNews(const Transaction& t, const hl::FieldList& fields)
 {
     const std::string text = fields.Text(hl::FIELD_DATA);
     if (text.empty()) return Refuse(t, "There is nothing to post.");
     const std::string post = m_site.news.PostFlat(Nick(), text);
     Send(Reply(t));
-    m_site.lobby.Broadcast(kobtest::FakeHotlineConnection::Unsolicited(hl::TRAN_NEWS_POSTED)
-                               .AddText(hl::FIELD_DATA, post));
+    m_site.lobby.Broadcast(
+        DemoConnection::Unsolicited(hl::TRAN_NEWS_POSTED).AddText(hl::FIELD_DATA, post));
 }
 
-void DemoSession::NewsList(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::NewsList(const Transaction& t, const hl::FieldList& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -50,7 +50,7 @@ void DemoSession::NewsList(const Transaction& t, const kobtest::WireFields& fiel
     Send(reply);
 }
 
-void DemoSession::NewsArticles(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::NewsArticles(const Transaction& t, const hl::FieldList& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -59,7 +59,7 @@ void DemoSession::NewsArticles(const Transaction& t, const kobtest::WireFields& 
     Send(Reply(t).AddBytes(kFieldArticleList, wire::ArticleList(*articles)));
 }
 
-void DemoSession::NewsArticle(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::NewsArticle(const Transaction& t, const hl::FieldList& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -78,7 +78,7 @@ void DemoSession::NewsArticle(const Transaction& t, const kobtest::WireFields& f
              .AddText(hl::FIELD_ARTICLE_DATA, a.text));
 }
 
-void DemoSession::NewsPost(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::NewsPost(const Transaction& t, const hl::FieldList& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);
@@ -89,7 +89,7 @@ void DemoSession::NewsPost(const Transaction& t, const kobtest::WireFields& fiel
     Answer(t, m_site.news.Post(*path, fields.Integer(hl::FIELD_ARTICLE_ID, 0), article));
 }
 
-void DemoSession::NewsChange(const Transaction& t, const kobtest::WireFields& fields)
+void DemoSession::NewsChange(const Transaction& t, const hl::FieldList& fields)
 {
     const auto path = wire::Levels(fields, hl::FIELD_NEWS_PATH);
     if (!path) return Refuse(t, kDamagedPath);

@@ -147,9 +147,9 @@ std::string ObjectHead(const DemoFileTree::File& file, uint32_t dataLength)
     return AsString(out);
 }
 
-std::optional<std::vector<std::string>> Levels(const kobtest::WireFields& fields, uint16_t id)
+std::optional<std::vector<std::string>> Levels(const hl::FieldList& fields, uint16_t id)
 {
-    const kobtest::WireField* field = fields.Find(id);
+    const hl::Field* field = fields.Find(id);
     if (!field) return std::vector<std::string>{};
     return hl::DecodePathData(field->data);
 }

@@ -6,8 +6,8 @@
 #include "DemoFileTree.h"
 #include "DemoNews.h"
 
-#include "WireCodec.h"
 #include "engine/ByteOrder.h"
+#include "engine/FieldList.h"
 
 #include <cstdint>
 #include <ctime>
@@ -41,6 +41,6 @@ uint32_t ResumeOffset(std::span<const uint8_t> record);
 std::string ObjectHead(const DemoFileTree::File& file, uint32_t dataLength);
 
 // The levels of the path field `id`: empty when there is none, nullopt when it is damaged.
-std::optional<std::vector<std::string>> Levels(const kobtest::WireFields& fields, uint16_t id);
+std::optional<std::vector<std::string>> Levels(const hl::FieldList& fields, uint16_t id);
 
 }  // namespace demo::wire
