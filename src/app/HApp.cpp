@@ -251,6 +251,7 @@ void HApp::MessageReceived(const kit::Message& message)
         case appmsg::kChatInput: {
             kit::Message chat(H_SEND_CHAT);
             chat.AddString("text", message.GetString("text"));
+            if (message.GetBool("emote")) chat.AddBool("emote", true);
             ForwardToEngineIfConnected(chat);
             break;
         }

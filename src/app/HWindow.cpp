@@ -404,6 +404,13 @@ void HWindow::MessageReceived(const kit::Message& message)
 void HWindow::ReceiveChat(const kit::Message& message)
 {
     const std::string text = ChatUtils::FromWire(m_app.Prefs(), message.GetString("text"));
+    if (message.GetBool("emote")) {
+        std::string nick = ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick"));
+        uint32_t icon = 0;
+        if (nick.empty()) FindUser(uint16_t(message.GetInt32("sock")), &icon, &nick);
+        InsertChatMessage(ChatUtils::ActionLine(nick, text));
+        return;
+    }
     for (const std::string& line : ChatLogView::SplitChatLines(text)) InsertChatMessage(line);
 }
 
@@ -563,12 +570,14 @@ void HWindow::OpenConversation(const kit::Message& message)
 
 void HWindow::SendChat()
 {
-    const QString typed = m_input->toPlainText();
+    QString typed = m_input->toPlainText();
     if (typed.isEmpty() || !m_app.IsConnected()) return;
+    const bool emote = ChatUtils::TakeEmote(typed);
     const std::string text = ChatUtils::ToWire(m_app.Prefs(), typed);
     if (text.empty()) return;
     kit::Message chat(kChatInput);
     chat.AddString("text", text);
+    if (emote) chat.AddBool("emote", true);
     m_app.Messenger().SendMessage(chat);
     m_input->clear();
 }

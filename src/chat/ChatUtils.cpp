@@ -137,3 +137,19 @@ QPushButton* ChatUtils::CloseButton(QWidget& window)
     QObject::connect(close, &QPushButton::clicked, &window, &QWidget::close);
     return close;
 }
+
+bool ChatUtils::TakeEmote(QString& text)
+{
+    static const QString kPrefix = QStringLiteral("/me ");
+    if (!text.startsWith(kPrefix) || text.size() == kPrefix.size()) return false;
+    text.remove(0, kPrefix.size());
+    return true;
+}
+
+std::string ChatUtils::ActionLine(const std::string& nick, const std::string& text)
+{
+    const size_t start = text.find_first_not_of('\n');
+    const std::string body = start == std::string::npos ? std::string() : text.substr(start);
+    if (body.starts_with("*** ")) return "\n" + body;
+    return "\n*** " + nick + " " + body;
+}

@@ -139,7 +139,10 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return 0;
         case Command::Chat: {
             kit::Message chat(H_SEND_CHAT);
-            chat.AddString("text", text.Wire(m_options.text));
+            // "/me waves" is an action line, as in the windows.
+            const bool emote = m_options.text.starts_with("/me ") && m_options.text.size() > 4;
+            chat.AddString("text", text.Wire(emote ? m_options.text.substr(4) : m_options.text));
+            if (emote) chat.AddBool("emote", true);
             return PostAndConfirm(session, std::move(chat));
         }
         case Command::Msg: {

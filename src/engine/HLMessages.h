@@ -12,7 +12,7 @@
 
 constexpr uint32_t H_CONNECT = 0x101;                // "address" string, "port" int16
 constexpr uint32_t H_LOGIN = 0x104;                  // "login", "password", "nick", "icon" int32
-constexpr uint32_t H_SEND_CHAT = 0x109;              // "text"
+constexpr uint32_t H_SEND_CHAT = 0x109;              // "text", "emote" bool
 constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // "path", "index" int32 (absent: 0)
 constexpr uint32_t H_SEND_MESSAGE = 0x112;           // "sock" int32, "text"
 constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // "text", "pcref" int32
@@ -50,10 +50,12 @@ constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
 
 // --- Events the engine posts ---
 // To the application unless marked otherwise. H_SEND_CHAT (0x109) also comes back as an event:
-// a message from the server itself ("text").
+// a message from the server itself ("text"; "broadcast" true for a broadcast to everyone).
 
-constexpr uint32_t H_CONNECTED = 0x103;              // none
-constexpr uint32_t H_CHAT_RECEIVED = 0x105;          // "text"
+constexpr uint32_t H_CONNECTED = 0x103;  // none
+// "text"; an action line also has "emote" true and, when the server names the sender, "sock"
+// int32 and "nick" (wire bytes)
+constexpr uint32_t H_CHAT_RECEIVED = 0x105;
 constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // "text", "nick", "sock" int32
 constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // "text", "pcref" int32
 constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // "text"
@@ -96,6 +98,10 @@ constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
 // first): "nick" the inviter's name (wire encoding, as received), "sock" int32 the inviter's
 // id, "pcref" int32 the chat. Answer with H_PRVCHAT_JOIN or H_PRVCHAT_DECLINE ("pcref").
 constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
+
+// The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
+// the user may do everything.
+constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");
 
 // Main window: empty the user list.
 constexpr uint32_t MSG_REMOVE_ALL_USERS = kit::FourCC("MREA");

@@ -87,7 +87,9 @@ constexpr uint16_t FIELD_LOGIN = 105;     // complemented bytes
 constexpr uint16_t FIELD_PASSWORD = 106;  // complemented bytes
 constexpr uint16_t FIELD_TRANSFER_REF = 107;
 constexpr uint16_t FIELD_TRANSFER_SIZE = 108;
-constexpr uint16_t FIELD_USER_FLAGS = 112;  // the "color"
+constexpr uint16_t FIELD_CHAT_OPTIONS = 109;
+constexpr uint16_t FIELD_USER_ACCESS = 110;  // 64 access bits, see AccessBits
+constexpr uint16_t FIELD_USER_FLAGS = 112;   // the "color"
 constexpr uint16_t FIELD_OPTIONS = 113;
 constexpr uint16_t FIELD_CHAT_REF = 114;  // the "pcref"
 constexpr uint16_t FIELD_CHAT_TOPIC = 115;
@@ -120,6 +122,15 @@ constexpr uint16_t FIELD_ARTICLE_FLAGS = 334;
 
 // Option value of a disconnect request that also bans the user.
 constexpr uint16_t kKickOptionBan = 1;
+
+// Chat option (field 109) of an action line ("*** NICK waves").
+constexpr uint16_t kChatOptionEmote = 1;
+
+// User flags (field 112 and user entries).
+constexpr uint16_t kUserFlagAway = 1 << 0;
+constexpr uint16_t kUserFlagAdmin = 1 << 1;
+constexpr uint16_t kUserFlagRefusesMessages = 1 << 2;
+constexpr uint16_t kUserFlagRefusesChat = 1 << 3;
 
 // News item types of a folder-list entry.
 constexpr uint16_t kNewsBundle = 2;

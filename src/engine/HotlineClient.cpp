@@ -67,7 +67,8 @@ void HotlineClient::MessageReceived(const kit::Message& message)
             OnLoginCommand(message);
             break;
         case H_SEND_CHAT:
-            if (message.HasField("text")) SendChat(message.GetString("text"));
+            if (message.HasField("text"))
+                SendChat(message.GetString("text"), message.GetBool("emote"));
             break;
         case H_FILE_LIST_REQUEST:
             SendFileList(message.GetString("path"), message.GetInt32("index", 0));

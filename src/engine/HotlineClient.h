@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AccessBits.h"
 #include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
 #include "engine/HLTask.h"
@@ -45,7 +46,8 @@ class NetEndpoint;
 //     H_DELETE_FILE, H_MOVE_FILE, 'FGFM' / 'FPFM' ('MDOT' / 'MUPT' to the transfer list)
 //   news: H_NEWS_FILE_REQUEST, H_POST_NEWS, H_NEWS_DIR_REQUEST, H_NEWS_CATEGORY_REQUEST,
 //     H_NEWS_ARTICLE_REQUEST, H_POST_THREAD, H_NEWS_CREATE_..., H_NEWS_DELETE_...
-//   private chat: H_PRVCHAT_CREATE (joins at once), H_PRVCHAT_JOIN / _DECLINE (answers to
+//   private chat: H_PRVCHAT_CREATE (the reply opens the room, no join), H_PRVCHAT_JOIN / _DECLINE
+//   (answers to
 //     'EINV'), H_PRVCHAT_INVITE, H_SEND_PRVCHAT, H_PRVCHAT_SET_TOPIC, H_PRVCHAT_LEAVE
 //   engine.Close() or post H_DISCONNECT
 //
@@ -107,6 +109,9 @@ public:
     std::string ServerName() const;
     std::string ServerAddress() const;
     uint16_t ServerPort() const;
+    // The access bits the server sent (354) on this connection; nullopt when it sent none, and
+    // then nothing is to be taken away.
+    std::optional<AccessBits> Access() const;
 
     // The pending-task list: requests that wait for their reply (under the list lock). It is
     // emptied at each connect, since the transaction ids start again at 1.
@@ -231,6 +236,9 @@ private:
     std::vector<std::string> ReplyErrorTexts() const;
     void ReceiveServerVersion();
     void ReceiveKobaltrineMode();
+    // 354: the user's access bits; 355: a broadcast, shown as an administrator message.
+    void ReceiveSelfInfo();
+    void ReceiveBroadcast();
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
     // The transaction now in the receive buffer, without the spare bytes.
     std::span<const uint8_t> Transaction() const;
@@ -238,7 +246,8 @@ private:
 
     // --- Users, chat and messages (HotlineClientUsers.cpp) ---
     void SendGetUsersList();
-    void SendChat(std::string_view text);
+    // emote: an action line, sent with chat option 1.
+    void SendChat(std::string_view text, bool emote = false);
     void SendMessage(uint32_t sock, std::string_view text);
     void SendUserGetInfo(uint32_t sock);
     void SendUserChange(const std::string& nick, uint16_t icon);
@@ -315,9 +324,10 @@ private:
     void SendChatChat(uint32_t pcref, std::string_view text);
     void SendPrvChatTopicChange(std::string_view text, uint32_t pcref);
     void AddPrvChat(uint32_t pcref, uint32_t task);
-    // asReply: the answer to our own create request, which joins the new chat at once;
-    // otherwise an invitation from another user.
+    // asReply: the answer to our own create request (ReceiveChatCreated); otherwise an
+    // invitation from another user.
     void ReceiveChatInvite(bool asReply);
+    void ReceiveChatCreated();
     void ReceivePrvChatUserList();
     void ReceiveChatUserChange();
     void ReceiveChatUserLeave();
@@ -346,6 +356,8 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_receiveRunning{false};
     std::atomic<bool> m_kobaltrineMode{false};
+    std::atomic<bool> m_hasAccess{false};
+    std::atomic<uint64_t> m_access{0};
     std::atomic<uint32_t> m_loginId{0};
     std::atomic<uint32_t> m_modeRequestId{0};
     std::atomic<uint32_t> m_transactionCounter{1};

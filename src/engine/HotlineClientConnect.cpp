@@ -60,6 +60,7 @@ void HotlineClient::OnConnectCommand(const kit::Message& message)
     }
     // Ids start again at 1, so nothing that waits from the last connection may catch a reply.
     ClearPendingLists();
+    m_hasAccess = false;  // each server says again what the user may do
     {
         // A fresh endpoint for every connection, in place before the thread starts, so that a
         // Close from any thread can cut the connect short.

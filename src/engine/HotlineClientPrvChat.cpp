@@ -14,6 +14,7 @@
 #include "store/HPrefs.h"
 
 #include <algorithm>
+#include <vector>
 
 // --- Requests ---
 
@@ -21,7 +22,7 @@ void HotlineClient::SendChatCreate(uint32_t sock)
 {
     const uint32_t id = NextTransactionId();
     AddTaskList(id, TASK_PRVCHAT_CREATE);
-    SendData(hl::BuildChatCreate(id, sock));
+    SendData(hl::BuildChatCreate(id, uint16_t(sock)));
 }
 
 void HotlineClient::AddPrvChat(uint32_t pcref, uint32_t task)
@@ -44,7 +45,7 @@ void HotlineClient::SendChatJoin(uint32_t pcref)
 
 void HotlineClient::SendChatInvite(uint32_t pcref, uint32_t sock)
 {
-    SendData(hl::BuildChatInvite(NextTransactionId(), pcref, sock));
+    SendData(hl::BuildChatInvite(NextTransactionId(), pcref, uint16_t(sock)));
 }
 
 void HotlineClient::SendDeclineChat(uint32_t pcref)
@@ -93,11 +94,7 @@ void HotlineClient::ReceiveChatInvite(bool asReply)
                 break;
         }
     });
-    if (asReply) {
-        // Our own new room: straight in. A reply that names no room has nothing to join.
-        if (pcref != 0) SendChatJoin(pcref);
-        return;
-    }
+    if (asReply) return ReceiveChatCreated();
     if (m_prefs.GetBool("refusechat")) {
         SendDeclineChat(pcref);
         return;
@@ -108,6 +105,44 @@ void HotlineClient::ReceiveChatInvite(bool asReply)
     invitation.AddInt32("sock", int32_t(sock));
     invitation.AddInt32("pcref", int32_t(pcref));
     PostToApplication(std::move(invitation));
+}
+
+void HotlineClient::ReceiveChatCreated()
+{
+    // The creator is a member as soon as the room exists, so no join follows (servers refuse
+    // one with "You were not invited to this chat."). The room opens with the users the reply
+    // names, the creator first; each 103 starts the next one.
+    struct Member {
+        uint16_t sock = 0, icon = 0, color = 0;
+        std::string nick;
+    };
+    std::vector<Member> members;
+    uint32_t pcref = 0;
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
+        if (field.id == hl::FIELD_CHAT_REF) {
+            pcref = field.Integer();
+            return;
+        }
+        if (field.id == hl::FIELD_USER_ID) members.emplace_back().sock = uint16_t(field.Integer());
+        if (members.empty()) return;
+        if (field.id == hl::FIELD_ICON) members.back().icon = uint16_t(field.Integer());
+        if (field.id == hl::FIELD_USER_FLAGS) members.back().color = uint16_t(field.Integer());
+        if (field.id == hl::FIELD_NICK) members.back().nick = hl::KeepNick(field.Text());
+    });
+    if (pcref == 0) return;  // a reply that names no room has nothing to open
+    kit::Message joined(H_PRVCHAT_JOINED);
+    joined.AddInt32("pcref", int32_t(pcref));
+    PostToApplication(std::move(joined));
+    kit::Message list(H_PRVCHAT_USER_LIST);
+    if (members.empty()) list.AddInt32("pcref", int32_t(pcref));
+    for (const Member& member : members) {
+        list.AddInt32("pcref", int32_t(pcref));
+        list.AddInt16("sock", int16_t(member.sock));
+        list.AddInt16("icon", int16_t(member.icon));
+        list.AddInt16("color", int16_t(member.color));
+        list.AddString("nick", member.nick);
+    }
+    PostToApplication(std::move(list));
 }
 
 void HotlineClient::ReceivePrvChatUserList()

@@ -195,8 +195,14 @@ void HotlineClient::Fook_Hx_Fun()
         case RX_KOBALTRINE_MODE:
             ReceiveKobaltrineMode();
             break;
+        case RX_SELF_INFO:
+            ReceiveSelfInfo();
+            break;
+        case RX_BROADCAST:
+            ReceiveBroadcast();
+            break;
         default:
-            // Self information, broadcasts and anything unknown: read and dropped.
+            // Anything unknown: read and dropped.
             break;
     }
     hx_reset();

@@ -22,16 +22,16 @@ void HotlineClient::SendGetUsersList()
     UpdateTask(id, 5);
 }
 
-void HotlineClient::SendChat(std::string_view text)
+void HotlineClient::SendChat(std::string_view text, bool emote)
 {
-    const auto request = hl::BuildChat(NextTransactionId(), text);
+    const uint32_t id = NextTransactionId();
+    const auto request = emote ? hl::BuildEmote(id, text) : hl::BuildChat(id, text);
     if (!request) return ReportUnsendable("The chat text");
     SendData(*request);
 }
 
 void HotlineClient::SendMessage(uint32_t sock, std::string_view text)
 {
-    // The one request that carries the user id in 2 bytes.
     const auto request = hl::BuildMessage(NextTransactionId(), uint16_t(sock), text);
     if (!request) return ReportUnsendable("The message");
     SendData(*request);
@@ -43,7 +43,7 @@ void HotlineClient::SendUserGetInfo(uint32_t sock)
     AddTask("Getting user infomation ...", id, kEngineTaskType);
     AddTaskList(id, TASK_USER_INFO);
     UpdateTask(id, 5);
-    SendData(hl::BuildUserGetInfo(id, sock));
+    SendData(hl::BuildUserGetInfo(id, uint16_t(sock)));
 }
 
 void HotlineClient::SendUserChange(const std::string& nick, uint16_t icon)
@@ -59,12 +59,12 @@ void HotlineClient::SendUserChange(const std::string& nick, uint16_t icon)
 
 void HotlineClient::SendUserKick(uint32_t sock)
 {
-    SendData(hl::BuildUserKick(NextTransactionId(), sock));
+    SendData(hl::BuildUserKick(NextTransactionId(), uint16_t(sock)));
 }
 
 void HotlineClient::SendUserKickBan(uint32_t sock)
 {
-    SendData(hl::BuildUserKickBan(NextTransactionId(), sock));
+    SendData(hl::BuildUserKickBan(NextTransactionId(), uint16_t(sock)));
 }
 
 // --- Handlers ---
@@ -117,16 +117,19 @@ void HotlineClient::ReceiveChat()
     std::string text = fields.Text(hl::FIELD_DATA);
     if (text.empty()) return;
     const uint32_t pcref = fields.Integer(hl::FIELD_CHAT_REF, 0);
-    if (pcref != 0) {
-        kit::Message m(H_PRVCHAT_TEXT_RECEIVED);
-        m.AddString("text", text);
-        m.AddInt32("pcref", int32_t(pcref));
-        PostToApplication(std::move(m));
-    } else {
-        kit::Message m(H_CHAT_RECEIVED);
-        m.AddString("text", text);
-        PostToApplication(std::move(m));
+    kit::Message m(pcref != 0 ? H_PRVCHAT_TEXT_RECEIVED : H_CHAT_RECEIVED);
+    m.AddString("text", text);
+    if (pcref != 0) m.AddInt32("pcref", int32_t(pcref));
+    // An action line: the view writes it as "*** NICK text", with the sender's nick when the
+    // server names the sender, unless the server has written the line so already.
+    if (fields.Integer(hl::FIELD_CHAT_OPTIONS, 0) == hl::kChatOptionEmote) {
+        m.AddBool("emote", true);
+        if (fields.Has(hl::FIELD_USER_ID))
+            m.AddInt32("sock", int32_t(uint16_t(fields.Integer(hl::FIELD_USER_ID))));
+        if (fields.Has(hl::FIELD_NICK))
+            m.AddString("nick", hl::KeepNick(fields.Text(hl::FIELD_NICK)));
     }
+    PostToApplication(std::move(m));
 }
 
 void HotlineClient::ReceiveMessage()

@@ -67,6 +67,14 @@ Request BuildChat(uint32_t id, std::string_view text)
     return Builder(TRAN_CHAT_SEND, id).AddText(FIELD_DATA, text).Build();
 }
 
+Request BuildEmote(uint32_t id, std::string_view text)
+{
+    return Builder(TRAN_CHAT_SEND, id)
+        .AddInt16(FIELD_CHAT_OPTIONS, kChatOptionEmote)
+        .AddText(FIELD_DATA, text)
+        .Build();
+}
+
 Request BuildMessage(uint32_t id, uint16_t sock, std::string_view text)
 {
     return Builder(TRAN_MESSAGE_SEND, id)
@@ -75,16 +83,16 @@ Request BuildMessage(uint32_t id, uint16_t sock, std::string_view text)
         .Build();
 }
 
-Bytes BuildUserKick(uint32_t id, uint32_t sock)
+Bytes BuildUserKick(uint32_t id, uint16_t sock)
 {
-    return Fixed(Builder(TRAN_USER_KICK, id).AddInt32(FIELD_USER_ID, sock));
+    return Fixed(Builder(TRAN_USER_KICK, id).AddInt16(FIELD_USER_ID, sock));
 }
 
-Bytes BuildUserKickBan(uint32_t id, uint32_t sock)
+Bytes BuildUserKickBan(uint32_t id, uint16_t sock)
 {
     return Fixed(Builder(TRAN_USER_KICK, id)
                      .AddInt16(FIELD_OPTIONS, kKickOptionBan)
-                     .AddInt32(FIELD_USER_ID, sock));
+                     .AddInt16(FIELD_USER_ID, sock));
 }
 
 Bytes BuildGetUsersList(uint32_t id)
@@ -92,9 +100,9 @@ Bytes BuildGetUsersList(uint32_t id)
     return Fixed(Builder(TRAN_USER_LIST, id));
 }
 
-Bytes BuildUserGetInfo(uint32_t id, uint32_t sock)
+Bytes BuildUserGetInfo(uint32_t id, uint16_t sock)
 {
-    return Fixed(Builder(TRAN_USER_GET_INFO, id).AddInt32(FIELD_USER_ID, sock));
+    return Fixed(Builder(TRAN_USER_GET_INFO, id).AddInt16(FIELD_USER_ID, sock));
 }
 
 Request BuildUserChange(uint32_t id, std::string_view nick, uint16_t icon)
@@ -230,16 +238,16 @@ Request BuildDeleteThread(uint32_t id, std::string_view path, uint16_t article)
     return AddNewsPath(b, path).Build();
 }
 
-Bytes BuildChatCreate(uint32_t id, uint32_t sock)
+Bytes BuildChatCreate(uint32_t id, uint16_t sock)
 {
-    return Fixed(Builder(TRAN_CHAT_CREATE, id).AddInt32(FIELD_USER_ID, sock));
+    return Fixed(Builder(TRAN_CHAT_CREATE, id).AddInt16(FIELD_USER_ID, sock));
 }
 
-Bytes BuildChatInvite(uint32_t id, uint32_t pcref, uint32_t sock)
+Bytes BuildChatInvite(uint32_t id, uint32_t pcref, uint16_t sock)
 {
     return Fixed(Builder(TRAN_CHAT_INVITE, id)
                      .AddInt32(FIELD_CHAT_REF, pcref)
-                     .AddInt32(FIELD_USER_ID, sock));
+                     .AddInt16(FIELD_USER_ID, sock));
 }
 
 Bytes BuildDeclineChat(uint32_t id, uint32_t pcref)

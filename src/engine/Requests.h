@@ -29,12 +29,16 @@ Bytes BuildKobaltrineMode(uint32_t id);
 
 // --- Users, chat and messages ---
 
-Request BuildChat(uint32_t id, std::string_view text);                    // 105: 101
+// User ids are 16-bit: every request carries them as 2-byte fields (a server may drop the
+// connection over a 4-byte one).
+Request BuildChat(uint32_t id, std::string_view text);  // 105: 101
+// 105: 109 = 1 (2), 101: an action line ("/me waves").
+Request BuildEmote(uint32_t id, std::string_view text);
 Request BuildMessage(uint32_t id, uint16_t sock, std::string_view text);  // 108: 103 (2), 101
-Bytes BuildUserKick(uint32_t id, uint32_t sock);                          // 110: 103 (4)
-Bytes BuildUserKickBan(uint32_t id, uint32_t sock);  // 110: 113 = 1 (2), 103 (4)
+Bytes BuildUserKick(uint32_t id, uint16_t sock);                          // 110: 103 (2)
+Bytes BuildUserKickBan(uint32_t id, uint16_t sock);  // 110: 113 = 1 (2), 103 (2)
 Bytes BuildGetUsersList(uint32_t id);                // 300, no fields
-Bytes BuildUserGetInfo(uint32_t id, uint32_t sock);  // 303: 103 (4)
+Bytes BuildUserGetInfo(uint32_t id, uint16_t sock);  // 303: 103 (2)
 // 304: 104 icon (2), 102 nick (already in the wire encoding).
 Request BuildUserChange(uint32_t id, std::string_view nick, uint16_t icon);
 
@@ -85,8 +89,8 @@ Request BuildDeleteThread(uint32_t id, std::string_view path, uint16_t article);
 
 // --- Private chat ---
 
-Bytes BuildChatCreate(uint32_t id, uint32_t sock);                  // 112: 103 (4)
-Bytes BuildChatInvite(uint32_t id, uint32_t pcref, uint32_t sock);  // 113: 114 (4), 103 (4)
+Bytes BuildChatCreate(uint32_t id, uint16_t sock);                  // 112: 103 (2)
+Bytes BuildChatInvite(uint32_t id, uint32_t pcref, uint16_t sock);  // 113: 114 (4), 103 (2)
 Bytes BuildDeclineChat(uint32_t id, uint32_t pcref);                // 114: 114 (4)
 Bytes BuildChatJoin(uint32_t id, uint32_t pcref);                   // 115: 114 (4)
 Bytes BuildChatLeave(uint32_t id, uint32_t pcref);                  // 116: 114 (4)

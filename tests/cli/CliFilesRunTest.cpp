@@ -315,24 +315,38 @@ TEST_F(CliRunTest, ChatCreateSaysEachInputLineInTheRoomAndLeavesAtTheEnd)
     auto create = client->ReadTransactionOfType(hl::TRAN_CHAT_CREATE);
     ASSERT_TRUE(create);
     EXPECT_EQ(create->Fields().Integer(hl::FIELD_USER_ID), 12u);
-    ASSERT_TRUE(client->Send(F::Reply(create->Id()).AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
-    auto join = client->ReadTransactionOfType(hl::TRAN_CHAT_JOIN);
-    ASSERT_TRUE(join);
-    EXPECT_EQ(join->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
-    ASSERT_TRUE(client->Send(F::Reply(join->Id())
-                                 .AddBytes(hl::FIELD_USER_ENTRY, F::UserEntry(12, 128, 0, "Ada"))
+    // The reply makes the creator a member: no join follows it.
+    ASSERT_TRUE(client->Send(F::Reply(create->Id())
+                                 .AddInt16(hl::FIELD_USER_ID, 20)
+                                 .AddInt16(hl::FIELD_ICON, 128)
+                                 .AddInt16(hl::FIELD_USER_FLAGS, 0)
+                                 .AddText(hl::FIELD_NICK, "Me")
+                                 .AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
+    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_USER_CHANGE)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 0x2A)
+                                 .AddInt16(hl::FIELD_USER_ID, 12)
+                                 .AddInt16(hl::FIELD_ICON, 128)
+                                 .AddInt16(hl::FIELD_USER_FLAGS, 0)
+                                 .AddText(hl::FIELD_NICK, "Ada")));
+    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_TOPIC_CHANGED)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 0x2A)
                                  .AddText(hl::FIELD_CHAT_TOPIC, "Plans")));
     ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                  .AddText(hl::FIELD_DATA, "\r Ada:  hi")
                                  .AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
-    for (const char* line : {"hello", "second line"}) {
-        auto said = client->ReadTransactionOfType(hl::TRAN_CHAT_SEND);
-        ASSERT_TRUE(said);
-        EXPECT_EQ(said->Fields().Text(hl::FIELD_DATA), line);
-        EXPECT_EQ(said->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
+    // Every request up to the leave: the lines typed, and never a join.
+    std::vector<std::string> said;
+    std::optional<FakeHotlineConnection::Transaction> leave;
+    while (!leave) {
+        auto request = client->ReadTransaction();
+        ASSERT_TRUE(request);
+        ASSERT_NE(request->Type(), hl::TRAN_CHAT_JOIN) << "the creator is a member already";
+        if (request->Type() == hl::TRAN_CHAT_LEAVE) leave = request;
+        if (request->Type() != hl::TRAN_CHAT_SEND) continue;
+        said.push_back(request->Fields().Text(hl::FIELD_DATA));
+        EXPECT_EQ(request->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
     }
-    auto leave = client->ReadTransactionOfType(hl::TRAN_CHAT_LEAVE);
-    ASSERT_TRUE(leave);
+    EXPECT_EQ(said, (std::vector<std::string>{"hello", "second line"}));
     EXPECT_EQ(leave->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
     ASSERT_TRUE(AnswerConfirm(*client));
 
@@ -343,9 +357,27 @@ TEST_F(CliRunTest, ChatCreateSaysEachInputLineInTheRoomAndLeavesAtTheEnd)
     // server's events is fixed.
     EXPECT_EQ(outcome.out,
               "Joined private chat 42\n"
-              "[chat 42] member: Ada [12]\n"
+              "[chat 42] member: Me [20]\n"
+              "[chat 42] Ada [12] is here\n"
               "[chat 42] topic: Plans\n"
               "[chat 42]  Ada:  hi\n");
+}
+
+TEST_F(CliRunTest, ARefusedChatCreateIsAFailure)
+{
+    auto process = Run({Address(), "chat-create", "12"});
+    auto client = LogIn();
+    ASSERT_TRUE(client);
+    auto create = client->ReadTransactionOfType(hl::TRAN_CHAT_CREATE);
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(client->Send(
+        F::Reply(create->Id(), 1)
+            .AddText(hl::FIELD_ERROR_TEXT, "You are not allowed to request private chat.")));
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "kobaltrine-cli: You are not allowed to request private chat.\n");
 }
 
 }  // namespace

@@ -126,9 +126,17 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
          [](const kobtest::WireFields& f) {
              EXPECT_EQ(f.Text(hl::FIELD_DATA), "one\rtwo");
              EXPECT_FALSE(f.Has(hl::FIELD_CHAT_REF));
+             EXPECT_FALSE(f.Has(hl::FIELD_CHAT_OPTIONS));
          },
          nullptr},
         {{"chat", "hello"}, hl::TRAN_CHAT_SEND, nullptr, "You may not chat here."},
+        {{"chat", "/me waves"},
+         hl::TRAN_CHAT_SEND,
+         [](const kobtest::WireFields& f) {
+             EXPECT_EQ(f.Integer(hl::FIELD_CHAT_OPTIONS), 1u);
+             EXPECT_EQ(f.Text(hl::FIELD_DATA), "waves");
+         },
+         nullptr},
         {{"msg", "5", "hi"},
          hl::TRAN_MESSAGE_SEND,
          [](const kobtest::WireFields& f) {

@@ -1,6 +1,6 @@
-// Private chat rooms: creating one and joining it at once, the member list with its topic,
-// the other requests byte for byte, invitations with and without "refusechat", and the
-// server's news of members and topics.
+// Private chat rooms: creating one (its reply opens it, no join follows), the member list of a
+// join with its topic, the other requests byte for byte, invitations with and without
+// "refusechat", and the server's news of members and topics.
 
 #include "RequestTable.h"
 
@@ -10,25 +10,53 @@ namespace {
 
 const std::string k40 = "0123456789012345678901234567890123456789";
 
-TEST_F(EngineTest, CreatingAChatJoinsItAtOnceAndListsItsMembers)
+TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
 {
     LogIn();
     ASSERT_TRUE(h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
     auto create = client->ReadTransaction();
     ASSERT_TRUE(create);
+    // The user id goes as a 2-byte field: a server drops the connection over a 4-byte one.
     EXPECT_EQ(ToHex(create->bytes),
-              ToHex(WithId(Hex("00000070 00000000 00000000 0000000A 0000000A 0001"
-                               "0067 0004 0000000C"),
+              ToHex(WithId(Hex("00000070 00000000 00000000 00000008 00000008 0001"
+                               "0067 0002 000C"),
                            create->Id())));
-    ASSERT_TRUE(client->Send(
-        FakeHotlineConnection::Reply(create->Id()).AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
+    // The reply names the room and the creator, as servers send it.
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(create->Id())
+                                 .AddInt16(hl::FIELD_USER_ID, 7)
+                                 .AddInt16(hl::FIELD_ICON, 130)
+                                 .AddInt16(hl::FIELD_USER_FLAGS, 2)
+                                 .AddText(hl::FIELD_NICK, k40)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
 
+    auto joined = h.App().Next(H_PRVCHAT_JOINED);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->GetInt32("pcref"), 0x2A);
+    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
+    ASSERT_TRUE(members);
+    ASSERT_EQ(members->CountValues("pcref"), 1u);
+    EXPECT_EQ(members->GetInt32("pcref"), 0x2A);
+    EXPECT_EQ(members->GetInt16("sock"), 7);
+    EXPECT_EQ(members->GetInt16("icon"), 130);
+    EXPECT_EQ(members->GetInt16("color"), 2);
+    EXPECT_EQ(members->GetString("nick"), k40.substr(0, 31));
+    EXPECT_FALSE(members->HasField("topic"));
+    // Already a member: a join would be refused ("You were not invited to this chat.").
+    EXPECT_TRUE(client->ExpectSilence(100ms));
+    Sentinel();
+    EXPECT_EQ(h.App().Count(MSG_PRVCHAT_INVITATION), 0u);
+    EXPECT_EQ(h.App().Count(SOUND_INVITATION), 0u);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+}
+
+TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)
+{
+    LogIn();
+    ASSERT_TRUE(
+        h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 0x2A); })));
     auto join = client->ReadTransaction();
     ASSERT_TRUE(join);
-    EXPECT_EQ(ToHex(join->bytes),
-              ToHex(WithId(Hex("00000073 00000000 00000000 0000000A 0000000A 0001"
-                               "0072 0004 0000002A"),
-                           join->Id())));
     auto joined = h.App().Next(H_PRVCHAT_JOINED);
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->GetInt32("pcref"), 0x2A);
@@ -60,15 +88,12 @@ TEST_F(EngineTest, CreatingAChatJoinsItAtOnceAndListsItsMembers)
         EXPECT_EQ(members->GetInt16("color", 0, i), expected[i].color);
         EXPECT_EQ(members->GetString("nick", "", i), expected[i].nick);
     }
-    // One's own new room opens no invitation.
-    Sentinel();  // the reply's handling has ended
-    EXPECT_EQ(h.App().Count(MSG_PRVCHAT_INVITATION), 0u);
-    EXPECT_EQ(h.App().Count(SOUND_INVITATION), 0u);
+    Sentinel();
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
 
-TEST_F(EngineTest, ACreateReplyWithoutARoomJoinsNothing)
+TEST_F(EngineTest, ACreateReplyWithoutARoomOpensNothing)
 {
     LogIn();
     ASSERT_TRUE(h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
@@ -77,6 +102,7 @@ TEST_F(EngineTest, ACreateReplyWithoutARoomJoinsNothing)
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(create->Id())));
     Sentinel();
     EXPECT_EQ(h.App().Count(H_PRVCHAT_JOINED), 0u);
+    EXPECT_EQ(h.App().Count(H_PRVCHAT_USER_LIST), 0u);
     EXPECT_TRUE(client->ExpectSilence(50ms));
 }
 
@@ -92,8 +118,8 @@ TEST_F(EngineTest, PrivateChatCommandsBecomeTheirExactRequests)
                          m.AddInt32("pcref", 5);
                          m.AddInt32("sock", 9);
                      }),
-             Hex("00000071 00000000 00000000 00000012 00000012 0002"
-                 "0072 0004 00000005 0067 0004 00000009")},
+             Hex("00000071 00000000 00000000 00000010 00000010 0002"
+                 "0072 0004 00000005 0067 0002 0009")},
             {"decline chat 7",
              Command(H_PRVCHAT_DECLINE, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
              Hex("00000072 00000000 00000000 0000000A 0000000A 0001 0072 0004 00000007")},

@@ -161,7 +161,7 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     EXPECT_EQ(ToHex(request->bytes),
-              ToHex(Hex("0000012F 00000005 00000000 0000000A 0000000A 0001 0067 0004 00000005")));
+              ToHex(Hex("0000012F 00000005 00000000 00000008 00000008 0001 0067 0002 0005")));
 
     const std::string longInfo(5000, 'x');  // longer than any fixed buffer would hold
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(5)

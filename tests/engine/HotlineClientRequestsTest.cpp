@@ -35,14 +35,15 @@ TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
         hl::Bytes expected;  // id left as 0
     };
     const Case cases[] = {
-        {"kick", Command(H_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
-         Hex("0000006E 00000000 00000000 0000000A 0000000A 0001 0067 0004 00000005")},
+        {"kick: the user id in 2 bytes",
+         Command(H_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+         Hex("0000006E 00000000 00000000 00000008 00000008 0001 0067 0002 0005")},
         {"kick by window request",
          Command(MSG_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
-         Hex("0000006E 00000000 00000000 0000000A 0000000A 0001 0067 0004 00000005")},
+         Hex("0000006E 00000000 00000000 00000008 00000008 0001 0067 0002 0005")},
         {"ban", Command(H_BAN_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
-         Hex("0000006E 00000000 00000000 00000010 00000010 0002 0071 0002 0001"
-             "0067 0004 00000005")},
+         Hex("0000006E 00000000 00000000 0000000E 0000000E 0002 0071 0002 0001"
+             "0067 0002 0005")},
         {"message: the user id in 2 bytes",
          Command(H_SEND_MESSAGE,
                  [](kit::Message& m) {
@@ -52,6 +53,14 @@ TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
          Hex("0000006C 00000000 00000000 0000000E 0000000E 0002 0067 0002 0005 0065 0002 6869")},
         {"chat", Command(H_SEND_CHAT, [](kit::Message& m) { m.AddString("text", "hello"); }),
          Hex("00000069 00000000 00000000 0000000B 0000000B 0001 0065 0005 68656C6C6F")},
+        {"an action line: chat option 1 first",
+         Command(H_SEND_CHAT,
+                 [](kit::Message& m) {
+                     m.AddString("text", "waves");
+                     m.AddBool("emote", true);
+                 }),
+         Hex("00000069 00000000 00000000 00000011 00000011 0002 006D 0002 0001"
+             "0065 0005 7761766573")},
         {"nick and icon",
          Command(H_CHANGE_USER,
                  [](kit::Message& m) {

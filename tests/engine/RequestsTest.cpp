@@ -86,13 +86,22 @@ TEST(Requests, FixedBytesFromTheProtocol)
     EXPECT_EQ(BuildLogin(2, "a", "", "N", 128),
               Hex("0000006B 00000002 00000000 00000018 00000018 0004"
                   "0068 0002 0080  0069 0001 9E  0066 0001 4E  00A0 0002 0097"));
-    // Kick of user 5 is 30 bytes; the ban puts option 1 first and is 36 bytes.
+    // User ids go as 2-byte fields everywhere: a kick of user 5 is 28 bytes; the ban puts
+    // option 1 first and is 34 bytes.
     const Bytes kick = BuildUserKick(9, 5);
-    EXPECT_EQ(kick, Hex("0000006E 00000009 00000000 0000000A 0000000A 0001 0067 0004 00000005"));
+    EXPECT_EQ(kick, Hex("0000006E 00000009 00000000 00000008 00000008 0001 0067 0002 0005"));
     const Bytes ban = BuildUserKickBan(9, 5);
-    EXPECT_EQ(ban.size(), 36u);
-    EXPECT_EQ(ban, Hex("0000006E 00000009 00000000 00000010 00000010 0002"
-                       "0071 0002 0001 0067 0004 00000005"));
+    EXPECT_EQ(ban.size(), 34u);
+    EXPECT_EQ(ban, Hex("0000006E 00000009 00000000 0000000E 0000000E 0002"
+                       "0071 0002 0001 0067 0002 0005"));
+    // Ids above 32767 stay unsigned 16-bit.
+    EXPECT_EQ(BuildUserGetInfo(7, 0xFFFE),
+              Hex("0000012F 00000007 00000000 00000008 00000008 0001 0067 0002 FFFE"));
+    EXPECT_EQ(BuildChatCreate(8, 12),
+              Hex("00000070 00000008 00000000 00000008 00000008 0001 0067 0002 000C"));
+    EXPECT_EQ(BuildChatInvite(8, 0x2A, 40000),
+              Hex("00000071 00000008 00000000 00000010 00000010 0002"
+                  "0072 0004 0000002A 0067 0002 9C40"));
 }
 
 TEST(Requests, EveryRequestHasItsFieldsInOrder)
@@ -111,11 +120,13 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
                    {102, Ascii("x")},
                    {160, U16(151)}})},
         {"chat", BuildChat(5, "hello"), Expected(105, 5, {{101, Ascii("hello")}})},
+        {"an action line carries chat option 1", BuildEmote(5, "waves"),
+         Expected(105, 5, {{109, U16(1)}, {101, Ascii("waves")}})},
         {"chat in a private chat", BuildChatChat(5, 5, "hi"),
          Expected(105, 5, {{101, Ascii("hi")}, {114, U32(5)}})},
         {"message uses a 2-byte user id", BuildMessage(6, 0x1234, "yo"),
          Expected(108, 6, {{103, U16(0x1234)}, {101, Ascii("yo")}})},
-        {"user info", BuildUserGetInfo(7, 70000), Expected(303, 7, {{103, U32(70000)}})},
+        {"user info", BuildUserGetInfo(7, 700), Expected(303, 7, {{103, U16(700)}})},
         {"user change", BuildUserChange(8, nick2, 130),
          Expected(304, 8, {{104, U16(130)}, {102, Ascii(nick2)}})},
         {"file list of the root", BuildFileList(10, ""), Expected(200, 10, {})},
@@ -174,9 +185,9 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
                    {333, Ascii("Body")}})},
         {"delete article", BuildDeleteThread(29, "Board/General", 7),
          Expected(411, 29, {{326, U16(7)}, {325, Levels({"Board", "General"})}})},
-        {"create chat", BuildChatCreate(30, 12), Expected(112, 30, {{103, U32(12)}})},
+        {"create chat", BuildChatCreate(30, 12), Expected(112, 30, {{103, U16(12)}})},
         {"invite", BuildChatInvite(31, 0x2A, 12),
-         Expected(113, 31, {{114, U32(0x2A)}, {103, U32(12)}})},
+         Expected(113, 31, {{114, U32(0x2A)}, {103, U16(12)}})},
         {"decline", BuildDeclineChat(32, 7), Expected(114, 32, {{114, U32(7)}})},
         {"join", BuildChatJoin(33, 0x2A), Expected(115, 33, {{114, U32(0x2A)}})},
         {"leave", BuildChatLeave(34, 0x2A), Expected(116, 34, {{114, U32(0x2A)}})},

@@ -9,6 +9,7 @@
 #include "files/HDialog.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
+#include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 
@@ -152,20 +153,29 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
 
         auto create = client->ReadTransactionOfType(112, seconds(10));
         if (!create) return;
-        note("create " + std::to_string(create->Fields().Integer(103, -1)));
-        client->Send(FakeHotlineConnection::Reply(create->Id()).AddInt32(114, kRoom));
-        auto join = client->ReadTransactionOfType(115, seconds(10));
-        if (!join) return;
-        note("join " + std::to_string(join->Fields().Integer(114, -1)));
-        client->Send(FakeHotlineConnection::Reply(join->Id())
-                         .AddText(115, "Lobby")
-                         .AddBytes(300, FakeHotlineConnection::UserEntry(1, 137, 0, "tester"))
-                         .AddBytes(300, FakeHotlineConnection::UserEntry(5, 128, 0, "bob")));
+        note("create " + std::to_string(create->Fields().Integer(103, -1)) + " in " +
+             std::to_string(create->Fields().Find(103)->data.size()) + " bytes");
+        // The creator is in the room with the reply; the invited user joins later.
+        client->Send(FakeHotlineConnection::Reply(create->Id())
+                         .AddInt16(103, 1)
+                         .AddInt16(104, 137)
+                         .AddInt16(112, 0)
+                         .AddText(102, "tester")
+                         .AddInt32(114, kRoom));
+        client->Send(FakeHotlineConnection::Unsolicited(117)
+                         .AddInt32(114, kRoom)
+                         .AddInt16(103, 5)
+                         .AddInt16(104, 128)
+                         .AddInt16(112, 0)
+                         .AddText(102, "bob"));
+        client->Send(
+            FakeHotlineConnection::Unsolicited(119).AddInt32(114, kRoom).AddText(115, "Lobby"));
         client->Send(FakeHotlineConnection::Unsolicited(106)
                          .AddText(101, "\r          bob:  welcome in")
                          .AddInt32(114, kRoom));
-        auto line = client->ReadTransactionOfType(105, seconds(10));
+        auto line = client->ReadTransaction(seconds(10));
         if (!line) return;
+        if (line->Type() != 105) note("unexpected " + std::to_string(line->Type()));
         note("chat " + std::string(line->Fields().Text(101)) + " " +
              std::to_string(line->Fields().Integer(114, -1)));
         auto topic = client->ReadTransactionOfType(120, seconds(10));
@@ -192,6 +202,8 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
         ASSERT_TRUE(WaitFor([&] { return app.PrvChatWindows().size() == 1; }));
         HPrvChatWindow* room = app.PrvChatWindows().front();
         EXPECT_TRUE(WaitFor([&] { return room->MemberList()->CountItems() == 2; }));
+        ASSERT_GE(room->MemberList()->CountItems(), 1);
+        EXPECT_EQ(room->MemberList()->UserItemAt(0)->Nick(), QStringLiteral("tester"));
         EXPECT_TRUE(
             WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Lobby"); }));
         EXPECT_TRUE(WaitFor([&] {
@@ -200,7 +212,7 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
 
         room->Input()->setPlainText(QStringLiteral("hi room"));
         room->MessageReceived(kit::Message(kit::FourCC("PCIC")));
-        EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 3; }));
+        EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 2; }));
 
         room->MessageReceived(kit::Message(kit::FourCC("PCHT")));
         HDialog* dialog = nullptr;
@@ -213,13 +225,13 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
             WaitFor([&] { return room->windowTitle() == QStringLiteral("Private Chat:Games"); }));
 
         room->close();
-        EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 5; }));
+        EXPECT_TRUE(WaitFor([&] { return seenCopy().size() >= 4; }));
         EXPECT_TRUE(app.PrvChatWindows().empty());
         done = true;
     }
     done = true;
     serverSide.join();
-    const std::vector<std::string> expected = {"create 5", "join " + std::to_string(kRoom),
+    const std::vector<std::string> expected = {"create 5 in 2 bytes",
                                                "chat hi room " + std::to_string(kRoom),
                                                "topic Games", "leave " + std::to_string(kRoom)};
     EXPECT_EQ(seenCopy(), expected);

@@ -1,0 +1,145 @@
+// The program against a fake server of the later protocol: action lines both ways, broadcasts,
+// and the user's access bits on the commands.
+
+#include "FakeHotlineServer.h"
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "chat/ChatLogView.h"
+#include "engine/HLProtocol.h"
+#include "kit/FourCC.h"
+#include "store/HPrefs.h"
+#include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
+
+#include "GuiWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTextEdit>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace fs = std::filesystem;
+using kobtest::FakeHotlineConnection;
+using Transaction = FakeHotlineConnection::Transaction;
+
+namespace {
+
+class LaterServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kob-later-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+        ASSERT_TRUE(server.Start());
+        app = std::make_unique<HApp>(
+            HApp::Options{m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}});
+        app->Prefs().SetData("nick", std::string("tester"));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        client.reset();
+        fs::remove_all(m_dir);
+    }
+
+    // Runs work on a thread of its own while the windows go on, and gives its result.
+    template <class Work>
+    auto WhileWindowsRun(Work work) -> decltype(work())
+    {
+        auto result = std::async(std::launch::async, std::move(work));
+        guitest::WaitFor(
+            [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            10000);
+        return result.get();
+    }
+
+    // Connects the program and logs it in with alice (1) and bob (2) on the server.
+    void Connect()
+    {
+        app->Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
+        client = WhileWindowsRun([this]() -> std::unique_ptr<FakeHotlineConnection> {
+            auto c = server.Accept();
+            if (!c || !c->AcceptHandshake()) return nullptr;
+            FakeHotlineConnection::LoginScript script;
+            script.users = {FakeHotlineConnection::UserEntry(1, 128, 0, "alice"),
+                            FakeHotlineConnection::UserEntry(2, 129, 0, "bob")};
+            if (!c->ServeLogin(script)) return nullptr;
+            return c;
+        });
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(guitest::WaitFor([this] { return Window()->UserList()->CountItems() == 2; }));
+    }
+
+    std::optional<Transaction> Read(uint16_t type)
+    {
+        return WhileWindowsRun([this, type] { return client->ReadTransactionOfType(type); });
+    }
+
+    HWindow* Window() const { return app->MainWindow(); }
+    QString Log() const { return Window()->ChatLog()->toPlainText(); }
+
+    static QWidget* ShownWindow(const QString& title)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title) return w;
+        return nullptr;
+    }
+
+    fs::path m_dir;
+    kobtest::FakeHotlineServer server;
+    std::unique_ptr<HApp> app;
+    std::unique_ptr<FakeHotlineConnection> client;
+};
+
+TEST_F(LaterServerTest, ActionLinesGoOutWithOptionOneAndComeInWithTheSendersNick)
+{
+    Connect();
+    Window()->ChatInput()->setPlainText(QStringLiteral("/me waves"));
+    Window()->MessageReceived(kit::Message(kit::FourCC("CHIC")));
+    auto sent = Read(hl::TRAN_CHAT_SEND);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->Fields().Integer(hl::FIELD_CHAT_OPTIONS), 1u);
+    EXPECT_EQ(sent->Fields().Text(hl::FIELD_DATA), "waves");
+
+    // A server that passes the option on names the sender by id or by nick; one that writes
+    // the line itself is shown as it wrote it.
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                 .AddInt16(hl::FIELD_CHAT_OPTIONS, 1)
+                                 .AddInt16(hl::FIELD_USER_ID, 1)
+                                 .AddText(hl::FIELD_DATA, "dances")));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                 .AddInt16(hl::FIELD_CHAT_OPTIONS, 1)
+                                 .AddText(hl::FIELD_NICK, "carol")
+                                 .AddText(hl::FIELD_DATA, "sings")));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                 .AddInt16(hl::FIELD_CHAT_OPTIONS, 1)
+                                 .AddText(hl::FIELD_DATA, "\r*** bob bows")));
+    ASSERT_TRUE(guitest::WaitFor([this] { return Log().contains(QStringLiteral("bows")); }));
+    EXPECT_EQ(Log(), QStringLiteral("\n*** alice dances\n*** carol sings\n*** bob bows"));
+}
+
+TEST_F(LaterServerTest, ABroadcastOpensTheAdministratorMessage)
+{
+    Connect();
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_BROADCAST)
+                                 .AddText(hl::FIELD_DATA, "Server restarts\rat noon.")));
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(guitest::WaitFor(
+        [&] { return (shown = ShownWindow(QStringLiteral("Administrator message"))) != nullptr; }));
+    const auto views = shown->findChildren<QTextEdit*>();
+    ASSERT_FALSE(views.isEmpty());
+    EXPECT_TRUE(views.front()->toPlainText().contains(QStringLiteral("Server restarts\nat noon.")));
+    EXPECT_TRUE(Log().isEmpty()) << "not a chat line";
+}
+
+}  // namespace
