@@ -83,7 +83,8 @@ constexpr uint32_t H_NEWS_FOLDER_RECEIVED = 0x130;
 // path of the request ("" when none)
 constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;
 // "subject", "sender", "content" (wire bytes), "date" (a local time text ending in a line feed,
-// "" without a date); each "" when the reply lacks it
+// "" without a date); each "" when the reply lacks it; "category" and "thread" int16: what the
+// request asked for ("" and 0 when the reply matches no recorded request)
 constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;
 constexpr uint32_t H_NEWS_POSTED = 0x146;   // main window: "text"
 constexpr uint32_t H_USER_ADDED = 0x147;    // main window: "sock", "icon", "color" int16, "nick"
@@ -102,6 +103,10 @@ constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
 // The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
 // the user may do everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");
+
+// A news request the server refused (after the error alert): "task_type" int32 (TASK_NEWS_FILE,
+// _FOLDER, _CATEGORY or _ARTICLE), "text" the server's reason (UTF-8, "" when it gave none).
+constexpr uint32_t MSG_NEWS_REQUEST_FAILED = kit::FourCC("ENRF");
 
 // Main window: empty the user list.
 constexpr uint32_t MSG_REMOVE_ALL_USERS = kit::FourCC("MREA");

@@ -350,6 +350,7 @@ void HotlineClient::ClearPendingLists()
     m_transferRequests.clear();
     m_newsFolderRequests.clear();
     m_newsCategoryRequests.clear();
+    m_newsArticleRequests.clear();
     m_prvChatJoins.clear();
 }
 
@@ -357,7 +358,7 @@ size_t HotlineClient::PendingEntryCount() const
 {
     kit::AutoLock lock(m_listLock);
     return m_fileListRequests.size() + m_transferRequests.size() + m_newsFolderRequests.size() +
-           m_newsCategoryRequests.size() + m_prvChatJoins.size();
+           m_newsCategoryRequests.size() + m_newsArticleRequests.size() + m_prvChatJoins.size();
 }
 
 void HotlineClient::DropPendingEntries(const HLTASK& task)
@@ -376,6 +377,9 @@ void HotlineClient::DropPendingEntries(const HLTASK& task)
             break;
         case TASK_NEWS_CATEGORY:
             m_newsCategoryRequests.remove_if(sameId);
+            break;
+        case TASK_NEWS_ARTICLE:
+            m_newsArticleRequests.remove_if(sameId);
             break;
         case TASK_PRVCHAT_JOIN:
             m_prvChatJoins.remove_if(sameId);

@@ -176,6 +176,12 @@ private:
         uint32_t id;
         std::string path;
     };
+    // What an article request asked for, so that its reply can say which article it holds.
+    struct PendingNewsArticle {
+        uint32_t id;
+        std::string category;
+        uint16_t thread;
+    };
     // A join that waits for its member list.
     struct PendingPrvChatJoin {
         uint32_t pcref;
@@ -314,6 +320,9 @@ private:
     void ReceiveNewsFolderItem();
     void ReceiveNewsCategory();
     void ReceiveNews();
+    // A refused news request (folder, category, article or flat news): its window stops
+    // waiting and shows why.
+    void ReceiveNewsError(const HLTASK& task);
 
     // --- Private chat (HotlineClientPrvChat.cpp) ---
     void SendChatCreate(uint32_t sock);
@@ -382,5 +391,6 @@ private:
     std::list<PendingTransfer> m_transferRequests;
     std::list<PendingNewsFolder> m_newsFolderRequests;
     std::list<PendingNewsCategory> m_newsCategoryRequests;
+    std::list<PendingNewsArticle> m_newsArticleRequests;
     std::list<PendingPrvChatJoin> m_prvChatJoins;
 };

@@ -93,7 +93,11 @@ void HotlineClient::SendNewsGet(std::string_view category, uint16_t thread, std:
     const uint32_t id = NextTransactionId();
     const auto request = hl::BuildNewsGet(id, category, thread, flavor);
     if (!request) return ReportUnsendable("The news path");
-    AddTaskList(id, TASK_NEWS_ARTICLE);
+    {
+        kit::AutoLock lock(m_listLock);
+        m_tasks.push_back(HLTASK{id, TASK_NEWS_ARTICLE});
+        m_newsArticleRequests.push_back(PendingNewsArticle{id, std::string(category), thread});
+    }
     UpdateTask(id, 2);
     SendData(*request);
     for (int32_t value : {3, 4, 5, 6, 7}) UpdateTask(id, value);
@@ -242,6 +246,19 @@ void HotlineClient::ReceiveNewsCategory()
 
 void HotlineClient::ReceiveNews()
 {
+    const uint32_t id = TransactionIdOf();
+    std::string category;
+    uint16_t thread = 0;
+    {
+        kit::AutoLock lock(m_listLock);
+        auto found = std::find_if(m_newsArticleRequests.begin(), m_newsArticleRequests.end(),
+                                  [id](const PendingNewsArticle& entry) { return entry.id == id; });
+        if (found != m_newsArticleRequests.end()) {
+            category = std::move(found->category);
+            thread = found->thread;
+            m_newsArticleRequests.erase(found);
+        }
+    }
     std::string subject, sender, date, content;
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         switch (field.id) {
@@ -268,5 +285,27 @@ void HotlineClient::ReceiveNews()
     m.AddString("sender", sender);
     m.AddString("date", date);
     m.AddString("content", content);
+    // Which article this is: the window may have moved on to another one meanwhile.
+    m.AddString("category", category);
+    m.AddInt16("thread", int16_t(thread));
+    PostToApplication(std::move(m));
+}
+
+void HotlineClient::ReceiveNewsError(const HLTASK& task)
+{
+    switch (task.type) {
+        case TASK_NEWS_FILE:
+        case TASK_NEWS_FOLDER:
+        case TASK_NEWS_CATEGORY:
+        case TASK_NEWS_ARTICLE:
+            break;
+        default:
+            return;
+    }
+    std::string text;
+    for (const std::string& part : ReplyErrorTexts()) text += (text.empty() ? "" : "\n") + part;
+    kit::Message m(MSG_NEWS_REQUEST_FAILED);
+    m.AddInt32("task_type", int32_t(task.type));
+    m.AddString("text", text);
     PostToApplication(std::move(m));
 }

@@ -235,6 +235,7 @@ void HotlineClient::ReceiveTask()
     // Only code 1 means failure; other codes are taken as success.
     if (error == 1 && !isModeReply) {
         if (task && task->type == TASK_FILE_LIST) ReceiveFileListError();
+        if (task) ReceiveNewsError(*task);
         ReceiveTaskError();
         if (task) {
             DropPendingEntries(*task);

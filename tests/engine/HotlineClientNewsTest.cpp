@@ -372,7 +372,10 @@ TEST_F(EngineTest, ArticleRepliesWithAndWithoutTheirFields)
         EXPECT_EQ(article->GetString("sender", "?"), c.sender);
         EXPECT_EQ(article->GetString("date", "?"), c.date);
         EXPECT_EQ(article->GetString("content", "?"), c.content);
+        EXPECT_EQ(article->GetString("category", "?"), "Board") << "what was asked for";
+        EXPECT_EQ(article->GetInt16("thread"), 7);
     }
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
 
 TEST_F(EngineTest, FlatNewsAndNewPosts)
@@ -421,23 +424,31 @@ TEST_F(EngineTest, FlatNewsAndNewPosts)
 TEST_F(EngineTest, RefusedNewsRequestsAlertAndLeaveNothingBehind)
 {
     LogIn();
-    const kit::Message commands[] = {
-        Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
-        Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
-        Command(H_NEWS_ARTICLE_REQUEST,
-                [](kit::Message& m) {
-                    m.AddString("category", "Board");
-                    m.AddInt16("thread", 1);
-                }),
-        kit::Message(H_NEWS_FILE_REQUEST),
+    const std::pair<kit::Message, TaskType> commands[] = {
+        {Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
+         TASK_NEWS_FOLDER},
+        {Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
+         TASK_NEWS_CATEGORY},
+        {Command(H_NEWS_ARTICLE_REQUEST,
+                 [](kit::Message& m) {
+                     m.AddString("category", "Board");
+                     m.AddInt16("thread", 1);
+                 }),
+         TASK_NEWS_ARTICLE},
+        {kit::Message(H_NEWS_FILE_REQUEST), TASK_NEWS_FILE},
     };
-    for (const kit::Message& command : commands) {
+    for (const auto& [command, type] : commands) {
         ASSERT_TRUE(h.Post(command));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(request->Id(), 1)
                                      .AddText(hl::FIELD_ERROR_TEXT, "You cannot read news.")));
         ExpectAlert("Error", "You cannot read news.");
+        // The waiting window hears of it too, so it can stop its busy indicator.
+        auto failed = h.App().Next(MSG_NEWS_REQUEST_FAILED);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->GetInt32("task_type"), int32_t(type));
+        EXPECT_EQ(failed->GetString("text"), "You cannot read news.");
     }
     Sentinel();
     for (uint32_t what : {H_NEWS_FOLDER_RECEIVED, H_NEWS_CATEGORY_RECEIVED, H_NEWS_ARTICLE_RECEIVED,
