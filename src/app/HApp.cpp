@@ -179,6 +179,7 @@ QPixmap HApp::GetIcon(int number)
 void HApp::MessageReceived(const kit::Message& message)
 {
     if (m_observer) m_observer(message);
+    if (RouteNews(message)) return;
     switch (message.what) {
         case kit::kAlertRequest:
             ShowAlert(message);

@@ -3,6 +3,7 @@
 #include "chat/ChatContext.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
+#include "news/NewsContext.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -49,6 +50,8 @@ public:
     kit::Messenger EngineMessenger() const;
     // What the message and private chat windows get from the program.
     ChatContext MakeChatContext();
+    // What a news window gets from the program; owner hears when it closes (HAppNews.cpp).
+    NewsContext MakeNewsContext(kit::Messenger owner);
     HotlineClient& Engine() { return *m_engine; }
     HWindow* MainWindow() const { return m_mainWindow.get(); }
     HTaskWindow* TaskWindow() const { return m_taskWindow.get(); }
@@ -93,6 +96,8 @@ private:
     void SendLogin();
     void ShowAlert(const kit::Message& message);
     void ForwardToEngineIfConnected(kit::Message message);
+    // News requests and events (HAppNews.cpp): true when handled.
+    bool RouteNews(const kit::Message& message);
     HPrvChatWindow* FindPrvChat(int32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
     void QuitRequested();

@@ -55,7 +55,6 @@ using namespace appmsg;
 bool HasWindowFor(uint32_t what)
 {
     switch (what) {
-        case kNews:
         case kTracker:
         case kPreferences:
             return false;
@@ -298,6 +297,7 @@ void HWindow::ApplyChatStyle(const kit::Message* style)
 
 void HWindow::MessageReceived(const kit::Message& message)
 {
+    if (RouteNews(message)) return;
     switch (message.what) {
         case H_CHAT_RECEIVED:
             ReceiveChat(message);
@@ -373,8 +373,9 @@ void HWindow::MessageReceived(const kit::Message& message)
             break;
         case kCloseWindows: {
             // A conversation is with a user id of the old connection; on a new server that id may
-            // be someone else. The file and news windows close here too once this build has them.
+            // be someone else.
             CloseFileWindows();
+            CloseNewsWindows();
             const auto chats = m_msgChats;
             m_msgChats.clear();
             for (const auto& chat : chats)

@@ -20,6 +20,8 @@ class HCaption;
 class HFileWindow;
 class HSingleFileWindow;
 class HMsgChatWindow;
+class HNews15Window;
+class HNewsWindow;
 class HUserList;
 class MLTextControl;
 class MessageBridge;
@@ -73,6 +75,9 @@ public:
     QMenu* BookmarksMenu() const { return m_bookmarksMenu; }
     // The open file window of the form "single_window" chose, or null.
     HFileWindow* FileWindow() const;
+    // The open news windows, or null (HWindowNews.cpp).
+    HNews15Window* News15Window() const;
+    HNewsWindow* NewsWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +111,10 @@ private:
     // Files (HWindowFiles.cpp): 'UWFQ' opens or activates the file window, 'MCLW' closes it.
     void OpenFileWindow();
     void CloseFileWindows();
+    // News (HWindowNews.cpp): true when the message was a news one and has been handled.
+    bool RouteNews(const kit::Message& message);
+    void OpenNews();
+    void CloseNewsWindows();
 
     HApp& m_app;
     std::unique_ptr<MessageBridge> m_bridge;
@@ -123,6 +132,8 @@ private:
     std::vector<QPointer<HMsgChatWindow>> m_msgChats;
     QPointer<HFileWindow> m_fileWindow;
     QPointer<HSingleFileWindow> m_singleFileWindow;
+    QPointer<HNews15Window> m_news15;
+    QPointer<HNewsWindow> m_news;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_singleWindow = false;

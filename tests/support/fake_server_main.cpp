@@ -1,12 +1,13 @@
 // A tiny Hotline server on loopback for trying the clients by hand: a few resident users who
 // answer private messages, chat echoed to everyone, an agreement, user information, nick and
-// icon changes, and a folder tree (nested folders, every file kind, an upload target, a refused
-// folder and a folder of 20,000 files) that listings, folder creation, moves and deletion change.
-// Transfers are granted but not served. It keeps nothing and checks no password.
+// icon changes, threaded and flat news, and a folder tree (nested folders, every file kind, an
+// upload target, a refused folder and a folder of 20,000 files) that listings, folder creation,
+// moves and deletion change. Transfers are granted but not served. It keeps nothing and checks no password.
 
 #include "FakeFileTree.h"
 #include "FakeHotlineConnection.h"
 #include "FakeHotlineServer.h"
+#include "FakeNewsBoard.h"
 
 #include "engine/HLProtocol.h"
 #include "kit/NetEndpoint.h"
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,7 @@ struct Options {
     std::string agreement =
         "Welcome to the fake server.\rIt lives on this machine only and forgets everything.";
     bool extended = false;
+    uint16_t version = 190;  // above 150: threaded news
 };
 
 struct Resident {
@@ -73,6 +76,8 @@ public:
     }
     // Shared by everyone, as a server's files are.
     kobtest::FakeFileTree& Files() { return m_files; }
+
+    kobtest::FakeNewsBoard news;
 
 private:
     std::mutex m_lock;
@@ -156,6 +161,7 @@ private:
             }
             return;
         }
+        if (kobtest::FakeNewsBoard::Handles(t.Type())) return News(t);
         switch (t.Type()) {
             case hl::TRAN_LOGIN:
                 return Login(t, fields);
@@ -187,13 +193,25 @@ private:
             m_icon = uint16_t(fields.Integer(hl::FIELD_ICON, 128));
         }
         Send(Reply(t)
-                 .AddInt16(hl::FIELD_VERSION, 190)
+                 .AddInt16(hl::FIELD_VERSION, m_options.version)
                  .AddText(hl::FIELD_SERVER_NAME, m_options.name));
         Send(FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT)
                  .AddText(hl::FIELD_DATA, m_options.agreement));
         m_loggedIn = true;
         std::printf("client %u logged in as %s\n", unsigned(m_sock), Nick().c_str());
         AnnounceChange();
+    }
+
+    void News(const Transaction& t)
+    {
+        std::optional<std::string> announcement;
+        Send(m_lobby.news.Answer(t, Nick(), &announcement));
+        if (!announcement) return;
+        for (const auto& s : m_lobby.Everyone()) {
+            if (!s->LoggedIn()) continue;
+            s->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_NEWS_POSTED)
+                        .AddText(hl::FIELD_DATA, *announcement));
+        }
     }
 
     void AnnounceChange()
@@ -314,11 +332,14 @@ private:
 void Usage(FILE* out)
 {
     std::fprintf(out,
-                 "usage: kobaltrine-fake-server [--port PORT] [--name NAME] [--extended]\n"
+                 "usage: kobaltrine-fake-server [--port PORT] [--name NAME] [--extended] "
+                 "[--version N]\n"
                  "A Hotline server on 127.0.0.1 for trying the clients (default port 5500).\n"
                  "  --port PORT   listen on PORT (transfers are not served)\n"
                  "  --name NAME   the server name sent with the login reply\n"
-                 "  --extended    answer the mode request as the extended kind\n");
+                 "  --extended    answer the mode request as the extended kind\n"
+                 "  --version N   the server version of the login reply (default 190;\n"
+                 "                150 or lower makes clients use flat news)\n");
 }
 
 }  // namespace
@@ -341,6 +362,13 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.port = uint16_t(port);
+        } else if (arg == "--version" && i + 1 < argc) {
+            const long version = std::strtol(argv[++i], nullptr, 10);
+            if (version < 0 || version > 65535) {
+                Usage(stderr);
+                return 2;
+            }
+            options.version = uint16_t(version);
         } else if (arg == "--name" && i + 1 < argc) {
             options.name = argv[++i];
         } else {

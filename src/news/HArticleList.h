@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/Messenger.h"
+
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+class HArticleItem;
+class HNewsCaption;
+class HPrefs;
+
+// The article list of one category, replies under the first article of their thread.
+// Selecting an article asks the server for it.
+class HArticleList : public QTreeWidget {
+    Q_OBJECT
+public:
+    HArticleList(const HPrefs& prefs, kit::Messenger application, HNewsCaption* caption,
+                 QWidget* parent = nullptr);
+
+    void AddArticle(const std::string& subject, const std::string& sender, uint32_t time,
+                    uint32_t parent, uint16_t index);
+    // Adds every article of a category reply at once and sorts them, without drawing in between.
+    void AddArticles(const kit::Message& reply);
+    void RemoveAll();
+    void StartBarberPole();
+
+    // The category (news path, wire encoding) whose articles are shown.
+    const std::string& Category() const { return m_category; }
+    void SetCategory(std::string category) { m_category = std::move(category); }
+    HArticleItem* SelectedArticle() const;
+    // Every article shown, thread heads and replies.
+    int CountAll() const { return int(m_byIndex.size()); }
+
+Q_SIGNALS:
+    void Focused();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void SelectionChanged();
+    QTreeWidgetItem* ThreadHeadFor(uint32_t parent) const;
+
+    const HPrefs& m_prefs;
+    kit::Messenger m_application;
+    HNewsCaption* m_caption;
+    std::string m_category;
+    std::unordered_map<uint16_t, HArticleItem*> m_byIndex;
+    HArticleItem* m_last = nullptr;
+    bool m_changing = false;
+};

@@ -1,0 +1,18 @@
+#include "news/HCategoryItem.h"
+
+#include "widgets/Pictures.h"
+
+HCategoryItem::HCategoryItem(const std::string& name, uint16_t type, uint16_t count, uint32_t index,
+                             const QString& shown)
+    : m_name(name), m_type(type), m_count(count), m_index(index)
+{
+    setText(0, shown);
+    setIcon(0, Pictures::Icon(type == kBundle ? "BMP:BUNDLE" : "BMP:NEWS"));
+    // A bundle can be opened before its contents are known: opening it asks for them.
+    if (IsBundle()) setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+std::string HCategoryItem::RowText(const std::string& name, uint16_t count)
+{
+    return name + "   (" + std::to_string(count) + ")";
+}

@@ -1,0 +1,337 @@
+#include "news/HNews15Window.h"
+
+#include "chat/ChatUtils.h"
+#include "engine/HLMessages.h"
+#include "engine/HLTask.h"
+#include "files/HDialog.h"
+#include "news/HArticleItem.h"
+#include "news/HArticleList.h"
+#include "news/HArticleView.h"
+#include "news/HCategoryItem.h"
+#include "news/HCategoryList.h"
+#include "news/HNewsCaption.h"
+#include "news/HPostThreadWindow.h"
+#include "news/NewsMessages.h"
+#include "news/NewsToolBar.h"
+#include "store/HPrefs.h"
+#include "widgets/MessageBridge.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace newsmsg;
+
+HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
+    : QMainWindow(parent), m_context(std::move(context))
+{
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("News"));
+    setMinimumSize(350, 350);
+    if (!m_context.LoadFrame("news15_rect", *this)) resize(640, 480);
+
+    BuildToolBar();
+    auto* central = new QWidget(this);
+    m_caption = new HNewsCaption(central);
+    m_caption->setObjectName(QStringLiteral("caption"));
+
+    m_outer = new QSplitter(Qt::Horizontal, central);
+    m_outer->setHandleWidth(5);
+    m_outer->setChildrenCollapsible(false);
+    m_categories =
+        new HCategoryList(m_context.prefs, Messenger(), m_context.application, m_caption, m_outer);
+    m_categories->setObjectName(QStringLiteral("catelist"));
+    m_inner = new QSplitter(Qt::Vertical, m_outer);
+    m_inner->setHandleWidth(5);
+    m_inner->setChildrenCollapsible(false);
+    m_articles = new HArticleList(m_context.prefs, m_context.application, m_caption, m_inner);
+    m_articles->setObjectName(QStringLiteral("artlist"));
+    m_view = new HArticleView(m_context.prefs, m_inner);
+    m_view->setObjectName(QStringLiteral("articleview"));
+    m_outer->addWidget(m_categories);
+    m_outer->addWidget(m_inner);
+    m_inner->addWidget(m_articles);
+    m_inner->addWidget(m_view);
+    m_outer->setStretchFactor(1, 1);
+    m_inner->setStretchFactor(1, 1);
+    const int vbar = std::max(m_context.prefs.GetInt32("news_vbar_pos"), 40);
+    const int hbar = std::max(m_context.prefs.GetInt32("news_hbar_pos"), 40);
+    m_outer->setSizes({vbar, std::max(width() - vbar, 100)});
+    m_inner->setSizes({hbar, std::max(height() - hbar, 100)});
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_outer, 1);
+    layout->addWidget(m_caption);
+    setCentralWidget(central);
+
+    connect(m_categories, &HCategoryList::Focused, this, [this] { m_focusList = m_categories; });
+    connect(m_articles, &HArticleList::Focused, this, [this] { m_focusList = m_articles; });
+    m_caption->SetLabel(QStringLiteral("Getting News Categories…"));
+    m_caption->StartBarberPole();
+    ChatUtils::AddZoomShortcut(*this);
+    UpdateRights();
+}
+
+HNews15Window::~HNews15Window() = default;
+
+kit::Messenger HNews15Window::Messenger() const
+{
+    return m_bridge->Messenger();
+}
+
+void HNews15Window::BuildToolBar()
+{
+    m_toolBar = new NewsToolBar(Messenger(), this);
+    m_toolBar->AddButton("refreshbtn", "BMP:REFRESH", kRefresh, "Refresh Groups");
+    m_toolBar->addSeparator();
+    m_toolBar->AddButton("bundlebtn", "BMP:BUNDLE", kCreateFolder, "Create new folder");
+    m_toolBar->AddButton("categorybtn", "BMP:FOLDER", kCreateCategory, "Create new category");
+    m_toolBar->addSeparator();
+    m_toolBar->AddButton("articlebtn", "BMP:POST", kPostArticle, "Post new article");
+    m_toolBar->AddButton("replybtn", "BMP:REPLY", kReply, "Reply");
+    m_toolBar->addSeparator();
+    m_toolBar->AddButton("trashbtn", "BMP:TRASH", kDelete, "Delete");
+    addToolBar(m_toolBar);
+}
+
+void HNews15Window::UpdateRights()
+{
+    const auto set = [this](const char* name, bool on) {
+        if (QAction* a = m_toolBar->Button(name)) a->setEnabled(on);
+    };
+    set("bundlebtn", m_context.Allowed(NewsRight::CreateFolder));
+    set("categorybtn", m_context.Allowed(NewsRight::CreateCategory));
+    set("articlebtn", m_context.Allowed(NewsRight::PostArticle));
+    set("replybtn", m_context.Allowed(NewsRight::PostArticle));
+    set("trashbtn", m_context.Allowed(NewsRight::DeleteArticle) ||
+                        m_context.Allowed(NewsRight::DeleteCategory) ||
+                        m_context.Allowed(NewsRight::DeleteFolder));
+}
+
+void HNews15Window::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case H_NEWS_FOLDER_RECEIVED:
+            ReceiveFolder(message);
+            break;
+        case H_NEWS_CATEGORY_RECEIVED:
+            ReceiveCategory(message);
+            break;
+        case H_NEWS_ARTICLE_RECEIVED:
+            ReceiveArticle(message);
+            break;
+        case MSG_REQUEST_FAILED:
+            RequestFailed(message);
+            break;
+        case kCategorySelected:
+            m_articles->RemoveAll();
+            break;
+        case kRefresh:
+            Refresh();
+            break;
+        case kCreateFolder:
+            Create(H_NEWS_CREATE_FOLDER);
+            break;
+        case kCreateCategory:
+            Create(H_NEWS_CREATE_CATEGORY);
+            break;
+        case kPostArticle:
+            PostArticle();
+            break;
+        case kReply:
+            Reply();
+            break;
+        case kDelete:
+            Delete();
+            break;
+        case kToolbarState:
+        default:
+            break;
+    }
+}
+
+void HNews15Window::StopCaption(const QString& label)
+{
+    m_caption->SetLabel(label);
+    m_caption->StopBarberPole();
+}
+
+void HNews15Window::ReceiveFolder(const kit::Message& message)
+{
+    StopCaption();
+    const size_t count = message.CountValues("name");
+    if (count == 0) return;
+    const auto parent = uint32_t(message.GetInt32("index"));
+    // The row asked about may have gone (closed or refreshed) while the answer was on its way.
+    if (!m_categories->BeginContents(parent)) return;
+    for (size_t i = 0; i < count; ++i) {
+        m_categories->AddCategory(message.GetString("name", {}, i),
+                                  uint16_t(message.GetInt16("type", 0, i)),
+                                  uint16_t(message.GetInt16("posted", 0, i)), parent);
+    }
+}
+
+void HNews15Window::ReceiveCategory(const kit::Message& message)
+{
+    const std::string category = message.GetString("category");
+    const HCategoryItem* selected = m_categories->SelectedCategory();
+    const bool current = selected && selected->Type() == HCategoryItem::kCategory;
+    // The list of a category the user has left: dropped, and a later answer is still awaited
+    // when another category is selected now.
+    if (!current || selected->Path() != category) {
+        if (!current) StopCaption();
+        return;
+    }
+    StopCaption();
+    m_articles->RemoveAll();
+    m_articles->SetCategory(category);
+    m_articles->AddArticles(message);
+}
+
+void HNews15Window::ReceiveArticle(const kit::Message& message)
+{
+    const HArticleItem* selected = m_articles->SelectedArticle();
+    if (!selected || message.GetString("category") != m_articles->Category() ||
+        uint16_t(message.GetInt16("thread")) != selected->Index()) {
+        if (!selected) StopCaption();
+        return;
+    }
+    StopCaption();
+    m_view->SetSubject(message.GetString("subject"));
+    m_view->SetSender(message.GetString("sender"));
+    m_view->SetDate(message.GetString("date"));
+    m_view->SetArticle(message.GetString("content"));
+}
+
+void HNews15Window::RequestFailed(const kit::Message& message)
+{
+    switch (message.GetInt32("task_type")) {
+        case TASK_NEWS_FOLDER:
+        case TASK_NEWS_CATEGORY:
+        case TASK_NEWS_ARTICLE:
+            StopCaption(ChatUtils::Utf8(message.GetString("text")));
+            break;
+        default:
+            break;
+    }
+}
+
+void HNews15Window::Refresh()
+{
+    m_articles->RemoveAll();
+    m_categories->RemoveAll();
+    m_view->ResetAll();
+    kit::Message request(kFolderRequest);
+    request.AddString("path", "/");
+    request.AddInt32("index", 0);
+    m_context.application.SendMessage(request);
+    m_categories->StartBarberPole(QStringLiteral("Getting News Categories…"));
+}
+
+void HNews15Window::Create(uint32_t engineCode)
+{
+    const NewsRight right =
+        engineCode == H_NEWS_CREATE_FOLDER ? NewsRight::CreateFolder : NewsRight::CreateCategory;
+    if (!m_context.Allowed(right)) return;
+    const QList<QTreeWidgetItem*> selected = m_categories->selectedItems();
+    const auto* item = selected.isEmpty() ? nullptr : static_cast<HCategoryItem*>(selected[0]);
+    if (item && item->Type() == HCategoryItem::kCategory) return;
+    kit::Message create(engineCode);
+    create.AddString("path", item ? item->Path() : std::string());
+    (new HDialog(m_context.prefs, QStringLiteral("Create folder"), create,
+                 QStringLiteral("Folder name:"), QStringLiteral("Create"), m_context.engine,
+                 QSize(250, 80)))
+        ->show();
+}
+
+void HNews15Window::PostArticle()
+{
+    if (!m_context.Allowed(NewsRight::PostArticle)) return;
+    const HCategoryItem* item = m_categories->SelectedCategory();
+    if (!item || item->Type() != HCategoryItem::kCategory) return;
+    // The selected category, even before its list has come: a post goes where the user looks.
+    OpenEditor(item->Path(), QString(), 0, 0);
+}
+
+void HNews15Window::Reply()
+{
+    if (!m_context.Allowed(NewsRight::PostArticle)) return;
+    const HArticleItem* article = m_articles->SelectedArticle();
+    if (!article) return;
+    const QString subject =
+        ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, "Re:" + article->Subject()));
+    OpenEditor(m_articles->Category(), subject, article->Index(), uint16_t(article->ParentId()));
+}
+
+void HNews15Window::OpenEditor(const std::string& category, const QString& subject, uint16_t reply,
+                               uint16_t parent)
+{
+    (new HPostThreadWindow(m_context.prefs, m_context.application, QStringLiteral("Post article"),
+                           category, subject, reply, parent))
+        ->show();
+}
+
+void HNews15Window::Delete()
+{
+    if (m_focusList == m_categories) {
+        const QList<QTreeWidgetItem*> selected = m_categories->selectedItems();
+        if (selected.isEmpty()) return;
+        const auto* item = static_cast<HCategoryItem*>(selected[0]);
+        if (!m_context.Allowed(item->IsBundle() ? NewsRight::DeleteFolder
+                                                : NewsRight::DeleteCategory))
+            return;
+        kit::Message request(H_NEWS_DELETE_CATEGORY);
+        request.AddString("path", item->Path());
+        AskToDelete(request);
+    } else if (m_focusList == m_articles) {
+        const HArticleItem* article = m_articles->SelectedArticle();
+        if (!article || !m_context.Allowed(NewsRight::DeleteArticle)) return;
+        kit::Message request(H_NEWS_DELETE_THREAD);
+        request.AddString("path", m_articles->Category());
+        request.AddInt16("thread", int16_t(article->Index()));
+        AskToDelete(request);
+    }
+}
+
+void HNews15Window::AskToDelete(kit::Message request)
+{
+    // Not exec(): engine events keep arriving while the question waits.
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Caution"),
+                                QStringLiteral("Would you like to delete it?"),
+                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("caution"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Cancel);
+    const kit::Messenger engine = m_context.engine;
+    connect(box, &QMessageBox::buttonClicked, this,
+            [box, engine, request](QAbstractButton* button) {
+                if (box->standardButton(button) == QMessageBox::Ok) engine.SendMessage(request);
+            });
+    box->open();
+}
+
+void HNews15Window::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_articles->RemoveAll();
+        m_categories->RemoveAll();
+        HPrefs& prefs = m_context.prefs;
+        const QList<int> inner = m_inner->sizes();
+        const QList<int> outer = m_outer->sizes();
+        if (!inner.isEmpty()) prefs.SetData("news_hbar_pos", int32_t(inner[0]));
+        if (!outer.isEmpty()) prefs.SetData("news_vbar_pos", int32_t(outer[0]));
+        m_context.SaveFrame("news15_rect", *this);
+        m_context.owner.SendMessage(kNews15Closed);
+    }
+    event->accept();
+}

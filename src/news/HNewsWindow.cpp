@@ -1,0 +1,132 @@
+#include "news/HNewsWindow.h"
+
+#include "chat/ChatUtils.h"
+#include "engine/HLMessages.h"
+#include "engine/HLTask.h"
+#include "news/HNewsCaption.h"
+#include "news/HPostNewsDialog.h"
+#include "news/NewsMessages.h"
+#include "news/NewsToolBar.h"
+#include "store/HPrefs.h"
+#include "widgets/MessageBridge.h"
+#include "widgets/URLTextView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QVBoxLayout>
+
+using namespace newsmsg;
+
+HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
+    : QMainWindow(parent), m_context(std::move(context))
+{
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("News"));
+    setMinimumSize(150, 150);
+    if (!m_context.LoadFrame("news_rect", *this)) resize(420, 420);
+
+    m_toolBar = new NewsToolBar(Messenger(), this);
+    m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, "Post article");
+    addToolBar(m_toolBar);
+
+    auto* central = new QWidget(this);
+    m_text = new URLTextView(central);
+    m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setReadOnly(true);
+    m_text->setAcceptRichText(false);
+    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_caption = new HNewsCaption(central);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_caption);
+    setCentralWidget(central);
+    ApplyFont();
+
+    const kit::Messenger self = Messenger();
+    ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_P)},
+                            [self] { self.SendMessage(kOpenPostDialog); });
+    ChatUtils::AddZoomShortcut(*this);
+    m_caption->SetLabel(QStringLiteral("Getting News…"));
+    m_caption->StartBarberPole();
+    UpdateRights();
+}
+
+HNewsWindow::~HNewsWindow() = default;
+
+kit::Messenger HNewsWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
+
+void HNewsWindow::ApplyFont()
+{
+    // Without conversion the text is most likely laid out for a fixed-width font.
+    m_text->setFont(m_context.prefs.GetInt32("encoding") == 0
+                        ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                        : QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+}
+
+void HNewsWindow::UpdateRights()
+{
+    if (QAction* post = m_toolBar->Button("postbtn"))
+        post->setEnabled(m_context.Allowed(NewsRight::PostFlatNews));
+}
+
+void HNewsWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case kSetNews:
+            m_caption->SetLabel(QString());
+            m_caption->StopBarberPole();
+            SetNews(message.GetString("text"));
+            break;
+        case H_NEWS_POSTED:
+            AddPosted(message.GetString("text"));
+            break;
+        case kOpenPostDialog:
+            OpenPostDialog();
+            break;
+        case MSG_REQUEST_FAILED:
+            if (message.GetInt32("task_type") == TASK_NEWS_FILE) {
+                m_caption->SetLabel(ChatUtils::Utf8(message.GetString("text")));
+                m_caption->StopBarberPole();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void HNewsWindow::SetNews(const std::string& text)
+{
+    m_text->SetText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)));
+}
+
+void HNewsWindow::AddPosted(const std::string& text)
+{
+    m_text->SetText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)) +
+                    m_text->toPlainText());
+}
+
+void HNewsWindow::OpenPostDialog()
+{
+    if (!m_context.Allowed(NewsRight::PostFlatNews)) return;
+    // Its own window: it outlives the news window.
+    (new HPostNewsDialog(m_context.prefs, m_context.application))->show();
+}
+
+void HNewsWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_context.owner.SendMessage(kNewsClosed);
+        m_context.SaveFrame("news_rect", *this);
+    }
+    event->accept();
+}

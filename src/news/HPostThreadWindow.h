@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class HPrefs;
+class MessageBridge;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+// The editor of a new article or a reply. "Post" (or Ctrl+Enter) sends it to the application
+// as 'POTM' and closes the editor; it lives on its own, after the news window too.
+class HPostThreadWindow : public QWidget {
+    Q_OBJECT
+public:
+    // category is the news path, in the wire encoding; subject is UTF-8.
+    HPostThreadWindow(const HPrefs& prefs, kit::Messenger application, const QString& title,
+                      std::string category, const QString& subject, uint16_t replyThread,
+                      uint16_t parentThread);
+    ~HPostThreadWindow() override;
+
+    kit::Messenger Messenger() const;
+    void MessageReceived(const kit::Message& message);
+
+    QLineEdit* SubjectField() const { return m_subject; }
+    QTextEdit* TextView() const { return m_text; }
+    QPushButton* PostButton() const { return m_post; }
+
+private:
+    void Post();
+
+    const HPrefs& m_prefs;
+    kit::Messenger m_application;
+    std::string m_category;
+    uint16_t m_replyThread;
+    uint16_t m_parentThread;
+    std::unique_ptr<MessageBridge> m_bridge;
+    QLineEdit* m_subject = nullptr;
+    QTextEdit* m_text = nullptr;
+    QPushButton* m_post = nullptr;
+    bool m_sent = false;
+};

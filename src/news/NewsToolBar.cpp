@@ -1,0 +1,31 @@
+#include "news/NewsToolBar.h"
+
+#include "widgets/Pictures.h"
+
+#include <QAction>
+
+NewsToolBar::NewsToolBar(kit::Messenger window, QWidget* parent)
+    : QToolBar(parent), m_window(std::move(window))
+{
+    setObjectName(QStringLiteral("toolbar"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(24, 24));
+}
+
+QAction* NewsToolBar::AddButton(const char* name, const char* picture, uint32_t what,
+                                const char* tip)
+{
+    auto* action = new QAction(Pictures::Icon(picture), QString::fromUtf8(tip), this);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setToolTip(QString::fromUtf8(tip));
+    const kit::Messenger target = m_window;
+    connect(action, &QAction::triggered, this, [target, what] { target.SendMessage(what); });
+    addAction(action);
+    return action;
+}
+
+QAction* NewsToolBar::Button(const char* name) const
+{
+    return findChild<QAction*>(QString::fromUtf8(name));
+}
