@@ -1,0 +1,518 @@
+// The news windows fed with the engine's events: the tree and its rows, threads, sorting and
+// dates, what the windows ask for and post, stale and refused replies, and flat news.
+
+#include "NewsFixture.h"
+#include "news/HArticleItem.h"
+#include "news/HArticleList.h"
+#include "news/HArticleView.h"
+#include "news/HCategoryItem.h"
+#include "news/HCategoryList.h"
+#include "news/HNews15Window.h"
+#include "news/HNewsCaption.h"
+#include "news/HNewsWindow.h"
+#include "news/HPostNewsDialog.h"
+#include "news/HPostThreadWindow.h"
+#include "news/NewsMessages.h"
+#include "news/NewsToolBar.h"
+#include "widgets/URLTextView.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTextEdit>
+
+#include <tuple>
+
+using namespace newsmsg;
+
+namespace {
+
+struct Entry {
+    std::string name;
+    int16_t type;
+    int16_t posted;
+};
+
+kit::Message FolderReply(int32_t index, std::initializer_list<Entry> entries)
+{
+    kit::Message m(H_NEWS_FOLDER_RECEIVED);
+    for (const Entry& e : entries) {
+        m.AddString("name", e.name);
+        m.AddInt16("posted", e.posted);
+        m.AddInt16("type", e.type);
+        m.AddInt32("index", index);
+    }
+    return m;
+}
+
+struct Post {
+    std::string subject;
+    int32_t parent;
+    int16_t index;
+    int32_t time = 1000;
+    std::string sender = "ann";
+};
+
+kit::Message CategoryReply(const std::string& category, const std::vector<Post>& posts)
+{
+    kit::Message m(H_NEWS_CATEGORY_RECEIVED);
+    for (const Post& p : posts) {
+        m.AddString("subject", p.subject);
+        m.AddString("sender", p.sender);
+        m.AddInt32("time", p.time);
+        m.AddInt32("parent_id", p.parent);
+        m.AddInt16("index", p.index);
+    }
+    m.AddString("category", category);
+    return m;
+}
+
+kit::Message ArticleReply(const std::string& category, int16_t thread, const std::string& subject)
+{
+    kit::Message m(H_NEWS_ARTICLE_RECEIVED);
+    m.AddString("subject", subject);
+    m.AddString("sender", "<i>Ann</i>");
+    m.AddString("date", "Mon Jan  1 00:00:05 2001\n");
+    m.AddString("content", "Line one\rLine <b>two</b>");
+    m.AddString("category", category);
+    m.AddInt16("thread", thread);
+    return m;
+}
+
+// The rows of a tree as "text" per row, children indented by two spaces per level.
+QStringList Rows(const QTreeWidget& tree)
+{
+    QStringList rows;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        rows << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i), 0);
+    return rows;
+}
+
+QTreeWidgetItem* RowNamed(const QTreeWidget& tree, const QString& text)
+{
+    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void Click(QTreeWidget& tree, QTreeWidgetItem* item)
+{
+    tree.scrollToItem(item);
+    const QRect row = tree.visualItemRect(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 10, row.center().y()));
+}
+
+class NewsWindowTest : public NewsFixture {
+protected:
+    HNews15Window* Open()
+    {
+        auto* w = new HNews15Window(Context());
+        w->show();
+        return w;
+    }
+    // A window whose tree holds the bundle "Board" with the category "General" open in it.
+    HNews15Window* OpenOnGeneral()
+    {
+        HNews15Window* w = Open();
+        w->MessageReceived(FolderReply(0, {{"Board", 2, 1}}));
+        QTreeWidgetItem* board = w->CategoryList()->topLevelItem(0);
+        w->CategoryList()->expandItem(board);
+        const auto index = static_cast<HCategoryItem*>(board)->Index();
+        w->MessageReceived(FolderReply(int32_t(index), {{"General", 3, 5}}));
+        w->CategoryList()->setCurrentItem(board->child(0));
+        Settle();  // the list empties before the answer comes, as with a real server
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST_F(NewsWindowTest, TreeShowsCountsAsksForBundlesAndForgetsClosedOnes)
+{
+    HNews15Window* w = Open();
+    HCategoryList* tree = w->CategoryList();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("News"));
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting News Categories…"));
+    EXPECT_TRUE(w->Caption()->IsBusy());
+
+    w->MessageReceived(FolderReply(0, {{"Board", 2, 2}, {"General", 3, 3}}));
+    EXPECT_EQ(Rows(*tree), (QStringList{"Board   (2)", "General   (3)"}));
+    EXPECT_FALSE(w->Caption()->IsBusy());
+    EXPECT_EQ(w->Caption()->Label(), QString());
+
+    auto* board = static_cast<HCategoryItem*>(tree->topLevelItem(0));
+    EXPECT_EQ(board->Path(), "Board");
+    tree->expandItem(board);
+    auto asked = app->Next(kFolderRequest);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->GetString("path"), "Board");
+    EXPECT_EQ(asked->GetInt32("index"), int32_t(board->Index()));
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting News Categories…"));
+
+    const auto index = int32_t(board->Index());
+    w->MessageReceived(FolderReply(index, {{"Games", 3, 4}, {"Inner", 2, 0}}));
+    // The same answer twice (the bundle opened, closed and opened again quickly) fills it once.
+    w->MessageReceived(FolderReply(index, {{"Games", 3, 4}, {"Inner", 2, 0}}));
+    EXPECT_EQ(Rows(*tree),
+              (QStringList{"Board   (2)", "  Games   (4)", "  Inner   (0)", "General   (3)"}));
+    EXPECT_EQ(static_cast<HCategoryItem*>(board->child(1))->Path(), "Board/Inner");
+    const auto inner = int32_t(static_cast<HCategoryItem*>(board->child(1))->Index());
+
+    tree->collapseItem(board);
+    EXPECT_EQ(board->childCount(), 0) << "closing forgets the contents";
+    EXPECT_EQ(tree->CountAll(), 2u);
+    // A late answer for a row that went with them finds no row to fill, not even a new one.
+    w->MessageReceived(FolderReply(inner, {{"Lost", 3, 1}}));
+    w->MessageReceived(FolderReply(12345, {{"Nowhere", 3, 1}}));
+    EXPECT_EQ(Rows(*tree), (QStringList{"Board   (2)", "General   (3)"}));
+
+    tree->expandItem(board);
+    EXPECT_TRUE(app->Next(kFolderRequest)) << "opening again asks again";
+    w->MessageReceived(FolderReply(index, {{"Games", 3, 4}}));
+    EXPECT_EQ(Rows(*tree), (QStringList{"Board   (2)", "  Games   (4)", "General   (3)"}));
+
+    app->Clear();
+    tree->expandItem(board->child(0));
+    EXPECT_EQ(app->Count(kFolderRequest), 0u) << "a category has nothing to open";
+    w->MessageReceived(FolderReply(0, {{"Fresh", 3, 0}}));
+    EXPECT_EQ(Rows(*tree), (QStringList{"Fresh   (0)"})) << "a top-level answer is the whole tree";
+}
+
+TEST_F(NewsWindowTest, ArticlesNestUnderTheFirstArticleOfTheirThread)
+{
+    struct Case {
+        const char* name;
+        std::vector<Post> posts;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"replies after their thread",
+         {{"A", 0, 1}, {"B", 1, 2}, {"C", 2, 3}, {"D", 0, 4}, {"E", 4, 5}},
+         {"A", "  B", "  C", "D", "  E"}},
+        {"a first article with a parent", {{"R", 9, 7}, {"S", 0, 8}}, {"R", "S"}},
+        {"a reply listed after another thread",
+         {{"A", 0, 1}, {"D", 0, 4}, {"B", 1, 2}},
+         {"A", "  B", "D"}},
+        {"a reply to an article the list lacks goes to the thread before it",
+         {{"A", 0, 1}, {"X", 77, 9}},
+         {"A", "  X"}},
+    };
+    HNews15Window* w = OpenOnGeneral();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->ArticleList()->sortByColumn(HArticleItem::kSubjectColumn, Qt::AscendingOrder);
+        w->MessageReceived(CategoryReply("Board/General", c.posts));
+        EXPECT_EQ(Rows(*w->ArticleList()), c.rows);
+    }
+}
+
+TEST_F(NewsWindowTest, ListSortsBySenderFirstAndTheDateColumnPutsNewestFirst)
+{
+    const ScopedZone utc("UTC0");
+    HNews15Window* w = OpenOnGeneral();
+    HArticleList* list = w->ArticleList();
+    w->MessageReceived(CategoryReply(
+        "Board/General",
+        {{"old", 0, 1, 0, "bob"}, {"new", 0, 2, 90000, "Ann"}, {"mid", 0, 3, 5000, "carl"}}));
+    EXPECT_EQ(list->sortColumn(), int(HArticleItem::kSenderColumn));
+    EXPECT_EQ(Rows(*list), (QStringList{"new", "old", "mid"})) << "Ann, bob, carl";
+    list->sortByColumn(HArticleItem::kDateColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Rows(*list), (QStringList{"new", "mid", "old"}));
+    EXPECT_EQ(RowNamed(*list, "old")->text(HArticleItem::kDateColumn),
+              QStringLiteral("01/01 00:00:00 1970"));
+    EXPECT_EQ(RowNamed(*list, "new")->text(HArticleItem::kDateColumn),
+              QStringLiteral("01/02 01:00:00 1970"));
+}
+
+TEST_F(NewsWindowTest, SelectingAsksAndOnlyTheAnswerForWhatIsShownIsTaken)
+{
+    HNews15Window* w = OpenOnGeneral();
+    HArticleList* list = w->ArticleList();
+    auto asked = app->Next(H_NEWS_CATEGORY_REQUEST);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->GetString("path"), "Board/General");
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting Article List…"));
+
+    // The answer for a category the user has left is dropped, and the wait goes on.
+    w->MessageReceived(CategoryReply("Board/Other", {{"Elsewhere", 0, 1}}));
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->Caption()->IsBusy());
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}, {"<b>Bold</b>", 0, 2}}));
+    EXPECT_EQ(list->Category(), "Board/General");
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_FALSE(w->Caption()->IsBusy());
+
+    list->setCurrentItem(RowNamed(*list, "<b>Bold</b>"));
+    auto article = app->Next(kArticleRequest);
+    ASSERT_TRUE(article);
+    EXPECT_EQ(article->GetString("category"), "Board/General");
+    EXPECT_EQ(article->GetInt16("thread"), 2);
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting Article…"));
+
+    w->MessageReceived(ArticleReply("Board/General", 1, "Hello"));
+    EXPECT_EQ(w->ArticleView()->Subject(), QString()) << "another article's answer";
+    w->MessageReceived(ArticleReply("Board/General", 2, "<b>Bold</b>\rtwo lines"));
+    HArticleView* view = w->ArticleView();
+    EXPECT_EQ(view->Subject(), QStringLiteral("<b>Bold</b>\ntwo lines"));
+    EXPECT_EQ(view->Sender(), QStringLiteral("<i>Ann</i>"));
+    EXPECT_EQ(view->Date(), QStringLiteral("Mon Jan  1 00:00:05 2001"));
+    EXPECT_EQ(view->Article(), QStringLiteral("Line one\nLine <b>two</b>"));
+    for (const char* name : {"subject", "sender", "date"})
+        EXPECT_EQ(view->findChild<QLabel*>(QString::fromLatin1(name))->textFormat(), Qt::PlainText)
+            << name;
+    EXPECT_FALSE(w->Caption()->IsBusy());
+
+    // Another category: the list empties at once, and a bundle asks for nothing.
+    app->Clear();
+    w->CategoryList()->setCurrentItem(w->CategoryList()->topLevelItem(0));
+    Settle();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(app->Count(H_NEWS_CATEGORY_REQUEST), 0u);
+}
+
+TEST_F(NewsWindowTest, RefusedRequestStopsTheCaptionWithTheServersText)
+{
+    HNews15Window* w = OpenOnGeneral();
+    ASSERT_TRUE(w->Caption()->IsBusy());
+    kit::Message failed(MSG_REQUEST_FAILED);
+    failed.AddInt32("task_type", 7);  // the article list
+    failed.AddString("text", "You cannot read news.");
+    w->MessageReceived(failed);
+    EXPECT_FALSE(w->Caption()->IsBusy());
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("You cannot read news."));
+}
+
+TEST_F(NewsWindowTest, PostAndReplyOpenTheEditorWhichPostsTheExactFields)
+{
+    HNews15Window* w = Open();
+    w->MessageReceived(FolderReply(0, {{"Board", 2, 0}, {"General", 3, 1}}));
+    HCategoryList* tree = w->CategoryList();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w->MessageReceived(kit::Message(kPostArticle));
+    EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr) << "a bundle takes no article";
+
+    tree->setCurrentItem(tree->topLevelItem(1));
+    Settle();
+    w->MessageReceived(CategoryReply("General", {{"Hello", 0, 4}, {"Re:Hello", 4, 9}}));
+    w->MessageReceived(kit::Message(kPostArticle));
+    HPostThreadWindow* editor = Shown<HPostThreadWindow>(QStringLiteral("Post article"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->SubjectField()->text(), QString());
+    editor->SubjectField()->setText(QStringLiteral("Subject"));
+    editor->MessageReceived(kit::Message(kPostArticleNow));
+    EXPECT_EQ(app->Count(kPostThread), 0u) << "no text, no post";
+    editor->TextView()->setPlainText(QStringLiteral("one\ntwo"));
+    editor->PostButton()->click();
+    Settle();
+    auto post = app->Next(kPostThread);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->GetString("message"), "one\rtwo");
+    EXPECT_EQ(post->GetString("category"), "General");
+    EXPECT_EQ(post->GetString("subject"), "Subject");
+    EXPECT_EQ(post->GetInt16("reply_thread"), 0);
+    EXPECT_EQ(post->GetInt16("parent_thread"), 0);
+    EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr) << "the editor closes after posting";
+
+    for (const auto& [subject, reply, parent] :
+         {std::tuple{"Hello", 4, 0}, std::tuple{"Re:Hello", 9, 4}}) {
+        SCOPED_TRACE(subject);
+        w->ArticleList()->setCurrentItem(RowNamed(*w->ArticleList(), QString::fromUtf8(subject)));
+        w->MessageReceived(kit::Message(kReply));
+        editor = Shown<HPostThreadWindow>();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->SubjectField()->text(),
+                  QStringLiteral("Re:") + QString::fromUtf8(subject));
+        editor->TextView()->setPlainText(QStringLiteral("yes"));
+        editor->MessageReceived(kit::Message(kPostArticleNow));
+        post = app->Next(kPostThread);
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->GetInt16("reply_thread"), reply);
+        EXPECT_EQ(post->GetInt16("parent_thread"), parent);
+        Settle();
+    }
+}
+
+TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
+{
+    HNews15Window* w = Open();
+    w->MessageReceived(FolderReply(0, {{"Board", 2, 0}, {"General", 3, 1}}));
+    HCategoryList* tree = w->CategoryList();
+
+    tree->setCurrentItem(tree->topLevelItem(1));
+    w->MessageReceived(kit::Message(kCreateFolder));
+    EXPECT_EQ(Shown<HDialog>(), nullptr) << "nothing is created inside a category";
+
+    for (uint32_t what : {kCreateFolder, kCreateCategory}) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+        w->MessageReceived(kit::Message(what));
+        HDialog* dialog = Shown<HDialog>(QStringLiteral("Create folder"));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->Button()->text(), QStringLiteral("Create"));
+        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("label"))->text() ==
+                    QStringLiteral("Folder name:"));
+        dialog->TextField()->setText(QStringLiteral("Chess"));
+        dialog->Button()->click();
+        Settle();
+        auto created =
+            engine->Next(what == kCreateFolder ? H_NEWS_CREATE_FOLDER : H_NEWS_CREATE_CATEGORY);
+        ASSERT_TRUE(created);
+        EXPECT_EQ(created->GetString("path"), "Board");
+        EXPECT_EQ(created->GetString("text"), "Chess");
+    }
+
+    tree->clearSelection();
+    Click(*tree, tree->topLevelItem(1));
+    tree->clearSelection();
+    w->MessageReceived(kit::Message(kDelete));
+    EXPECT_EQ(Caution(), nullptr) << "nothing selected, nothing asked";
+
+    Click(*tree, tree->topLevelItem(1));
+    Settle();
+    w->MessageReceived(CategoryReply("General", {{"Hello", 0, 4}}));
+    for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        w->MessageReceived(kit::Message(kDelete));
+        QMessageBox* box = Caution();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), QStringLiteral("Would you like to delete it?"));
+        box->button(answer)->click();
+        Settle();
+    }
+    ASSERT_EQ(engine->Count(H_NEWS_DELETE_CATEGORY), 1u) << "only after OK";
+    EXPECT_EQ(engine->Next(H_NEWS_DELETE_CATEGORY)->GetString("path"), "General");
+
+    ASSERT_EQ(w->ArticleList()->topLevelItemCount(), 1);
+    Click(*w->ArticleList(), w->ArticleList()->topLevelItem(0));
+    ASSERT_TRUE(w->ArticleList()->SelectedArticle());
+    w->MessageReceived(kit::Message(kDelete));
+    ASSERT_TRUE(Caution());
+    Caution()->button(QMessageBox::Ok)->click();
+    Settle();
+    auto thread = engine->Next(H_NEWS_DELETE_THREAD);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->GetString("path"), "General");
+    EXPECT_EQ(thread->GetInt16("thread"), 4);
+    EXPECT_EQ(w->ArticleList()->topLevelItemCount(), 1) << "the list is not refreshed";
+}
+
+TEST_F(NewsWindowTest, WithoutTheRightsTheButtonsAreOffAndTheCommandsDoNothing)
+{
+    denied = {NewsRight::PostArticle,   NewsRight::CreateFolder,   NewsRight::CreateCategory,
+              NewsRight::DeleteArticle, NewsRight::DeleteCategory, NewsRight::DeleteFolder};
+    HNews15Window* w = Open();
+    for (const char* name : {"bundlebtn", "categorybtn", "articlebtn", "replybtn", "trashbtn"})
+        EXPECT_FALSE(w->ToolBar()->Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(w->ToolBar()->Button("refreshbtn")->isEnabled());
+    w->MessageReceived(FolderReply(0, {{"General", 3, 1}}));
+    Click(*w->CategoryList(), w->CategoryList()->topLevelItem(0));
+    for (uint32_t what : {kPostArticle, kCreateFolder, kDelete})
+        w->MessageReceived(kit::Message(what));
+    EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr);
+    EXPECT_EQ(Shown<HDialog>(), nullptr);
+    EXPECT_EQ(Caution(), nullptr);
+}
+
+TEST_F(NewsWindowTest, RefreshStartsOverAndClosingStoresTheLayout)
+{
+    HNews15Window* w = OpenOnGeneral();
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}}));
+    app->Clear();
+    w->MessageReceived(kit::Message(kRefresh));
+    EXPECT_EQ(w->CategoryList()->topLevelItemCount(), 0);
+    EXPECT_EQ(w->ArticleList()->topLevelItemCount(), 0);
+    auto asked = app->Next(kFolderRequest);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->GetString("path"), "/");
+    EXPECT_EQ(asked->GetInt32("index"), 0);
+
+    auto* outer = w->findChild<QSplitter*>();
+    ASSERT_TRUE(outer);
+    w->resize(700, 500);
+    outer->setSizes({210, 490});
+    w->close();
+    Settle();
+    EXPECT_EQ(Prefs().GetInt32("news_vbar_pos"), 210);
+    EXPECT_EQ(owner->Count(kNews15Closed), 1u);
+    kit::Rect frame;
+    ASSERT_TRUE(Prefs().GetData("news15_rect", &frame));
+    EXPECT_EQ(int(frame.Width()), 700);
+}
+
+TEST_F(NewsWindowTest, ALongListWithDeepThreadsKeepsEveryArticle)
+{
+    // 400 threads, each a chain of replies three deep, and one thread 600 deep.
+    std::vector<Post> posts;
+    int16_t id = 1;
+    for (int t = 0; t < 400; ++t) {
+        const int16_t head = id++;
+        posts.push_back({"thread " + std::to_string(t), 0, head});
+        for (int r = 0; r < 3; ++r, ++id) posts.push_back({"re", id - 1, id});
+    }
+    const int16_t deep = id++;
+    posts.push_back({"deep", 0, deep});
+    for (int r = 0; r < 600; ++r, ++id) posts.push_back({"re", id - 1, id});
+
+    HNews15Window* w = OpenOnGeneral();
+    w->MessageReceived(CategoryReply("Board/General", posts));
+    HArticleList* list = w->ArticleList();
+    EXPECT_EQ(list->CountAll(), int(posts.size()));
+    EXPECT_EQ(list->topLevelItemCount(), 401);
+    EXPECT_EQ(RowNamed(*list, "deep")->childCount(), 600);
+    EXPECT_EQ(RowNamed(*list, "thread 399")->childCount(), 3);
+}
+
+TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
+{
+    Prefs().SetData("encoding", int32_t(0));
+    auto* w = new HNewsWindow(Context());
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("News"));
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting News…"));
+    EXPECT_EQ(w->TextView()->font().family(),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+
+    kit::Message set(kSetNews);
+    set.AddString("text", "Old post\r<b>not bold</b>\r");
+    w->MessageReceived(set);
+    EXPECT_EQ(w->TextView()->toPlainText(), QStringLiteral("Old post\n<b>not bold</b>\n"));
+    EXPECT_FALSE(w->Caption()->IsBusy());
+    EXPECT_EQ(w->Caption()->Label(), QString());
+
+    for (const char* text : {"First\r", "Second\r"}) {
+        kit::Message posted(H_NEWS_POSTED);
+        posted.AddString("text", text);
+        w->MessageReceived(posted);
+    }
+    EXPECT_EQ(w->TextView()->toPlainText(),
+              QStringLiteral("Second\nFirst\nOld post\n<b>not bold</b>\n"));
+
+    w->MessageReceived(kit::Message(kOpenPostDialog));
+    HPostNewsDialog* dialog = Shown<HPostNewsDialog>(QStringLiteral("Post"));
+    ASSERT_TRUE(dialog);
+    dialog->MessageReceived(kit::Message(kPostNow));
+    EXPECT_EQ(app->Count(kPostNews), 0u);
+    EXPECT_TRUE(dialog->isVisible()) << "an empty post leaves the dialog open";
+    dialog->TextView()->setPlainText(QStringLiteral("My post\nline two"));
+    dialog->PostButton()->click();
+    Settle();
+    auto post = app->Next(kPostNews);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->GetString("text"), "My post\rline two");
+    EXPECT_EQ(Shown<HPostNewsDialog>(), nullptr);
+    EXPECT_FALSE(w->TextView()->toPlainText().contains(QStringLiteral("My post")))
+        << "shown only when the server announces it";
+
+    w->resize(333, 444);
+    w->close();
+    Settle();
+    EXPECT_EQ(owner->Count(kNewsClosed), 1u);
+    kit::Rect frame;
+    ASSERT_TRUE(Prefs().GetData("news_rect", &frame));
+    EXPECT_EQ(int(frame.Height()), 444);
+}
