@@ -55,7 +55,7 @@ bool HApp::RouteNews(const kit::Message& message)
         case H_NEWS_FOLDER_RECEIVED:
         case H_NEWS_CATEGORY_RECEIVED:
         case H_NEWS_ARTICLE_RECEIVED:
-        case MSG_REQUEST_FAILED:
+        case MSG_NEWS_REQUEST_FAILED:
             m_mainWindow->MessageReceived(message);
             return true;
         case H_NEWS_CATEGORY_REQUEST:

@@ -45,11 +45,11 @@ bool HWindow::RouteNews(const kit::Message& message)
         case H_NEWS_ARTICLE_RECEIVED:
             if (m_news15) m_news15->MessageReceived(message);
             return true;
-        case MSG_REQUEST_FAILED:
-            // Each window picks the refusals of its own requests; other kinds go on below.
+        case MSG_NEWS_REQUEST_FAILED:
+            // Each window picks the refusals of its own requests.
             if (m_news15) m_news15->MessageReceived(message);
             if (m_news) m_news->MessageReceived(message);
-            return false;
+            return true;
         case kNews15Closed:
             m_news15 = nullptr;
             return true;

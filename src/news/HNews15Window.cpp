@@ -129,7 +129,7 @@ void HNews15Window::MessageReceived(const kit::Message& message)
         case H_NEWS_ARTICLE_RECEIVED:
             ReceiveArticle(message);
             break;
-        case MSG_REQUEST_FAILED:
+        case MSG_NEWS_REQUEST_FAILED:
             RequestFailed(message);
             break;
         case kCategorySelected:

@@ -92,7 +92,7 @@ void HNewsWindow::MessageReceived(const kit::Message& message)
         case kOpenPostDialog:
             OpenPostDialog();
             break;
-        case MSG_REQUEST_FAILED:
+        case MSG_NEWS_REQUEST_FAILED:
             if (message.GetInt32("task_type") == TASK_NEWS_FILE) {
                 m_caption->SetLabel(ChatUtils::Utf8(message.GetString("text")));
                 m_caption->StopBarberPole();

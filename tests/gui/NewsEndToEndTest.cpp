@@ -8,7 +8,6 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "engine/HLProtocol.h"
-#include "engine/PathField.h"
 #include "files/HDialog.h"
 #include "news/HArticleItem.h"
 #include "news/HArticleList.h"
@@ -124,10 +123,7 @@ private:
 
 std::vector<std::string> PathLevels(const Transaction& t)
 {
-    const hl::FieldList fields = t.Fields();
-    const hl::Field* path = fields.Find(hl::FIELD_NEWS_PATH);
-    if (!path) return {};
-    return hl::DecodePathData(path->data).value_or(std::vector<std::string>{"<damaged>"});
+    return kobtest::PathOf(t.Fields(), hl::FIELD_NEWS_PATH);
 }
 
 QStringList Rows(const QTreeWidget& tree)
@@ -242,7 +238,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     editor->PostButton()->click();
     auto post = server->Take(hl::TRAN_NEWS_POST_THREAD);
     ASSERT_TRUE(post);
-    const hl::FieldList fields = post->Fields();
+    const kobtest::WireFields fields = post->Fields();
     EXPECT_EQ(PathLevels(*post), (std::vector<std::string>{"Announcements", "General"}));
     EXPECT_EQ(fields.Integer(hl::FIELD_ARTICLE_ID, 99), 3u) << "the article replied to";
     EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_TITLE), "Re:Re:Re:Welcome");

@@ -281,7 +281,7 @@ TEST_F(NewsWindowTest, RefusedRequestStopsTheCaptionWithTheServersText)
 {
     HNews15Window* w = OpenOnGeneral();
     ASSERT_TRUE(w->Caption()->IsBusy());
-    kit::Message failed(MSG_REQUEST_FAILED);
+    kit::Message failed(MSG_NEWS_REQUEST_FAILED);
     failed.AddInt32("task_type", 7);  // the article list
     failed.AddString("text", "You cannot read news.");
     w->MessageReceived(failed);

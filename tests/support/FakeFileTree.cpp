@@ -17,23 +17,6 @@ constexpr uint16_t kFieldDestPath = 212;
 constexpr uint16_t kFieldCreateDate = 208;
 constexpr uint16_t kFieldModifyDate = 209;
 
-void PutU16(WireBytes& out, uint16_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-void PutU32(WireBytes& out, uint32_t v)
-{
-    PutU16(out, uint16_t(v >> 16));
-    PutU16(out, uint16_t(v));
-}
-
-void PutText(WireBytes& out, std::string_view text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-}
-
 uint32_t GetU32(const WireBytes& b, size_t at)
 {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
@@ -50,24 +33,6 @@ std::vector<std::string> Levels(const std::string& path)
             levels.push_back(std::move(level));
             level.clear();
         }
-    }
-    return levels;
-}
-
-// A path field: a level count, then per level two zero bytes, a length byte and the name. A
-// damaged field names the root.
-std::vector<std::string> PathOf(const WireFields& fields, uint16_t id)
-{
-    const WireField* field = fields.Find(id);
-    if (!field || field->data.size() < 2) return {};
-    const WireBytes& d = field->data;
-    const size_t count = size_t(d[0]) << 8 | d[1];
-    std::vector<std::string> levels;
-    size_t at = 2;
-    for (size_t i = 0; i < count; ++i) {
-        if (at + 3 > d.size() || at + 3 + d[at + 2] > d.size()) return {};
-        levels.emplace_back(d.begin() + long(at + 3), d.begin() + long(at + 3 + d[at + 2]));
-        at += 3 + d[at + 2];
     }
     return levels;
 }

@@ -1,8 +1,6 @@
 #include "FakeNewsBoard.h"
 
 #include "engine/HLProtocol.h"
-#include "engine/PathField.h"
-#include "engine/Records.h"
 
 #include <algorithm>
 #include <ctime>
@@ -22,7 +20,8 @@ constexpr uint16_t FIELD_ARTICLE_FIRST_CHILD = 336;
 // 2026-12-01 09:00:00 UTC and a few hours apart after it.
 constexpr int64_t kFirstPost = 1795942800;
 
-hl::HotlineDate DateOf(int64_t when)
+// A date as servers send it: year (2), milliseconds (2), seconds since the year began (4).
+WireBytes DateOf(int64_t when)
 {
     const time_t t = time_t(when);
     struct tm utc {};
@@ -30,17 +29,36 @@ hl::HotlineDate DateOf(int64_t when)
     struct tm newYear {};
     newYear.tm_year = utc.tm_year;
     newYear.tm_mday = 1;
-    return hl::HotlineDate{uint16_t(utc.tm_year + 1900), 0, uint32_t(when - timegm(&newYear))};
+    WireBytes date;
+    PutU16(date, uint16_t(utc.tm_year + 1900));
+    PutU16(date, 0);
+    PutU32(date, uint32_t(when - timegm(&newYear)));
+    return date;
 }
 
-void PutShort(hl::Bytes& out, std::string_view text)
+void PutShort(WireBytes& out, std::string_view text)
 {
     const size_t n = std::min<size_t>(text.size(), 255);
     out.push_back(uint8_t(n));
-    hl::PutBytes(out, text.substr(0, n));
+    PutText(out, text.substr(0, n));
 }
 
-hl::TransactionBuilder Refusal(uint32_t id, std::string_view text)
+std::vector<std::string> Levels(std::string_view path)
+{
+    std::vector<std::string> levels;
+    std::string level;
+    for (char c : std::string(path) + '/') {
+        if (c != '/') {
+            level += c;
+        } else if (!level.empty()) {
+            levels.push_back(std::move(level));
+            level.clear();
+        }
+    }
+    return levels;
+}
+
+WireBuilder Refusal(uint32_t id, std::string_view text)
 {
     return FakeHotlineConnection::Reply(id, 1).AddText(hl::FIELD_ERROR_TEXT, text);
 }
@@ -97,15 +115,6 @@ bool FakeNewsBoard::Handles(uint16_t type)
     }
 }
 
-std::vector<std::string> FakeNewsBoard::PathOf(const hl::FieldList& fields)
-{
-    const hl::Field* path = fields.Find(hl::FIELD_NEWS_PATH);
-    if (!path) return {};
-    const auto levels = hl::DecodePathData(path->data);
-    // A damaged path names nothing on the board.
-    return levels ? *levels : std::vector<std::string>{std::string(1, '\0')};
-}
-
 const FakeNewsBoard::Node* FakeNewsBoard::Find(const std::vector<std::string>& levels) const
 {
     const Node* node = &m_root;
@@ -132,18 +141,14 @@ std::string FakeNewsBoard::FlatNews() const
 std::vector<FakeNewsBoard::Article> FakeNewsBoard::Articles(std::string_view category) const
 {
     std::lock_guard guard(m_lock);
-    std::vector<std::string> levels;
-    for (std::string_view level : hl::SplitPath(category, '/')) levels.emplace_back(level);
-    const Node* node = Find(levels);
+    const Node* node = Find(Levels(category));
     return node ? node->articles : std::vector<Article>{};
 }
 
 bool FakeNewsBoard::SetArticles(std::string_view category, std::vector<Article> articles)
 {
     std::lock_guard guard(m_lock);
-    std::vector<std::string> levels;
-    for (std::string_view level : hl::SplitPath(category, '/')) levels.emplace_back(level);
-    Node* node = Find(levels);
+    Node* node = Find(Levels(category));
     if (!node || node->bundle) return false;
     node->articles = std::move(articles);
     node->nextId = 1;
@@ -151,13 +156,12 @@ bool FakeNewsBoard::SetArticles(std::string_view category, std::vector<Article> 
     return true;
 }
 
-hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transaction& request,
-                                             std::string_view nick,
-                                             std::optional<std::string>* announcement)
+WireBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transaction& request,
+                                  std::string_view nick, std::optional<std::string>* announcement)
 {
     std::lock_guard guard(m_lock);
     const uint32_t id = request.Id();
-    const hl::FieldList fields = request.Fields();
+    const WireFields fields = request.Fields();
     auto reply = FakeHotlineConnection::Reply(id);
     switch (request.Type()) {
         case hl::TRAN_NEWS_GET_FILE:
@@ -171,13 +175,13 @@ hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transa
             return reply;
         }
         case hl::TRAN_NEWS_DIR_LIST: {
-            const Node* node = Find(PathOf(fields));
+            const Node* node = Find(PathOf(fields, hl::FIELD_NEWS_PATH));
             if (!node || !node->bundle) return Refusal(id, "No such news folder.");
             for (const Node& child : node->children) {
-                hl::Bytes entry;
-                hl::PutU16(entry, child.bundle ? hl::kNewsBundle : hl::kNewsCategory);
-                hl::PutU16(entry,
-                           uint16_t(child.bundle ? child.children.size() : child.articles.size()));
+                WireBytes entry;
+                PutU16(entry, child.bundle ? hl::kNewsBundle : hl::kNewsCategory);
+                PutU16(entry,
+                       uint16_t(child.bundle ? child.children.size() : child.articles.size()));
                 if (!child.bundle) entry.insert(entry.end(), 16 + 4 + 4, 0);
                 PutShort(entry, child.name);
                 reply.AddBytes(FIELD_NEWS_FOLDER_ITEM, entry);
@@ -185,36 +189,36 @@ hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transa
             return reply;
         }
         case hl::TRAN_NEWS_CATEGORY: {
-            const Node* node = Find(PathOf(fields));
+            const Node* node = Find(PathOf(fields, hl::FIELD_NEWS_PATH));
             if (!node || node->bundle) return Refusal(id, "No such news category.");
             if (node->refused) return Refusal(id, kRefusedText);
-            hl::Bytes list;
-            hl::PutU32(list, 0);
-            hl::PutU32(list, uint32_t(node->articles.size()));
+            WireBytes list;
+            PutU32(list, 0);
+            PutU32(list, uint32_t(node->articles.size()));
             PutShort(list, "");
             PutShort(list, "");
             for (const Article& a : node->articles) {
-                hl::PutU32(list, a.id);
-                hl::AppendHotlineDate(list, DateOf(a.when));
-                hl::PutU32(list, a.parent);
-                hl::PutU32(list, 0);
-                hl::PutU16(list, 1);
+                PutU32(list, a.id);
+                const WireBytes date = DateOf(a.when);
+                list.insert(list.end(), date.begin(), date.end());
+                PutU32(list, a.parent);
+                PutU32(list, 0);
+                PutU16(list, 1);
                 PutShort(list, a.title);
                 PutShort(list, a.poster);
                 PutShort(list, hl::kArticleFlavor);
-                hl::PutU16(list, uint16_t(std::min<size_t>(a.text.size(), 0xFFFF)));
+                PutU16(list, uint16_t(std::min<size_t>(a.text.size(), 0xFFFF)));
             }
             return reply.AddBytes(FIELD_NEWS_ARTICLE_LIST, list);
         }
         case hl::TRAN_NEWS_GET_ARTICLE: {
-            const Node* node = Find(PathOf(fields));
+            const Node* node = Find(PathOf(fields, hl::FIELD_NEWS_PATH));
             const auto wanted = uint32_t(fields.Integer(hl::FIELD_ARTICLE_ID, 0));
             if (!node || node->bundle) return Refusal(id, "No such news category.");
             auto it = std::find_if(node->articles.begin(), node->articles.end(),
                                    [wanted](const Article& a) { return a.id == wanted; });
             if (it == node->articles.end()) return Refusal(id, "No such article.");
-            hl::Bytes date;
-            hl::AppendHotlineDate(date, DateOf(it->when));
+            const WireBytes date = DateOf(it->when);
             uint32_t firstChild = 0;
             for (const Article& a : node->articles)
                 if (a.parent == it->id && firstChild == 0) firstChild = a.id;
@@ -229,7 +233,7 @@ hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transa
                 .AddText(hl::FIELD_ARTICLE_DATA, it->text);
         }
         case hl::TRAN_NEWS_POST_THREAD: {
-            Node* node = Find(PathOf(fields));
+            Node* node = Find(PathOf(fields, hl::FIELD_NEWS_PATH));
             if (!node || node->bundle) return Refusal(id, "No such news category.");
             Article a;
             a.id = node->nextId++;
@@ -252,7 +256,7 @@ hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transa
             return reply;
         }
         case hl::TRAN_NEWS_DELETE_THREAD: {
-            Node* node = Find(PathOf(fields));
+            Node* node = Find(PathOf(fields, hl::FIELD_NEWS_PATH));
             const auto wanted = uint32_t(fields.Integer(hl::FIELD_ARTICLE_ID, 0));
             if (!node || node->bundle) return Refusal(id, "No such news category.");
             const size_t before = node->articles.size();
@@ -261,7 +265,7 @@ hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transa
             return reply;
         }
         case hl::TRAN_NEWS_DELETE_CATEGORY: {
-            std::vector<std::string> levels = PathOf(fields);
+            std::vector<std::string> levels = PathOf(fields, hl::FIELD_NEWS_PATH);
             if (levels.empty()) return Refusal(id, "No such news item.");
             const std::string name = levels.back();
             levels.pop_back();
@@ -275,7 +279,7 @@ hl::TransactionBuilder FakeNewsBoard::Answer(const FakeHotlineConnection::Transa
         case hl::TRAN_NEWS_CREATE_FOLDER:
         case hl::TRAN_NEWS_CREATE_CATEGORY: {
             const bool bundle = request.Type() == hl::TRAN_NEWS_CREATE_FOLDER;
-            Node* parent = Find(PathOf(fields));
+            Node* parent = Find(PathOf(fields, hl::FIELD_NEWS_PATH));
             const std::string name =
                 fields.Text(bundle ? hl::FIELD_FILE_NAME : hl::FIELD_NEWS_CATEGORY_NAME);
             if (!parent || !parent->bundle || name.empty())

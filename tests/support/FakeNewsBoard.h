@@ -42,9 +42,8 @@ public:
 
     // The reply to a news request from the user nick. A flat news post also gives the text to
     // announce to everyone (transaction 102) in *announcement.
-    hl::TransactionBuilder Answer(const FakeHotlineConnection::Transaction& request,
-                                  std::string_view nick,
-                                  std::optional<std::string>* announcement = nullptr);
+    WireBuilder Answer(const FakeHotlineConnection::Transaction& request, std::string_view nick,
+                       std::optional<std::string>* announcement = nullptr);
 
     std::string FlatNews() const;
     // The articles of a category ("a/b"), in the order the server lists them.
@@ -67,7 +66,6 @@ private:
 
     Node* Find(const std::vector<std::string>& levels);
     const Node* Find(const std::vector<std::string>& levels) const;
-    static std::vector<std::string> PathOf(const hl::FieldList& fields);
 
     mutable std::mutex m_lock;
     Node m_root;

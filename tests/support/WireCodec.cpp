@@ -163,4 +163,37 @@ std::optional<WireBytes> WireBuilder::Build() const
     return out;
 }
 
+void PutU16(WireBytes& out, uint16_t v)
+{
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void PutU32(WireBytes& out, uint32_t v)
+{
+    PutU16(out, uint16_t(v >> 16));
+    PutU16(out, uint16_t(v));
+}
+
+void PutText(WireBytes& out, std::string_view text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<std::string> PathOf(const WireFields& fields, uint16_t id)
+{
+    const WireField* field = fields.Find(id);
+    if (!field || field->data.size() < 2) return {};
+    const WireBytes& d = field->data;
+    const size_t count = size_t(d[0]) << 8 | d[1];
+    std::vector<std::string> levels;
+    size_t at = 2;
+    for (size_t i = 0; i < count; ++i) {
+        if (at + 3 > d.size() || at + 3 + d[at + 2] > d.size()) return {};
+        levels.emplace_back(d.begin() + long(at + 3), d.begin() + long(at + 3 + d[at + 2]));
+        at += 3 + d[at + 2];
+    }
+    return levels;
+}
+
 }  // namespace kobtest

@@ -99,4 +99,13 @@ private:
     bool m_failed = false;
 };
 
+// Pieces of records inside fields: big-endian numbers and raw text.
+void PutU16(WireBytes& out, uint16_t value);
+void PutU32(WireBytes& out, uint32_t value);
+void PutText(WireBytes& out, std::string_view text);
+
+// The levels of a path field (file or news path): a level count, then per level two zero
+// bytes, a length byte and the name. A missing or damaged field names the root.
+std::vector<std::string> PathOf(const WireFields& fields, uint16_t id);
+
 }  // namespace kobtest

@@ -2,7 +2,8 @@
 // answer private messages, chat echoed to everyone, an agreement, user information, nick and
 // icon changes, threaded and flat news, and a folder tree (nested folders, every file kind, an
 // upload target, a refused folder and a folder of 20,000 files) that listings, folder creation,
-// moves and deletion change. Transfers are granted but not served. It keeps nothing and checks no password.
+// moves and deletion change. Transfers are granted but not served. It keeps nothing and checks no
+// password.
 
 #include "FakeFileTree.h"
 #include "FakeHotlineConnection.h"
