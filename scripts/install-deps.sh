@@ -9,9 +9,10 @@ packages=(
   nlohmann-json3-dev libmagic-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(xauth microsocks clang libclang-rt-dev)
-fi
+case "${1:-}" in
+  --tests) packages+=(xauth microsocks clang libclang-rt-dev) ;;
+  --package) packages+=(dpkg-dev lintian appstream desktop-file-utils) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

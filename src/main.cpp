@@ -2,6 +2,10 @@
 #include "widgets/Pictures.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstring>
 
 namespace {
 
@@ -14,10 +18,44 @@ void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QStr
     g_defaultHandler(type, context, text);
 }
 
+void Describe(QCommandLineParser& parser)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kobaltrine"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOB_VERSION_STRING));
+    parser.setApplicationDescription(
+        QStringLiteral("A client for Hotline servers: chat, messages, news, files and transfers."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("address"),
+        QStringLiteral("A hotline://[login[:password]@]host[:port]/ address or a bookmark file "
+                       "to connect to at start."),
+        QStringLiteral("[address|bookmark]"));
+}
+
+// --help and --version answer on a terminal without a display.
+bool AsksForTextOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+        if (std::strcmp(argv[i], "--") == 0) break;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForTextOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        Describe(parser);
+        parser.process(core);  // prints and ends the program
+        return 0;
+    }
+
     g_defaultHandler = qInstallMessageHandler(MessageFilter);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kobaltrine"));
@@ -27,7 +65,11 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(Pictures::Icon("APP:KOBALTRINE"));
 
+    QCommandLineParser parser;
+    Describe(parser);
+    parser.process(qapp);  // an unknown option is told and ends the program
+
     HApp app;
-    app.Start(QApplication::arguments().mid(1));
+    app.Start(parser.positionalArguments());
     return QApplication::exec();
 }

@@ -201,6 +201,10 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             result.outcome = Outcome::Help;
             return result;
         }
+        if (arg == "--version") {
+            result.outcome = Outcome::Version;
+            return result;
+        }
         std::string name = arg;
         std::optional<std::string> value;
         if (const size_t equals = arg.find('='); equals != std::string::npos) {
@@ -467,6 +471,7 @@ std::string CliArguments::HelpText()
         "  --socks-user NAME   the firewall's user name; its password comes from\n"
         "                      KOBALTRINE_SOCKS_PASSWORD in the environment\n"
         "  -h, --help          show this help\n"
+        "  --version           show the program's version\n"
         "\n"
         "Commands:\n"
         "  info                the server's name, version and agreement text\n"

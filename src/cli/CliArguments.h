@@ -12,7 +12,7 @@
 // chat text that starts with "-" needs no quoting trick. Nothing here touches the network.
 class CliArguments {
 public:
-    enum class Outcome { Run, Help, BadUsage };
+    enum class Outcome { Run, Help, Version, BadUsage };
 
     struct Result {
         Outcome outcome = Outcome::BadUsage;

@@ -18,6 +18,9 @@ int main(int argc, char** argv)
         case CliArguments::Outcome::Help:
             std::cout << CliArguments::HelpText();
             return std::cout ? 0 : 1;
+        case CliArguments::Outcome::Version:
+            std::cout << CliArguments::kProgramName << " " << KOB_VERSION_STRING << "\n";
+            return std::cout ? 0 : 1;
         case CliArguments::Outcome::BadUsage:
             std::cerr << CliArguments::kProgramName << ": " << parsed.error << "\n"
                       << CliArguments::UsageLine() << "\n"

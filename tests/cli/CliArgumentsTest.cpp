@@ -270,10 +270,12 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
     }
 }
 
-TEST(CliArgumentsTest, HelpComesBeforeEverythingElse)
+TEST(CliArgumentsTest, HelpAndVersionComeBeforeEverythingElse)
 {
     EXPECT_EQ(Parse({"--help"}).outcome, Outcome::Help);
     EXPECT_EQ(Parse({"--json", "-h", "--frobnicate"}).outcome, Outcome::Help);
+    EXPECT_EQ(Parse({"--version"}).outcome, Outcome::Version);
+    EXPECT_EQ(Parse({"--json", "--version", "h", "users"}).outcome, Outcome::Version);
     const std::string help = CliArguments::HelpText();
     for (const char* word : {"info",
                              "users",
