@@ -202,6 +202,15 @@ TEST_F(DemoServerTest, KeepsWhatClientsUploadAndPost)
     Succeeds({"get", "Uploads/Holiday.bin", back.string()});
     EXPECT_EQ(ReadWhole(back / "Holiday.bin"), bytes);
 
+    // Uploads are kept in memory: a file above the limit is refused before it travels.
+    const fs::path huge = root / "huge" / "Huge.bin";
+    fs::create_directories(huge.parent_path());
+    std::ofstream(huge, std::ios::binary).close();
+    fs::resize_file(huge, demo::DemoFileTree::kMaxFileSize + 1024 * 1024);
+    const CliProcess::Outcome tooLarge = Cli({"put", huge.string(), "Uploads"});
+    EXPECT_NE(tooLarge.status, 0);
+    EXPECT_NE(tooLarge.err.find(demo::DemoFileTree::kTooLarge), std::string::npos) << tooLarge.err;
+
     Succeeds({"post", "a post of my own"});
     EXPECT_NE(Succeeds({"news"}).find("a post of my own"), std::string::npos);
 

@@ -1,6 +1,7 @@
 // What the demo server offers when it starts: the agreement, a small file tree with a file
 // large enough to show a transfer's progress, threaded news with a few threads, and the flat
-// news. Everything a client adds lives beside it until the server ends.
+// news. Everything a client adds lives beside it until the server ends. Texts on the wire end
+// their lines with carriage returns; the files are files of this system and use line feeds.
 
 #include "DemoSite.h"
 
@@ -46,11 +47,11 @@ DemoFileTree::File MakeFile(std::string name, std::string type, std::string crea
 void FillFiles(DemoFileTree& files)
 {
     files.AddFile({}, MakeFile("Read Me.txt", "TEXT", "ttxt",
-                               Text("This is the Kobaltrine demo server.\r\r"
+                               Text("This is the Kobaltrine demo server.\n\n"
                                     "It runs on this machine only, on the loopback address, "
-                                    "and forgets everything when the program ends.\r"
+                                    "and forgets everything when the program ends.\n"
                                     "Download anything here; upload into Uploads (files of up "
-                                    "to 32 MiB are kept in memory).\r"),
+                                    "to 32 MiB are kept in memory).\n"),
                                "Start here.", 30 * 24 * kHour));
     files.AddFolder({}, "Documents");
     files.AddFolder({}, "Downloads");
@@ -58,13 +59,13 @@ void FillFiles(DemoFileTree& files)
     files.AddFile({"Documents"},
                   MakeFile("Ports.txt", "TEXT", "ttxt",
                            Text("A server listens on its base port for transactions, and on "
-                                "the base port plus one for file transfers.\r"),
+                                "the base port plus one for file transfers.\n"),
                            "", 20 * 24 * kHour));
     files.AddFile({"Documents"},
                   MakeFile("Shortcuts.txt", "TEXT", "ttxt",
                            Text("Enter sends a chat line. Double-click a user to write to "
                                 "them. Double-click a folder to open it, a file to download "
-                                "it.\r"),
+                                "it.\n"),
                            "", 12 * 24 * kHour));
     files.AddFile({"Downloads"}, MakeFile("Small File.bin", "BINA", "????", Noise(1000, 7),
                                           "A thousand bytes.", 5 * 24 * kHour));

@@ -133,7 +133,7 @@ DemoFileTree::Outcome DemoFileTree::Store(const Levels& folder, const std::strin
     const size_t held = node ? node->Bytes() : 0;
     if (offset != held) return "The upload does not go on where the file ends.";
     if (held + bytes.size() > kMaxFileSize) {
-        return "The demo server keeps uploads in memory and takes files of up to 32 MiB.";
+        return kTooLarge;
     }
     if (m_stored + bytes.size() > kMaxStoredBytes) {
         return "The demo server's memory for uploads is full; delete something first.";

@@ -42,6 +42,8 @@ public:
     // Largest file an upload may leave, and all uploads together.
     static constexpr size_t kMaxFileSize = 32u * 1024 * 1024;
     static constexpr size_t kMaxStoredBytes = 128u * 1024 * 1024;
+    static constexpr const char* kTooLarge =
+        "The demo server keeps uploads in memory and takes files of up to 32 MiB.";
 
     DemoFileTree();
     ~DemoFileTree();

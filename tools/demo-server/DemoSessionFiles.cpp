@@ -60,6 +60,12 @@ void DemoSession::FilePut(const Transaction& t, const hl::FieldList& fields)
     if (!m_site.files.IsFolder(*folder)) return Refuse(t, "That folder does not exist.");
     const std::string name = fields.Text(hl::FIELD_FILE_NAME);
     if (name.empty()) return Refuse(t, "An upload needs a file name.");
+    // The size of the whole object, when the client says it: the head of a file object is
+    // far below the slack given here.
+    constexpr uint32_t kHeadSlack = 64 * 1024;
+    if (fields.Integer(hl::FIELD_TRANSFER_SIZE, 0) > DemoFileTree::kMaxFileSize + kHeadSlack) {
+        return Refuse(t, DemoFileTree::kTooLarge);
+    }
     const bool resume = fields.Integer(hl::FIELD_TRANSFER_OPTIONS, 0) == 1;
     const auto existing = m_site.files.Get(*folder, name);
     if (existing && (!resume || !existing->data)) {
