@@ -28,14 +28,15 @@ void Usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: kobaltrine-demo-server [--port PORT] [--port-file FILE] [--name NAME]\n"
-                 "                              [--extended] [--exit-with-parent]\n"
+                 "                              [--extended] [--exit-with-parent] [--version]\n"
                  "A Hotline server on 127.0.0.1 with users, chat, messages, files and news.\n"
                  "  --port PORT         listen on PORT and PORT + 1 for transfers (default: a\n"
                  "                      free pair)\n"
                  "  --port-file FILE    write the port to FILE once the server listens\n"
                  "  --name NAME         the server name sent with the login reply\n"
                  "  --extended          answer the extended mode request\n"
-                 "  --exit-with-parent  end when the program that started it ends\n");
+                 "  --exit-with-parent  end when the program that started it ends\n"
+                 "  --version           show the program's version\n");
 }
 
 // Written under another name first, so a reader never sees half a number.
@@ -57,6 +58,10 @@ int Parse(int argc, char** argv, Options& options)
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
+            return -1;
+        }
+        if (arg == "--version") {
+            std::printf("kobaltrine-demo-server %s\n", KOB_VERSION_STRING);
             return -1;
         }
         if (arg == "--extended") {
