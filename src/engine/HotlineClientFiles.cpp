@@ -245,8 +245,8 @@ void HotlineClient::ReceiveFileInfo()
     // Field 213 comes with the others and says nothing the window shows.
     std::string text;
     text += "File name: " + fields.Text(hl::FIELD_FILE_NAME) + "\n";
-    text += "File type: " + fields.Text(hl::FIELD_FILE_TYPE) + "\n";
-    text += "Creator: " + fields.Text(hl::FIELD_FILE_CREATOR) + "\n";
+    text += "File type: " + hl::CodeText(fields.Text(hl::FIELD_FILE_TYPE)) + "\n";
+    text += "Creator: " + hl::CodeText(fields.Text(hl::FIELD_FILE_CREATOR)) + "\n";
     text += "Size: " + std::to_string(fields.Integer64(hl::FIELD_FILE_SIZE, 0)) + "\n";
     // Each date text ends in its own line break; a missing date leaves the next label on
     // the same line.

@@ -15,13 +15,10 @@ std::string TakeBounded(std::span<const uint8_t> data, size_t at, size_t length)
     return std::string(AsText(data.subspan(at, std::min(length, data.size() - at))));
 }
 
-// A four-character code as text, ending at its first zero byte.
-std::string CodeText(std::span<const uint8_t> data, size_t at)
+// The four-character code at `at`.
+std::string CodeAt(std::span<const uint8_t> data, size_t at)
 {
-    std::string code(AsText(data.subspan(at, 4)));
-    const size_t zero = code.find('\0');
-    if (zero != std::string::npos) code.resize(zero);
-    return code;
+    return CodeText(AsText(data.subspan(at, 4)));
 }
 
 // Days from 1 January 1970 to 1 January of the year (proleptic Gregorian calendar).
@@ -48,6 +45,11 @@ bool ReadShortText(std::span<const uint8_t> data, size_t* at, std::string* out)
 
 }  // namespace
 
+std::string CodeText(std::string_view code)
+{
+    return std::string(code.substr(0, code.find('\0')));
+}
+
 std::string KeepNick(std::string_view nick)
 {
     return std::string(nick.substr(0, std::min(nick.size(), kMaxNickLength)));
@@ -69,8 +71,8 @@ std::optional<FolderEntry> ReadFolderEntry(std::span<const uint8_t> data, bool e
     const size_t lengthAt = extended ? 20 : 16;
     if (data.size() < lengthAt + 4) return std::nullopt;
     FolderEntry entry;
-    entry.type = CodeText(data, 0);
-    entry.creator = CodeText(data, 4);
+    entry.type = CodeAt(data, 0);
+    entry.creator = CodeAt(data, 4);
     entry.size = GetU32(data, 8);
     if (extended) entry.modified = GetU32(data, 16);
     entry.name = TakeBounded(data, lengthAt + 4, GetU32(data, lengthAt));

@@ -17,6 +17,10 @@
 
 namespace hl {
 
+// A type or creator code as text: its bytes up to the first zero byte (a folder's creator is
+// often four zero bytes, which shows as nothing).
+std::string CodeText(std::string_view code);
+
 // The first kMaxNickLength bytes of a nick: the engine keeps no more from any transaction.
 std::string KeepNick(std::string_view nick);
 

@@ -338,6 +338,14 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
                      "File name: \nFile type: \nCreator: \nSize: 3000000000\n"
                      "Created: Sat Jan  1 00:00:00 2000\nModified: Fri Mar  1 00:00:05 2024\n"
                      "Comment:\n\n"});
+    cases.push_back({"a folder's zero creator shows as nothing; codes end at a zero; 8 bytes",
+                     reply()
+                         .AddText(hl::FIELD_FILE_NAME, "Music")
+                         .AddText(hl::FIELD_FILE_TYPE, std::string("fl\0r", 4))
+                         .AddText(hl::FIELD_FILE_CREATOR, std::string(4, '\0'))
+                         .AddInt64(hl::FIELD_FILE_SIZE, 0x100000000),
+                     "File name: Music\nFile type: fl\nCreator: \nSize: 4294967296\n"
+                     "Created: Modified: Comment:\n\n"});
     cases.push_back({"no creation date: the labels share a line",
                      reply()
                          .AddText(hl::FIELD_FILE_NAME, "a")
@@ -507,3 +515,85 @@ TEST_F(EngineTest, RefusedFileRequestsAlertAndLeaveNothingBehind)
 }
 
 }  // namespace
+
+TEST_F(EngineTest, GrantsReadIntegersOfEveryWidth)
+{
+    LogIn();
+    // Reference, transfer size, queue position and file size, each as a server of that width
+    // sends it; 8 bytes also carries a size above 4 GiB.
+    struct Case {
+        const char* what;
+        int width;
+        uint64_t transferSize;
+        uint64_t fileSize;
+    } const cases[] = {
+        {"2 bytes", 2, 202, 62},
+        {"4 bytes", 4, 202, 62},
+        {"8 bytes", 8, 202, 62},
+        {"8 bytes over 4 GiB", 8, 0x100000086, 0x100000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(h.Post(Command(MSG_FILE_GET, [](kit::Message& m) {
+            m.AddString("remotepath", "pub\\file.zip");
+            m.AddString("localpath", "/tmp/dl/file.zip");
+        })));
+        auto get = client->ReadTransaction();
+        ASSERT_TRUE(get);
+        auto reply = FakeHotlineConnection::Reply(get->Id());
+        const auto add = [&](uint16_t id, uint64_t value) {
+            if (c.width == 2) reply.AddInt16(id, uint16_t(value));
+            if (c.width == 4) reply.AddInt32(id, uint32_t(value));
+            if (c.width == 8) reply.AddInt64(id, value);
+        };
+        add(hl::FIELD_TRANSFER_REF, 0x1234);
+        add(hl::FIELD_TRANSFER_SIZE, c.transferSize);
+        add(hl::FIELD_QUEUE_POSITION, 3);
+        add(hl::FIELD_FILE_SIZE, c.fileSize);
+        ASSERT_TRUE(client->Send(reply));
+        auto download = h.Tasks().Next(MSG_DOWNLOAD_GRANTED);
+        ASSERT_TRUE(download);
+        EXPECT_EQ(download->GetInt32("ref"), 0x1234);
+        EXPECT_EQ(download->GetInt32("queue"), 3);
+        EXPECT_EQ(download->GetInt64("transfer_size"), int64_t(c.transferSize));
+        EXPECT_EQ(download->GetInt64("file_size"), int64_t(c.fileSize));
+        // The 32-bit "size" of older readers never shrinks a large size to a small one.
+        EXPECT_EQ(uint32_t(download->GetInt32("size")),
+                  uint32_t(std::min<uint64_t>(c.transferSize, UINT32_MAX)));
+    }
+}
+
+TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTime)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(Command(MSG_FILE_PUT, [](kit::Message& m) {
+        m.AddString("remotepath", "Uploads\\never.bin");
+        m.AddString("localpath", "/tmp/never.bin");
+        m.AddInt16("resume", 1);
+    })));
+    auto put = client->ReadTransaction();
+    ASSERT_TRUE(put);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), 1u);
+
+    // Just short of the limit nothing happens; past it the row goes and the user is told.
+    h.Clock().Advance(HotlineClient::kTransferReplyLimitSeconds - 1);
+    ASSERT_TRUE(h.Clock().WaitForReads(3, 2s));
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+    h.Clock().Advance(1);
+    ExpectAlert("Error",
+                "Uploading never.bin: the server does not answer this request. Nothing "
+                "was sent.");
+    for (;;) {
+        auto removed = h.Tasks().Next(MSG_TASK_REMOVE);
+        ASSERT_TRUE(removed) << "the upload's row stayed";
+        if (removed->GetInt32("task") == int32_t(put->Id())) break;
+    }
+    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+
+    // An answer that comes after all starts nothing.
+    ASSERT_TRUE(
+        client->Send(FakeHotlineConnection::Reply(put->Id()).AddInt32(hl::FIELD_TRANSFER_REF, 9)));
+    Sentinel();
+    EXPECT_EQ(h.Tasks().Count(MSG_UPLOAD_GRANTED), 0u);
+}
