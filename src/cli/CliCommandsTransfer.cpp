@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The listing index of the look at what a download names.
+constexpr int32_t kKindListIndex = 3;
+
 std::chrono::milliseconds Forever()
 {
     return std::chrono::milliseconds(int64_t(CliArguments::kMaxListenSeconds * 1000));
@@ -48,6 +51,13 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     if (fs::is_regular_file(localPath, error)) have = fs::file_size(localPath, error);
     if (have > std::numeric_limits<uint32_t>::max()) {
         Complain(localPath.string() + " is too large to be continued");
+        return 1;
+    }
+
+    if (NamesAFolder(session, levels, wireName)) {
+        Complain("\"" + levels.back() +
+                 "\" is a folder; folders cannot be downloaded yet, only "
+                 "the files in them");
         return 1;
     }
 
@@ -80,6 +90,37 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     const kit::Messenger events = session.Events();
     hl::DownloadJob job(params, {events, events, events});
     return RunTransfer(session, printer, job, *grant, levels.back(), job.LocalPath().string());
+}
+
+bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
+                               const std::string& wireName)
+{
+    // A server asked for a folder as a file grants a "file" of the folder's size and then
+    // breaks off: the parent's listing tells a folder first.
+    const std::vector<std::string> parent(levels.begin(), levels.end() - 1);
+    kit::Message request(H_FILE_LIST_REQUEST);
+    request.AddString("path", CliPath::ToRemote(parent, CliText(m_encoding)));
+    request.AddInt32("index", kKindListIndex);
+    if (!session.Post(std::move(request))) return false;
+    std::optional<kit::Message> listing;
+    // A folder that may not be listed (a drop box) says nothing either way.
+    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
+        if ((m.what != H_FILE_LIST_RECEIVED && m.what != MSG_FILE_LIST_FAILED) ||
+            m.GetInt32("index") != kKindListIndex) {
+            return false;
+        }
+        listing = m;
+        return true;
+    });
+    if (status != CliSession::Status::Ok || !listing || listing->what != H_FILE_LIST_RECEIVED) {
+        return false;
+    }
+    for (size_t i = 0; i < listing->CountValues("name"); ++i) {
+        if (listing->GetString("name", {}, i) == wireName) {
+            return listing->GetString("type", {}, i) == "fldr";
+        }
+    }
+    return false;
 }
 
 int CliCommands::Upload(CliSession& session, CliPrinter& printer)

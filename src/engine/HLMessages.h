@@ -43,7 +43,8 @@ constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // "text", "pcref" int32
 constexpr uint32_t H_DISCONNECT = 0x1020;           // none
 
 // Window requests the engine takes as they are.
-constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");  // "remotepath", "localpath", "data_size"
+// "remotepath", "localpath", "data_size"; "type" (optional): the row's type code, "fldr" refused
+constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");
 constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");  // "remotepath", "localpath", "resume" int16
 constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // "sock" int32
 constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32

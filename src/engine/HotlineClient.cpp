@@ -105,8 +105,7 @@ void HotlineClient::MessageReceived(const kit::Message& message)
             OnMoveFileCommand(message);
             break;
         case MSG_FILE_GET:
-            SendFileGet(message.GetString("remotepath"), message.GetString("localpath"),
-                        uint32_t(IntegerOf(message, "data_size")), 0);
+            OnFileGetCommand(message);
             break;
         case MSG_FILE_PUT:
             SendFilePut(message.GetString("remotepath"), message.GetString("localpath"),

@@ -286,6 +286,10 @@ private:
     void SendFilePut(const std::string& remotePath, const std::string& localPath, uint32_t resume,
                      uint32_t);
     void OnMakeFolderCommand(const kit::Message& message);
+    // The last level of a remote path as the user reads it (UTF-8), for messages.
+    std::string ShownLastLevel(std::string_view remotePath) const;
+    // 'FGFM'; a row that says it is a folder ("type" "fldr") is refused here.
+    void OnFileGetCommand(const kit::Message& message);
     void OnMoveFileCommand(const kit::Message& message);
     // The index of a pending listing, taken out of the list.
     std::optional<int32_t> TakePendingListing(uint32_t id);

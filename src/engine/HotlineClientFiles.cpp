@@ -71,6 +71,32 @@ void HotlineClient::OnMoveFileCommand(const kit::Message& message)
                  message.GetString("dest_path"));
 }
 
+std::string HotlineClient::ShownLastLevel(std::string_view remotePath) const
+{
+    const auto levels = hl::SplitPath(remotePath, hl::kFilePathSeparator);
+    std::string name = levels.empty() ? std::string() : std::string(levels.back());
+    if (const int32_t encoding = WireEncoding(); encoding != 0) {
+        TextUtils::ConvertToUTF8(name, encoding - 1);
+    }
+    return name;
+}
+
+void HotlineClient::OnFileGetCommand(const kit::Message& message)
+{
+    const std::string remotePath = message.GetString("remotepath");
+    if (message.GetString("type") == "fldr") {
+        // Servers grant a folder as a "file" of its size and then break off.
+        const std::string name = ShownLastLevel(remotePath);
+        PostAlert("Error",
+                  "\"" + name +
+                      "\" is a folder; folders cannot be downloaded yet, only the files in them.",
+                  kit::AlertKind::Stop);
+        return;
+    }
+    SendFileGet(remotePath, message.GetString("localpath"),
+                uint32_t(IntegerOf(message, "data_size")), 0);
+}
+
 // --- Requests ---
 
 void HotlineClient::SendFileList(std::string_view path, int32_t index)
@@ -295,11 +321,7 @@ void HotlineClient::ExpireTransferRequests()
     }
     for (const PendingTransfer& pending : expired) {
         RemoveTask(pending.id);
-        const auto levels = hl::SplitPath(pending.remotePath, hl::kFilePathSeparator);
-        std::string name = levels.empty() ? std::string() : std::string(levels.back());
-        if (const int32_t encoding = WireEncoding(); encoding != 0) {
-            TextUtils::ConvertToUTF8(name, encoding - 1);
-        }
+        const std::string name = ShownLastLevel(pending.remotePath);
         PostAlert("Error",
                   pending.download ? "Downloading " + name +
                                          ": the server does not answer this request. Nothing "

@@ -67,6 +67,13 @@ protected:
         return client;
     }
 
+    // Answers the look at the parent folder that a download makes first: nothing there.
+    static bool AnswerListing(FakeHotlineConnection& client)
+    {
+        auto listing = client.ReadTransactionOfType(hl::TRAN_FILE_LIST);
+        return listing && client.Send(F::Reply(listing->Id()));
+    }
+
     FakeHotlineServer transfers;  // with its transfer port
     fs::path local;
 };
@@ -78,6 +85,7 @@ TEST_F(CliTransferTest, GetContinuesAPartialFileAfterWaitingInTheQueue)
     auto client = LogInThere();
     ASSERT_TRUE(client);
 
+    ASSERT_TRUE(AnswerListing(*client));
     auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
     ASSERT_TRUE(request);
     const auto fields = request->Fields();
@@ -126,6 +134,7 @@ TEST_F(CliTransferTest, AGetCutShortIsAFailureThatKeepsWhatArrived)
     auto process = Run({TransferAddress(), "get", "song.mp3", local.string()});
     auto client = LogInThere();
     ASSERT_TRUE(client);
+    ASSERT_TRUE(AnswerListing(*client));
     auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
     ASSERT_TRUE(request);
     ASSERT_TRUE(client->Send(F::Reply(request->Id())
