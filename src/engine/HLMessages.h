@@ -119,9 +119,11 @@ constexpr uint32_t MSG_TASK_SET_MAX = kit::FourCC("MSMT");  // "task" int32, "ma
 constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");   // "task" int32
 // "address", "localpath", "remotepath", "port" int16 (the control port; transfers use port + 1),
 // "ref", "size", "queue", "task" int32, "download" bool. A download's "size" is the transfer
-// size the server announced; an upload's the bytes the server already holds. 'MDOT' also
-// carries "data_size" int32: the data fork offset the request asked the server to start from,
-// so that the data can be written at exactly that offset.
+// size the server announced (field 108: the bytes of the transfer connection, headers
+// included; never show it as the file's size); an upload's the bytes the server already holds.
+// 'MDOT' also carries "data_size" int32: the data fork offset the request asked the server to
+// start from, so that the data can be written at exactly that offset; "transfer_size" int64:
+// field 108 in full; and, when the server sent field 207, "file_size" int64: the file's size.
 constexpr uint32_t MSG_DOWNLOAD_GRANTED = kit::FourCC("MDOT");
 constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
 constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32, "ref" int32
