@@ -566,6 +566,9 @@ TEST_F(EngineTest, GrantsReadIntegersOfEveryWidth)
 TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTime)
 {
     LogIn();
+    Sentinel();  // what the login asked for is answered
+    const size_t tasksBefore = h.Engine().PendingTaskCount();
+    const size_t entriesBefore = h.Engine().PendingEntryCount();
     ASSERT_TRUE(h.Post(Command(MSG_FILE_PUT, [](kit::Message& m) {
         m.AddString("remotepath", "Uploads\\never.bin");
         m.AddString("localpath", "/tmp/never.bin");
@@ -573,7 +576,7 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTime)
     })));
     auto put = client->ReadTransaction();
     ASSERT_TRUE(put);
-    EXPECT_EQ(h.Engine().PendingTaskCount(), 1u);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore + 1);
 
     // Just short of the limit nothing happens; past it the row goes and the user is told.
     h.Clock().Advance(HotlineClient::kTransferReplyLimitSeconds - 1);
@@ -588,8 +591,8 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTime)
         ASSERT_TRUE(removed) << "the upload's row stayed";
         if (removed->GetInt32("task") == int32_t(put->Id())) break;
     }
-    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
-    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore);
+    EXPECT_EQ(h.Engine().PendingEntryCount(), entriesBefore);
 
     // An answer that comes after all starts nothing.
     ASSERT_TRUE(
