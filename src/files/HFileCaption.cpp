@@ -55,6 +55,8 @@ void HFileCaption::SetNumber(int n)
 
 void HFileCaption::SetLabel(const QString& text)
 {
+    // The text stays until the count changes from what it is now.
+    if (m_counter) m_shown = m_counter();
     m_text->setText(text);
     m_text->setToolTip(text);
 }

@@ -1,0 +1,421 @@
+// The tree and the one-folder file windows with stand-ins for the application, the engine and
+// the main window: listings, expanding, the questions, uploads by drop, moves by drag, folder
+// creation, refused listings, the one-folder window's path and what closing stores.
+#include "FileWindowsFixture.h"
+
+#include "widgets/HUserList.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <fstream>
+
+using namespace filemsg;
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, size_t bytes)
+{
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+}  // namespace
+
+TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
+{
+    HFileWindow w(Context(), QStringLiteral("Files"), true);
+    w.show();
+    EXPECT_TRUE(w.Caption()->IsBusy());
+    w.MessageReceived(Listing(1, {"fldr:Uploads:2", "TEXT:Read Me.txt:42", "fldr:Pics:0"}, 100));
+    ASSERT_EQ(w.List()->CountItems(), 3);
+    EXPECT_FALSE(w.Caption()->IsBusy());
+    HFileItem* uploads = Top(w, "Uploads");
+    ASSERT_TRUE(uploads);
+    EXPECT_TRUE(w.List()->Model()->hasChildren(w.List()->Model()->IndexOf(uploads)))
+        << "a folder shows its expander before it is listed";
+
+    w.List()->ToggleExpanded(uploads);
+    auto request = Take(*app, kFileListRequest);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->GetString("path"), "Uploads");
+    const int32_t index = request->GetInt32("index");
+    EXPECT_EQ(uint32_t(index), uploads->Index());
+    EXPECT_TRUE(w.Caption()->IsBusy());
+    w.MessageReceived(Listing(index, {"fldr:Music:1", "TEXT:a.txt:1"}));
+    EXPECT_EQ(uploads->ChildCount(), 2);
+    EXPECT_EQ(w.List()->CountItems(), 5);
+
+    // Expanding again lists again and drops the old rows first.
+    HFileItem* music = Under(uploads, "Music");
+    w.List()->ToggleExpanded(music);
+    auto musicRequest = Take(*app, kFileListRequest);
+    ASSERT_TRUE(musicRequest);
+    EXPECT_EQ(musicRequest->GetString("path"), "Uploads\\Music");
+    w.List()->ToggleExpanded(uploads);  // collapse
+    w.List()->ToggleExpanded(uploads);  // expand: Music's row is gone
+    auto again = Take(*app, kFileListRequest);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(uploads->ChildCount(), 0);
+    // The answer for the Music row that went away belongs nowhere.
+    w.MessageReceived(Listing(musicRequest->GetInt32("index"), {"MP3 :song.mp3:9"}));
+    EXPECT_EQ(w.List()->CountItems(), 3);
+    w.MessageReceived(Listing(again->GetInt32("index"), {"TEXT:b.txt:1"}));
+    EXPECT_EQ(uploads->ChildCount(), 1);
+
+    // A listing for a folder the user closed meanwhile is dropped too.
+    HFileItem* pics = Top(w, "Pics");
+    w.List()->ToggleExpanded(pics);
+    auto picsRequest = Take(*app, kFileListRequest);
+    ASSERT_TRUE(picsRequest);
+    w.List()->ToggleExpanded(pics);
+    w.MessageReceived(Listing(picsRequest->GetInt32("index"), {"PNGf:x.png:1"}));
+    EXPECT_EQ(pics->ChildCount(), 0);
+
+    // A second root listing replaces the rows rather than doubling them.
+    w.MessageReceived(Listing(1, {"TEXT:only.txt:1"}));
+    EXPECT_EQ(w.List()->CountItems(), 1);
+    w.MessageReceived(kit::Message(kRefresh));
+    EXPECT_EQ(w.List()->CountItems(), 0);
+    auto refresh = Take(*app, kFileListRequest);
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->GetString("path"), "");
+    EXPECT_EQ(refresh->GetInt32("index"), 1);
+}
+
+TEST_F(FileWindowsFixture, DownloadAsksThenSendsTheResumeOffset)
+{
+    WriteFile(m_dir / "Downloads" / "part.zip", 1000);
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:pub:1", "ZIPx:<b>a&b</b>:5"}));
+    HFileItem* pub = Top(w, "pub");
+    w.List()->ToggleExpanded(pub);
+    auto request = Take(*app, kFileListRequest);
+    ASSERT_TRUE(request);
+    w.MessageReceived(Listing(request->GetInt32("index"), {"ZIPx:part.zip:5000"}));
+
+    const struct {
+        const char* answer;
+        size_t sent;
+    } answers[] = {{"Cancel", 0}, {"OK", 1}};
+    for (const auto& a : answers) {
+        w.List()->SelectItem(Under(pub, "part.zip"));
+        w.MessageReceived(kit::Message(kDownload));
+        ASSERT_TRUE(w.Question());
+        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("Would you like to download it?"));
+        EXPECT_EQ(w.Question()->text(), QStringLiteral("Filename: part.zip"));
+        ASSERT_TRUE(Answer(w, QString::fromLatin1(a.answer)));
+        guitest::Settle(20);
+        EXPECT_EQ(engine->Count(MSG_FILE_GET), a.sent) << a.answer;
+    }
+    auto get = Take(*engine, MSG_FILE_GET);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->GetString("remotepath"), "pub\\part.zip");
+    EXPECT_EQ(get->GetString("localpath"), (m_dir / "Downloads" / "part.zip").string());
+    EXPECT_EQ(get->GetInt32("data_size"), 1000) << "the partial file's length";
+
+    // A name from the server is shown as it is, never as markup.
+    w.List()->SelectItem(Top(w, "<b>a&b</b>"));
+    w.MessageReceived(kit::Message(kDownload));
+    ASSERT_TRUE(w.Question());
+    EXPECT_EQ(w.Question()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.Question()->text(), QStringLiteral("Filename: <b>a&b</b>"));
+    ASSERT_TRUE(Answer(w, QStringLiteral("OK")));
+    auto fresh = Take(*engine, MSG_FILE_GET);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->GetInt32("data_size"), 0) << "nothing held yet";
+
+    // A folder row expands instead.
+    w.List()->SelectItem(pub);
+    w.MessageReceived(kit::Message(kDownload));
+    guitest::Settle(20);
+    EXPECT_FALSE(w.List()->IsExpanded(pub));
+    EXPECT_EQ(engine->Count(MSG_FILE_GET), 2u);
+}
+
+TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
+{
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:Uploads:0", "TEXT:old.txt:1"}));
+
+    w.List()->SelectItem(Top(w, "old.txt"));
+    for (const char* answer : {"Cancel", "OK"}) {
+        w.MessageReceived(kit::Message(kDelete));
+        ASSERT_TRUE(w.Question());
+        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("Caution!"));
+        EXPECT_EQ(w.Question()->text(), QStringLiteral("Would you like to delete it?"));
+        EXPECT_EQ(w.Question()->icon(), QMessageBox::Critical);
+        ASSERT_TRUE(Answer(w, QString::fromLatin1(answer)));
+    }
+    guitest::Settle(20);
+    ASSERT_EQ(engine->Count(H_DELETE_FILE), 1u) << "Cancel sends nothing";
+    EXPECT_EQ(Take(*engine, H_DELETE_FILE)->GetString("path"), "old.txt");
+    EXPECT_EQ(w.List()->CountItems(), 2) << "rows change with the next listing only";
+
+    w.MessageReceived(kit::Message(kInfo));
+    auto info = Take(*engine, H_FILE_INFO_REQUEST);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->GetString("path"), "old.txt");
+
+    // Make folder: at the root without a selection, inside a selected folder otherwise.
+    const struct {
+        const char* selected;
+        const char* path;
+    } cases[] = {{nullptr, ""}, {"Uploads", "Uploads"}};
+    for (const auto& c : cases) {
+        const size_t before = engine->Count(H_MAKE_FOLDER);
+        w.List()->SelectItem(c.selected ? Top(w, c.selected) : nullptr);
+        w.MessageReceived(kit::Message(kMakeFolder));
+        HDialog* dialog = w.findChild<HDialog*>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Create folder"));
+        EXPECT_EQ(dialog->Button()->text(), QStringLiteral("Create"));
+        dialog->Button()->click();
+        guitest::Settle(20);
+        EXPECT_EQ(engine->Count(H_MAKE_FOLDER), before) << "an empty name does nothing";
+        ASSERT_EQ(w.findChild<HDialog*>(), dialog) << "and the dialog stays";
+        dialog->TextField()->setText(QStringLiteral("New"));
+        dialog->Button()->click();
+        auto make = Take(*engine, H_MAKE_FOLDER);
+        ASSERT_TRUE(make);
+        EXPECT_EQ(make->GetString("path"), c.path);
+        EXPECT_EQ(make->GetString("text"), "New");
+        guitest::Settle(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
+{
+    WriteFile(m_dir / "song.mp3", 10);
+    WriteFile(m_dir / "new.txt", 10);
+    std::filesystem::create_directories(m_dir / "a folder");
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:Uploads:1"}));
+    HFileItem* uploads = Top(w, "Uploads");
+    w.List()->ToggleExpanded(uploads);
+    auto request = Take(*app, kFileListRequest);
+    ASSERT_TRUE(request);
+    w.MessageReceived(Listing(request->GetInt32("index"), {"HTft:song.mp3.hpf:5"}));
+    w.List()->SelectItem(uploads);
+
+    // Through the list's own drop handling, as the desktop delivers it.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((m_dir / "song.mp3").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((m_dir / "new.txt").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((m_dir / "a folder").string()))});
+    const QPoint at = PointOf(w, uploads);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.List()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.List()->viewport(), &drop);
+    ASSERT_TRUE(Arrived(*engine, MSG_FILE_PUT, 2));
+    guitest::Settle(20);
+    EXPECT_EQ(engine->Count(MSG_FILE_PUT), 2u) << "a folder is no upload";
+    auto first = Take(*engine, MSG_FILE_PUT);
+    auto second = Take(*engine, MSG_FILE_PUT);
+    EXPECT_EQ(first->GetString("remotepath"), "Uploads\\song.mp3");
+    EXPECT_EQ(first->GetInt16("resume"), 1) << "the server holds song.mp3.hpf";
+    EXPECT_EQ(first->GetString("localpath"), (m_dir / "song.mp3").string());
+    EXPECT_EQ(second->GetString("remotepath"), "Uploads\\new.txt");
+    EXPECT_EQ(second->GetInt16("resume"), 0);
+
+    // The upload panel's choice goes the same way; a choice without files only beeps.
+    w.List()->SelectItem(nullptr);
+    kit::Message refs(kRefsReceived);
+    refs.AddString("refs", (m_dir / "new.txt").string());
+    w.MessageReceived(refs);
+    auto root = Take(*engine, MSG_FILE_PUT);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetString("remotepath"), "new.txt");
+    w.MessageReceived(kit::Message(kRefsReceived));
+    guitest::Settle(20);
+    EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
+}
+
+TEST_F(FileWindowsFixture, DraggingARowOntoAFolderMovesItThere)
+{
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.resize(400, 300);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:Uploads:1", "fldr:Music:0", "TEXT:a.txt:1"}));
+    HFileItem* uploads = Top(w, "Uploads");
+    w.List()->ToggleExpanded(uploads);
+    auto request = Take(*app, kFileListRequest);
+    ASSERT_TRUE(request);
+    w.MessageReceived(Listing(request->GetInt32("index"), {"TEXT:b.txt:1"}));
+
+    auto dropRow = [&](HFileItem* dragged, QPoint at) {
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(HUserList::kMessageMimeType),
+                     QByteArray::fromStdString(w.List()->DragMessage(*dragged).Flatten()));
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.List()->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.List()->viewport(), &drop);
+        guitest::Settle(20);
+    };
+    const QPoint empty(20, w.List()->viewport()->height() - 5);
+    struct Case {
+        const char* what;
+        HFileItem* dragged;
+        QPoint at;
+        const char* filePath;  // null: nothing is asked
+        const char* destPath;
+    };
+    const Case cases[] = {
+        {"a file onto a folder", Top(w, "a.txt"), PointOf(w, Top(w, "Music")), "", "Music\\"},
+        {"a nested file onto empty space", Under(uploads, "b.txt"), empty, "Uploads\\", "\\"},
+        {"a nested file onto a file row", Under(uploads, "b.txt"), PointOf(w, Top(w, "a.txt")),
+         "Uploads\\", "\\"},
+        {"a top-level row onto empty space", Top(w, "a.txt"), empty, nullptr, nullptr},
+        {"a row onto itself", Top(w, "Music"), PointOf(w, Top(w, "Music")), nullptr, nullptr},
+        {"a folder into its own child", uploads, PointOf(w, Under(uploads, "b.txt")), nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.dragged) << c.what;
+        dropRow(c.dragged, c.at);
+        if (!c.filePath) {
+            EXPECT_FALSE(w.Question()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(w.Question()) << c.what;
+        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("Would you like to move it?"));
+        EXPECT_EQ(w.Question()->text(), c.dragged->Text(HFileItem::kNameColumn));
+        ASSERT_TRUE(Answer(w, QStringLiteral("OK")));
+        auto move = Take(*engine, H_MOVE_FILE);
+        ASSERT_TRUE(move) << c.what;
+        EXPECT_EQ(move->GetString("file_name"), c.dragged->Name()) << c.what;
+        EXPECT_EQ(move->GetString("file_path"), c.filePath) << c.what;
+        EXPECT_EQ(move->GetString("dest_path"), c.destPath) << c.what;
+    }
+}
+
+TEST_F(FileWindowsFixture, RefusedListingStopsWaitingAndShowsWhy)
+{
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:Drop Box:3"}));
+    HFileItem* box = Top(w, "Drop Box");
+    w.List()->ToggleExpanded(box);
+    auto request = Take(*app, kFileListRequest);
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(w.Caption()->IsBusy());
+    kit::Message failed(MSG_FILE_LIST_FAILED);
+    failed.AddInt32("index", request->GetInt32("index"));
+    failed.AddString("text", "You are not allowed to view the drop box.");
+    w.MessageReceived(failed);
+    EXPECT_FALSE(w.Caption()->IsBusy());
+    EXPECT_EQ(w.Caption()->Label(), QStringLiteral("You are not allowed to view the drop box."));
+    EXPECT_FALSE(w.List()->IsExpanded(box)) << "closed again, so opening it asks again";
+}
+
+TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
+{
+    // Without the right to delete, no row can be deleted.
+    HFileWindow w(Context([](uint32_t what) { return what != kDelete; }), QStringLiteral("Files"),
+                  false);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:dir:0", "TEXT:a.txt:1"}));
+    EXPECT_FALSE(w.Button("parentbtn")) << "the tree has no parent button";
+    const struct {
+        const char* selected;
+        std::vector<const char*> enabled;
+    } cases[] = {
+        {nullptr, {"folderbtn", "uploadbtn", "refreshbtn"}},
+        {"dir", {"folderbtn", "uploadbtn", "refreshbtn"}},
+        {"a.txt", {"downloadbtn", "refreshbtn", "infobtn"}},
+    };
+    for (const auto& c : cases) {
+        w.List()->SelectItem(c.selected ? Top(w, c.selected) : nullptr);
+        w.UpdateButtons();
+        std::vector<const char*> enabled;
+        for (const char* name :
+             {"folderbtn", "uploadbtn", "downloadbtn", "refreshbtn", "infobtn", "trashbtn"})
+            if (w.Button(name)->isEnabled()) enabled.push_back(name);
+        EXPECT_EQ(std::vector<std::string>(enabled.begin(), enabled.end()),
+                  std::vector<std::string>(c.enabled.begin(), c.enabled.end()))
+            << (c.selected ? c.selected : "none");
+    }
+    w.MessageReceived(kit::Message(kDelete));
+    EXPECT_FALSE(w.Question());
+}
+
+TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
+{
+    HSingleFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    EXPECT_EQ(w.CurrentPath(), "");
+    EXPECT_FALSE(w.Button("parentbtn")->isEnabled());
+    w.MessageReceived(Listing(1, {"fldr:Uploads:1", "TEXT:a.txt:1"}));
+    ASSERT_EQ(w.List()->CountItems(), 2);
+    EXPECT_FALSE(w.List()->Model()->hasChildren(w.List()->Model()->IndexOf(Top(w, "Uploads"))))
+        << "no expanders here";
+
+    auto open = [&](const char* name, const std::vector<std::string>& rows) {
+        w.List()->SelectItem(Top(w, name));
+        w.MessageReceived(kit::Message(kDownload));
+        auto request = Take(*app, kFileListRequest);
+        EXPECT_TRUE(request);
+        if (!request) return;
+        EXPECT_EQ(request->GetString("path"), w.CurrentPath());
+        EXPECT_EQ(w.List()->CountItems(), 0);
+        w.MessageReceived(Listing(request->GetInt32("index"), rows));
+    };
+    open("Uploads", {"fldr:Music:1", "TEXT:b.txt:1"});
+    EXPECT_EQ(w.CurrentPath(), "Uploads\\");
+    EXPECT_TRUE(w.Button("parentbtn")->isEnabled());
+    open("Music", {"MP3 :song.mp3:1"});
+    EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
+    EXPECT_EQ(w.RemotePathOf(*Top(w, "song.mp3")), "Uploads\\Music\\song.mp3");
+
+    w.MessageReceived(kit::Message(kParentFolder));
+    EXPECT_EQ(w.CurrentPath(), "Uploads\\");
+    auto up = Take(*app, kFileListRequest);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->GetString("path"), "Uploads\\");
+    // An answer for the folder just left changes nothing.
+    w.MessageReceived(Listing(up->GetInt32("index") - 1, {"MP3 :stale.mp3:1"}));
+    EXPECT_EQ(w.List()->CountItems(), 0);
+    w.MessageReceived(Listing(up->GetInt32("index"), {"fldr:Music:1", "TEXT:b.txt:1"}));
+    open("Music", {"MP3 :song.mp3:1"});
+    EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
+
+    // Uploads and moves are relative to the current folder.
+    WriteFile(m_dir / "song.mp3", 3);
+    kit::Message refs(kRefsReceived);
+    refs.AddString("refs", (m_dir / "song.mp3").string());
+    w.MessageReceived(refs);
+    auto put = Take(*engine, MSG_FILE_PUT);
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->GetString("remotepath"), "Uploads\\Music\\song.mp3");
+    EXPECT_EQ(put->GetInt16("resume"), 1);
+
+    w.MessageReceived(kit::Message(kParentFolder));
+    w.MessageReceived(kit::Message(kParentFolder));
+    EXPECT_EQ(w.CurrentPath(), "");
+    EXPECT_FALSE(w.Button("parentbtn")->isEnabled());
+}
+
+TEST_F(FileWindowsFixture, ClosingStoresTheFrameAndTellsTheOwner)
+{
+    auto* w = new HFileWindow(Context(), QStringLiteral("Files"), false);
+    w->setGeometry(120, 130, 420, 330);
+    w->show();
+    w->List()->header()->resizeSection(HFileItem::kNameColumn, 222);
+    w->close();
+    ASSERT_TRUE(Take(*owner, kFileWindowClosed));
+    EXPECT_FLOAT_EQ(m_prefs->GetFloat("file_column_width"), 222);
+    kit::Rect frame;
+    ASSERT_TRUE(m_prefs->GetData("file_rect", &frame));
+    EXPECT_FLOAT_EQ(frame.Width(), 420);
+    EXPECT_FLOAT_EQ(frame.Height(), 330);
+}
