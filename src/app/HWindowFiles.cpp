@@ -24,9 +24,9 @@ void HWindow::OpenFileWindow()
         open->activateWindow();
         return;
     }
-    // Access rights are not known to this build yet: every command is offered, and the server
-    // refuses what the user may not do.
-    FileContext context{m_app.Prefs(), m_app.Messenger(), m_app.EngineMessenger(), Messenger(), {}};
+    HotlineClient& engine = m_app.Engine();
+    FileContext context{m_app.Prefs(), m_app.Messenger(), m_app.EngineMessenger(), Messenger(),
+                        [&engine] { return engine.Access(); }};
     const QString title = QStringLiteral("Files");
     const bool showModified = m_app.Engine().IsKobaltrineMode();
     HFileWindow* window = nullptr;

@@ -19,6 +19,8 @@ constexpr uint32_t kRefresh = kit::FourCC("FREF");
 constexpr uint32_t kInfo = kit::FourCC("FINF");
 constexpr uint32_t kDelete = kit::FourCC("FDEL");
 constexpr uint32_t kUpload = kit::FourCC("FPFM");
+// A row dragged onto a folder row: only named when asking for the right to move.
+constexpr uint32_t kMove = kit::FourCC("FMOV");
 // Local files chosen in the upload panel: "refs" (local paths, UTF-8), one value per file.
 constexpr uint32_t kRefsReceived = kit::FourCC("_RRC");
 // A drop on the window: "refs" for desktop files, else a row dragged within the list

@@ -196,19 +196,21 @@ std::vector<HFileList::MenuEntry> HFileList::MenuEntries(const HFileItem* select
 {
     const bool folderOrNone = !selected || selected->IsFolder();
     const bool file = selected && !selected->IsFolder();
-    auto allowed = [&filter](uint32_t what) { return !filter || filter(what); };
     std::vector<MenuEntry> entries = {
-        {"Make folder", "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone},
-        {nullptr, nullptr, 0, false},
-        {"Upload", "BMP:UPLOAD", filemsg::kUpload, folderOrNone},
-        {"Download", "BMP:DOWNLOAD", filemsg::kDownload, file},
-        {"Download to…", "BMP:DOWNLOAD", filemsg::kDownloadTo, file},
-        {"Get file Info", "BMP:INFO", filemsg::kInfo, file},
-        {nullptr, nullptr, 0, false},
-        {"Remove", "BMP:TRASH", filemsg::kDelete, selected != nullptr},
+        {"Make folder", "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone, {}},
+        {nullptr, nullptr, 0, false, {}},
+        {"Upload", "BMP:UPLOAD", filemsg::kUpload, folderOrNone, {}},
+        {"Download", "BMP:DOWNLOAD", filemsg::kDownload, file, {}},
+        {"Download to…", "BMP:DOWNLOAD", filemsg::kDownloadTo, file, {}},
+        {"Get file Info", "BMP:INFO", filemsg::kInfo, file, {}},
+        {nullptr, nullptr, 0, false, {}},
+        {"Remove", "BMP:TRASH", filemsg::kDelete, selected != nullptr, {}},
     };
-    for (MenuEntry& e : entries)
-        if (e.label) e.enabled = e.enabled && allowed(e.what);
+    for (MenuEntry& e : entries) {
+        if (!e.label || !filter) continue;
+        e.whyNot = filter(e.what, selected);
+        if (!e.whyNot.empty()) e.enabled = false;
+    }
     return entries;
 }
 
@@ -247,6 +249,7 @@ void HFileList::contextMenuEvent(QContextMenuEvent* event)
         }
         QAction* a = menu->addAction(Pictures::Icon(e.picture), QString::fromUtf8(e.label));
         a->setEnabled(e.enabled);
+        if (!e.whyNot.empty()) a->setToolTip(QString::fromStdString(e.whyNot));
         const uint32_t what = e.what;
         connect(a, &QAction::triggered, menu, [window, what] { window.SendMessage(what); });
     }

@@ -33,9 +33,11 @@ public:
         const char* picture;
         uint32_t what;
         bool enabled;
+        std::string whyNot;  // the tool tip of an item the rights disable
     };
-    // Whether a command may be offered at all (the user's access rights); empty allows all.
-    using CommandFilter = std::function<bool(uint32_t what)>;
+    // Why a command may not be used on a row (null: none selected), "" when it may: the
+    // user's access rights. Empty allows all.
+    using CommandFilter = std::function<std::string(uint32_t what, const HFileItem* row)>;
 
     HFileList(bool showModified, int nameWidth, kit::Messenger window, QWidget* parent = nullptr);
     ~HFileList() override;
@@ -78,7 +80,10 @@ public:
         m_onExpand = std::move(handler);
     }
     void SetCommandFilter(CommandFilter filter) { m_filter = std::move(filter); }
-    bool Allowed(uint32_t what) const { return !m_filter || m_filter(what); }
+    std::string WhyNot(uint32_t what, const HFileItem* row) const
+    {
+        return m_filter ? m_filter(what, row) : std::string();
+    }
 
     // The context menu for a selected row (null: none), as the table of enabled states says.
     static std::vector<MenuEntry> MenuEntries(const HFileItem* selected,

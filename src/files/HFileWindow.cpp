@@ -2,6 +2,7 @@
 
 #include "engine/HLMessages.h"
 #include "files/FileMessages.h"
+#include "files/FileRights.h"
 #include "files/HDialog.h"
 #include "files/HFileCaption.h"
 #include "files/HFileItem.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -57,7 +59,8 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     m_list = new HFileList(showModified, int(m_context.prefs.GetFloat("file_column_width")),
                            Messenger(), this);
     m_list->setObjectName(QStringLiteral("agreeview"));
-    m_list->SetCommandFilter([this](uint32_t what) { return Allowed(what); });
+    m_list->SetCommandFilter(
+        [this](uint32_t what, const HFileItem* row) { return WhyNot(what, row); });
     if (form == Form::Tree) m_list->SetExpandHandler([this](HFileItem* f) { GetSubItems(f); });
     setCentralWidget(m_list);
 
@@ -75,6 +78,10 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
 
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateButtons(); });
+    // The rights may come or change at any time.
+    m_pulse = new QTimer(this);
+    connect(m_pulse, &QTimer::timeout, this, [this] { UpdateButtons(); });
+    m_pulse->start(500);
     auto* refresh = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     const kit::Messenger self = Messenger();
     connect(refresh, &QShortcut::activated, this, [self] { self.SendMessage(kRefresh); });
@@ -96,9 +103,11 @@ int32_t HFileWindow::Encoding() const
     return m_context.prefs.GetInt32("encoding");
 }
 
-bool HFileWindow::Allowed(uint32_t what) const
+std::string HFileWindow::WhyNot(uint32_t what, const HFileItem* row) const
 {
-    return !m_context.allowed || m_context.allowed(what);
+    const std::optional<AccessBits> access =
+        m_context.access ? m_context.access() : std::optional<AccessBits>();
+    return FileRights::WhyNot(access, what, row && row->IsFolder());
 }
 
 void HFileWindow::BuildToolBar(Form form)
@@ -161,8 +170,13 @@ bool HFileWindow::ButtonEnabled(const std::string& name) const
 
 void HFileWindow::UpdateButtons()
 {
-    for (const auto& [name, action] : m_buttons)
-        action->setEnabled(ButtonEnabled(name) && Allowed(action->data().toUInt()));
+    const HFileItem* selected = m_list->SelectedItem();
+    for (const auto& [name, action] : m_buttons) {
+        const std::string why = WhyNot(action->data().toUInt(), selected);
+        action->setEnabled(ButtonEnabled(name) && why.empty());
+        // The label is the tip; a command the rights forbid says why instead.
+        action->setToolTip(why.empty() ? action->text() : QString::fromStdString(why));
+    }
 }
 
 void HFileWindow::MessageReceived(const kit::Message& message)
@@ -176,7 +190,7 @@ void HFileWindow::MessageReceived(const kit::Message& message)
             ListingFailed(message);
             break;
         case kMakeFolder:
-            if (Allowed(kMakeFolder)) MakeFolder();
+            if (Allowed(kMakeFolder, m_list->SelectedItem())) MakeFolder();
             break;
         case kParentFolder:
             ParentFolder();
@@ -185,7 +199,7 @@ void HFileWindow::MessageReceived(const kit::Message& message)
             DownloadSelected();
             break;
         case kDownloadTo:
-            if (Allowed(kDownloadTo)) DownloadSelectedTo();
+            if (Allowed(kDownloadTo, m_list->SelectedItem())) DownloadSelectedTo();
             break;
         case kRefresh:
             Refresh();
@@ -194,10 +208,10 @@ void HFileWindow::MessageReceived(const kit::Message& message)
             GetInfo();
             break;
         case kDelete:
-            if (Allowed(kDelete)) DeleteSelected();
+            if (Allowed(kDelete, m_list->SelectedItem())) DeleteSelected();
             break;
         case kUpload:
-            if (Allowed(kUpload)) ShowUploadPanel();
+            if (Allowed(kUpload, m_list->SelectedItem())) ShowUploadPanel();
             break;
         case kRefsReceived:
             RefsReceived(message);
@@ -358,7 +372,7 @@ void HFileWindow::DownloadSelected()
         OpenFolderRow(item);
         return;
     }
-    if (!Allowed(kDownload)) return;
+    if (!Allowed(kDownload, item)) return;
     const std::string remote = RemotePathOf(*item);
     const std::string local = m_context.prefs.GetString("download_path") + "/" + item->Name();
     Ask(QStringLiteral("Would you like to download it?"),
@@ -502,7 +516,7 @@ bool HFileWindow::LocalFileName(const std::string& localPath, std::string* name)
 void HFileWindow::UploadFile(const std::string& localPath)
 {
     std::string name;
-    if (!LocalFileName(localPath, &name)) {
+    if (!LocalFileName(localPath, &name) || !Allowed(kUpload, nullptr)) {
         QApplication::beep();
         return;
     }
@@ -541,7 +555,7 @@ void HFileWindow::MoveDropped(const kit::Message& drop)
     drop.FindPoint("_drop_point_", &point);
     HFileItem* target = m_list->ItemAt(QPoint(int(point.x), int(point.y)));
     HFileItem* dragged = m_list->FindItem(uint32_t(drop.GetInt32("dragged_item")));
-    if (!dragged || dragged == target) return;
+    if (!dragged || dragged == target || !Allowed(kMove, dragged)) return;
     HFileItem* from = dragged->Parent() == m_list->Model()->Root() ? nullptr : dragged->Parent();
     HFileItem* into = target && target->IsFolder() ? target : nullptr;
     // Nowhere new, or into itself: the server could only refuse.

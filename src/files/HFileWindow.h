@@ -20,6 +20,7 @@ class HFileItem;
 class HFileList;
 class MessageBridge;
 class QAction;
+class QTimer;
 class QToolBar;
 
 // The server's files as a tree in which folder rows expand in place. Listings are asked for
@@ -67,6 +68,9 @@ public:
     QFileDialog* FolderPanel() const { return m_folderPanel; }
     // Enables the toolbar buttons by the selection (and the access rights).
     void UpdateButtons();
+    // Why the user may not do this to the row (null: none selected); "" when allowed.
+    std::string WhyNot(uint32_t what, const HFileItem* row) const;
+    bool Allowed(uint32_t what, const HFileItem* row) const { return WhyNot(what, row).empty(); }
 
 protected:
     enum class Form { Tree, Single };
@@ -111,7 +115,6 @@ private:
     void ShowUploadPanel();
     void RefsReceived(const kit::Message& message);
     void Dropped(const kit::Message& message);
-    bool Allowed(uint32_t what) const;
 
     FileContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
@@ -122,6 +125,7 @@ private:
     QPointer<QMessageBox> m_question;
     QPointer<QFileDialog> m_uploadPanel;
     QPointer<QFileDialog> m_folderPanel;
+    QTimer* m_pulse = nullptr;
     uint32_t m_nextIndex = 2;  // 1 stands for the root in listing requests
     bool m_closed = false;
 };

@@ -1,5 +1,6 @@
 #include "files/HSingleFileWindow.h"
 
+#include "files/FileMessages.h"
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
@@ -84,7 +85,7 @@ std::string HSingleFileWindow::MakeFolderPath() const
 void HSingleFileWindow::UploadFile(const std::string& localPath)
 {
     std::string name;
-    if (!LocalFileName(localPath, &name)) {
+    if (!LocalFileName(localPath, &name) || !Allowed(filemsg::kUpload, nullptr)) {
         QApplication::beep();
         return;
     }
@@ -102,6 +103,7 @@ void HSingleFileWindow::MoveDropped(const kit::Message& drop)
     HFileItem* dragged = root->ChildAt(position);
     // Only a folder row of this folder can take it.
     if (!target || target == dragged || !target->IsFolder()) return;
+    if (!Allowed(filemsg::kMove, dragged)) return;
     const std::string name = dragged->Name();
     const std::string filePath = m_currentPath;
     const std::string destPath = m_currentPath + target->Name() + "\\";

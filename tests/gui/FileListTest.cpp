@@ -1,6 +1,7 @@
 // The file rows, their list and the caption: column texts, icons by type code, sorting,
 // paths, FindSameItem, the context menu's enabled items and the item count.
 #include "files/FileMessages.h"
+#include "files/FileRights.h"
 #include "files/HFileCaption.h"
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
@@ -203,7 +204,10 @@ TEST(FileList, ContextMenuEnabledItems)
         {"a file", file.get(), {}, {"Download", "Download to…", "Get file Info", "Remove"}},
         {"a file, no download right",
          file.get(),
-         [](uint32_t what) { return what != filemsg::kDownload && what != filemsg::kDownloadTo; },
+         [](uint32_t what, const HFileItem*) {
+             const bool download = what == filemsg::kDownload || what == filemsg::kDownloadTo;
+             return download ? std::string("You may not download.") : std::string();
+         },
          {"Get file Info", "Remove"}},
     };
     for (const Case& c : cases) {
@@ -240,4 +244,33 @@ TEST(FileCaption, CountsRowsAndShowsBusy)
 
     HFileCaption empty({});
     EXPECT_EQ(empty.Label(), QString());
+}
+
+TEST(FileRights, EachCommandNeedsItsBit)
+{
+    using namespace filemsg;
+    const struct {
+        uint32_t what;
+        bool folder;
+        std::optional<AccessBits::Bit> bit;
+    } cases[] = {
+        {kMakeFolder, true, AccessBits::CreateFolder},
+        {kUpload, true, AccessBits::UploadFile},
+        {kDownload, false, AccessBits::DownloadFile},
+        {kDownloadTo, false, AccessBits::DownloadFile},
+        {kDelete, false, AccessBits::DeleteFile},
+        {kDelete, true, AccessBits::DeleteFolder},
+        {kMove, false, AccessBits::MoveFile},
+        {kMove, true, AccessBits::MoveFolder},
+        {kRefresh, false, std::nullopt},
+        {kInfo, false, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileRights::BitFor(c.what, c.folder), c.bit) << c.what;
+
+    const AccessBits noDelete = AccessBits::All().With(AccessBits::DeleteFile, false);
+    EXPECT_EQ(FileRights::WhyNot(noDelete, kDelete, false),
+              noDelete.WhyNot(AccessBits::DeleteFile));
+    EXPECT_FALSE(FileRights::WhyNot(noDelete, kDelete, false).empty());
+    EXPECT_EQ(FileRights::WhyNot(noDelete, kDelete, true), "");
+    EXPECT_EQ(FileRights::WhyNot(std::nullopt, kDelete, false), "") << "unknown rights allow all";
 }

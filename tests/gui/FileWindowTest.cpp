@@ -320,9 +320,9 @@ TEST_F(FileWindowsFixture, RefusedListingStopsWaitingAndShowsWhy)
 
 TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
 {
-    // Without the right to delete, no row can be deleted.
-    HFileWindow w(Context([](uint32_t what) { return what != kDelete; }), QStringLiteral("Files"),
-                  false);
+    // Without the right to delete files, only folders can be deleted.
+    const AccessBits access = AccessBits::All().With(AccessBits::DeleteFile, false);
+    HFileWindow w(Context(access), QStringLiteral("Files"), false);
     w.show();
     w.MessageReceived(Listing(1, {"fldr:dir:0", "TEXT:a.txt:1"}));
     EXPECT_FALSE(w.Button("parentbtn")) << "the tree has no parent button";
@@ -331,7 +331,7 @@ TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
         std::vector<const char*> enabled;
     } cases[] = {
         {nullptr, {"folderbtn", "uploadbtn", "refreshbtn"}},
-        {"dir", {"folderbtn", "uploadbtn", "refreshbtn"}},
+        {"dir", {"folderbtn", "uploadbtn", "refreshbtn", "trashbtn"}},
         {"a.txt", {"downloadbtn", "refreshbtn", "infobtn"}},
     };
     for (const auto& c : cases) {
@@ -345,6 +345,7 @@ TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
                   std::vector<std::string>(c.enabled.begin(), c.enabled.end()))
             << (c.selected ? c.selected : "none");
     }
+    EXPECT_EQ(w.Button("trashbtn")->toolTip().toStdString(), access.WhyNot(AccessBits::DeleteFile));
     w.MessageReceived(kit::Message(kDelete));
     EXPECT_FALSE(w.Question());
 }

@@ -57,10 +57,10 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    FileContext Context(std::function<bool(uint32_t)> allowed = {})
+    FileContext Context(std::optional<AccessBits> access = std::nullopt)
     {
         return FileContext{*m_prefs, app->Messenger(), engine->Messenger(), owner->Messenger(),
-                           std::move(allowed)};
+                           [access] { return access; }};
     }
 
     // A listing as the engine delivers it: "type:name:size" per entry.
