@@ -297,6 +297,33 @@ TEST_F(TaskWindowTest, WithoutTheLocalQueueDownloadsRunAtOnce)
     EXPECT_EQ(Sounds(), 3);
 }
 
+TEST_F(TaskWindowTest, AResumeGivenAsTheWholeLengthEndsWholeAndShowsTheFilesSize)
+{
+    m_prefs->SetData("queue_download", false);
+    fs::create_directories(m_dir / "Downloads");
+    std::ofstream(m_dir / "Downloads" / "hello.txt", std::ios::binary) << "Hello, ";
+    // The fork header names the whole 13 bytes; the server sends the 6 that are missing and
+    // keeps the connection open. Field 108 says what the connection carries.
+    FakeTransferServer server;
+    const std::string head = FakeTransferServer::DownloadObjectHead(13);
+    server.ReceiveRequest().Send(head).Gate().Send("world!").Hold();
+    ASSERT_TRUE(server.Start());
+    MakeWindow();
+    kit::Message grant = Granted(true, server, "hello.txt", 7, 0, 100, int32_t(head.size() + 6));
+    grant.AddInt32("data_size", 7);
+    grant.AddInt64("transfer_size", int64_t(head.size() + 6));
+    Post(grant);
+
+    HTaskView* row = m_window->RowAt(0);
+    // The row names the file's size, not the bytes of the connection.
+    ASSERT_TRUE(WaitFor([&] { return row->toolTip().contains(QStringLiteral("13 bytes")); }));
+    server.OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "hello.txt"), "Hello, world!");
+    Settle(50);
+    EXPECT_EQ(Sounds(), 1);
+}
+
 TEST_F(TaskWindowTest, RemoveTaskOnWaitingAndRunningRows)
 {
     m_prefs->SetData("queue_download", true);
