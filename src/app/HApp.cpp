@@ -21,7 +21,6 @@
 #include "store/SoundEvents.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/HUserList.h"
-#include "widgets/MessageBridge.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -47,11 +46,8 @@ HPrefs::Environment DesktopEnvironment()
 
 HApp::HApp(Options options)
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
-
     // The store may complain before the event loop runs; its alert waits in the queue.
-    const kit::Messenger self = m_bridge->Messenger();
+    const kit::Messenger self = Messenger();
     m_prefs =
         std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(), options.settingsDir);
     m_prefs->SetAlertHandler([self](const std::string& title, const std::string& text) {
@@ -129,11 +125,6 @@ void HApp::OpenArgument(const QString& argument)
                                       kit::AlertKind::Stop));
             break;
     }
-}
-
-kit::Messenger HApp::Messenger() const
-{
-    return m_bridge->Messenger();
 }
 
 kit::Messenger HApp::EngineMessenger() const

@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 #include "news/NewsContext.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -23,12 +24,11 @@ class HPrefs;
 class HSoundPlayer;
 class HTaskWindow;
 class HWindow;
-class MessageBridge;
 
 // The application: owns the settings, the icon set, the engine and the long-lived windows, and
 // is the switchboard for messages between the engine and the windows. It needs a QApplication
 // to exist; main() makes one, and tests make their own and build HApp over folders of theirs.
-class HApp : public QObject {
+class HApp : public QObject, public MessageReceiver {
     Q_OBJECT
 public:
     struct Options {
@@ -46,7 +46,6 @@ public:
     void Start(const QStringList& arguments = {});
 
     HPrefs& Prefs() { return *m_prefs; }
-    kit::Messenger Messenger() const;
     kit::Messenger EngineMessenger() const;
     // What the message and private chat windows get from the program.
     ChatContext MakeChatContext();
@@ -81,7 +80,7 @@ public:
     void SetSoundOn(bool on) { m_soundOn = on; }
     HSoundPlayer& Sounds() { return *m_sounds; }
 
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
     // Sees every message the application handles, before it is handled (tests, diagnostics).
     void SetObserver(std::function<void(const kit::Message&)> observer)
     {
@@ -102,7 +101,6 @@ private:
     void RoutePrvChat(const kit::Message& message);
     void QuitRequested();
 
-    std::unique_ptr<MessageBridge> m_bridge;
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HLDat> m_iconSet;
     std::mutex m_iconLock;

@@ -23,7 +23,6 @@
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
 #include <QApplication>
@@ -80,8 +79,6 @@ std::string Lower(std::string s)
 
 HWindow::HWindow(HApp& app) : m_app(app)
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setWindowTitle(QStringLiteral("Kobaltrine"));
     setMinimumSize(300, 150);
     setAcceptDrops(true);
@@ -104,11 +101,6 @@ HWindow::HWindow(HApp& app) : m_app(app)
 }
 
 HWindow::~HWindow() = default;
-
-kit::Messenger HWindow::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 QAction* HWindow::AddAction(const char* name, const QString& text, const char* picture,
                             uint32_t what, const QString& tip)

@@ -3,6 +3,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,7 +25,6 @@ class HNews15Window;
 class HNewsWindow;
 class HUserList;
 class MLTextControl;
-class MessageBridge;
 class QAction;
 class QFileSystemWatcher;
 class QMenu;
@@ -36,14 +36,13 @@ class QToolBar;
 // toolbar, the menus with the bookmarks and the status line. Engine events reach it as
 // messages (through HApp, or straight through its own messenger); what it asks for goes to
 // the application or the engine as messages.
-class HWindow : public QMainWindow {
+class HWindow : public QMainWindow, public MessageReceiver {
     Q_OBJECT
 public:
     explicit HWindow(HApp& app);
     ~HWindow() override;
 
-    kit::Messenger Messenger() const;
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     void InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
     void ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
@@ -117,7 +116,6 @@ private:
     void CloseNewsWindows();
 
     HApp& m_app;
-    std::unique_ptr<MessageBridge> m_bridge;
     HUserList* m_userList = nullptr;
     MLTextControl* m_input = nullptr;
     ChatLogView* m_chatLog = nullptr;

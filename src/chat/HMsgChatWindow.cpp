@@ -9,7 +9,6 @@
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
-#include "widgets/MessageBridge.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -23,8 +22,6 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
                                uint32_t icon, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock), m_icon(icon), m_nick(nick)
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Message Chat: ") + nick);
 
@@ -75,11 +72,6 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
 }
 
 HMsgChatWindow::~HMsgChatWindow() = default;
-
-kit::Messenger HMsgChatWindow::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 void HMsgChatWindow::PlaceBar()
 {

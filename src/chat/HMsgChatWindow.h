@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QWidget>
 
@@ -14,7 +15,6 @@
 class ChatLogView;
 class HCaption;
 class MLTextControl;
-class MessageBridge;
 class MsgIconView;
 class QSplitter;
 
@@ -22,7 +22,7 @@ class QSplitter;
 // this user's own lines in the nick colour, the other user's in the text colour. The main
 // window keeps at most one per user; the window tells the application when it closes
 // ('MCLM') and then deletes itself.
-class HMsgChatWindow : public QWidget {
+class HMsgChatWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr int kWidth = 350;
@@ -38,10 +38,9 @@ public:
                    QWidget* parent = nullptr);
     ~HMsgChatWindow() override;
 
-    kit::Messenger Messenger() const;
     // H_MESSAGE_RECEIVED ("text", wire) and 'MSCM' ("text", UTF-8): a line from the other
     // user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice.
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     // Appends the text and a line feed in the nick colour (own) or the text colour, and asks
     // for the chat sound. Wire text has its returns turned into line feeds and is converted;
@@ -69,7 +68,6 @@ private:
     uint32_t m_sock;
     uint32_t m_icon;
     QString m_nick;
-    std::unique_ptr<MessageBridge> m_bridge;
     MsgIconView* m_iconView = nullptr;
     QSplitter* m_split = nullptr;
     ChatLogView* m_log = nullptr;

@@ -4,7 +4,6 @@
 #include "chat/ChatUtils.h"
 #include "chat/HSendMsgWindow.h"
 #include "chat/MsgIconView.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/URLTextView.h"
 
 #include <QHBoxLayout>
@@ -17,8 +16,6 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
                        uint32_t icon, const std::string& text, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock)
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
@@ -72,11 +69,6 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
 }
 
 HMsgWindow::~HMsgWindow() = default;
-
-kit::Messenger HMsgWindow::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 void HMsgWindow::MessageReceived(const kit::Message& message)
 {

@@ -3,6 +3,7 @@
 #include "chat/ChatContext.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <string>
 
-class MessageBridge;
 class MsgIconView;
 class QLabel;
 class URLTextView;
@@ -18,7 +18,7 @@ class URLTextView;
 // One received private message: the sender's icon and name, the text, and buttons to reply
 // (the window stays open), to turn it into a conversation (the window closes), or to close.
 // Any number may be open; each deletes itself when it closes. It has no close box.
-class HMsgWindow : public QWidget {
+class HMsgWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 200;
@@ -32,8 +32,7 @@ public:
                const std::string& text, QWidget* parent = nullptr);
     ~HMsgWindow() override;
 
-    kit::Messenger Messenger() const;
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     // "Time: " and the local time now.
     void SetTime();
@@ -51,7 +50,6 @@ private:
 
     ChatContext m_context;
     uint32_t m_sock;
-    std::unique_ptr<MessageBridge> m_bridge;
     MsgIconView* m_iconView = nullptr;
     URLTextView* m_view = nullptr;
     QLabel* m_time = nullptr;

@@ -12,7 +12,6 @@
 #include "store/TextUtils.h"
 #include "widgets/HUserItem.h"
 #include "widgets/MLTextControl.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
 #include <QAction>
@@ -27,8 +26,6 @@
 HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_pcref(pcref)
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Private Chat"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -45,11 +42,6 @@ HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidge
 }
 
 HPrvChatWindow::~HPrvChatWindow() = default;
-
-kit::Messenger HPrvChatWindow::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 void HPrvChatWindow::BuildToolBar()
 {

@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QMainWindow>
 
@@ -15,7 +16,6 @@ class ChatLogView;
 class HPrvChatCaption;
 class HPrvChatList;
 class MLTextControl;
-class MessageBridge;
 class QAction;
 class QSplitter;
 class QTimer;
@@ -24,7 +24,7 @@ class QToolBar;
 // One private chat room: its conversation, the input, the members, the topic. The application
 // makes one for each room joined and hands it the room's events; closing it leaves the room
 // ('PCDL' to the application), after which it deletes itself.
-class HPrvChatWindow : public QMainWindow {
+class HPrvChatWindow : public QMainWindow, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 300;
@@ -36,12 +36,11 @@ public:
     HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent = nullptr);
     ~HPrvChatWindow() override;
 
-    kit::Messenger Messenger() const;
     int32_t PrivateChatReference() const { return m_pcref; }
 
     // 'PCRE', H_PRVCHAT_USER_CHANGED, H_USER_CHANGED, H_PRVCHAT_TOPIC_CHANGED, 'MSEF', and the
     // window's own 'PCIC', 'PRSS', 'PRGI', 'PCHT', 'MUTB'.
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
     // Closes the window without asking the server to leave: its room belonged to a connection
     // that is gone (a new server may give the same reference to another room).
     void CloseWithoutLeaving();
@@ -87,7 +86,6 @@ private:
     ChatContext m_context;
     bool m_leaveOnClose = true;
     int32_t m_pcref;
-    std::unique_ptr<MessageBridge> m_bridge;
     QToolBar* m_toolBar = nullptr;
     QAction* m_msgButton = nullptr;
     QAction* m_infoButton = nullptr;

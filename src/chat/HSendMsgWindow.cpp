@@ -3,7 +3,6 @@
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "widgets/CTextView.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
 #include <QHBoxLayout>
@@ -16,8 +15,6 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
                                QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock)
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
@@ -73,11 +70,6 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
 }
 
 HSendMsgWindow::~HSendMsgWindow() = default;
-
-kit::Messenger HSendMsgWindow::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 void HSendMsgWindow::MessageReceived(const kit::Message& message)
 {

@@ -3,6 +3,7 @@
 #include "chat/ChatContext.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QWidget>
 
@@ -10,13 +11,12 @@
 #include <memory>
 
 class CTextView;
-class MessageBridge;
 class QPushButton;
 
 // Writing one private message to one user. "Send" posts it to the application and closes;
 // "Message chat" turns to a conversation with the user instead (what was written is dropped).
 // Any number may be open; each deletes itself when it closes. It has no close box.
-class HSendMsgWindow : public QWidget {
+class HSendMsgWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 300;
@@ -30,8 +30,7 @@ public:
                    QWidget* parent = nullptr);
     ~HSendMsgWindow() override;
 
-    kit::Messenger Messenger() const;
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     // Quotes the message being answered: ">" before every line, then a line feed.
     void SetParentMessage(const QString& text);
@@ -47,6 +46,5 @@ private:
 
     ChatContext m_context;
     uint32_t m_sock;
-    std::unique_ptr<MessageBridge> m_bridge;
     CTextView* m_text = nullptr;
 };

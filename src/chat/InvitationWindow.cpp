@@ -4,7 +4,6 @@
 #include "chat/ChatUtils.h"
 #include "engine/HLMessages.h"
 #include "store/TextUtils.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
 #include <QCloseEvent>
@@ -17,8 +16,6 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
                                    kit::Messenger engine, QWidget* parent)
     : QWidget(parent, Qt::Window), m_pcref(pcref), m_engine(std::move(engine))
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     // Floating, without close or zoom boxes: it goes only by an answer.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -70,11 +67,6 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
 }
 
 InvitationWindow::~InvitationWindow() = default;
-
-kit::Messenger InvitationWindow::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 void InvitationWindow::MessageReceived(const kit::Message& message)
 {

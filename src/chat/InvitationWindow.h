@@ -2,6 +2,7 @@
 
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QWidget>
 
@@ -10,13 +11,12 @@
 #include <string>
 
 class HPrefs;
-class MessageBridge;
 class QLabel;
 class QPushButton;
 
 // An invitation into another user's private chat room: "Join" or "Decline", answered straight
 // to the engine. It cannot be closed any other way; it deletes itself once answered.
-class InvitationWindow : public QWidget {
+class InvitationWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr int kWidth = 300;
@@ -27,9 +27,8 @@ public:
                      kit::Messenger engine, QWidget* parent = nullptr);
     ~InvitationWindow() override;
 
-    kit::Messenger Messenger() const;
     // 'MJOI' joins, 'MREF' declines; either closes the window.
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     int32_t PrivateChatReference() const { return m_pcref; }
     QLabel* TitleLabel() const { return m_title; }
@@ -43,7 +42,6 @@ private:
 
     int32_t m_pcref;
     kit::Messenger m_engine;
-    std::unique_ptr<MessageBridge> m_bridge;
     QLabel* m_title = nullptr;
     QLabel* m_time = nullptr;
     bool m_answered = false;

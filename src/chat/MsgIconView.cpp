@@ -1,6 +1,7 @@
 #include "chat/MsgIconView.h"
 
-#include <QApplication>
+#include "widgets/UserIcon.h"
+
 #include <QPainter>
 
 MsgIconView::MsgIconView(const QString& name, const QPixmap& icon, bool iconSetIsDataFile,
@@ -14,17 +15,7 @@ MsgIconView::MsgIconView(const QString& name, const QPixmap& icon, bool iconSetI
 
 void MsgIconView::SetIcon(const QPixmap& icon)
 {
-    m_icon = icon;
-    if (m_iconSetIsDataFile && !m_icon.isNull() && m_icon.hasAlphaChannel()) {
-        // Copied as the icon file means it: transparent pixels show white.
-        QPixmap flat(m_icon.size());
-        flat.setDevicePixelRatio(m_icon.devicePixelRatio());
-        flat.fill(Qt::white);
-        QPainter p(&flat);
-        p.drawPixmap(0, 0, m_icon);
-        p.end();
-        m_icon = flat;
-    }
+    m_icon = UserIcon::Prepared(icon, m_iconSetIsDataFile);
     update();
 }
 
@@ -36,11 +27,7 @@ QSize MsgIconView::sizeHint() const
 void MsgIconView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!m_icon.isNull()) painter.drawPixmap(0, 0, m_icon);
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSize(kNamePointSize);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(kNameLeft, height() - kBaselineAboveBottom), m_name);
+    // The window's text colour: black on a light theme, light on a dark one.
+    UserIcon::Draw(painter, rect(), m_icon, m_name, palette().color(QPalette::WindowText),
+                   kBaselineAboveBottom);
 }

@@ -8,9 +8,7 @@
 class MsgIconView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kNameLeft = 38;
     static constexpr int kBaselineAboveBottom = 7;
-    static constexpr int kNamePointSize = 12;
     static constexpr int kHeight = 32;
 
     // iconSetIsDataFile: the icon comes from an icon data file and is drawn by copying, its

@@ -2,7 +2,6 @@
 
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
-#include "widgets/MessageBridge.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -19,8 +18,6 @@ HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message
                  QSize size, QWidget* parent)
     : QDialog(parent), m_prefs(prefs), m_message(std::move(message)), m_target(std::move(target))
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -71,11 +68,6 @@ HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message
 }
 
 HDialog::~HDialog() = default;
-
-kit::Messenger HDialog::Messenger() const
-{
-    return m_bridge->Messenger();
-}
 
 void HDialog::MessageReceived(const kit::Message& message)
 {

@@ -3,13 +3,13 @@
 #include "kit/FourCC.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QDialog>
 
 #include <memory>
 
 class HPrefs;
-class MessageBridge;
 class QLineEdit;
 class QPushButton;
 
@@ -18,7 +18,7 @@ class QPushButton;
 // "text" and posts the message to its target, then closes. An empty field does nothing.
 // Floating, modal to the application, fixed in size; Ctrl-W closes it without posting. It
 // deletes itself when it closes.
-class HDialog : public QDialog {
+class HDialog : public QDialog, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr uint32_t kOkCode = kit::FourCC("DIOK");
@@ -29,8 +29,7 @@ public:
             QWidget* parent = nullptr);
     ~HDialog() override;
 
-    kit::Messenger Messenger() const;
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     QLineEdit* TextField() const { return m_text; }
     QPushButton* Button() const { return m_button; }
@@ -42,7 +41,6 @@ private:
     const HPrefs& m_prefs;
     kit::Message m_message;
     kit::Messenger m_target;
-    std::unique_ptr<MessageBridge> m_bridge;
     QLineEdit* m_text = nullptr;
     QPushButton* m_button = nullptr;
     bool m_done = false;

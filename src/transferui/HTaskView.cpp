@@ -6,7 +6,6 @@
 #include "transfer/DownloadJob.h"
 #include "transfer/TransferMessages.h"
 #include "transfer/UploadJob.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
 #include <QFontMetrics>
@@ -57,8 +56,6 @@ HTaskView::HTaskView(const QString& label, uint32_t task, uint32_t type, HPrefs&
       m_label(label),
       m_barColor(QColor::fromRgb(QRgb(kDefaultBarColor)))
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     m_encoding = m_prefs.GetInt32("encoding");
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
@@ -72,12 +69,7 @@ HTaskView::~HTaskView()
 {
     // The job first: its thread may still post to the bridge until it is joined.
     m_job.reset();
-    m_bridge.reset();
-}
-
-kit::Messenger HTaskView::Messenger() const
-{
-    return m_bridge->Messenger();
+    StopReceiving();
 }
 
 void HTaskView::SetServer(const std::string& address, uint16_t port)

@@ -2,6 +2,7 @@
 
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -14,7 +15,6 @@
 #include <string>
 
 class HPrefs;
-class MessageBridge;
 class QTimer;
 
 namespace hl {
@@ -26,7 +26,7 @@ class TransferJob;
 // a type 2 row owns one download or upload and the job that runs it on a thread of its own.
 // The job reports to the row through the row's own messenger, so the row only ever changes on
 // the GUI thread; when the job ends it reports 'MTRC' to the owner (the window).
-class HTaskView : public QWidget {
+class HTaskView : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr uint32_t kProgressType = 1;
@@ -67,8 +67,7 @@ public:
     void Cancel();
 
     // Where the job posts the row's updates ('MSTT', 'MRES', 'MMAX', 'MUPP', 'MBCL').
-    kit::Messenger Messenger() const;
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     // The bar.
     void SetLabel(const QString& label);
@@ -115,7 +114,6 @@ private:
     HPrefs& m_prefs;
     const kit::Messenger m_owner;
     const kit::Messenger m_app;
-    std::unique_ptr<MessageBridge> m_bridge;
     std::unique_ptr<hl::TransferJob> m_job;
     QTimer* m_poleTimer = nullptr;
 

@@ -5,7 +5,6 @@
 #include "transfer/DownloadFileName.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
-#include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 
 #include <QAction>
@@ -44,8 +43,6 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
       m_app(std::move(application)),
       m_saveFrame(std::move(saveFrame))
 {
-    m_bridge =
-        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setWindowTitle(QStringLiteral("Task"));
     setObjectName(QStringLiteral("taskwindow"));
 
@@ -106,12 +103,7 @@ HTaskWindow::~HTaskWindow()
 {
     RemoveAllView();
     // No engine report may arrive half way through the destruction of the widgets.
-    m_bridge.reset();
-}
-
-kit::Messenger HTaskWindow::Messenger() const
-{
-    return m_bridge->Messenger();
+    StopReceiving();
 }
 
 void HTaskWindow::MessageReceived(const kit::Message& message)

@@ -3,6 +3,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/MessageReceiver.h"
 
 #include <QWidget>
 
@@ -13,7 +14,6 @@
 
 class HPrefs;
 class HTaskView;
-class MessageBridge;
 class QAction;
 class QScrollArea;
 class QTimer;
@@ -28,7 +28,7 @@ class QToolBar;
 // The engine posts to Messenger(): 'MADD', 'MUPD', 'MSMT', 'MRET', 'MDOT', 'MUPT', 'MQUE',
 // 'MALL'. The rows' jobs post 'MTRC' to it when they end. Nothing here waits for a transfer
 // thread longer than a moment: cancelling closes the transfer connection.
-class HTaskWindow : public QWidget {
+class HTaskWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     // Stores the window's frame under "task_rect".
@@ -46,8 +46,7 @@ public:
     // Stops every transfer that still runs.
     ~HTaskWindow() override;
 
-    kit::Messenger Messenger() const;
-    void MessageReceived(const kit::Message& message);
+    void MessageReceived(const kit::Message& message) override;
 
     // Takes the row and puts it under the others.
     void AddView(HTaskView* row);
@@ -98,7 +97,6 @@ private:
     HPrefs& m_prefs;
     const kit::Messenger m_app;
     SaveFrame m_saveFrame;
-    std::unique_ptr<MessageBridge> m_bridge;
     QToolBar* m_toolBar = nullptr;
     QAction* m_removeAction = nullptr;
     QScrollArea* m_scroll = nullptr;

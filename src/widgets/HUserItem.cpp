@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 
 HUserItem::HUserItem(const HPrefs& prefs, IconProvider icons, uint16_t sock, uint16_t icon,
                      uint16_t color, const std::string& nick, bool iconSetIsDataFile)
@@ -21,17 +25,7 @@ void HUserItem::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const s
 
     // The first call always loads, whatever number the item started with.
     if (!m_iconLoaded || icon != m_iconNumber) {
-        m_icon = m_icons ? m_icons(icon) : QPixmap();
-        if (m_iconSetIsDataFile && !m_icon.isNull() && m_icon.hasAlphaChannel()) {
-            // Drawn by copying: transparent pixels show white, as the icon file means them.
-            QPixmap flat(m_icon.size());
-            flat.setDevicePixelRatio(m_icon.devicePixelRatio());
-            flat.fill(Qt::white);
-            QPainter p(&flat);
-            p.drawPixmap(0, 0, m_icon);
-            p.end();
-            m_icon = flat;
-        }
+        m_icon = UserIcon::Prepared(m_icons ? m_icons(icon) : QPixmap(), m_iconSetIsDataFile);
         m_iconLoaded = true;
     }
     m_sock = sock;
@@ -60,32 +54,50 @@ QColor HUserItem::NickColor(uint16_t flags)
     }
 }
 
-QFont HUserItem::NickFont()
+namespace {
+
+double Luminance(const QColor& c)
 {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSize(kNickPointSize);
-    return font;
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-void HUserItem::DrawIconAndNick(QPainter* painter, const QRect& rect,
-                                const QColor& nickColour) const
+}  // namespace
+
+double HUserItem::Contrast(const QColor& a, const QColor& b)
 {
-    if (!m_icon.isNull()) painter->drawPixmap(rect.topLeft(), m_icon);
-    painter->setFont(NickFont());
-    painter->setPen(nickColour);
-    painter->drawText(
-        QPoint(rect.left() + kNickLeft, rect.top() + rect.height() - kBaselineAboveBottom), m_nick);
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor HUserItem::NickColor(uint16_t flags, const QColor& background, const QColor& text)
+{
+    QColor colour = (flags & 3) == 0 ? text : NickColor(flags);
+    // Towards black on a light row, towards white on a dark one; the hue stays.
+    const bool darken = Luminance(background) > 0.18;
+    for (int step = 0; step < 20 && Contrast(colour, background) < kMinContrast; ++step) {
+        float h, s, l, a;
+        colour.getHslF(&h, &s, &l, &a);
+        l = darken ? std::max(0.0f, l - 0.05f) : std::min(1.0f, l + 0.05f);
+        colour =
+            QColor::fromRgba(QColor::fromHslF(h, s, l, a).rgba());  // 8 bits a channel, as drawn
+    }
+    return colour;
 }
 
 void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,
-                         const QColor& background) const
+                         const QPalette& palette) const
 {
+    const QColor background = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     painter->save();
     painter->setClipRect(rect);
     painter->fillRect(rect, background);
-    DrawIconAndNick(painter, rect, NickColor(m_color));
-    if (selected) painter->fillRect(rect, SelectionTint());
+    UserIcon::Draw(*painter, rect, m_icon, m_nick, NickColor(m_color, background, text),
+                   kBaselineAboveBottom);
     painter->restore();
 }
 
@@ -97,6 +109,7 @@ QPixmap HUserItem::DragImage(const QSize& rowSize, qreal devicePixelRatio) const
     QColor colour = m_color > 15 ? QColor(0, 0, 0) : NickColor(m_color);
     colour.setAlpha(128);
     QPainter painter(&image);
-    DrawIconAndNick(&painter, QRect(QPoint(0, 0), rowSize), colour);
+    UserIcon::Draw(painter, QRect(QPoint(0, 0), rowSize), m_icon, m_nick, colour,
+                   kBaselineAboveBottom);
     return image;
 }

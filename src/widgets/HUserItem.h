@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/UserIcon.h"
+
 #include <QListWidgetItem>
 #include <QPixmap>
 #include <QString>
@@ -19,9 +21,10 @@ public:
     using IconProvider = std::function<QPixmap(int iconNumber)>;
 
     static constexpr int kRowHeight = 17;
-    static constexpr int kNickLeft = 38;
+    static constexpr int kNickLeft = UserIcon::kNameLeft;
     static constexpr int kBaselineAboveBottom = 4;
-    static constexpr int kNickPointSize = 12;
+    // The least contrast a nick keeps against its row, selected or not, light or dark theme.
+    static constexpr double kMinContrast = 3.0;
 
     // iconSetIsDataFile: the icons come from an icon data file, whose pictures are drawn
     // without blending (their transparent pixels show white), as opposed to a resource set.
@@ -39,19 +42,20 @@ public:
     // Null when the icon number has no picture.
     const QPixmap& IconPixmap() const { return m_icon; }
 
+    // The row in the list's palette: its base colour, or its highlight when selected.
     void DrawItem(QPainter* painter, const QRect& rect, bool selected,
-                  const QColor& background) const;
+                  const QPalette& palette) const;
     // The row as it is dragged: transparent, the icon, and the nick at half opacity (black
     // for flags above 15).
     QPixmap DragImage(const QSize& rowSize, qreal devicePixelRatio = 1.0) const;
 
     // By the two lowest status bits: black, grey, red, light red.
     static QColor NickColor(uint16_t flags);
-    static QFont NickFont();
-    static QColor SelectionTint() { return QColor(184, 194, 255, 180); }
-
-private:
-    void DrawIconAndNick(QPainter* painter, const QRect& rect, const QColor& nickColour) const;
+    // The same on a row of the given background, with `text` for the plain status, shifted in
+    // lightness until it keeps kMinContrast.
+    static QColor NickColor(uint16_t flags, const QColor& background, const QColor& text);
+    // The contrast ratio of two colours (1 to 21), by their relative luminance.
+    static double Contrast(const QColor& a, const QColor& b);
 
     const HPrefs& m_prefs;
     IconProvider m_icons;

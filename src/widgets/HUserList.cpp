@@ -25,8 +25,7 @@ public:
     {
         const HUserItem* item = m_list->UserItemAt(index.row());
         if (!item) return QStyledItemDelegate::paint(painter, option, index);
-        item->DrawItem(painter, option.rect, option.state & QStyle::State_Selected,
-                       option.palette.color(QPalette::Base));
+        item->DrawItem(painter, option.rect, option.state & QStyle::State_Selected, option.palette);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -53,9 +53,15 @@ MessageBridge::MessageBridge(Handler handler, QObject* parent)
 {
 }
 
-MessageBridge::~MessageBridge() { m_target->Detach(); }
+MessageBridge::~MessageBridge()
+{
+    m_target->Detach();
+}
 
-kit::Messenger MessageBridge::Messenger() const { return kit::Messenger(m_target); }
+kit::Messenger MessageBridge::Messenger() const
+{
+    return kit::Messenger(m_target);
+}
 
 bool MessageBridge::event(QEvent* event)
 {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
 #include <QTimer>
 
@@ -93,14 +94,45 @@ private:
     fs::path m_dir;
 };
 
-QImage Render(const HUserItem& item, bool selected = false, QColor background = Qt::white)
+// A desktop palette: the list's base and text, and its selection.
+QPalette Theme(QColor base, QColor text, QColor highlight, QColor highlightedText)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    return palette;
+}
+
+const QPalette kLight = Theme(Qt::white, Qt::black, QColor(48, 140, 198), Qt::white);
+const QPalette kDark =
+    Theme(QColor(35, 38, 41), QColor(239, 240, 241), QColor(61, 174, 233), QColor(252, 252, 252));
+
+QImage Render(const HUserItem& item, bool selected = false, const QPalette& palette = kLight)
 {
     QImage image(200, HUserItem::kRowHeight, QImage::Format_ARGB32);
     image.fill(Qt::magenta);
     QPainter p(&image);
-    item.DrawItem(&p, image.rect(), selected, background);
+    item.DrawItem(&p, image.rect(), selected, palette);
     p.end();
     return image;
+}
+
+QPalette OnBase(QColor base)
+{
+    return Theme(base, Qt::black, Qt::blue, Qt::white);
+}
+
+// The nick pixel that stands out most from the row's colour at (0, 0).
+double BestNickContrast(const QImage& image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = HUserItem::kNickLeft; x < image.width(); ++x)
+            best = std::max(best, HUserItem::Contrast(image.pixelColor(x, y), background));
+    return best;
 }
 
 bool HasPixel(const QImage& image, QColor colour, int fromX = 0, int toX = 1 << 30)
@@ -145,15 +177,38 @@ TEST_F(UserList, NickColourFollowsTheTwoLowestStatusBits)
     const Case cases[] = {{0, QColor(0, 0, 0)},   {1, QColor(152, 152, 152)},
                           {2, QColor(255, 0, 0)}, {3, QColor(255, 150, 150)},
                           {16, QColor(0, 0, 0)},  {19, QColor(255, 150, 150)}};
+    for (const Case& c : cases) EXPECT_EQ(HUserItem::NickColor(c.flags), c.colour) << c.flags;
+    // On a white row the colours that keep their contrast stay as they are.
+    EXPECT_EQ(HUserItem::NickColor(2, Qt::white, Qt::black), QColor(255, 0, 0));
+    EXPECT_EQ(HUserItem::NickColor(0, Qt::white, Qt::black), QColor(0, 0, 0));
     for (const Case& c : cases) {
         std::unique_ptr<HUserItem> item(Item(1, 999, c.flags, "WWWWWW"));
         const QImage image = Render(*item);
-        EXPECT_TRUE(HasPixel(image, c.colour, HUserItem::kNickLeft)) << c.flags;
-        EXPECT_TRUE(OnlyShadesOf(image, c.colour)) << c.flags;
+        const QColor onWhite = HUserItem::NickColor(c.flags, Qt::white, Qt::black);
+        EXPECT_TRUE(HasPixel(image, onWhite, HUserItem::kNickLeft)) << c.flags;
+        EXPECT_TRUE(OnlyShadesOf(image, onWhite)) << c.flags;
     }
 }
 
-TEST_F(UserList, ARowWithoutIconStillStartsItsNickAt38AndSelectionIsTinted)
+TEST_F(UserList, EveryStatusStaysReadableSelectedOrNotOnLightAndDarkThemes)
+{
+    for (const QPalette* theme : {&kLight, &kDark})
+        for (uint16_t flags : {0, 1, 2, 3})
+            for (bool selected : {false, true}) {
+                std::unique_ptr<HUserItem> item(Item(1, 999, flags, "WWWWWW"));
+                const QImage image = Render(*item, selected, *theme);
+                const QColor row = theme->color(selected ? QPalette::Highlight : QPalette::Base);
+                EXPECT_EQ(image.pixelColor(0, 0), row);
+                EXPECT_GE(BestNickContrast(image), HUserItem::kMinContrast - 0.05)
+                    << (theme == &kDark ? "dark " : "light ") << flags << " " << selected;
+            }
+    // The plain status takes the theme's text colour.
+    std::unique_ptr<HUserItem> plain(Item(1, 999, 0, "WWWWWW"));
+    EXPECT_TRUE(HasPixel(Render(*plain, false, kDark), kDark.color(QPalette::Text)));
+    EXPECT_TRUE(HasPixel(Render(*plain, true, kLight), kLight.color(QPalette::HighlightedText)));
+}
+
+TEST_F(UserList, ARowWithoutIconStillStartsItsNickAt38AndSelectionIsHighlighted)
 {
     std::unique_ptr<HUserItem> none(Item(1, 999, 0, "Mabel"));
     EXPECT_TRUE(none->IconPixmap().isNull());
@@ -169,12 +224,9 @@ TEST_F(UserList, ARowWithoutIconStillStartsItsNickAt38AndSelectionIsTinted)
     EXPECT_EQ(image.pixelColor(31, 15), QColor(0, 200, 0)) << "icon at the top left";
     EXPECT_EQ(image.pixelColor(31, 16), QColor(Qt::white));
 
-    // The tint (184, 194, 255) at alpha 180 over white.
+    // A selected row takes the theme's selection colour.
     image = Render(*none, true);
-    const QColor tinted = image.pixelColor(2, 2);
-    EXPECT_NEAR(tinted.red(), 255 - (255 - 184) * 180 / 255, 1);
-    EXPECT_NEAR(tinted.green(), 255 - (255 - 194) * 180 / 255, 1);
-    EXPECT_EQ(tinted.blue(), 255);
+    EXPECT_EQ(image.pixelColor(2, 2), kLight.color(QPalette::Highlight));
 }
 
 TEST_F(UserList, DataFileIconsAreCopiedResourceIconsBlended)
@@ -188,9 +240,9 @@ TEST_F(UserList, DataFileIconsAreCopiedResourceIconsBlended)
     const QColor grey(200, 200, 200);
     HUserItem blended(*prefs, halfClear, 1, 5, 0, "x", false);
     HUserItem copied(*prefs, halfClear, 1, 5, 0, "x", true);
-    EXPECT_EQ(Render(blended, false, grey).pixelColor(24, 8), grey);
-    EXPECT_EQ(Render(copied, false, grey).pixelColor(24, 8), QColor(Qt::white));
-    EXPECT_EQ(Render(copied, false, grey).pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_EQ(Render(blended, false, OnBase(grey)).pixelColor(24, 8), grey);
+    EXPECT_EQ(Render(copied, false, OnBase(grey)).pixelColor(24, 8), QColor(Qt::white));
+    EXPECT_EQ(Render(copied, false, OnBase(grey)).pixelColor(8, 8), QColor(Qt::blue));
 }
 
 TEST_F(UserList, OnlyANewIconNumberLoadsThePictureAgain)

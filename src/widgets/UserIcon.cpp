@@ -1,0 +1,38 @@
+#include "widgets/UserIcon.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace UserIcon {
+
+QPixmap Prepared(const QPixmap& icon, bool iconSetIsDataFile)
+{
+    if (!iconSetIsDataFile || icon.isNull() || !icon.hasAlphaChannel()) return icon;
+    QPixmap flat(icon.size());
+    flat.setDevicePixelRatio(icon.devicePixelRatio());
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawPixmap(0, 0, icon);
+    p.end();
+    return flat;
+}
+
+QFont NameFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSize(kNamePointSize);
+    return font;
+}
+
+void Draw(QPainter& painter, const QRect& rect, const QPixmap& icon, const QString& name,
+          const QColor& colour, int baselineAboveBottom)
+{
+    if (!icon.isNull()) painter.drawPixmap(rect.topLeft(), icon);
+    painter.setFont(NameFont());
+    painter.setPen(colour);
+    painter.drawText(QPoint(rect.left() + kNameLeft, rect.bottom() + 1 - baselineAboveBottom),
+                     name);
+}
+
+}  // namespace UserIcon

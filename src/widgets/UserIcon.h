@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// How a user's icon and name are painted, wherever they show: the user lists, the drag image
+// of a user, and the head of the message windows.
+namespace UserIcon {
+
+constexpr int kNameLeft = 38;
+constexpr int kNamePointSize = 12;
+
+// An icon ready to draw. Icons of an icon data file are drawn by copying, so their transparent
+// pixels show white, as the file means them; icons of the program's own resources blend.
+QPixmap Prepared(const QPixmap& icon, bool iconSetIsDataFile);
+
+// The bold name font.
+QFont NameFont();
+
+// The icon at the rectangle's top left corner (none when null) and the name kNameLeft to the
+// right, its baseline `baselineAboveBottom` above the rectangle's bottom.
+void Draw(QPainter& painter, const QRect& rect, const QPixmap& icon, const QString& name,
+          const QColor& colour, int baselineAboveBottom);
+
+}  // namespace UserIcon
