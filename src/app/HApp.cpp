@@ -98,10 +98,16 @@ void HApp::Start(const QStringList& arguments)
 void HApp::OpenArgument(const QString& argument)
 {
     const std::string text = argument.toStdString();
-    if (auto url = BookmarkFile::ParseUrl(text)) {
+    std::string portError;
+    if (auto url = BookmarkFile::ParseUrl(text, &portError)) {
         kit::Message request = BookmarkFile::ToMessage(*url);
         request.what = appmsg::kConnectRequest;
         Messenger().SendMessage(request);
+        return;
+    }
+    if (!portError.empty()) {
+        Messenger().SendMessage(kit::MakeAlertRequest(
+            "Error", "Cannot connect to " + text + ": " + portError, kit::AlertKind::Stop));
         return;
     }
     Bookmark b;
@@ -115,6 +121,11 @@ void HApp::OpenArgument(const QString& argument)
         case BookmarkFile::LoadStatus::Bad:
             Messenger().SendMessage(kit::MakeAlertRequest("Error", BookmarkFile::kBadBookmarkText,
                                                           kit::AlertKind::Stop));
+            break;
+        case BookmarkFile::LoadStatus::BadPort:
+            Messenger().SendMessage(kit::MakeAlertRequest(
+                "Error", "Bad bookmark file " + text + ": " + BookmarkFile::kBadPortText,
+                kit::AlertKind::Stop));
             break;
         case BookmarkFile::LoadStatus::CannotOpen:
             Messenger().SendMessage(

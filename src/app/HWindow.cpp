@@ -653,6 +653,14 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
                 m_app.Messenger().SendMessage(kit::MakeAlertRequest(
                     "Error", BookmarkFile::kBadBookmarkText, kit::AlertKind::Stop));
             return;
+        case BookmarkFile::LoadStatus::BadPort:
+            if (alertIfBad)
+                m_app.Messenger().SendMessage(
+                    kit::MakeAlertRequest("Error",
+                                          "Bad bookmark file " + file.filename().string() + ": " +
+                                              BookmarkFile::kBadPortText,
+                                          kit::AlertKind::Stop));
+            return;
         case BookmarkFile::LoadStatus::Ok:
             break;
     }

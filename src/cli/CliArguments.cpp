@@ -94,6 +94,25 @@ CliArguments::Result Bad(std::string error)
     return result;
 }
 
+// A HOST whose port is all digits but 0 or above 65535: worth saying so, not just "bad".
+bool PortOutOfRange(std::string_view word)
+{
+    if (StartsWithNoCase(word, "hotline://")) {
+        std::string portError;
+        return !BookmarkFile::ParseUrl(word, &portError) && !portError.empty();
+    }
+    const size_t colon = word.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    const bool bracketed = !word.empty() && word.front() == '[';
+    if (bracketed ? colon == 0 || word[colon - 1] != ']'
+                  : std::count(word.begin(), word.end(), ':') != 1)
+        return false;
+    const std::string_view digits = word.substr(colon + 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    return digits.size() > 5 || !BookmarkFile::IsPort(std::stol(std::string(digits)));
+}
+
 // Options that take a value; the rest are flags.
 bool TakesValue(std::string_view name)
 {
@@ -266,7 +285,9 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     if (i >= args.size()) return Bad("no HOST given");
     std::string urlLogin, urlPassword;
     if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword)) {
-        return Bad("bad HOST[:PORT] \"" + WithoutCredentials(args[i]) + "\"");
+        std::string why;
+        if (PortOutOfRange(args[i])) why = std::string(": ") + BookmarkFile::kBadPortText;
+        return Bad("bad HOST[:PORT] \"" + WithoutCredentials(args[i]) + "\"" + why);
     }
     ++i;
     // Options win over the address; the environment fills in a password given nowhere else.

@@ -17,7 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -112,13 +113,23 @@ void HConnectWindow::BuildControls()
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_ok = new QPushButton(m_saveMode ? QStringLiteral("Save") : QStringLiteral("Connect"), this);
     m_ok->setObjectName(m_saveMode ? QStringLiteral("add") : QStringLiteral("connect"));
-    // Enter alone does nothing in this window; Ctrl+Enter is the way to connect or save.
+    // Enter anywhere in the window connects (or saves), as Ctrl+Enter does.
     for (QPushButton* button : {m_cancel, m_ok}) {
         button->setAutoDefault(false);
-        button->setDefault(false);
         buttons->addWidget(button);
     }
+    m_ok->setDefault(true);
     layout->addLayout(buttons);
+
+    // What is typed first comes first; the port (5500 nearly always) and the bookmark menu
+    // come after the button that connects.
+    std::vector<QWidget*> order;
+    if (m_name) order.push_back(m_name);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_address, m_login, m_password, m_ok,
+                                                      m_bookmarks, m_port, m_cancel})
+        order.push_back(w);
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    m_bookmarks->setFocusPolicy(Qt::StrongFocus);
 
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { MessageReceived(kit::Message(MSG_QUIT_REQUESTED)); });
@@ -177,9 +188,11 @@ bool HConnectWindow::LoadServer(std::string_view name)
     // Names come from the menu, but a message may carry anything: stay inside the folder.
     if (!BookmarkFile::CheckName(name).empty()) return false;
     Bookmark bookmark;
-    if (BookmarkFile::Load(m_bookmarkDir / std::string(name), &bookmark) !=
-        BookmarkFile::LoadStatus::Ok)
-        return false;
+    const auto status = BookmarkFile::Load(m_bookmarkDir / std::string(name), &bookmark);
+    if (status == BookmarkFile::LoadStatus::BadPort)
+        ShowError(QStringLiteral("Bad bookmark file ") + FromUtf8(name) + QStringLiteral(": ") +
+                  QString::fromLatin1(BookmarkFile::kBadPortText));
+    if (status != BookmarkFile::LoadStatus::Ok) return false;
     SetAddress(bookmark.address);
     SetPort(std::to_string(bookmark.port));
     SetLogin(bookmark.login);
@@ -190,8 +203,8 @@ bool HConnectWindow::LoadServer(std::string_view name)
 bool HConnectWindow::ReadPort(uint16_t* port)
 {
     const int32_t value = m_port->Value();
-    if (value > std::numeric_limits<uint16_t>::max()) {
-        ShowError(QStringLiteral("The port must be a number from 0 to 65535."));
+    if (!BookmarkFile::IsPort(value)) {
+        ShowError(QString::fromLatin1(BookmarkFile::kBadPortText));
         m_port->setFocus();
         return false;
     }

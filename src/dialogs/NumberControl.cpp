@@ -57,7 +57,7 @@ void NumberControl::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            event->accept();
+            event->ignore();  // for the window's default button
             return;
         default:
             break;

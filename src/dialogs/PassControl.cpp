@@ -107,32 +107,57 @@ void PassControl::PopChar()
     }
 }
 
-void PassControl::Edit(int removed, const QString& inserted, int caret)
+size_t PassControl::ByteOffset(int index) const
 {
-    for (int i = 0; i < removed; ++i) PopChar();
+    size_t offset = 0;
+    for (int seen = 0; offset < m_text.size(); ++offset) {
+        if (IsContinuation(m_text[offset])) continue;
+        if (seen++ == index) return offset;
+    }
+    return m_text.size();
+}
+
+void PassControl::Edit(int start, int removed, const QString& inserted)
+{
+    const size_t from = ByteOffset(start);
+    const size_t to = ByteOffset(start + removed);
     const QByteArray bytes = inserted.toUtf8();
-    PushChar(std::string_view(bytes.constData(), size_t(bytes.size())));
+    // Built in a buffer of its own; the old one is cleared so no stale copy is left behind.
+    std::string edited;
+    edited.reserve(std::max(m_text.capacity(), m_text.size() + size_t(bytes.size()) + 1));
+    edited.append(m_text, 0, from);
+    edited.append(bytes.constData(), size_t(bytes.size()));
+    edited.append(m_text, to);
+    Wipe();
+    m_text.swap(edited);
     const int count = CountChars(m_text);
     setText(QString(count, QLatin1Char(kMask)));
-    setCursorPosition(std::clamp(caret, 0, count));
+    setCursorPosition(std::clamp(start + CountChars(bytes.toStdString()), 0, count));
 }
 
 void PassControl::Insert(const QString& text)
 {
     const QString printable = Printable(text);
-    const bool selected = hasSelectedText();
-    if (printable.isEmpty() && !selected) return;
-    const int start = selected ? selectionStart() : cursorPosition();
-    const int added = CountChars(printable.toStdString());
-    Edit(selected ? selectionLength() : 0, printable, start + added);
+    if (hasSelectedText())
+        Edit(selectionStart(), selectionLength(), printable);
+    else if (!printable.isEmpty())
+        Edit(cursorPosition(), 0, printable);
 }
 
 void PassControl::Backspace()
 {
     if (hasSelectedText())
-        Edit(selectionLength(), {}, selectionStart());
-    else
-        Edit(1, {}, cursorPosition() - 1);
+        Edit(selectionStart(), selectionLength(), {});
+    else if (cursorPosition() > 0)
+        Edit(cursorPosition() - 1, 1, {});
+}
+
+void PassControl::Delete()
+{
+    if (hasSelectedText())
+        Edit(selectionStart(), selectionLength(), {});
+    else if (cursorPosition() < CountChars(m_text))
+        Edit(cursorPosition(), 1, {});
 }
 
 void PassControl::Paste()
@@ -166,10 +191,13 @@ void PassControl::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Backspace:
             Backspace();
             return;
+        case Qt::Key_Delete:
+            Delete();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Delete:
-            event->accept();
+            // The window's default button acts on it (Enter connects).
+            event->ignore();
             return;
         default:
             break;

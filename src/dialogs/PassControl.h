@@ -6,9 +6,9 @@
 #include <string_view>
 
 // A password field: it shows one "*" per character and keeps the real text (UTF-8) apart.
-// The real text is edited only at its end, so moving the caret never changes which characters
-// are added or removed. Every way of putting text into the field (keys, paste, input methods)
-// goes through the real text; nothing shows the password in the clear.
+// It edits at the caret like any other field: the n-th mask always stands for the n-th
+// character of the real text. Every way of putting text into the field (keys, paste, input
+// methods) goes through the real text; nothing shows the password in the clear.
 class PassControl : public QLineEdit {
     Q_OBJECT
 public:
@@ -37,12 +37,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Removes `removed` characters from the end of the real text, appends `inserted`, and
-    // shows the masks again with the caret at `caret`.
-    void Edit(int removed, const QString& inserted, int caret);
-    // Typing or pasting: replaces the selected masks (as many characters from the end).
+    // Replaces `removed` characters from character `start` of the real text by `inserted`, and
+    // shows the masks again with the caret after what was inserted.
+    void Edit(int start, int removed, const QString& inserted);
+    // Typing or pasting: replaces the selection, or inserts at the caret.
     void Insert(const QString& text);
     void Backspace();
+    void Delete();
+    // The byte offset of character `index` of the real text.
+    size_t ByteOffset(int index) const;
     void Paste();
     void Wipe();
 

@@ -141,6 +141,7 @@ BookmarkFile::LoadStatus BookmarkFile::Load(const fs::path& file, Bookmark* out)
     if (!m.Unflatten(data)) return LoadStatus::Bad;
     auto b = FromMessage(m);
     if (!b) return LoadStatus::Bad;
+    if (!IsPort(b->port)) return LoadStatus::BadPort;
     *out = std::move(*b);
     return LoadStatus::Ok;
 }
@@ -156,7 +157,7 @@ std::vector<std::string> BookmarkFile::List(const fs::path& folder)
     return names;
 }
 
-std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url)
+std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url, std::string* portError)
 {
     if (!StartsWithNoCase(url, kScheme)) return std::nullopt;
     std::string_view rest = url.substr(kScheme.size());
@@ -209,8 +210,12 @@ std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url)
     if (!port.empty()) {
         unsigned value = 0;
         auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
+        if (end != port.data() + port.size() || ec == std::errc::invalid_argument)
             return std::nullopt;
+        if (ec == std::errc::result_out_of_range || !IsPort(long(value))) {
+            if (portError) *portError = kBadPortText;
+            return std::nullopt;
+        }
         b.port = uint16_t(value);
     }
     return b;

@@ -25,8 +25,13 @@ public:
     static constexpr uint16_t kDefaultPort = 5500;
     static constexpr const char* kMimeType = "text/hotline-bookmarks";
     static constexpr const char* kBadBookmarkText = "Bad bookmark file...";
+    static constexpr const char* kBadPortText = "The port must be a number from 1 to 65535.";
 
-    enum class LoadStatus { Ok, CannotOpen, Bad };
+    // BadPort: a bookmark whose port is 0, which no server listens on.
+    enum class LoadStatus { Ok, CannotOpen, Bad, BadPort };
+
+    // A port a server can listen on: 1 to 65535.
+    static bool IsPort(long value) { return value >= 1 && value <= 65535; }
 
     // Writes (or replaces) the bookmark `name`, creating the folder on the first save. The file
     // is private to its owner and written whole or not at all. False with *error set when the
@@ -49,7 +54,8 @@ public:
     static std::optional<Bookmark> FromMessage(const kit::Message& message);
 
     // hotline://[login[:password]@]host[:port][/], with percent-encoding; IPv6 hosts in
-    // brackets. nullopt for anything else.
-    static std::optional<Bookmark> ParseUrl(std::string_view url);
+    // brackets. nullopt for anything else; with a port of 0 or above 65535 *portError (when
+    // given) is set to kBadPortText.
+    static std::optional<Bookmark> ParseUrl(std::string_view url, std::string* portError = nullptr);
     static std::string FormatUrl(const Bookmark& bookmark);
 };

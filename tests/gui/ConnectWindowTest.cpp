@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -60,34 +61,71 @@ TEST(PassControl, TypingMasksEachCharacterAndKeepsTheRealText)
     ExpectMasked(field, "ab\xc3\xa9");
     EXPECT_EQ(field.text(), QStringLiteral("***"));
 
-    // Enter and Delete are swallowed; undo and word deletion would desync the masks.
+    // Undo and word deletion would desync the masks; Enter is left to the window.
     QTest::keyClick(&field, Qt::Key_Return);
-    QTest::keyClick(&field, Qt::Key_Delete);
     QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&field, Qt::Key_Backspace, Qt::ControlModifier);
     ExpectMasked(field, "ab\xc3\xa9");
-
-    // The real text is edited at its end, wherever the caret is.
-    field.setCursorPosition(1);
-    QTest::keyClick(&field, Qt::Key_Backspace);
-    ExpectMasked(field, "ab");
-    field.setCursorPosition(0);
-    QTest::keyClick(&field, Qt::Key_Backspace);
-    ExpectMasked(field, "a");
 }
 
-TEST(PassControl, ASelectionTakesThatManyCharactersFromTheEnd)
+TEST(PassControl, EditsAtTheCaretLikeAnyOtherField)
 {
     PassControl field;
-    QTest::keyClicks(&field, QStringLiteral("abc"));
-    field.setSelection(1, 2);
-    QTest::keyClicks(&field, QStringLiteral("x"));
-    ExpectMasked(field, "ax");
-
-    QTest::keyClicks(&field, QStringLiteral("yz"));
-    field.setSelection(0, 2);
-    QTest::keyClick(&field, Qt::Key_Backspace);
-    ExpectMasked(field, "ax");
+    QTest::keyClicks(&field, QStringLiteral("abcd"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string real;
+        int caret;
+    };
+    const Step steps[] = {
+        {"type in the middle",
+         [&] {
+             field.setCursorPosition(2);
+             Type(&field, "\xc3\xa9");
+         },
+         "ab\xc3\xa9"
+         "cd",
+         3},
+        {"backspace in the middle", [&] { QTest::keyClick(&field, Qt::Key_Backspace); }, "abcd", 2},
+        {"delete after the caret", [&] { QTest::keyClick(&field, Qt::Key_Delete); }, "abd", 2},
+        {"backspace at the start does nothing",
+         [&] {
+             field.setCursorPosition(0);
+             QTest::keyClick(&field, Qt::Key_Backspace);
+         },
+         "abd", 0},
+        {"delete at the end does nothing",
+         [&] {
+             field.setCursorPosition(3);
+             QTest::keyClick(&field, Qt::Key_Delete);
+         },
+         "abd", 3},
+        {"a selection in the middle is replaced",
+         [&] {
+             field.setSelection(1, 1);
+             QTest::keyClicks(&field, QStringLiteral("XY"));
+         },
+         "aXYd", 3},
+        {"a selection is deleted",
+         [&] {
+             field.setSelection(0, 2);
+             QTest::keyClick(&field, Qt::Key_Backspace);
+         },
+         "Yd", 0},
+        {"paste at the caret",
+         [&] {
+             field.setCursorPosition(1);
+             QApplication::clipboard()->setText(QStringLiteral("pq"));
+             QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+         },
+         "Ypqd", 3},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ExpectMasked(field, step.real);
+        EXPECT_EQ(field.cursorPosition(), step.caret) << step.what;
+    }
 }
 
 TEST(PassControl, PasteGoesIntoTheRealTextAndNeverShows)
@@ -190,7 +228,7 @@ protected:
     QPointer<HConnectWindow> m_window;
 };
 
-TEST_F(ConnectWindowTest, OpensWithItsControlsAndEnterAloneDoesNothing)
+TEST_F(ConnectWindowTest, OpensWithItsControlsAndTabsFromAddressToConnect)
 {
     HConnectWindow* w = Open(false);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Connect"));
@@ -202,14 +240,15 @@ TEST_F(ConnectWindowTest, OpensWithItsControlsAndEnterAloneDoesNothing)
     EXPECT_EQ(Find<QPushButton>("cancel")->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(Find<QToolButton>("Bookmarks")->isEnabled()) << "no folder, nothing to pick";
 
-    for (const char* name : {"address", "port", "login", "password"}) {
-        QWidget* field = Find<QWidget>(name);
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Return);
-        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(Find<QPushButton>("connect")->isDefault());
+
+    // Tab: what a person types, in order, then the button, then the rest.
+    QWidget* w2 = Find<QWidget>("address");
+    for (const char* next : {"login", "password", "connect", "Bookmarks", "port", "cancel"}) {
+        w2 = w2->nextInFocusChain();
+        while (!(w2->focusPolicy() & Qt::TabFocus)) w2 = w2->nextInFocusChain();
+        EXPECT_EQ(w2->objectName(), QString::fromLatin1(next));
     }
-    EXPECT_FALSE(Closed());
-    EXPECT_TRUE(m_collector->seen.empty());
 
     QTest::keyClick(Find<QWidget>("login"), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(Closed());
@@ -241,17 +280,36 @@ TEST_F(ConnectWindowTest, CtrlEnterPostsTheConnectRequestWithExactFields)
     EXPECT_TRUE(Closed());
 }
 
-TEST_F(ConnectWindowTest, APortPastSixteenBitsIsRefusedNotWrapped)
+TEST_F(ConnectWindowTest, EnterInAnyFieldConnects)
 {
-    Open(false);
-    Find<QLineEdit>("address")->setText(QStringLiteral("h"));
-    Find<NumberControl>("port")->setText(QStringLiteral("70000"));
-    Find<QPushButton>("connect")->click();
-    EXPECT_TRUE(m_collector->seen.empty());
-    EXPECT_FALSE(Closed());
-    auto* box = m_window->findChild<QMessageBox*>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().contains(QStringLiteral("65535")));
+    for (const char* name : {"address", "port", "login", "password"}) {
+        m_collector->seen.clear();
+        Open(false);
+        Find<QLineEdit>("address")->setText(QStringLiteral("h"));
+        QWidget* field = Find<QWidget>(name);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_EQ(m_collector->seen.size(), 1u) << name;
+        EXPECT_EQ(m_collector->seen[0].GetString("address"), "h");
+        EXPECT_TRUE(Closed()) << name;
+    }
+}
+
+TEST_F(ConnectWindowTest, PortZeroAndPortsPastSixteenBitsAreRefusedNotWrapped)
+{
+    for (const char* port : {"0", "70000"}) {
+        Open(false);
+        Find<QLineEdit>("address")->setText(QStringLiteral("h"));
+        Find<NumberControl>("port")->setText(QString::fromLatin1(port));
+        Find<QPushButton>("connect")->click();
+        EXPECT_TRUE(m_collector->seen.empty()) << port;
+        EXPECT_FALSE(Closed());
+        auto* box = m_window->findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString::fromLatin1(BookmarkFile::kBadPortText));
+        m_window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ConnectWindowTest, ABookmarkFillsTheFieldsWithoutConnecting)

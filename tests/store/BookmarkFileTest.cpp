@@ -102,6 +102,10 @@ TEST_F(BookmarkFileTest, FilesThatAreNotBookmarksAreListedButLoadAsBad)
     }
     Bookmark b;
     EXPECT_EQ(BookmarkFile::Load(m_folder / "missing", &b), BookmarkFile::LoadStatus::CannotOpen);
+
+    // Port 0 is a bookmark no server can answer; it says so rather than trying.
+    ASSERT_TRUE(BookmarkFile::Save(m_folder, "zero", {"h", "", "", 0}));
+    EXPECT_EQ(BookmarkFile::Load(m_folder / "zero", &b), BookmarkFile::LoadStatus::BadPort);
 }
 
 TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
@@ -131,6 +135,17 @@ TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
         {"hotline://[h]st]:5500/", std::nullopt},  // brackets hold an IPv6 address only
     };
     for (const auto& c : cases) EXPECT_EQ(BookmarkFile::ParseUrl(c.url), c.expected) << c.url;
+
+    // Ports outside 1 to 65535 are refused with their reason; other faults have none.
+    for (const char* url :
+         {"hotline://h:0/", "hotline://h:65536", "hotline://h:99999999999", "hotline://[::1]:0"}) {
+        std::string why;
+        EXPECT_EQ(BookmarkFile::ParseUrl(url, &why), std::nullopt) << url;
+        EXPECT_EQ(why, BookmarkFile::kBadPortText) << url;
+    }
+    std::string why;
+    EXPECT_EQ(BookmarkFile::ParseUrl("hotline://h:12x", &why), std::nullopt);
+    EXPECT_EQ(why, "");
 }
 
 TEST(BookmarkUrl, FormatRoundTrips)
