@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     g_defaultHandler = qInstallMessageHandler(MessageFilter);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kobaltrine"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kobaltrine"));
+    // No display name: the platform would append it to every window title ("Connect —
+    // Kobaltrine"), and the windows carry the program's own titles.
     QApplication::setApplicationVersion(QStringLiteral(KOB_VERSION_STRING));
     QApplication::setDesktopFileName(QStringLiteral("kobaltrine"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -26,6 +26,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -74,7 +75,11 @@ HApp::HApp(Options options)
         m_prefs->GetRect("task_rect"), *m_prefs, self,
         [this](const kit::Rect& frame) { SaveRect("task_rect", frame); });
     m_mainWindow = std::make_unique<HWindow>(*this);
+    m_mainWindow->SetConnectionState(m_connection);
     m_engine->SetTargets({self, m_mainWindow->Messenger(), m_taskWindow->Messenger()});
+    auto* pulse = new QTimer(this);
+    connect(pulse, &QTimer::timeout, this, [this] { CheckConnection(); });
+    pulse->start(500);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { QuitRequested(); });
 }
 
@@ -89,10 +94,17 @@ HApp::~HApp()
 
 void HApp::Start(const QStringList& arguments)
 {
-    m_taskWindow->show();
-    if (m_prefs->GetBool("taskiconfy")) m_taskWindow->hide();
     m_mainWindow->show();
+    m_taskWindow->show();
+    PlaceTaskWindow();
+    if (m_prefs->GetBool("taskiconfy")) m_taskWindow->hide();
+    // Shown last, so that the window a person works in is the one in front.
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
     for (const QString& argument : arguments) OpenArgument(argument);
+    // The very first start, with nothing to connect to yet: the connect window explains itself.
+    if (arguments.isEmpty() && m_prefs->FirstStart() && BookmarkFile::List(m_bookmarkDir).empty())
+        m_mainWindow->Messenger().SendMessage(appmsg::kConnectWindow);
 }
 
 void HApp::OpenArgument(const QString& argument)
@@ -184,7 +196,17 @@ void HApp::MessageReceived(const kit::Message& message)
     if (RouteNews(message)) return;
     switch (message.what) {
         case kit::kAlertRequest:
+            m_connection.NoteAlert(message.GetString("text"));
             ShowAlert(message);
+            break;
+        case MSG_CONNECTION_ENDED:
+            m_connection.Ended();
+            ConnectionChanged();
+            break;
+        case SOUND_LOGIN:
+            m_connection.LoggedIn();
+            ConnectionChanged();
+            if (m_soundOn) m_sounds->Play(message.what);
             break;
         case H_CONNECTED:
             SendLogin();
@@ -218,9 +240,16 @@ void HApp::MessageReceived(const kit::Message& message)
                              QString::fromStdString(message.GetString("text"))))
                 ->show();
             break;
-        case H_AGREEMENT_RECEIVED:
-            HAgreeWindow::Agreement(*m_prefs, message.GetString("text"))->show();
+        case H_AGREEMENT_RECEIVED: {
+            HAgreeWindow* agreement = HAgreeWindow::Agreement(*m_prefs, message.GetString("text"));
+            m_agreement = agreement;
+            // Once it is read, the person can type into the chat at once.
+            connect(agreement, &QObject::destroyed, this, [this] {
+                if (m_connection.IsConnected()) m_mainWindow->FocusChatInput();
+            });
+            agreement->show();
             break;
+        }
         case H_SERVER_MESSAGE:
             HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
             Messenger().SendMessage(appmsg::kSoundServerMessage);
@@ -231,9 +260,10 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case H_SERVER_VERSION_RECEIVED: {
             const std::string name = message.GetString("name");
-            if (!name.empty())
-                m_mainWindow->setWindowTitle(
-                    QStringLiteral("Kobaltrine < %1 >").arg(QString::fromStdString(name)));
+            if (!name.empty()) {
+                m_connection.SetServerName(name);
+                ConnectionChanged();
+            }
             m_serverVersion = message.GetInt32("version");
             break;
         }
@@ -276,6 +306,8 @@ void HApp::MessageReceived(const kit::Message& message)
         }
         case appmsg::kDisconnect:
             m_engine->Close();
+            m_connection.Closed();
+            ConnectionChanged();
             break;
         case appmsg::kReloadIcons: {
             std::lock_guard lock(m_iconLock);
@@ -388,10 +420,6 @@ void HApp::ForwardToEngineIfConnected(kit::Message message)
 void HApp::ConnectRequest(const kit::Message& message)
 {
     m_mainWindow->Messenger().SendMessage(appmsg::kCloseWindows);
-    // Rooms and user ids belong to the old connection; a new server may reuse them for others.
-    const std::vector<HPrvChatWindow*> rooms = PrvChatWindows();
-    m_prvChats.clear();
-    for (HPrvChatWindow* room : rooms) room->CloseWithoutLeaving();
     m_login = message.GetString("login");
     m_password = message.GetString("password");
     m_address = message.GetString("address");
@@ -401,7 +429,9 @@ void HApp::ConnectRequest(const kit::Message& message)
     connect.AddInt16("port", int16_t(m_port));
     m_engine->PostMessage(connect);
     m_serverVersion = 0;
-    m_mainWindow->setWindowTitle(QStringLiteral("Kobaltrine"));
+    m_engineWasConnected = false;
+    m_connection.Connecting(m_address, m_port);
+    ConnectionChanged();
     m_mainWindow->ClearChat();
     std::lock_guard lock(m_iconLock);
     if (m_iconSet) m_iconSet->Reset();

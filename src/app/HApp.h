@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConnectionState.h"
 #include "chat/ChatContext.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
@@ -65,6 +66,8 @@ public:
     void SaveRect(const char* key, const kit::Rect& rect);
 
     bool IsConnected() const;
+    // What the program says about its connection (the main window's title and status line).
+    const ConnectionState& Connection() const { return m_connection; }
     int32_t ServerVersion() const { return m_serverVersion; }
     std::string ServerName() const;
     const std::string& Login() const { return m_login; }
@@ -100,6 +103,11 @@ private:
     HPrvChatWindow* FindPrvChat(int32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
     void QuitRequested();
+    // The connection's state changed: every window that shows it hears of it.
+    void ConnectionChanged();
+    // Catches a connection that ended without a report (the pulse of the state).
+    void CheckConnection();
+    void PlaceTaskWindow();
 
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HLDat> m_iconSet;
@@ -109,6 +117,9 @@ private:
     std::unique_ptr<HTaskWindow> m_taskWindow;
     std::unique_ptr<HWindow> m_mainWindow;
     std::vector<QPointer<HPrvChatWindow>> m_prvChats;
+    ConnectionState m_connection;
+    bool m_engineWasConnected = false;  // during this attempt
+    QPointer<QWidget> m_agreement;      // while the agreement is open, it keeps the focus
     std::filesystem::path m_bookmarkDir;
     std::string m_login;
     std::string m_password;

@@ -24,6 +24,7 @@
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/Pictures.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileSystemWatcher>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -82,8 +84,11 @@ HWindow::HWindow(HApp& app) : m_app(app)
     setWindowTitle(QStringLiteral("Kobaltrine"));
     setMinimumSize(300, 150);
     setAcceptDrops(true);
+    // The first start fits today's screens; from then on the frame the window had wins.
     kit::Rect frame;
-    if (m_app.LoadRect("window_rect", &frame))
+    if (m_app.Prefs().FirstStart())
+        setGeometry(WindowPlacement::FirstFrame(screen()));
+    else if (m_app.LoadRect("window_rect", &frame))
         setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
     m_singleWindow = m_app.Prefs().GetBool("single_window");
 
@@ -272,10 +277,14 @@ void HWindow::BuildViews()
     m_inner->setSizes({hbar, std::max(height() - hbar - 80, 30)});
     setCentralWidget(m_outer);
 
+    m_connectionLabel = new QLabel(this);
+    m_connectionLabel->setObjectName(QStringLiteral("connection"));
     m_caption = new HCaption(this);
     m_caption->setObjectName(QStringLiteral("info"));
     statusBar()->setObjectName(QStringLiteral("status"));
-    statusBar()->addWidget(m_caption, 1);
+    statusBar()->addWidget(m_connectionLabel, 1);
+    statusBar()->addPermanentWidget(m_caption);
+    m_chatLog->setPlaceholderText(HelpText());
     ApplyChatStyle();
 }
 
@@ -363,17 +372,14 @@ void HWindow::MessageReceived(const kit::Message& message)
             Messenger().SendMessage(kCloseWindows);
             m_app.Messenger().SendMessage(kDisconnect);
             break;
-        case kCloseWindows: {
+        case kCloseWindows:
             // A conversation is with a user id of the old connection; on a new server that id may
-            // be someone else.
+            // be someone else, so it waits offline (what was written stays) until its user is
+            // seen again. File and news windows close; they show the old server.
             CloseFileWindows();
             CloseNewsWindows();
-            const auto chats = m_msgChats;
-            m_msgChats.clear();
-            for (const auto& chat : chats)
-                if (chat) chat->close();
+            SetConversationsOffline(QStringLiteral("Disconnected"));
             break;
-        }
         case kOpenDownloads:
             OpenDownloadsFolder();
             break;
@@ -384,7 +390,7 @@ void HWindow::MessageReceived(const kit::Message& message)
             // The window is on its way out; the guarded pointers let go of it themselves.
             break;
         case kTasks:
-            if (HTaskWindow* tasks = m_app.TaskWindow()) tasks->ToggleShown();
+            ShowTasks();
             break;
         case kStyleChanged:
             ApplyChatStyle(&message);
@@ -437,6 +443,7 @@ void HWindow::InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std
     m_userList->AddUserItem(new HUserItem(
         m_app.Prefs(), [this](int n) { return m_app.GetIcon(n); }, sock, icon, color, nick,
         m_app.IconSetIsDataFile()));
+    ReviveConversation(sock);
 }
 
 void HWindow::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
@@ -485,8 +492,9 @@ bool HWindow::FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const
 
 HMsgChatWindow* HWindow::FindMsgChat(uint32_t sock) const
 {
+    // An offline conversation is with whoever had that id before; it does not count.
     for (auto it = m_msgChats.rbegin(); it != m_msgChats.rend(); ++it)
-        if (*it && (*it)->Sock() == sock) return it->data();
+        if (*it && (*it)->Sock() == sock && (*it)->IsOnline()) return it->data();
     return nullptr;
 }
 
@@ -695,8 +703,8 @@ void HWindow::UpdateCommandStates()
         if (QAction* a = Action(name)) a->setEnabled(on && HasWindowFor(a->data().toUInt()));
     };
     for (const char* name : {"infobtn", "kickbtn", "banbtn", "msgbtn", "prvchatbtn"})
-        set(name, selected);
-    for (const char* name : {"newsbtn", "filebtn", "Files", "News", "Disconnect"})
+        set(name, connected && selected);
+    for (const char* name : {"newsbtn", "filebtn", "Files", "News", "Disconnect", "disconnectbtn"})
         set(name, connected);
     for (const char* name :
          {"Send Message", "Private Chat", "Get User Infomation", "Kick User", "Ban User"})

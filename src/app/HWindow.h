@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConnectionState.h"
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
@@ -26,6 +27,7 @@ class HNewsWindow;
 class HUserList;
 class MLTextControl;
 class QAction;
+class QLabel;
 class QFileSystemWatcher;
 class QMenu;
 class QSplitter;
@@ -65,12 +67,21 @@ public:
     void StartWatchingBookmarks();
     // Enables menu items and toolbar buttons by the connection and the selection.
     void UpdateCommandStates();
+    // Title, status line, the help in an empty chat, and the conversations' state.
+    void SetConnectionState(const ConnectionState& state);
+    // Brings the window forward with the keyboard in the chat input.
+    void FocusChatInput();
+    // "Show Tasks": the transfer list shown, raised, and beside this window the first time.
+    void ShowTasks();
+    // What the empty chat says while there is no connection.
+    static QString HelpText();
 
     ChatLogView* ChatLog() const { return m_chatLog; }
     MLTextControl* ChatInput() const { return m_input; }
     HUserList* UserList() const { return m_userList; }
     HCaption* Caption() const { return m_caption; }
     QAction* Action(const char* name) const;
+    QLabel* ConnectionLabel() const { return m_connectionLabel; }
     QMenu* BookmarksMenu() const { return m_bookmarksMenu; }
     // The open file window of the form "single_window" chose, or null.
     HFileWindow* FileWindow() const;
@@ -114,6 +125,10 @@ private:
     bool RouteNews(const kit::Message& message);
     void OpenNews();
     void CloseNewsWindows();
+    // Conversations of a connection that is gone take no input; one whose user is back on the
+    // same server (same id and nick) takes it again.
+    void SetConversationsOffline(const QString& why);
+    void ReviveConversation(uint16_t sock);
 
     HApp& m_app;
     HUserList* m_userList = nullptr;
@@ -122,6 +137,12 @@ private:
     QSplitter* m_outer = nullptr;
     QSplitter* m_inner = nullptr;
     HCaption* m_caption = nullptr;
+    QLabel* m_connectionLabel = nullptr;
+    ConnectionState m_state;        // as the application last told it
+    std::string m_connectedServer;  // "address:port" of the last connection that was up
+    std::string m_offlineServer;    // the server of the conversations that went offline
+    bool m_wasConnected = false;
+    bool m_tasksPlaced = false;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_bookmarksMenu = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -3,6 +3,7 @@
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "widgets/CTextView.h"
+#include "widgets/WindowKeys.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ HInfoWindow::HInfoWindow(const QString& title, const QString& text, QWidget* par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    WindowKeys::AddCloseKeys(*this);  // nothing typed here to lose
     resize(kWidth, kHeight);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) move(screen->availableGeometry().center() - rect().center());

@@ -9,14 +9,12 @@
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
+#include "widgets/WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QSplitter>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, uint32_t sock,
                                uint32_t icon, QWidget* parent)
@@ -28,22 +26,16 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     m_iconView =
         new MsgIconView(nick, m_context.Icon(int(icon)), m_context.iconSetIsDataFile, this);
 
-    m_split = new QSplitter(Qt::Vertical, this);
-    m_split->setHandleWidth(kBarThickness);
-    m_split->setChildrenCollapsible(false);
-    m_log = new ChatLogView(m_context.prefs, m_context.application, m_split);
+    m_log = new ChatLogView(m_context.prefs, m_context.application, this);
     m_log->setObjectName(QStringLiteral("chatview"));
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_log->SetGreetsDroppedUsers(false);
-    m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), m_split);
+    m_log->setMinimumHeight(kMinLogHeight);
+    m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), this);
     m_input->setObjectName(QStringLiteral("textview"));
-    // A line of text is enough, so a stored bar position is kept as it was.
-    m_input->setMinimumHeight(24);
-    m_split->addWidget(m_log);
-    m_split->addWidget(m_input);
-    m_split->setStretchFactor(0, 1);
-    m_split->setStretchFactor(1, 0);
+    // Enter sends, Shift+Enter breaks the line; the input grows with what is written.
+    m_input->SetGrowsToLines(kInputLines);
 
     auto* status = new QFrame(this);
     m_status = status;
@@ -59,36 +51,26 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_iconView);
-    layout->addWidget(m_split, 1);
+    layout->addWidget(m_log, 1);
+    layout->addWidget(m_input);
     layout->addWidget(status);
 
     m_textColor = m_context.prefs.GetColor("font_color");
     m_nickColor = m_context.prefs.GetColor("nick_color");
     ChatUtils::ApplyChatLook(*m_log, m_context.prefs);
     ChatUtils::AddZoomShortcut(*this);
+    // Escape only while nothing is typed: it must not throw a message away.
+    WindowKeys::AddCloseKeys(*this, [this] { return m_input->toPlainText().isEmpty(); });
 
-    ChatUtils::Centre(*this, QSize(kWidth, kHeight));
+    kit::Rect frame;
+    const bool stored =
+        m_context.prefs.GetData(kFrameKey, &frame) && frame.Width() > 0 && frame.Height() > 0;
+    ChatUtils::Centre(
+        *this, stored ? QSize(int(frame.Width()), int(frame.Height())) : QSize(kWidth, kHeight));
     m_input->setFocus(Qt::OtherFocusReason);
 }
 
 HMsgChatWindow::~HMsgChatWindow() = default;
-
-void HMsgChatWindow::PlaceBar()
-{
-    // The split area ends above the status box; the bar sits kBarAboveBottom above the
-    // window's bottom edge unless that would squeeze the log away.
-    const int area = std::max(m_split->height(), 1);
-    const int below = kBarAboveBottom - m_status->height() - kBarThickness;
-    const int input = std::clamp(below, 30, std::max(area - kMinLogHeight - kBarThickness, 30));
-    m_split->setSizes({std::max(area - input - kBarThickness, 1), input});
-    m_barPlaced = true;
-}
-
-void HMsgChatWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_barPlaced) PlaceBar();
-}
 
 void HMsgChatWindow::MessageReceived(const kit::Message& message)
 {
@@ -106,8 +88,11 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
             break;
         case chatmsg::kUserLoggedOut: {
             std::string nick;
-            if (message.FindString("nick", &nick))
+            if (message.FindString("nick", &nick)) {
                 InsertChatMessage("<< " + nick + " logout >>", true, Form::Utf8);
+                // The logout line says it already; the input tells why nothing goes out.
+                SetOffline(QString::fromStdString(nick) + QStringLiteral(" has left"), false);
+            }
             break;
         }
         default:
@@ -128,10 +113,42 @@ void HMsgChatWindow::InsertChatMessage(const std::string& text, bool own, Form f
     m_log->ScrollToEnd();
 }
 
+void HMsgChatWindow::SetOffline(const QString& why, bool notice)
+{
+    if (!m_online) return;
+    m_online = false;
+    m_input->setReadOnly(true);
+    m_input->setPlaceholderText(why + QStringLiteral(": nothing can be sent."));
+    m_input->setToolTip(why);
+    if (notice) ShowNotice(why);
+}
+
+void HMsgChatWindow::SetOnline()
+{
+    if (m_online) return;
+    m_online = true;
+    m_input->setReadOnly(false);
+    m_input->setPlaceholderText(QString());
+    m_input->setToolTip(QString());
+    ShowNotice(m_nick + QStringLiteral(" is here again"));
+}
+
+void HMsgChatWindow::ShowNotice(const QString& text)
+{
+    QTextCharFormat format;
+    format.setFont(m_log->document()->defaultFont());
+    format.setFontItalic(true);
+    format.setForeground(ChatUtils::ToQColor(m_nickColor));
+    m_log->InsertText("<< " + text.toStdString() + " >>\n", {{0, format}});
+    m_log->ScrollToEnd();
+    m_status->setToolTip(text);
+}
+
 void HMsgChatWindow::Send()
 {
     const QString typed = m_input->toPlainText();
-    if (typed.isEmpty()) return;
+    // Offline, the text stays where it is: nobody would receive it.
+    if (typed.isEmpty() || !m_online) return;
     const std::string wire = ChatUtils::ToWire(m_context.prefs, typed);
     kit::Message m(chatmsg::kSendMessage);
     m.AddString("text", wire);
@@ -144,6 +161,7 @@ void HMsgChatWindow::Send()
 
 void HMsgChatWindow::closeEvent(QCloseEvent* event)
 {
+    m_context.SaveFrame(kFrameKey, *this);
     kit::Message closed(chatmsg::kConversationClosed);
     closed.AddInt64("pointer", HUserList::WindowId(this));
     closed.AddInt32("sock", int32_t(m_sock));

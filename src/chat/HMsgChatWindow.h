@@ -16,7 +16,6 @@ class ChatLogView;
 class HCaption;
 class MLTextControl;
 class MsgIconView;
-class QSplitter;
 
 // A conversation with one user: every private message to and from them in one chat-like log,
 // this user's own lines in the nick colour, the other user's in the text colour. The main
@@ -27,13 +26,14 @@ class HMsgChatWindow : public QWidget, public MessageReceiver {
 public:
     static constexpr int kWidth = 350;
     static constexpr int kHeight = 250;
-    static constexpr int kBarThickness = 7;
-    // The bar starts this far above the window's bottom edge...
-    static constexpr int kBarAboveBottom = 195;
-    // ...as long as the log keeps at least this much.
     static constexpr int kMinLogHeight = 60;
+    // The input grows with its text up to this many lines, then scrolls.
+    static constexpr int kInputLines = 4;
+    // Where the window's size is kept between openings.
+    static constexpr const char* kFrameKey = "msgchat_window_rect";
 
-    // nick in UTF-8, as the user list shows it. Opens kWidth by kHeight, centred.
+    // nick in UTF-8, as the user list shows it. Opens at the size it last had (kWidth by
+    // kHeight the first time), centred.
     HMsgChatWindow(const ChatContext& context, const QString& nick, uint32_t sock, uint32_t icon,
                    QWidget* parent = nullptr);
     ~HMsgChatWindow() override;
@@ -48,33 +48,37 @@ public:
     enum class Form { Wire, Utf8 };
     void InsertChatMessage(const std::string& text, bool own, Form form = Form::Wire);
 
+    // The conversation's connection is gone, or its user left: what was written stays, nothing
+    // more is sent, and the window says why.
+    void SetOffline(const QString& why, bool notice = true);
+    // Its user is there again (the same server, id and nick).
+    void SetOnline();
+    bool IsOnline() const { return m_online; }
+
     uint32_t Sock() const { return m_sock; }
     uint32_t IconNumber() const { return m_icon; }
     const QString& Nick() const { return m_nick; }
     ChatLogView* ChatLog() const { return m_log; }
     MLTextControl* Input() const { return m_input; }
     HCaption* Caption() const { return m_caption; }
-    QSplitter* Split() const { return m_split; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Send();
-    void PlaceBar();
+    void ShowNotice(const QString& text);
 
     ChatContext m_context;
     uint32_t m_sock;
     uint32_t m_icon;
     QString m_nick;
     MsgIconView* m_iconView = nullptr;
-    QSplitter* m_split = nullptr;
     ChatLogView* m_log = nullptr;
     MLTextControl* m_input = nullptr;
     HCaption* m_caption = nullptr;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     QWidget* m_status = nullptr;
-    bool m_barPlaced = false;
+    bool m_online = true;
 };

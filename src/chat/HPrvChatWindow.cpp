@@ -13,6 +13,7 @@
 #include "widgets/HUserItem.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/Pictures.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,6 +35,8 @@ HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidge
     BuildToolBar();
     BuildViews();
     ChatUtils::AddZoomShortcut(*this);
+    // Escape only while nothing is typed: it must not throw a line away.
+    WindowKeys::AddCloseKeys(*this, [this] { return m_input->toPlainText().isEmpty(); });
 
     m_pulse = new QTimer(this);
     connect(m_pulse, &QTimer::timeout, this, [this] { Pulse(); });
@@ -246,8 +249,22 @@ void HPrvChatWindow::RemoveUserItem(uint32_t sock)
     m_context.application.SendMessage(chatmsg::kSoundUserLogout);
 }
 
+void HPrvChatWindow::SetOffline(const QString& why)
+{
+    if (!m_online) return;
+    m_online = false;
+    // The room went with its connection: a leave request would reach the next server.
+    m_leaveOnClose = false;
+    m_input->setReadOnly(true);
+    m_input->setPlaceholderText(why + QStringLiteral(": nothing can be sent."));
+    m_topicButton->setEnabled(false);
+    UpdateButtons();
+    InsertChatMessage("\n<<<  " + why.toStdString() + "  >>>");
+}
+
 void HPrvChatWindow::Send()
 {
+    if (!m_online) return;  // the typed text stays
     const std::string text = ChatUtils::ToWire(m_context.prefs, m_input->toPlainText());
     if (text.empty()) return;
     kit::Message m(chatmsg::kSendPrvChat);
@@ -294,7 +311,7 @@ void HPrvChatWindow::ChangeTopic()
 
 void HPrvChatWindow::UpdateButtons()
 {
-    const bool selected = m_members->SelectedUser() != nullptr;
+    const bool selected = m_online && m_members->SelectedUser() != nullptr;
     m_msgButton->setEnabled(selected);
     m_infoButton->setEnabled(selected);
 }

@@ -44,6 +44,10 @@ public:
     // Closes the window without asking the server to leave: its room belonged to a connection
     // that is gone (a new server may give the same reference to another room).
     void CloseWithoutLeaving();
+    // The connection of the room is gone: the window stays with what was said and typed, takes
+    // no more input, and closing it sends no leave request.
+    void SetOffline(const QString& why);
+    bool IsOnline() const { return m_online; }
 
     // Members as the engine reports them; nick in the wire encoding.
     void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
@@ -85,6 +89,7 @@ private:
 
     ChatContext m_context;
     bool m_leaveOnClose = true;
+    bool m_online = true;
     int32_t m_pcref;
     QToolBar* m_toolBar = nullptr;
     QAction* m_msgButton = nullptr;

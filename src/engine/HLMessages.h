@@ -109,6 +109,10 @@ constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");
 // _FOLDER, _CATEGORY or _ARTICLE), "text" the server's reason (UTF-8, "" when it gave none).
 constexpr uint32_t MSG_NEWS_REQUEST_FAILED = kit::FourCC("ENRF");
 
+// The connection ended without this program asking: a connect that failed or a connection that
+// was lost (its alert, if any, comes first). None.
+constexpr uint32_t MSG_CONNECTION_ENDED = kit::FourCC("ECLS");
+
 // Main window: empty the user list.
 constexpr uint32_t MSG_REMOVE_ALL_USERS = kit::FourCC("MREA");
 

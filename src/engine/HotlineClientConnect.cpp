@@ -81,6 +81,7 @@ void HotlineClient::Connecting()
         kit::Message failed(MSG_TASK_REMOVE_ALL);
         failed.AddBool("connect_failed", true);
         PostToTaskWindow(std::move(failed));
+        if (!m_closing) PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
     } else if (!m_closing) {
         PostToApplication(kit::Message(H_CONNECTED));
     }
@@ -167,6 +168,7 @@ void HotlineClient::OnLoginCommand(const kit::Message& message)
         // Nothing useful can happen on a connection whose login never went out.
         Close();
         m_closing = false;
+        PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
         return;
     }
     m_connected = true;

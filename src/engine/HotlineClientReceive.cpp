@@ -398,5 +398,6 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
     if (!ours) {
         PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
         RemoveAllUsers();
+        PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
     }
 }

@@ -41,7 +41,10 @@ HSetting::HSetting(std::string fileName, std::string folderName, fs::path settin
 {
 }
 
-HSetting::~HSetting() { StorePrefs(); }
+HSetting::~HSetting()
+{
+    StorePrefs();
+}
 
 void HSetting::MakeDefault()
 {
@@ -60,6 +63,7 @@ void HSetting::MakeDefault()
     if (fd < 0) return;
     close(fd);
     m_entry = file;
+    m_firstStart = true;
     {
         kit::AutoLock lock(*this);
         m_values = m_defaults;
@@ -98,8 +102,10 @@ bool HSetting::ReadFile(const fs::path& path, kit::Message* out)
 
 void HSetting::Alert() const
 {
-    if (m_alert) m_alert("", kNotFoundText);
-    else std::cerr << kNotFoundText << "\n";
+    if (m_alert)
+        m_alert("", kNotFoundText);
+    else
+        std::cerr << kNotFoundText << "\n";
 }
 
 void HSetting::PrintToStream(std::ostream& out) const
@@ -110,7 +116,10 @@ void HSetting::PrintToStream(std::ostream& out) const
     m_values.PrintToStream(out);
 }
 
-void HSetting::PrintToStream() const { PrintToStream(std::cout); }
+void HSetting::PrintToStream() const
+{
+    PrintToStream(std::cout);
+}
 
 template <typename Add>
 void HSetting::Set(const char* key, Add add)
@@ -124,11 +133,26 @@ void HSetting::SetData(const char* k, const std::string& v)
 {
     Set(k, [&](kit::Message& m) { m.AddString(k, v); });
 }
-void HSetting::SetData(const char* k, int32_t v) { Set(k, [&](kit::Message& m) { m.AddInt32(k, v); }); }
-void HSetting::SetData(const char* k, int16_t v) { Set(k, [&](kit::Message& m) { m.AddInt16(k, v); }); }
-void HSetting::SetData(const char* k, int8_t v) { Set(k, [&](kit::Message& m) { m.AddInt8(k, v); }); }
-void HSetting::SetData(const char* k, bool v) { Set(k, [&](kit::Message& m) { m.AddBool(k, v); }); }
-void HSetting::SetData(const char* k, float v) { Set(k, [&](kit::Message& m) { m.AddFloat(k, v); }); }
+void HSetting::SetData(const char* k, int32_t v)
+{
+    Set(k, [&](kit::Message& m) { m.AddInt32(k, v); });
+}
+void HSetting::SetData(const char* k, int16_t v)
+{
+    Set(k, [&](kit::Message& m) { m.AddInt16(k, v); });
+}
+void HSetting::SetData(const char* k, int8_t v)
+{
+    Set(k, [&](kit::Message& m) { m.AddInt8(k, v); });
+}
+void HSetting::SetData(const char* k, bool v)
+{
+    Set(k, [&](kit::Message& m) { m.AddBool(k, v); });
+}
+void HSetting::SetData(const char* k, float v)
+{
+    Set(k, [&](kit::Message& m) { m.AddFloat(k, v); });
+}
 void HSetting::SetData(const char* k, const kit::Rect& v)
 {
     Set(k, [&](kit::Message& m) { m.AddRect(k, v); });
@@ -165,11 +189,26 @@ bool HSetting::GetData(const char* k, std::string* o) const
 {
     return Get(k, o, &kit::Message::FindString);
 }
-bool HSetting::GetData(const char* k, int32_t* o) const { return Get(k, o, &kit::Message::FindInt32); }
-bool HSetting::GetData(const char* k, int16_t* o) const { return Get(k, o, &kit::Message::FindInt16); }
-bool HSetting::GetData(const char* k, int8_t* o) const { return Get(k, o, &kit::Message::FindInt8); }
-bool HSetting::GetData(const char* k, bool* o) const { return Get(k, o, &kit::Message::FindBool); }
-bool HSetting::GetData(const char* k, float* o) const { return Get(k, o, &kit::Message::FindFloat); }
+bool HSetting::GetData(const char* k, int32_t* o) const
+{
+    return Get(k, o, &kit::Message::FindInt32);
+}
+bool HSetting::GetData(const char* k, int16_t* o) const
+{
+    return Get(k, o, &kit::Message::FindInt16);
+}
+bool HSetting::GetData(const char* k, int8_t* o) const
+{
+    return Get(k, o, &kit::Message::FindInt8);
+}
+bool HSetting::GetData(const char* k, bool* o) const
+{
+    return Get(k, o, &kit::Message::FindBool);
+}
+bool HSetting::GetData(const char* k, float* o) const
+{
+    return Get(k, o, &kit::Message::FindFloat);
+}
 bool HSetting::GetData(const char* k, kit::Rect* o) const
 {
     return Get(k, o, &kit::Message::FindRect);
@@ -252,7 +291,10 @@ fs::path HSetting::FilePath() const
     return m_entry;
 }
 
-bool HSetting::HasFile() const { return !FilePath().empty(); }
+bool HSetting::HasFile() const
+{
+    return !FilePath().empty();
+}
 
 kit::Message HSetting::UserValues() const
 {

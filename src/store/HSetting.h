@@ -32,6 +32,8 @@ public:
     // Finds or creates the settings file; loads it, or fills a new one with every default.
     virtual void MakeDefault();
     void LoadPrefs();
+    // The settings file did not exist and this run created it: the program's very first start.
+    bool FirstStart() const { return m_firstStart; }
     void StorePrefs();
     void PrintToStream(std::ostream& out) const;
     void PrintToStream() const;
@@ -99,6 +101,7 @@ private:
 
     kit::Message m_defaults;
     std::filesystem::path m_entry;  // empty until the file is found or created
+    bool m_firstStart = false;
     kit::Message m_values;
     std::string m_folderName;
     std::string m_fileName;

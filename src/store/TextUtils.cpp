@@ -1,8 +1,8 @@
 #include "store/TextUtils.h"
 
+#include <iconv.h>
 #include <algorithm>
 #include <cerrno>
-#include <iconv.h>
 
 namespace {
 
@@ -41,11 +41,10 @@ constexpr int32_t kCharsetCount = int32_t(std::size(kCharsets));
 
 // Warning: the stored values are what users' settings files hold; never change them.
 constexpr EncodingMenuEntry kEncodingMenu[] = {
-    {"UTF-8", 0},        {"ISO-8859-1", 1},  {"ISO-8859-2", 2}, {"ISO-8859-3", 3},
-    {"ISO-8859-4", 4},   {"ISO-8859-5", 5},  {"ISO-8859-6", 6}, {"ISO-8859-7", 7},
-    {"ISO-8859-8", 8},   {"ISO-8859-9", 9},  {"ISO-8859-10", 10}, {"MacRoman", 11},
-    {"Shift-JIS", 12},   {"EUC", 13},        {"JIS", 14},       {"EUC-kr", 21},
-    {"KOI8-R", 17},
+    {"UTF-8", 0},        {"ISO-8859-1", 1}, {"ISO-8859-2", 2}, {"ISO-8859-3", 3}, {"ISO-8859-4", 4},
+    {"ISO-8859-5", 5},   {"ISO-8859-6", 6}, {"ISO-8859-7", 7}, {"ISO-8859-8", 8}, {"ISO-8859-9", 9},
+    {"ISO-8859-10", 10}, {"MacRoman", 11},  {"Shift-JIS", 12}, {"EUC", 13},       {"JIS", 14},
+    {"EUC-kr", 21},      {"KOI8-R", 17},
 };
 
 constexpr char kSubstitute = 0x1A;
@@ -61,9 +60,11 @@ size_t InputUnit(int32_t index)
 size_t Utf8SequenceLength(const char* p, size_t left)
 {
     auto b = static_cast<unsigned char>(p[0]);
-    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-             : (b & 0xF8) == 0xF0               ? 4
-                                                : 1;
+    size_t n = b < 0x80             ? 1
+               : (b & 0xE0) == 0xC0 ? 2
+               : (b & 0xF0) == 0xE0 ? 3
+               : (b & 0xF8) == 0xF0 ? 4
+                                    : 1;
     if (n > left) return 1;
     for (size_t i = 1; i < n; ++i) {
         if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;

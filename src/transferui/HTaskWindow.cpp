@@ -6,6 +6,7 @@
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "widgets/Pictures.h"
+#include "widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,13 +39,14 @@ constexpr int kDefaultWidth = 250;
 HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger application,
                          SaveFrame saveFrame, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowMinimizeButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_prefs(prefs),
       m_app(std::move(application)),
       m_saveFrame(std::move(saveFrame))
 {
     setWindowTitle(QStringLiteral("Task"));
     setObjectName(QStringLiteral("taskwindow"));
+    WindowKeys::AddCloseKeys(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -318,17 +320,14 @@ void HTaskWindow::ShowHide(bool show)
     }
 }
 
-void HTaskWindow::ToggleShown()
+void HTaskWindow::ShowAndRaise()
 {
-    if (isMinimized()) {
+    if (isMinimized())
         showNormal();
-        raise();
-    } else if (isHidden()) {
+    else
         show();
-        raise();
-    } else {
-        hide();
-    }
+    raise();
+    activateWindow();
 }
 
 void HTaskWindow::QuitRequested()
@@ -357,13 +356,10 @@ kit::Rect HTaskWindow::Frame() const
 
 void HTaskWindow::closeEvent(QCloseEvent* event)
 {
-    // The user cannot close the transfer list; it goes with the application.
-    if (event->spontaneous()) {
-        event->ignore();
-        return;
-    }
-    StoreFrame();
-    event->accept();
+    // The transfer list lives as long as the application (its frame is stored when that
+    // quits): closing it hides it, and "Show Tasks" brings it back.
+    event->ignore();
+    hide();
 }
 
 bool HTaskWindow::eventFilter(QObject* watched, QEvent* event)

@@ -58,9 +58,8 @@ public:
     void ShowHide(bool show);
     // The application quits: stores the frame under "task_rect" and stops every transfer.
     void QuitRequested();
-    // The main window's "Show Tasks": a minimised window is restored, a hidden one shown, a
-    // shown one hidden.
-    void ToggleShown();
+    // The main window's "Show Tasks": restored if minimised, shown if hidden, and raised.
+    void ShowAndRaise();
 
     // The first row of any type with this task number.
     HTaskView* LookupTaskView(uint32_t task) const;

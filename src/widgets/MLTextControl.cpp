@@ -2,12 +2,17 @@
 
 #include "widgets/HUserList.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -86,24 +91,17 @@ bool MLTextControl::WhenDropped(const kit::Message& message, const QPoint& viewp
 void MLTextControl::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    // Qt reports one Shift modifier for both keys, so which one is down is learnt from the
-    // Shift presses themselves. A platform that gives no key codes (offscreen, some remote
-    // sessions) never reports the right one, and Shift then counts as the left one: Shift-Enter
-    // breaks the line there.
-    if (key == Qt::Key_Shift && event->nativeScanCode() == kRightShiftScanCode)
-        m_rightShiftDown = true;
     if (IsModifierKey(key)) {
         CTextView::keyPressEvent(event);
         return;
     }
 
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (!(mods & Qt::ShiftModifier)) m_rightShiftDown = false;
 
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (mods == Qt::ShiftModifier && !m_rightShiftDown) {
+            if (mods == Qt::ShiftModifier) {
                 LeaveBrowsing();
                 textCursor().insertText(QStringLiteral("\n"));
                 ensureCursorVisible();
@@ -147,19 +145,23 @@ void MLTextControl::keyPressEvent(QKeyEvent* event)
     CTextView::keyPressEvent(event);
 }
 
-void MLTextControl::keyReleaseEvent(QKeyEvent* event)
+void MLTextControl::SetGrowsToLines(int lines)
 {
-    if (event->key() == Qt::Key_Shift) {
-        if (event->nativeScanCode() != kLeftShiftScanCode) m_rightShiftDown = false;
-    }
-    CTextView::keyReleaseEvent(event);
+    m_growLines = std::max(lines, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { FitHeight(); });
+    FitHeight();
 }
 
-void MLTextControl::focusOutEvent(QFocusEvent* event)
+void MLTextControl::FitHeight()
 {
-    // Key releases go elsewhere while the focus is away.
-    m_rightShiftDown = false;
-    CTextView::focusOutEvent(event);
+    if (m_growLines == 0) return;
+    const int line = fontMetrics().lineSpacing();
+    const int frame = 2 * frameWidth() + int(2 * document()->documentMargin());
+    const int wanted = int(std::ceil(document()->size().height())) + 2 * frameWidth();
+    const int height = std::clamp(wanted, line + frame, m_growLines * line + frame);
+    if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }
 
 void MLTextControl::Send()

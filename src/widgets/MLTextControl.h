@@ -11,7 +11,7 @@
 #include <vector>
 
 // The chat input: Enter sends (the window is told with the control's message code and reads
-// the text itself), left Shift with Enter starts a new line, Up and Down walk the lines sent
+// the text itself), Shift with Enter starts a new line, Up and Down walk the lines sent
 // before, Tab completes a nick from the user list, and a user dropped on it inserts the nick.
 class MLTextControl : public CTextView {
     Q_OBJECT
@@ -19,14 +19,12 @@ public:
     // The nicks to complete from, in list order.
     using NickSource = std::function<QStringList()>;
 
-    // X11 / Wayland key codes (evdev + 8) of the two Shift keys.
-    static constexpr quint32 kLeftShiftScanCode = 50;
-    static constexpr quint32 kRightShiftScanCode = 62;
-
     // messageCode: posted to window on Enter ('CHIC' in the main window).
     MLTextControl(uint32_t messageCode, kit::Messenger window, QWidget* parent = nullptr);
 
     void SetNickSource(NickSource source) { m_nicks = std::move(source); }
+    // Makes the control as tall as its text, from one line up to `lines`, then it scrolls.
+    void SetGrowsToLines(int lines);
     uint32_t MessageCode() const { return m_code; }
 
     // Appends a line and points past it, so the next Up shows it.
@@ -43,8 +41,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -54,6 +50,7 @@ private:
     void LeaveBrowsing();
     void Send();
     bool Complete();
+    void FitHeight();
 
     uint32_t m_code;
     kit::Messenger m_window;
@@ -62,6 +59,5 @@ private:
     std::vector<QString> m_history;
     bool m_browsing = false;
     QString m_saved;
-    // Only the right Shift needs knowing: Shift without it counts as the left one.
-    bool m_rightShiftDown = false;
+    int m_growLines = 0;  // 0: the layout decides the height
 };

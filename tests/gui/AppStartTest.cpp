@@ -1,6 +1,7 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "kit/AlertRequest.h"
+#include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "widgets/MessageBridge.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -49,8 +51,12 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
 
         ASSERT_NE(app.MainWindow(), nullptr);
         EXPECT_TRUE(app.MainWindow()->isVisible());
-        EXPECT_EQ(app.MainWindow()->windowTitle(), QStringLiteral("Kobaltrine"));
-        EXPECT_EQ(app.MainWindow()->geometry().width(), 450);
+        EXPECT_EQ(app.MainWindow()->windowTitle(),
+                  QString::fromUtf8("Kobaltrine \xE2\x80\x93 Disconnected"));
+        // The first frame: two thirds of the screen, centred.
+        const QRect screen = app.MainWindow()->screen()->availableGeometry();
+        EXPECT_EQ(app.MainWindow()->geometry().size(), screen.size() * 2 / 3);
+        EXPECT_LE(std::abs(app.MainWindow()->geometry().center().x() - screen.center().x()), 1);
 
         app.SaveRect("window_rect", {10, 20, 310, 220});
         kit::Message after;
@@ -61,6 +67,49 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
         EXPECT_EQ(r, (kit::Rect{10, 20, 310, 220})) << "SaveRect writes at once";
     }
     fs::remove_all(dir);
+}
+
+namespace {
+
+QWidget* ShownConnectWindow()
+{
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Connect")) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(AppStart, OnlyTheVeryFirstStartOpensTheConnectWindowLaterStartsKeepTheirFrame)
+{
+    const fs::path dir = FreshDir("first");
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        app.Start();
+        QWidget* connect = ShownConnectWindow();
+        ASSERT_NE(connect, nullptr) << "nothing to connect to yet: the window explains itself";
+        connect->close();
+        app.MainWindow()->setGeometry(30, 40, 640, 480);
+        app.MainWindow()->close();  // stores the frame, as quitting does
+    }
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        app.Start();
+        EXPECT_EQ(ShownConnectWindow(), nullptr);
+        EXPECT_EQ(app.MainWindow()->geometry(), QRect(30, 40, 640, 480));
+    }
+    fs::remove_all(dir);
+
+    // A first start that already has a bookmark leaves the choice to the Bookmarks menu.
+    const fs::path withBookmark = FreshDir("bookmark");
+    ASSERT_TRUE(BookmarkFile::Save(withBookmark / "Bookmarks", "Home", {"h", "", "", 5500}));
+    {
+        HApp app(HApp::Options{withBookmark, withBookmark / "Bookmarks", {}, {}});
+        app.Start();
+        EXPECT_EQ(ShownConnectWindow(), nullptr);
+    }
+    fs::remove_all(withBookmark);
 }
 
 TEST(MessageBridge, DeliversOnTheGuiThreadInOrderAndFailsQuietlyAfterwards)

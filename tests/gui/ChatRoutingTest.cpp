@@ -1,4 +1,5 @@
 // Private messages and private chats routed by the application and the main window.
+#include "app/ConnectionState.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
@@ -8,6 +9,7 @@
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 
 #include "GuiWait.h"
 
@@ -15,6 +17,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -163,31 +167,98 @@ TEST_F(ChatRoutingTest, PrivateChatEventsReachTheirRoomOnly)
     EXPECT_TRUE(m_app->PrvChatWindows().empty()) << "a closed room leaves the list";
 }
 
-TEST_F(ChatRoutingTest, ANewConnectionClosesTheOldConversationsAndRoomsWithoutLeaving)
+TEST_F(ChatRoutingTest, ADisconnectKeepsConversationsAndRoomsOpenAndReadOnly)
 {
     m_app->Prefs().SetData("msgchat", true);
     MessageFromBob("hi");
-    ASSERT_NE(m_window->FindMsgChat(5), nullptr);
+    HMsgChatWindow* chat = m_window->FindMsgChat(5);
+    ASSERT_NE(chat, nullptr);
     kit::Message joined(H_PRVCHAT_JOINED);
     joined.AddInt32("pcref", 77);
     m_app->MessageReceived(joined);
     ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
+    QPointer<HPrvChatWindow> room = m_app->PrvChatWindows()[0];
+    QTest::keyClicks(chat->Input(), QStringLiteral("half a thought"));
 
     std::vector<uint32_t> seen;
     m_app->SetObserver([&](const kit::Message& m) { seen.push_back(m.what); });
+    // A connect to elsewhere, as a new connection begins; nothing listens there.
     kit::Message connect(FourCC("CCRM"));
     connect.AddString("address", "127.0.0.1");
     connect.AddString("login", "");
     connect.AddString("password", "");
-    connect.AddInt16("port", 1);  // nothing listens there; only the windows matter
+    connect.AddInt16("port", 1);
     m_app->MessageReceived(connect);
     Settle();
-    EXPECT_EQ(m_window->FindMsgChat(5), nullptr);
-    EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 0);
-    EXPECT_TRUE(m_app->PrvChatWindows().empty());
-    EXPECT_EQ(CountWindows(QStringLiteral("Private Chat")), 0);
+
+    // Both stay, with what was said and typed, and take nothing more.
+    EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 1);
+    EXPECT_FALSE(chat->IsOnline());
+    EXPECT_EQ(chat->Input()->toPlainText(), QStringLiteral("half a thought"));
+    EXPECT_TRUE(chat->ChatLog()->toPlainText().contains(QStringLiteral("hi")));
+    EXPECT_TRUE(chat->ChatLog()->toPlainText().contains(QStringLiteral("Connecting")));
+    EXPECT_EQ(m_window->FindMsgChat(5), nullptr) << "id 5 may be someone else now";
+    ASSERT_FALSE(room.isNull());
+    EXPECT_FALSE(room->IsOnline());
+    EXPECT_TRUE(room->Input()->isReadOnly());
+    EXPECT_TRUE(m_app->PrvChatWindows().empty()) << "the room gets no events of the new server";
+
+    room->close();
+    chat->close();
+    Settle();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), FourCC("PCDL")), 0)
         << "no leave request for a room of the old connection";
+}
+
+TEST_F(ChatRoutingTest, AConversationComesBackWhenItsUserIsOnTheSameServerAgain)
+{
+    m_app->Prefs().SetData("msgchat", true);
+    struct Case {
+        const char* what;
+        int16_t port;
+        const char* nick;
+        bool back;
+    };
+    const Case cases[] = {
+        {"same server, same user", 5500, "bob", true},
+        {"same server, another user on the id", 5500, "eve", false},
+        {"another server", 5600, "bob", false},
+    };
+    auto addUser = [&](const char* nick) {
+        kit::Message user(H_USER_ADDED);
+        user.AddInt16("sock", 5);
+        user.AddInt16("icon", 128);
+        user.AddInt16("color", 0);
+        user.AddString("nick", nick);
+        m_window->MessageReceived(kit::Message(MSG_REMOVE_ALL_USERS));
+        m_window->MessageReceived(user);
+    };
+    for (const Case& c : cases) {
+        // The states as the application tells them, without an engine that connects for real.
+        ConnectionState state;
+        state.Connecting("127.0.0.1", 5500);
+        state.LoggedIn();
+        m_window->SetConnectionState(state);
+        addUser("bob");
+        MessageFromBob("hello");
+        QPointer<HMsgChatWindow> chat = m_window->FindMsgChat(5);
+        ASSERT_NE(chat, nullptr) << c.what;
+
+        state.Ended();
+        m_window->SetConnectionState(state);
+        EXPECT_FALSE(chat->IsOnline()) << c.what;
+        state.Connecting("127.0.0.1", uint16_t(c.port));
+        m_window->SetConnectionState(state);
+        addUser(c.nick);
+        EXPECT_FALSE(chat->IsOnline()) << "not before the login: " << c.what;
+        state.LoggedIn();
+        m_window->SetConnectionState(state);
+        addUser(c.nick);
+        EXPECT_EQ(chat->IsOnline(), c.back) << c.what;
+        EXPECT_EQ(m_window->FindMsgChat(5) == chat.data(), c.back) << c.what;
+        chat->close();
+        Settle();
+    }
 }
 
 TEST_F(ChatRoutingTest, AMessageFromSomeoneNotInTheListStillOpensAConversation)

@@ -234,26 +234,44 @@ TEST_F(ChatViews, EnterSendsAndUpDownWalkTheHistory)
     EXPECT_EQ(input.Text(), QStringLiteral("draft"));
 }
 
-TEST_F(ChatViews, OnlyTheLeftShiftAloneMakesEnterBreakTheLine)
+TEST_F(ChatViews, ShiftEnterBreaksTheLineAndEnterSends)
 {
-    struct Case {
-        quint32 shiftScanCode;  // 0: the platform tells no key codes
-        bool sends;
-    };
-    for (const Case c : {Case{MLTextControl::kRightShiftScanCode, true},
-                         Case{MLTextControl::kLeftShiftScanCode, false}, Case{0, false}}) {
+    // Either Shift key: the platform may tell them apart or not (offscreen tells nothing).
+    for (quint32 scanCode : {50u, 62u, 0u}) {
         target->got.clear();
         MLTextControl input(kit::FourCC("CHIC"), Messenger());
         input.show();
         QTest::keyClicks(&input, QStringLiteral("a"));
-        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, c.shiftScanCode, 0, 0);
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, scanCode, 0, 0);
         QApplication::sendEvent(&input, &shift);
         QTest::keyClick(&input, Qt::Key_Return, Qt::ShiftModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, c.shiftScanCode, 0, 0);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, scanCode, 0, 0);
         QApplication::sendEvent(&input, &release);
-        EXPECT_EQ(target->got.size(), c.sends ? 1u : 0u) << c.shiftScanCode;
-        EXPECT_EQ(input.Text(), c.sends ? QStringLiteral("a") : QStringLiteral("a\n"));
+        EXPECT_TRUE(target->got.empty()) << scanCode;
+        EXPECT_EQ(input.Text(), QStringLiteral("a\n"));
+        QTest::keyClick(&input, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(target->got.size(), 1u) << scanCode;
     }
+}
+
+TEST_F(ChatViews, AGrowingInputTakesOneLineToItsLimitThenScrolls)
+{
+    MLTextControl input(kit::FourCC("SMSM"), Messenger());
+    input.resize(200, 100);
+    input.SetGrowsToLines(3);
+    input.show();
+    const int one = input.height();
+    QTest::keyClick(&input, Qt::Key_Return, Qt::ShiftModifier);
+    const int two = input.height();
+    EXPECT_GT(two, one);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(&input, Qt::Key_Return, Qt::ShiftModifier);
+    const int most = input.height();
+    EXPECT_GT(most, two);
+    QTest::keyClick(&input, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(input.height(), most) << "past the limit it scrolls";
+    input.clear();
+    EXPECT_EQ(input.height(), one);
 }
 
 TEST_F(ChatViews, TabCompletesAUniqueCaseSensitivePrefix)

@@ -93,8 +93,10 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         app.Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(server.Port())});
         HWindow* window = app.MainWindow();
 
-        EXPECT_TRUE(WaitFor(
-            [&] { return window->windowTitle() == QStringLiteral("Kobaltrine < Town Hall >"); }));
+        EXPECT_TRUE(WaitFor([&] {
+            return window->windowTitle() ==
+                   QString::fromUtf8("Kobaltrine \xE2\x80\x93 Connected to Town Hall");
+        }));
         EXPECT_TRUE(app.IsConnected());
         EXPECT_EQ(app.Login(), "guest");
         EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 1; }));

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -222,23 +224,61 @@ TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
     EXPECT_TRUE(shown);
 }
 
-TEST_F(MainWindowTest, ServerNameSetsTheTitleAndChatNeedsAConnection)
+TEST_F(MainWindowTest, TheTitleAndStatusLineAlwaysSayHowTheConnectionStands)
 {
+    auto label = [&] { return m_window->ConnectionLabel()->text(); };
+    EXPECT_EQ(label(), QStringLiteral("Disconnected"));
+    EXPECT_EQ(m_window->ChatLog()->placeholderText(), HWindow::HelpText());
+    EXPECT_TRUE(HWindow::HelpText().contains(QStringLiteral("Ctrl+K")));
+    EXPECT_TRUE(HWindow::HelpText().contains(QStringLiteral("Bookmarks")));
+
+    kit::Message connect(FourCC("CCRM"));
+    connect.AddString("address", "127.0.0.1");
+    connect.AddString("login", "");
+    connect.AddString("password", "");
+    connect.AddInt16("port", 1);  // nothing listens there
+    m_app->MessageReceived(connect);
+    EXPECT_EQ(label(), QString::fromUtf8("Connecting\xE2\x80\xA6"));
+    EXPECT_EQ(m_window->windowTitle(),
+              QString::fromUtf8("Kobaltrine \xE2\x80\x93 Connecting\xE2\x80\xA6"));
+
+    // The refused connect: its alert is the reason the line gives.
+    ASSERT_TRUE(
+        guitest::WaitFor([&] { return label().startsWith(QStringLiteral("Disconnected")); }));
+    EXPECT_TRUE(label().startsWith(QStringLiteral("Disconnected: "))) << label().toStdString();
+    EXPECT_EQ(m_window->windowTitle(), QString::fromUtf8("Kobaltrine \xE2\x80\x93 Disconnected"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->close();
+
+    // A login accepted names the server, by its address until its name comes.
+    m_app->MessageReceived(connect);
+    m_app->MessageReceived(kit::Message(SOUND_LOGIN));
+    EXPECT_EQ(label(), QStringLiteral("Connected to 127.0.0.1"));
+    EXPECT_TRUE(m_window->ChatLog()->placeholderText().isEmpty());
     kit::Message version(H_SERVER_VERSION_RECEIVED);
-    version.AddString("name", "");
+    version.AddString("name", "Town Hall");
     version.AddInt32("version", 151);
     m_app->MessageReceived(version);
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Kobaltrine"));
-    version.ReplaceString("name", "Town Hall");
-    m_app->MessageReceived(version);
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Kobaltrine < Town Hall >"));
+    EXPECT_EQ(label(), QStringLiteral("Connected to Town Hall"));
+    EXPECT_EQ(m_window->windowTitle(),
+              QString::fromUtf8("Kobaltrine \xE2\x80\x93 Connected to Town Hall"));
     EXPECT_EQ(m_app->ServerVersion(), 151);
 
+    m_window->MessageReceived(kit::Message(FourCC("MDIC")));
+    Settle();
+    EXPECT_EQ(label(), QStringLiteral("Disconnected")) << "the user's own disconnect has no reason";
+    EXPECT_EQ(m_window->ChatLog()->placeholderText(), HWindow::HelpText());
+}
+
+TEST_F(MainWindowTest, ChatNeedsAConnection)
+{
     m_window->ChatInput()->setPlainText(QStringLiteral("hello"));
     m_window->MessageReceived(kit::Message(FourCC("CHIC")));
     Settle();
     EXPECT_EQ(CountSeen(FourCC("CHIC")), 0) << "nothing is sent while not connected";
     EXPECT_EQ(m_window->ChatInput()->toPlainText(), QStringLiteral("hello"));
+    for (const char* name : {"msgbtn", "kickbtn", "infobtn", "disconnectbtn", "Send Message"})
+        EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name;
 }
 
 TEST_F(MainWindowTest, CommandsWithoutAWindowYetAreDisabled)
@@ -250,13 +290,19 @@ TEST_F(MainWindowTest, CommandsWithoutAWindowYetAreDisabled)
     EXPECT_FALSE(m_window->Action("Disconnect")->isEnabled()) << "not connected";
 }
 
-TEST_F(MainWindowTest, ShowTasksTogglesTheTransferListWindow)
+TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
 {
     QWidget* tasks = m_app->TaskWindow();
     ASSERT_NE(tasks, nullptr);
-    const bool before = tasks->isVisible();
+    tasks->hide();
+    tasks->move(m_window->pos());  // right behind the main window
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
-    EXPECT_NE(tasks->isVisible(), before);
+    EXPECT_TRUE(tasks->isVisible());
+    EXPECT_FALSE(tasks->frameGeometry().intersects(m_window->frameGeometry()));
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
-    EXPECT_EQ(tasks->isVisible(), before);
+    EXPECT_TRUE(tasks->isVisible()) << "shown again, not hidden";
+    tasks->close();
+    EXPECT_TRUE(tasks->isHidden());
+    m_window->MessageReceived(kit::Message(FourCC("MFTR")));
+    EXPECT_TRUE(tasks->isVisible());
 }

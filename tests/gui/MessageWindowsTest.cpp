@@ -175,7 +175,10 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Message Chat: bob"));
     EXPECT_EQ(w->size(), QSize(350, 250));
     EXPECT_TRUE(w->ChatLog()->isReadOnly());
-    EXPECT_GE(w->Split()->sizes().value(0), HMsgChatWindow::kMinLogHeight);
+    // The log above takes the room, the input below it only the lines written.
+    EXPECT_LT(w->ChatLog()->geometry().bottom(), w->Input()->geometry().top());
+    EXPECT_GE(w->ChatLog()->height(), HMsgChatWindow::kMinLogHeight);
+    EXPECT_LT(w->Input()->height(), w->ChatLog()->height());
     ChatLogView* log = w->ChatLog();
 
     // Enter in the input sends, and the line shows at once without waiting for the server.
@@ -239,14 +242,29 @@ TEST_F(MessageWindowsTest, LogoutNoticeAndClosingReport)
 {
     QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
     w->show();
+    QTest::keyClicks(w->Input(), QStringLiteral("are you th"));
     w->MessageReceived(kit::Message(chatmsg::kUserLoggedOut));
     EXPECT_TRUE(w->ChatLog()->toPlainText().isEmpty()) << "a notice without a name is ignored";
+    EXPECT_TRUE(w->IsOnline());
     kit::Message logout(chatmsg::kUserLoggedOut);
     logout.AddString("nick", "bob");
     w->MessageReceived(logout);
     EXPECT_EQ(w->ChatLog()->toPlainText(), QStringLiteral("<< bob logout >>\n"));
     EXPECT_EQ(ColourAt(w->ChatLog(), 0), kNickColour);
     EXPECT_EQ(ColourAt(w->ChatLog(), 10), kNickColour);
+
+    // What was being written stays, nothing goes to a user who is gone, and the input says why.
+    EXPECT_FALSE(w->IsOnline());
+    QTest::keyClick(w->Input(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 0);
+    EXPECT_EQ(w->Input()->toPlainText(), QStringLiteral("are you th"));
+    EXPECT_TRUE(w->Input()->isReadOnly());
+    EXPECT_TRUE(w->Input()->placeholderText().startsWith(QStringLiteral("bob has left")));
+    // Escape would throw the text away; Ctrl+W is asked for on purpose.
+    QTest::keyClick(w, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(w.isNull());
 
     const int64_t id = HUserList::WindowId(w);
     w->close();

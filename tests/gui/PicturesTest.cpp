@@ -14,17 +14,16 @@ namespace {
 
 // Every picture the windows ask for by name. A name missing here would be a blank button.
 const char* const kWindowPictures[] = {
-    "BMP:CONNECT",  "BMP:DISCONNECT", "BMP:MESSAGE",    "BMP:PRVCHAT",    "BMP:NEWS",
-    "BMP:FOLDER",   "BMP:TRANS",      "BMP:TRACKER",    "BMP:INFO",       "BMP:KICK",
-    "BMP:BAN",      "BMP:UPLOAD",     "BMP:DOWNLOAD",   "BMP:REFRESH",    "BMP:TRASH",
-    "BMP:PARENT",   "BMP:BUNDLE",     "BMP:POST",       "BMP:REPLY",      "BMP:TOPIC",
+    "BMP:CONNECT",    "BMP:DISCONNECT",  "BMP:MESSAGE",    "BMP:PRVCHAT", "BMP:NEWS",
+    "BMP:FOLDER",     "BMP:TRANS",       "BMP:TRACKER",    "BMP:INFO",    "BMP:KICK",
+    "BMP:BAN",        "BMP:UPLOAD",      "BMP:DOWNLOAD",   "BMP:REFRESH", "BMP:TRASH",
+    "BMP:PARENT",     "BMP:BUNDLE",      "BMP:POST",       "BMP:REPLY",   "BMP:TOPIC",
     "BMP:INVITATION", "BMP:SENDMESSAGE", "BMP:BARBERPOLE",
 };
 
 const char* const kFileKinds[] = {
-    "FILE:FOLDER", "FILE:TEXT",  "FILE:PARTIAL", "FILE:BINARY",    "FILE:ARCHIVE",
-    "FILE:SIT",    "FILE:MOVIE", "FILE:IMAGE",   "FILE:SOUND",     "FILE:DISKIMAGE",
-    "FILE:BOOKMARK", "FILE:UNKNOWN",
+    "FILE:FOLDER", "FILE:TEXT",  "FILE:PARTIAL", "FILE:BINARY",    "FILE:ARCHIVE",  "FILE:SIT",
+    "FILE:MOVIE",  "FILE:IMAGE", "FILE:SOUND",   "FILE:DISKIMAGE", "FILE:BOOKMARK", "FILE:UNKNOWN",
 };
 
 // Share of pixels that are at least half opaque.
@@ -99,8 +98,8 @@ TEST(Pictures, NoTwoPicturesAreTheSame)
     for (const QString& name : names) images.push_back(ImageOf(name, 24));
     for (size_t i = 0; i < images.size(); ++i) {
         for (size_t j = i + 1; j < images.size(); ++j) {
-            EXPECT_NE(images[i], images[j]) << names[int(i)].toStdString() << " and "
-                                            << names[int(j)].toStdString();
+            EXPECT_NE(images[i], images[j])
+                << names[int(i)].toStdString() << " and " << names[int(j)].toStdString();
         }
     }
 }
@@ -143,8 +142,9 @@ TEST(Pictures, ThemeIconsOnlyWhenAskedAndOursOtherwise)
     ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/24x24/actions")));
     QFile index(theme + QStringLiteral("/index.theme"));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=kobtest\nDirectories=24x24/actions\n\n"
-                "[24x24/actions]\nSize=24\nType=Fixed\n");
+    index.write(
+        "[Icon Theme]\nName=kobtest\nDirectories=24x24/actions\n\n"
+        "[24x24/actions]\nSize=24\nType=Fixed\n");
     index.close();
     QImage red(24, 24, QImage::Format_ARGB32);
     red.fill(QColor(255, 0, 0));

@@ -538,13 +538,37 @@ TEST_F(TaskWindowTest, WindowTakesTaskRectAndStoresItOnQuit)
     EXPECT_EQ(m_window->geometry(), QRect(40, 60, 300, 200));
     EXPECT_EQ(m_window->minimumWidth(), 300);
     EXPECT_EQ(m_window->maximumWidth(), 300);
-    EXPECT_FALSE(m_window->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(m_window->RemoveAction()->toolTip(), QStringLiteral("Remove task"));
 
     m_window->resize(300, 320);
     m_window->QuitRequested();
     ASSERT_EQ(m_saved.size(), 1u);
     EXPECT_EQ(m_saved[0], (kit::Rect{40, 60, 340, 380}));
+}
+
+TEST_F(TaskWindowTest, ClosingHidesItAndShowTasksBringsItBack)
+{
+    MakeWindow();
+    EXPECT_TRUE(m_window->windowFlags() & Qt::WindowCloseButtonHint);
+    struct Close {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Close ways[] = {
+        {"close button", [&] { m_window->close(); }},
+        {"Ctrl+W", [&] { QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier); }},
+        {"Escape", [&] { QTest::keyClick(m_window.get(), Qt::Key_Escape); }},
+    };
+    for (const Close& way : ways) {
+        m_window->ShowAndRaise();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get())) << way.how;
+        way.act();
+        EXPECT_TRUE(m_window->isHidden()) << way.how;
+    }
+    m_window->showMinimized();
+    m_window->ShowAndRaise();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_FALSE(m_window->isMinimized());
 }
 
 }  // namespace
