@@ -295,6 +295,7 @@ TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
     QWidget* tasks = m_app->TaskWindow();
     ASSERT_NE(tasks, nullptr);
     tasks->hide();
+    m_window->setGeometry(20, 20, 400, 300);
     tasks->move(m_window->pos());  // right behind the main window
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
     EXPECT_TRUE(tasks->isVisible());
