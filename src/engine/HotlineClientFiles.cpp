@@ -302,10 +302,13 @@ std::optional<HotlineClient::PendingTransfer> HotlineClient::TakePendingTransfer
 
 void HotlineClient::ExpireTransferRequests()
 {
-    const int64_t now = m_clock->NowSeconds();
     std::vector<PendingTransfer> expired;
     {
         kit::AutoLock lock(m_listLock);
+        // The clock is read only while a request waits: an idle pass reads it for the
+        // keep-alive alone.
+        if (m_transferRequests.empty()) return;
+        const int64_t now = m_clock->NowSeconds();
         for (auto it = m_transferRequests.begin(); it != m_transferRequests.end();) {
             if (now - it->sentAt < kTransferReplyLimitSeconds) {
                 ++it;
