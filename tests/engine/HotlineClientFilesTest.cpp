@@ -488,6 +488,12 @@ TEST_F(EngineTest, RefusedFileRequestsAlertAndLeaveNothingBehind)
                 }),
         Command(H_FILE_INFO_REQUEST, [](kit::Message& m) { m.AddString("path", "gone.zip"); }),
         Command(H_DELETE_FILE, [](kit::Message& m) { m.AddString("path", "gone.zip"); }),
+        // An upload of a name the server holds ("File already exists.") fails with its text.
+        Command(MSG_FILE_PUT,
+                [](kit::Message& m) {
+                    m.AddString("remotepath", "Uploads\\gone.zip");
+                    m.AddString("localpath", "/tmp/gone.zip");
+                }),
     };
     for (const kit::Message& command : commands) {
         ASSERT_TRUE(h.Post(command));
@@ -502,6 +508,7 @@ TEST_F(EngineTest, RefusedFileRequestsAlertAndLeaveNothingBehind)
     }
     Sentinel();
     EXPECT_EQ(h.Tasks().Count(MSG_DOWNLOAD_GRANTED), 0u);
+    EXPECT_EQ(h.Tasks().Count(MSG_UPLOAD_GRANTED), 0u);
     EXPECT_EQ(h.App().Count(H_FILE_LIST_RECEIVED), 0u);
     EXPECT_EQ(h.App().Count(MSG_FILE_INFO_RECEIVED), 0u);
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
@@ -599,4 +606,19 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTime)
         client->Send(FakeHotlineConnection::Reply(put->Id()).AddInt32(hl::FIELD_TRANSFER_REF, 9)));
     Sentinel();
     EXPECT_EQ(h.Tasks().Count(MSG_UPLOAD_GRANTED), 0u);
+}
+
+TEST_F(EngineTest, AFolderRowIsNeverAskedForAsAFile)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(Command(MSG_FILE_GET, [](kit::Message& m) {
+        m.AddString("remotepath", "Uploads\\Music");
+        m.AddString("localpath", "/tmp/dl/Music");
+        m.AddString("type", "fldr");
+    })));
+    ExpectAlert("Error",
+                "\"Music\" is a folder; folders cannot be downloaded yet, only the files "
+                "in them.");
+    EXPECT_TRUE(client->ExpectSilence(200ms)) << "a download request went out";
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
