@@ -1,6 +1,7 @@
 #include "cli/CliArguments.h"
 
 #include "cli/CliPath.h"
+#include "engine/TrackerClient.h"
 #include "store/BookmarkFile.h"
 #include "store/TextUtils.h"
 
@@ -283,6 +284,26 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     }
 
     if (i >= args.size()) return Bad("no HOST given");
+    if (args[i] == "tracker") {
+        o.command = Command::Tracker;
+        o.commandName = "tracker";
+        if (args.size() - i > 2) return Bad("usage: tracker [HOST[:PORT]]");
+        if (args.size() - i == 2) {
+            const auto tracker = hl::TrackerClient::ParseAddress(args[i + 1]);
+            if (!tracker) return Bad("bad tracker HOST[:PORT] \"" + args[i + 1] + "\"");
+            o.host = tracker->host;
+            o.port = tracker->port;
+        } else {
+            o.port = 0;  // every tracker of the settings
+        }
+        if (!o.socksHost.empty() && environment) {
+            if (const char* socksPassword = environment(kSocksPasswordVariable)) {
+                o.socksPassword = socksPassword;
+            }
+        }
+        result.outcome = Outcome::Run;
+        return result;
+    }
     std::string urlLogin, urlPassword;
     if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword)) {
         std::string why;
@@ -344,6 +365,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     switch (o.command) {
         case Command::Info:
         case Command::Users:
+        case Command::Tracker:  // read before HOST
             break;
         case Command::Chat:
             if (rest[0].empty()) return Bad("chat: TEXT may not be empty");
@@ -528,6 +550,12 @@ std::string CliArguments::HelpText()
         "                      Both show a progress bar on a terminal and wait their turn\n"
         "                      in the server's queue; --timeout also bounds the silence of\n"
         "                      the transfer (default 120 seconds)\n"
+        "\n"
+        "Trackers (in place of HOST and COMMAND):\n"
+        "  tracker [HOST[:PORT]]\n"
+        "                      the servers a tracker lists (port 5498 unless given), or\n"
+        "                      those of every tracker in the settings: address, users,\n"
+        "                      name and description; exit 1 when no tracker answered\n"
         "\n"
         "News (CATEGORY and PATH are news paths such as Board/General):\n"
         "  news                the flat news text\n"

@@ -65,6 +65,7 @@ int CliCommands::Run()
         prefs.SetData("firewall_password", m_options.socksPassword);
     }
     m_encoding = prefs.GetInt32("encoding");
+    if (m_options.command == Command::Tracker) return Tracker(prefs);
     const std::string nick = m_options.nick ? *m_options.nick : prefs.GetString("nick");
     m_icon = m_options.icon ? *m_options.icon : uint16_t(prefs.GetInt32("icon"));
 
@@ -171,6 +172,8 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return Download(session, printer);
         case Command::Put:
             return Upload(session, printer);
+        case Command::Tracker:
+            return 1;  // handled before any server is reached
         case Command::Ls:
             return List(session, printer);
         case Command::Stat:

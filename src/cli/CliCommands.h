@@ -42,6 +42,8 @@ private:
     int Articles(CliSession& session, CliPrinter& printer);
     int Article(CliSession& session, CliPrinter& printer);
     int PostArticle(CliSession& session);
+    // Trackers (CliCommandsTracker.cpp): needs no server.
+    int Tracker(const HPrefs& prefs);
     // Transfers (CliCommandsTransfer.cpp).
     int Download(CliSession& session, CliPrinter& printer);
     int Upload(CliSession& session, CliPrinter& printer);

@@ -34,6 +34,7 @@ struct CliOptions {
         ChatCreate,
         Get,
         Put,
+        Tracker,  // needs no server: HOST is the tracker, or the settings' list when absent
     };
 
     std::string host;

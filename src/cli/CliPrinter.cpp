@@ -1,7 +1,10 @@
 #include "cli/CliPrinter.h"
 
+#include "engine/TrackerParser.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <ostream>
@@ -350,4 +353,35 @@ void CliPrinter::TransferDone(bool download, const std::string& path, uint64_t b
     if (empty) return Line(path + ": the file is empty; nothing was written");
     Line(std::string(download ? "Downloaded " : "Uploaded ") + path + ": " + std::to_string(bytes) +
          " bytes");
+}
+
+void CliPrinter::TrackerListHeader()
+{
+    if (!m_json) Line("ADDRESS               USERS NAME / DESCRIPTION");
+}
+
+void CliPrinter::TrackerServer(const std::string& tracker, const hl::TrackerServer& server)
+{
+    const std::string address = server.address + ":" + std::to_string(server.port);
+    const std::string name = m_text.Shown(server.name);
+    const std::string description = m_text.Shown(server.description);
+    if (m_json) {
+        PrintJson(m_out, Json{{"type", "server"},
+                              {"tracker", tracker},
+                              {"address", server.address},
+                              {"port", server.port},
+                              {"users", server.users},
+                              {"name", name},
+                              {"description", description}});
+        return;
+    }
+    char users[8];
+    std::snprintf(users, sizeof users, "%5u", unsigned(server.users));
+    std::string line = address;
+    line.resize(std::max<size_t>(line.size() + 1, 22), ' ');
+    line += users;
+    line += " " + name;
+    if (!description.empty()) line += " / " + description;
+    std::replace(line.begin(), line.end(), '\n', ' ');  // one server, one line
+    Line(line);
 }

@@ -12,12 +12,19 @@
 // --json one JSON object per line (a "type" and its fields) for scripts. Every value is handed
 // in as the engine gave it (wire bytes) and converted here; each line is flushed at once, so a
 // listener on a pipe sees events as they come.
+namespace hl {
+struct TrackerServer;
+}
+
 class CliPrinter {
 public:
     CliPrinter(std::ostream& out, bool json, CliText text);
 
     void ServerInfo(const std::string& name, int32_t version, const std::string& agreement);
     void UserListHeader();
+    // A tracker's servers: the table's heading, then one line or JSON object per server.
+    void TrackerListHeader();
+    void TrackerServer(const std::string& tracker, const hl::TrackerServer& server);
     void User(const CliUser& user);
     void UserInfo(uint16_t sock, const std::string& nick, const std::string& info);
 

@@ -59,5 +59,7 @@ void HPrefs::MakeDefault()
     d.AddInt32("url_color", 0x0000FF);
     d.AddBool("msgchat", true);
     d.AddBool("single_window", false);
+    // Trackers asked for servers, one "host[:port]" a line.
+    d.AddString("trackers", "hltracker.com\ntracked.agent79.org");
     HSetting::MakeDefault();
 }

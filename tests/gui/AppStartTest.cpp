@@ -45,7 +45,7 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         kit::Message onDisk;
         ASSERT_TRUE(HSetting::ReadFile(file, &onDisk));
-        EXPECT_EQ(onDisk.Fields().size(), 42u);
+        EXPECT_EQ(onDisk.Fields().size(), 43u);
         EXPECT_FALSE(onDisk.GetString("font_family").empty())
             << "the desktop's fixed-width font is the default";
 

@@ -91,6 +91,7 @@ const char* const kKeys[] = {
     "url_color",
     "msgchat",
     "single_window",
+    "trackers",
 };
 
 }  // namespace
