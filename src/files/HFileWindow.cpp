@@ -1,6 +1,7 @@
 #include "files/HFileWindow.h"
 
 #include "engine/HLMessages.h"
+#include "files/FileListDecoder.h"
 #include "files/FileMessages.h"
 #include "files/FileRights.h"
 #include "files/HDialog.h"
@@ -49,6 +50,7 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
 {
     m_bridge =
         std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    m_decoder = std::make_unique<FileListDecoder>(Messenger());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     setMinimumSize(200, 100);
@@ -186,6 +188,9 @@ void HFileWindow::MessageReceived(const kit::Message& message)
         case H_FILE_LIST_RECEIVED:
             ReceiveListing(message);
             break;
+        case FileListDecoder::kDoneCode:
+            m_decoder->Done(message);
+            break;
         case MSG_FILE_LIST_FAILED:
             ListingFailed(message);
             break;
@@ -227,47 +232,49 @@ void HFileWindow::MessageReceived(const kit::Message& message)
 
 // --- Listings ---
 
-std::vector<std::unique_ptr<HFileItem>> HFileWindow::ItemsOf(const kit::Message& listing,
-                                                             bool treeRows)
+void HFileWindow::DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key,
+                                std::function<void(std::vector<std::unique_ptr<HFileItem>>)> apply)
 {
-    const int32_t encoding = Encoding();
-    const size_t count = listing.CountValues("name");
-    std::vector<std::unique_ptr<HFileItem>> items;
-    items.reserve(count);
-    std::string name, type, creator;
-    for (size_t i = 0; i < count; ++i) {
-        listing.FindString("name", &name, i);
-        type = listing.GetString("type", {}, i);
-        creator = listing.GetString("creator", {}, i);
-        // Sizes are unsigned on the wire: a file of 3 GiB is not a negative one.
-        const auto size = uint32_t(listing.GetInt32("size", 0, i));
-        const auto modified = uint32_t(listing.GetInt32("modified", 0, i));
-        const bool folder = HFileItem::IsFolderType(type);
-        items.push_back(std::make_unique<HFileItem>(std::move(name), type, creator, size,
-                                                    treeRows ? NextIndex() : 0, modified,
-                                                    treeRows && folder, encoding));
+    uint32_t first = 0;
+    if (treeRows) {
+        first = m_nextIndex;
+        m_nextIndex += uint32_t(listing.CountValues("name"));
     }
-    return items;
+    m_decoder->Decode(listing, treeRows, first, Encoding(), key, std::move(apply));
+}
+
+size_t HFileWindow::PendingListings() const
+{
+    return m_decoder->Pending();
+}
+
+HFileItem* HFileWindow::ListingTarget(uint32_t index) const
+{
+    HFileItem* folder = m_list->FindItem(index);
+    return folder && m_list->IsExpanded(folder) ? folder : nullptr;
 }
 
 void HFileWindow::ReceiveListing(const kit::Message& message)
 {
     const auto index = uint32_t(message.GetInt32("index"));
-    HFileItem* parent = nullptr;
-    if (index > 1) {
-        parent = m_list->FindItem(index);
-        // The folder row went away (refreshed, or its parent collapsed), or was collapsed:
-        // the listing belongs nowhere.
-        if (!parent || !m_list->IsExpanded(parent)) return;
-        m_list->RemoveChildItems(parent);
-    } else if (index == 1) {
-        // A second root listing replaces the first rather than doubling every row.
-        m_list->RemoveAll();
-    } else {
-        return;
-    }
-    m_list->AddFileItems(ItemsOf(message, true), parent);
-    StartBarberPole(false);
+    // The folder row went away (refreshed, or its parent collapsed), or was collapsed: the
+    // listing belongs nowhere. Asked again when the rows are ready, as that takes a while.
+    if (index == 0 || (index > 1 && !ListingTarget(index))) return;
+    DecodeListing(message, true, index,
+                  [this, index](std::vector<std::unique_ptr<HFileItem>> rows) {
+                      HFileItem* parent = nullptr;
+                      if (index > 1) {
+                          parent = ListingTarget(index);
+                          if (!parent) return;
+                          m_list->RemoveChildItems(parent);
+                      } else {
+                          // A second root listing replaces the first rather than doubling every
+                          // row.
+                          m_list->RemoveAll();
+                      }
+                      m_list->AddFileItems(std::move(rows), parent);
+                      StartBarberPole(false);
+                  });
 }
 
 void HFileWindow::ListingFailed(const kit::Message& message)
@@ -328,6 +335,7 @@ void HFileWindow::StartBarberPole(bool start)
 
 void HFileWindow::Refresh()
 {
+    m_decoder->DropAll();
     m_list->RemoveAll();
     RequestListing("", 1);
 }
@@ -594,6 +602,7 @@ void HFileWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
+        m_decoder->DropAll();
         m_list->RemoveAll();
         m_context.prefs.SetData("file_column_width", float(m_list->NameColumnWidth()));
         WindowFrame::Save(m_context.prefs, "file_rect", *this);

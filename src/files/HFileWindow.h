@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class FileListDecoder;
 class HFileCaption;
 class HFileItem;
 class HFileList;
@@ -66,6 +67,8 @@ public:
     QMessageBox* Question() const { return m_question; }
     QFileDialog* UploadPanel() const { return m_uploadPanel; }
     QFileDialog* FolderPanel() const { return m_folderPanel; }
+    // Listings whose rows are still being made.
+    size_t PendingListings() const;
     // Enables the toolbar buttons by the selection (and the access rights).
     void UpdateButtons();
     // Why the user may not do this to the row (null: none selected); "" when allowed.
@@ -88,8 +91,10 @@ protected:
     virtual bool ButtonEnabled(const std::string& name) const;
     virtual void ParentFolder() {}
 
-    // The rows of a listing; rows of the tree get fresh indexes and expanders.
-    std::vector<std::unique_ptr<HFileItem>> ItemsOf(const kit::Message& listing, bool treeRows);
+    // Makes the rows of a listing (on a thread when it is large) and hands them to apply on
+    // this window's thread; a newer listing for the same key wins. Tree rows get fresh indexes.
+    void DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key,
+                       std::function<void(std::vector<std::unique_ptr<HFileItem>>)> apply);
     // Posts 'FFRQ' for path with index and starts the busy indicator.
     void RequestListing(const std::string& path, int32_t index);
     // The file name of a local path in the wire encoding, and whether it names a file.
@@ -98,6 +103,8 @@ protected:
     void Ask(const QString& title, const QString& text, bool stopKind, std::function<void()> onOk);
     void ShowListingError(const std::string& text);
     uint32_t NextIndex() { return m_nextIndex++; }
+    // The folder row a listing of this index goes under: it must still be there and open.
+    HFileItem* ListingTarget(uint32_t index) const;
     const FileContext& Context() const { return m_context; }
     int32_t Encoding() const;
 
@@ -118,6 +125,7 @@ private:
 
     FileContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
+    std::unique_ptr<FileListDecoder> m_decoder;
     HFileList* m_list = nullptr;
     HFileCaption* m_caption = nullptr;
     QToolBar* m_toolBar = nullptr;

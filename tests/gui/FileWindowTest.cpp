@@ -420,3 +420,43 @@ TEST_F(FileWindowsFixture, ClosingStoresTheFrameAndTellsTheOwner)
     EXPECT_FLOAT_EQ(frame.Width(), 420);
     EXPECT_FLOAT_EQ(frame.Height(), 330);
 }
+
+TEST_F(FileWindowsFixture, LargeListingsAreDecodedAwayFromTheWindowAndTheNewestWins)
+{
+    auto entries = [](size_t n, const char* stem) {
+        std::vector<std::string> e;
+        for (size_t i = 0; i < n; ++i)
+            e.push_back(std::string("TEXT:") + stem + std::to_string(i) + ":" + std::to_string(i));
+        return e;
+    };
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    w.MessageReceived(Listing(1, {"fldr:Big:0"}));
+    HFileItem* big = Top(w, "Big");
+    w.List()->ToggleExpanded(big);
+    auto request = Take(*app, kFileListRequest);
+    ASSERT_TRUE(request);
+    const int32_t index = request->GetInt32("index");
+
+    // Two answers for the same folder: whichever thread ends first, the later answer shows.
+    w.MessageReceived(Listing(index, entries(1500, "old")));
+    w.MessageReceived(Listing(index, entries(1200, "new")));
+    EXPECT_EQ(big->ChildCount(), 0) << "decoded on a thread, not in the handler";
+    ASSERT_TRUE(guitest::WaitFor([&] { return w.PendingListings() == 0; }));
+    EXPECT_EQ(big->ChildCount(), 1200);
+    EXPECT_EQ(big->ChildAt(0)->DecodedName(), "new0") << "sorted by name";
+    EXPECT_FALSE(w.Caption()->IsBusy());
+
+    // An answer whose folder is closed before its rows are ready goes nowhere.
+    w.List()->ToggleExpanded(big);
+    w.List()->ToggleExpanded(big);
+    auto again = Take(*app, kFileListRequest);
+    ASSERT_TRUE(again);
+    w.MessageReceived(Listing(again->GetInt32("index"), entries(1500, "late")));
+    w.List()->ToggleExpanded(big);
+    // The thread still ends and reports; its rows are dropped then.
+    ASSERT_EQ(w.PendingListings(), 1u);
+    ASSERT_TRUE(guitest::WaitFor([&] { return w.PendingListings() == 0; }));
+    EXPECT_EQ(big->ChildCount(), 0);
+    EXPECT_EQ(w.List()->CountItems(), 1);
+}

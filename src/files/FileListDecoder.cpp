@@ -1,0 +1,84 @@
+#include "files/FileListDecoder.h"
+
+#include <pthread.h>
+
+#include <mutex>
+#include <thread>
+
+struct FileListDecoder::Result {
+    std::mutex lock;
+    Rows rows;
+};
+
+FileListDecoder::FileListDecoder(kit::Messenger window) : m_window(std::move(window)) {}
+
+FileListDecoder::~FileListDecoder() = default;
+
+FileListDecoder::Rows FileListDecoder::Build(const kit::Message& listing, bool treeRows,
+                                             uint32_t firstIndex, int32_t encoding)
+{
+    const size_t count = listing.CountValues("name");
+    Rows rows;
+    rows.reserve(count);
+    std::string name, type, creator;
+    for (size_t i = 0; i < count; ++i) {
+        listing.FindString("name", &name, i);
+        type = listing.GetString("type", {}, i);
+        creator = listing.GetString("creator", {}, i);
+        // Sizes are unsigned on the wire: a file of 3 GiB is not a negative one.
+        const auto size = uint32_t(listing.GetInt32("size", 0, i));
+        const auto modified = uint32_t(listing.GetInt32("modified", 0, i));
+        const bool folder = HFileItem::IsFolderType(type);
+        rows.push_back(std::make_unique<HFileItem>(std::move(name), type, creator, size,
+                                                   treeRows ? firstIndex + uint32_t(i) : 0,
+                                                   modified, treeRows && folder, encoding));
+    }
+    return rows;
+}
+
+void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t firstIndex,
+                             int32_t encoding, uint64_t key, Apply apply)
+{
+    // Whatever was on its way for this folder is older than this.
+    std::erase_if(m_pending, [key](const auto& entry) { return entry.second.key == key; });
+    if (listing.CountValues("name") < kThreadThreshold) {
+        apply(Build(listing, treeRows, firstIndex, encoding));
+        return;
+    }
+    const int64_t ticket = m_nextTicket++;
+    auto result = std::make_shared<Result>();
+    m_pending[ticket] = Job{result, key, std::move(apply)};
+    // The thread holds only the result and a messenger: when the window is gone first, the
+    // message fails quietly and the rows go with the last holder of the result.
+    std::thread([listing = std::move(listing), treeRows, firstIndex, encoding, result,
+                 window = m_window, ticket] {
+        pthread_setname_np(pthread_self(), "FileListDecode");
+        Rows rows = Build(listing, treeRows, firstIndex, encoding);
+        {
+            std::lock_guard guard(result->lock);
+            result->rows = std::move(rows);
+        }
+        kit::Message done(kDoneCode);
+        done.AddInt64("ticket", ticket);
+        window.SendMessage(done);
+    }).detach();
+}
+
+void FileListDecoder::Done(const kit::Message& message)
+{
+    auto found = m_pending.find(message.GetInt64("ticket"));
+    if (found == m_pending.end()) return;  // superseded or dropped meanwhile
+    Job job = std::move(found->second);
+    m_pending.erase(found);
+    Rows rows;
+    {
+        std::lock_guard guard(job.result->lock);
+        rows = std::move(job.result->rows);
+    }
+    job.apply(std::move(rows));
+}
+
+void FileListDecoder::DropAll()
+{
+    m_pending.clear();
+}

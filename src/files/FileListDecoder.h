@@ -1,0 +1,56 @@
+#pragma once
+
+#include "files/HFileItem.h"
+#include "kit/FourCC.h"
+#include "kit/Message.h"
+#include "kit/Messenger.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Turns a listing into rows. A large listing is decoded (names converted from the wire
+// encoding, texts and kinds worked out) on a thread of its own, so that the window's thread
+// only sorts and inserts; the result comes back to the window as kDoneCode, which it hands to
+// Done. A newer listing for the same key (the same folder) makes an older one's result go
+// unused, so rows never arrive out of order.
+class FileListDecoder {
+public:
+    using Rows = std::vector<std::unique_ptr<HFileItem>>;
+    using Apply = std::function<void(Rows rows)>;
+
+    // Listings this long or longer go to a thread.
+    static constexpr size_t kThreadThreshold = 1000;
+    // To the window: "ticket" int64.
+    static constexpr uint32_t kDoneCode = kit::FourCC("FDEC");
+
+    explicit FileListDecoder(kit::Messenger window);
+    ~FileListDecoder();
+
+    // Rows for every entry; a tree row gets index firstIndex + its position and an expander
+    // when it is a folder, a one-folder row index 0. apply runs at once for a short listing,
+    // else from Done.
+    void Decode(kit::Message listing, bool treeRows, uint32_t firstIndex, int32_t encoding,
+                uint64_t key, Apply apply);
+    void Done(const kit::Message& message);
+    // Forgets every listing still being decoded.
+    void DropAll();
+    size_t Pending() const { return m_pending.size(); }
+
+    static Rows Build(const kit::Message& listing, bool treeRows, uint32_t firstIndex,
+                      int32_t encoding);
+
+private:
+    struct Result;
+    struct Job {
+        std::shared_ptr<Result> result;
+        uint64_t key;
+        Apply apply;
+    };
+
+    kit::Messenger m_window;
+    std::map<int64_t, Job> m_pending;
+    int64_t m_nextTicket = 1;
+};
