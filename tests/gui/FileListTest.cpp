@@ -6,12 +6,17 @@
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
+#include "files/TrackerUtils.h"
 #include "store/TextUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -273,4 +278,29 @@ TEST(FileRights, EachCommandNeedsItsBit)
     EXPECT_FALSE(FileRights::WhyNot(noDelete, kDelete, false).empty());
     EXPECT_EQ(FileRights::WhyNot(noDelete, kDelete, true), "");
     EXPECT_EQ(FileRights::WhyNot(std::nullopt, kDelete, false), "") << "unknown rights allow all";
+}
+
+TEST(TrackerUtils, MovesToTheTrashOfTheDataFolder)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("kob-trash-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "data");
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
+    const auto file = home / "data" / "old.part";
+    {
+        std::ofstream(file) << "x";
+    }
+    QString where;
+    EXPECT_TRUE(TrackerUtils::MoveToTrash(QString::fromStdString(file.string()), &where));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(where.startsWith(QString::fromStdString((home / "data" / "Trash").string())))
+        << where.toStdString();
+    EXPECT_FALSE(TrackerUtils::MoveToTrash(QString::fromStdString((home / "missing").string())));
+    EXPECT_FALSE(TrackerUtils::OpenFolder(QString()));
+    if (saved.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+    std::filesystem::remove_all(home);
 }

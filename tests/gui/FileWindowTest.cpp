@@ -460,3 +460,23 @@ TEST_F(FileWindowsFixture, LargeListingsAreDecodedAwayFromTheWindowAndTheNewestW
     EXPECT_EQ(big->ChildCount(), 0);
     EXPECT_EQ(w.List()->CountItems(), 1);
 }
+
+TEST_F(FileWindowsFixture, DownloadToAChosenFolderAsksNothing)
+{
+    const auto chosen = m_dir / "Elsewhere";
+    std::filesystem::create_directories(chosen);
+    WriteFile(chosen / "a.txt", 7);
+    HFileWindow w(Context(), QStringLiteral("Files"), false);
+    w.show();
+    w.MessageReceived(Listing(1, {"TEXT:a.txt:100"}));
+    w.List()->SelectItem(Top(w, "a.txt"));
+    w.MessageReceived(kit::Message(kDownloadTo));
+    ASSERT_TRUE(w.FolderPanel());
+    w.FolderPanel()->fileSelected(QString::fromStdString(chosen.string()));
+    auto get = Take(*engine, MSG_FILE_GET);
+    ASSERT_TRUE(get);
+    EXPECT_FALSE(w.Question());
+    EXPECT_EQ(get->GetString("remotepath"), "a.txt");
+    EXPECT_EQ(get->GetString("localpath"), (chosen / "a.txt").string());
+    EXPECT_EQ(get->GetInt32("data_size"), 7) << "resumes what that folder holds";
+}
