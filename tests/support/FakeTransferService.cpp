@@ -69,16 +69,19 @@ FakeTransferService::FakeTransferService(FakeHotlineServer& server, FakeTransfer
 
 void FakeTransferService::AddFile(const std::string& name, std::string data)
 {
+    std::lock_guard guard(m_lock);
     m_files[name] = std::move(data);
 }
 
 void FakeTransferService::AddPartial(const std::string& name, std::string data)
 {
+    std::lock_guard guard(m_lock);
     m_partials[name] = std::move(data);
 }
 
 std::optional<std::string> FakeTransferService::File(const std::string& name) const
 {
+    std::lock_guard guard(m_lock);
     const auto found = m_files.find(name);
     if (found == m_files.end()) return std::nullopt;
     return found->second;
@@ -96,8 +99,15 @@ void FakeTransferService::AddInteger(WireBuilder& reply, uint16_t id, uint64_t v
 FakeTransferService::Outcome FakeTransferService::Serve(
     FakeHotlineConnection& client, const FakeHotlineConnection::Transaction& request)
 {
-    if (request.Type() == hl::TRAN_FILE_GET) return ServeDownload(client, request);
-    if (request.Type() == hl::TRAN_FILE_PUT) return ServeUpload(client, request);
+    return Serve(request, [&client](const WireBuilder& reply) { return client.Send(reply); });
+}
+
+FakeTransferService::Outcome FakeTransferService::Serve(
+    const FakeHotlineConnection::Transaction& request, const Sender& send)
+{
+    std::lock_guard guard(m_lock);
+    if (request.Type() == hl::TRAN_FILE_GET) return ServeDownload(request, send);
+    if (request.Type() == hl::TRAN_FILE_PUT) return ServeUpload(request, send);
     return {};
 }
 
@@ -115,7 +125,7 @@ std::string FakeTransferService::DownloadObject(const std::string& name, const s
 }
 
 FakeTransferService::Outcome FakeTransferService::ServeDownload(
-    FakeHotlineConnection& client, const FakeHotlineConnection::Transaction& request)
+    const FakeHotlineConnection::Transaction& request, const Sender& send)
 {
     Outcome outcome;
     const WireFields fields = request.Fields();
@@ -123,8 +133,8 @@ FakeTransferService::Outcome FakeTransferService::ServeDownload(
     const auto file = m_files.find(name);
     outcome.answered = true;
     if (file == m_files.end()) {
-        client.Send(FakeHotlineConnection::Reply(request.Id(), 1)
-                        .AddText(hl::FIELD_ERROR_TEXT, "There is no such file."));
+        send(FakeHotlineConnection::Reply(request.Id(), 1)
+                 .AddText(hl::FIELD_ERROR_TEXT, "There is no such file."));
         return outcome;
     }
     uint32_t offset = 0;
@@ -140,7 +150,7 @@ FakeTransferService::Outcome FakeTransferService::ServeDownload(
     AddInteger(reply, hl::FIELD_TRANSFER_REF, ref);
     AddInteger(reply, hl::FIELD_TRANSFER_SIZE, object.size());
     if (m_quirks.sendFileSize) AddInteger(reply, hl::FIELD_FILE_SIZE, file->second.size());
-    if (!client.Send(reply)) return outcome;
+    if (!send(reply)) return outcome;
     outcome.granted = true;
 
     auto peer = m_server.AcceptTransfer();
@@ -155,7 +165,7 @@ FakeTransferService::Outcome FakeTransferService::ServeDownload(
 }
 
 FakeTransferService::Outcome FakeTransferService::ServeUpload(
-    FakeHotlineConnection& client, const FakeHotlineConnection::Transaction& request)
+    const FakeHotlineConnection::Transaction& request, const Sender& send)
 {
     Outcome outcome;
     const WireFields fields = request.Fields();
@@ -170,8 +180,8 @@ FakeTransferService::Outcome FakeTransferService::ServeUpload(
     }
     outcome.answered = true;
     if (m_quirks.refuseExisting && m_files.count(name) != 0) {
-        client.Send(FakeHotlineConnection::Reply(request.Id(), 1)
-                        .AddText(hl::FIELD_ERROR_TEXT, kExistsText));
+        send(FakeHotlineConnection::Reply(request.Id(), 1)
+                 .AddText(hl::FIELD_ERROR_TEXT, kExistsText));
         return outcome;
     }
     const bool goOn = resume && partial != m_partials.end();
@@ -184,7 +194,7 @@ FakeTransferService::Outcome FakeTransferService::ServeUpload(
                                    "MACR" + U32(0) + std::string(8, '\0');
         reply.AddText(hl::FIELD_RESUME_DATA, record);
     }
-    if (!client.Send(reply)) return outcome;
+    if (!send(reply)) return outcome;
     outcome.granted = true;
 
     auto peer = m_server.AcceptTransfer();

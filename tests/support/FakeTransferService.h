@@ -5,7 +5,9 @@
 #include "FakeTransferQuirks.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,7 +17,8 @@ namespace kobtest {
 // (203) request on the control connection as its quirks say, then serves the transfer on the
 // server's transfer port (port + 1) and keeps what was uploaded. Files are known by their name
 // alone (field 201). Built from the protocol's tables with the fake server's own codec, never
-// the client's. Every wait is bounded.
+// the client's. Every wait is bounded. Thread-safe: one transfer is served at a time, so that
+// sessions on several threads never take each other's transfer connections.
 //
 //   FakeTransferService files(server, {.wholeLengthOnResume = true});
 //   files.AddFile("hello.txt", "Hello, world!");
@@ -53,6 +56,10 @@ public:
     std::optional<std::string> File(const std::string& name) const;
 
     Outcome Serve(FakeHotlineConnection& client, const FakeHotlineConnection::Transaction& request);
+    // The same with the reply written by `send`, for a server whose connection others write to
+    // as well (the sender then takes the connection's lock).
+    using Sender = std::function<bool(const WireBuilder&)>;
+    Outcome Serve(const FakeHotlineConnection::Transaction& request, const Sender& send);
 
     // The bytes a download sends for `data` from `offset` on, with the fork length the quirks
     // give; what field 108 then says.
@@ -60,15 +67,14 @@ public:
                                uint32_t offset) const;
 
 private:
-    Outcome ServeDownload(FakeHotlineConnection& client,
-                          const FakeHotlineConnection::Transaction& request);
-    Outcome ServeUpload(FakeHotlineConnection& client,
-                        const FakeHotlineConnection::Transaction& request);
+    Outcome ServeDownload(const FakeHotlineConnection::Transaction& request, const Sender& send);
+    Outcome ServeUpload(const FakeHotlineConnection::Transaction& request, const Sender& send);
     // An integer field of the width the quirks say.
     void AddInteger(WireBuilder& reply, uint16_t id, uint64_t value) const;
 
     FakeHotlineServer& m_server;
     const FakeTransferQuirks m_quirks;
+    mutable std::mutex m_lock;
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::string> m_partials;
     uint32_t m_nextRef = 0x3000;

@@ -2,13 +2,15 @@
 // answer private messages, chat echoed to everyone, an agreement, user information, nick and
 // icon changes, threaded and flat news, and a folder tree (nested folders, every file kind, an
 // upload target, a refused folder and a folder of 20,000 files) that listings, folder creation,
-// moves and deletion change. Transfers are granted but not served. It keeps nothing and checks no
-// password.
+// moves and deletion change. Transfers are granted but not served, unless --transfers (or a
+// quirk of real servers, one switch each) is given: then they run on the port + 1. It keeps
+// nothing and checks no password.
 
 #include "FakeFileTree.h"
 #include "FakeHotlineConnection.h"
 #include "FakeHotlineServer.h"
 #include "FakeNewsBoard.h"
+#include "FakeTransferService.h"
 
 #include "engine/HLProtocol.h"
 #include "kit/NetEndpoint.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +41,8 @@ struct Options {
         "Welcome to the fake server.\rIt lives on this machine only and forgets everything.";
     bool extended = false;
     uint16_t version = 190;  // above 150: threaded news
+    bool transfers = false;  // serve transfers on the port + 1
+    kobtest::FakeTransferQuirks quirks;
 };
 
 struct Resident {
@@ -79,6 +84,8 @@ public:
     kobtest::FakeFileTree& Files() { return m_files; }
 
     kobtest::FakeNewsBoard news;
+    // Downloads and uploads when the server serves them; null otherwise.
+    std::unique_ptr<kobtest::FakeTransferService> transfers;
 
 private:
     std::mutex m_lock;
@@ -178,12 +185,28 @@ private:
                 return Change(t, fields);
             case hl::TRAN_USER_KICK:
                 return Refuse(t, "You are not allowed to disconnect users.");
+            case hl::TRAN_FILE_GET:
+            case hl::TRAN_FILE_PUT:
+                if (m_lobby.transfers) return Transfer(t, fields);
+                [[fallthrough]];
             default:
                 if (m_lobby.Files().Serve(t, m_options.extended,
                                           [this](const auto& reply) { Send(reply); }))
                     return;
                 return Refuse(t, "The fake server does not do that.");
         }
+    }
+
+    void Transfer(const Transaction& t, const kobtest::WireFields& fields)
+    {
+        const auto outcome =
+            m_lobby.transfers->Serve(t, [this](const kobtest::WireBuilder& b) { return Send(b); });
+        std::printf("client %u %s %s: %s\n", unsigned(m_sock),
+                    t.Type() == hl::TRAN_FILE_GET ? "downloads" : "uploads",
+                    fields.Text(hl::FIELD_FILE_NAME).c_str(),
+                    outcome.served     ? "served"
+                    : outcome.answered ? "refused"
+                                       : "left unanswered");
     }
 
     void Login(const Transaction& t, const kobtest::WireFields& fields)
@@ -330,17 +353,53 @@ private:
     std::atomic<bool> m_loggedIn{false};
 };
 
+// The demo tree's files up to 16 MiB as the bytes a download sends (the folder of many files
+// aside); "partial.bin" is an upload that broke off after its first 5,000 bytes.
+void ServeDemoFiles(kobtest::FakeTransferService& transfers)
+{
+    constexpr uint32_t kLargest = 16u << 20;
+    std::function<void(const kobtest::FakeFileTree::Node&)> add =
+        [&](const kobtest::FakeFileTree::Node& node) {
+            for (const auto& child : node.children) {
+                if (child.IsFolder()) {
+                    if (child.name != "Large") add(child);
+                } else if (child.size <= kLargest) {
+                    std::string data(child.size, '\0');
+                    for (size_t i = 0; i < data.size(); ++i) data[i] = char((i * 131) ^ (i >> 9));
+                    if (child.name == "partial.bin") {
+                        transfers.AddPartial(child.name, std::move(data));
+                    } else {
+                        transfers.AddFile(child.name, std::move(data));
+                    }
+                }
+            }
+        };
+    add(kobtest::FakeFileTree::Demo(0));
+}
+
 void Usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: kobaltrine-fake-server [--port PORT] [--name NAME] [--extended] "
                  "[--version N]\n"
                  "A Hotline server on 127.0.0.1 for trying the clients (default port 5500).\n"
-                 "  --port PORT   listen on PORT (transfers are not served)\n"
+                 "  --port PORT   listen on PORT (transfers are not served without --transfers)\n"
                  "  --name NAME   the server name sent with the login reply\n"
                  "  --extended    answer the mode request as the extended kind\n"
                  "  --version N   the server version of the login reply (default 190;\n"
-                 "                150 or lower makes clients use flat news)\n");
+                 "                150 or lower makes clients use flat news)\n"
+                 "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
+                 "Quirks of real servers (each also turns --transfers on):\n"
+                 "  --integer-width N      send the integers of a grant in N bytes (2, 4, 8)\n"
+                 "  --whole-length-resume  a resumed download's fork header gives the whole\n"
+                 "                         length while only the rest is sent\n"
+                 "  --no-file-size         download grants carry no field 207\n"
+                 "  --option-means-resume  any field 204 asks to resume; with nothing to go on\n"
+                 "                         with, the upload is never answered\n"
+                 "  --refuse-existing      an upload of a name the server holds is refused\n"
+                 "                         with \"File already exists.\"\n"
+                 "  --read-announced-forks an upload is read fork by fork, as many as it\n"
+                 "                         announces\n");
 }
 
 }  // namespace
@@ -356,6 +415,27 @@ int main(int argc, char** argv)
         }
         if (arg == "--extended") {
             options.extended = true;
+        } else if (arg == "--transfers") {
+            options.transfers = true;
+        } else if (arg == "--whole-length-resume") {
+            options.transfers = options.quirks.wholeLengthOnResume = true;
+        } else if (arg == "--no-file-size") {
+            options.transfers = true;
+            options.quirks.sendFileSize = false;
+        } else if (arg == "--option-means-resume") {
+            options.transfers = options.quirks.anyOptionMeansResume = true;
+        } else if (arg == "--refuse-existing") {
+            options.transfers = options.quirks.refuseExisting = true;
+        } else if (arg == "--read-announced-forks") {
+            options.transfers = options.quirks.readAnnouncedForks = true;
+        } else if (arg == "--integer-width" && i + 1 < argc) {
+            const long width = std::strtol(argv[++i], nullptr, 10);
+            if (width != 2 && width != 4 && width != 8) {
+                Usage(stderr);
+                return 2;
+            }
+            options.transfers = true;
+            options.quirks.integerWidth = int(width);
         } else if (arg == "--port" && i + 1 < argc) {
             const long port = std::strtol(argv[++i], nullptr, 10);
             if (port < 1 || port > 65535) {
@@ -379,7 +459,7 @@ int main(int argc, char** argv)
     }
 
     FakeHotlineServer server;
-    if (!server.Start(false, options.port)) {
+    if (!server.Start(options.transfers, options.port)) {
         std::fprintf(stderr, "kobaltrine-fake-server: cannot listen on %s:%u\n",
                      FakeHotlineServer::kAddress, unsigned(options.port));
         return 1;
@@ -390,6 +470,10 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     Lobby lobby;
+    if (options.transfers) {
+        lobby.transfers = std::make_unique<kobtest::FakeTransferService>(server, options.quirks);
+        ServeDemoFiles(*lobby.transfers);
+    }
     for (;;) {
         auto connection = server.Accept(std::chrono::milliseconds(-1));
         if (!connection) {
