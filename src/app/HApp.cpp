@@ -16,10 +16,11 @@
 #include "kit/AlertRequest.h"
 #include "kit/Paths.h"
 #include "store/BookmarkFile.h"
-#include "store/HLDat.h"
+#include "store/HIconSet.h"
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/BroadcastTarget.h"
 #include "widgets/HUserList.h"
 
 #include <QApplication>
@@ -173,17 +174,21 @@ std::string HApp::ServerName() const
 
 void HApp::OpenResource(const std::filesystem::path& path)
 {
-    auto set = std::make_unique<HLDat>(path.string());
-    if (!set->Init()) return;  // no icon set: every lookup gives nothing
-    if (m_prefs->GetBool("preload")) set->Preload();
-    m_iconSet = std::move(set);
+    // A file of neither form leaves no icon set: every lookup gives nothing.
+    m_iconSet = std::make_unique<HIconSet>();
+    m_iconSet->Open(path.string(), m_prefs->GetBool("preload"));
+}
+
+bool HApp::IconSetIsDataFile() const
+{
+    return m_iconSet && m_iconSet->IsDataFile();
 }
 
 QPixmap HApp::GetIcon(int number)
 {
     std::lock_guard lock(m_iconLock);
-    if (!m_iconSet || number < 0 || number > 0xFFFF) return {};
-    auto image = m_iconSet->GetIcon(uint16_t(number));
+    if (!m_iconSet) return {};
+    auto image = m_iconSet->GetIcon(number);
     if (!image || image->width == 0 || image->height == 0) return {};
     QImage picture(image->rgba.data(), int(image->width), int(image->height), int(image->width) * 4,
                    QImage::Format_RGBA8888);
@@ -217,8 +222,11 @@ void HApp::MessageReceived(const kit::Message& message)
         case chatmsg::kConversationClosed:
             m_mainWindow->MessageReceived(message);
             break;
-        case H_USER_CHANGED:
         case appmsg::kStyleChanged:
+            // Every open window with chat text: main window, conversations, rooms and the rest.
+            BroadcastTarget::Broadcast(message);
+            break;
+        case H_USER_CHANGED:
             m_mainWindow->MessageReceived(message);
             for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
             break;
@@ -311,7 +319,7 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case appmsg::kReloadIcons: {
             std::lock_guard lock(m_iconLock);
-            if (m_iconSet) m_iconSet->Reset();
+            if (m_iconSet) m_iconSet->Reload();
             break;
         }
         case appmsg::kConnectRequest:
@@ -434,7 +442,7 @@ void HApp::ConnectRequest(const kit::Message& message)
     ConnectionChanged();
     m_mainWindow->ClearChat();
     std::lock_guard lock(m_iconLock);
-    if (m_iconSet) m_iconSet->Reset();
+    if (m_iconSet) m_iconSet->ResetDecoded();
 }
 
 void HApp::SendLogin()

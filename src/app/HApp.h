@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class HLDat;
+class HIconSet;
 class HPrvChatWindow;
 class HotlineClient;
 class HPrefs;
@@ -77,7 +77,8 @@ public:
 
     // The picture of an icon number, falling back to icon 128; null when the set has neither.
     QPixmap GetIcon(int number);
-    bool IconSetIsDataFile() const { return m_iconSet != nullptr; }
+    bool IconSetIsDataFile() const;
+    HIconSet& IconSet() { return *m_iconSet; }
     const std::filesystem::path& BookmarkDir() const { return m_bookmarkDir; }
     bool SoundOn() const { return m_soundOn; }
     void SetSoundOn(bool on) { m_soundOn = on; }
@@ -91,6 +92,9 @@ public:
     }
     // What a bookmark file or a hotline:// address on the command line asks for.
     void OpenArgument(const QString& argument);
+
+    // The preferences window (HAppPreferences.cpp), modal over the main window.
+    void OpenPreferences();
 
 private:
     void OpenResource(const std::filesystem::path& path);
@@ -110,7 +114,7 @@ private:
     void PlaceTaskWindow();
 
     std::unique_ptr<HPrefs> m_prefs;
-    std::unique_ptr<HLDat> m_iconSet;
+    std::unique_ptr<HIconSet> m_iconSet;
     std::mutex m_iconLock;
     std::unique_ptr<HotlineClient> m_engine;
     std::unique_ptr<HSoundPlayer> m_sounds;

@@ -8,8 +8,6 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include <cctype>
-
 HSoundPlayer::HSoundPlayer(const HPrefs& prefs, std::filesystem::path soundDir, QObject* parent)
     : QObject(parent),
       m_prefs(prefs),
@@ -22,22 +20,14 @@ HSoundPlayer::~HSoundPlayer() = default;
 
 std::string HSoundPlayer::SettingsKey(const SoundEvent& event)
 {
-    std::string key = "sound_";
-    for (const char* p = event.name; *p; ++p)
-        key += (*p == ' ') ? '_' : char(std::tolower(static_cast<unsigned char>(*p)));
-    return key;
+    return SoundSettingsKey(event);
 }
 
 std::filesystem::path HSoundPlayer::FileFor(uint32_t code) const
 {
     const SoundEvent* event = FindSoundEvent(code);
     if (!event) return {};
-    std::error_code ec;
-    const std::filesystem::path own = m_prefs.GetString(SettingsKey(*event).c_str());
-    if (!own.empty() && std::filesystem::is_regular_file(own, ec)) return own;
-    const std::filesystem::path shipped = m_soundDir / ShippedSoundFile(*event);
-    if (std::filesystem::is_regular_file(shipped, ec)) return shipped;
-    return {};
+    return ResolveSoundFile(*event, m_prefs.GetString(SettingsKey(*event).c_str()), m_soundDir);
 }
 
 bool HSoundPlayer::Play(uint32_t code)

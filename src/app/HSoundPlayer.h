@@ -29,6 +29,8 @@ public:
     // Plays the event of a sound code; false when it has no file or there is no output.
     bool Play(uint32_t code);
     bool HasOutput() const { return m_hasOutput; }
+    // Where the shipped default sounds are.
+    const std::filesystem::path& SoundDir() const { return m_soundDir; }
 
 private:
     const HPrefs& m_prefs;

@@ -57,7 +57,6 @@ bool HasWindowFor(uint32_t what)
 {
     switch (what) {
         case kTracker:
-        case kPreferences:
             return false;
         default:
             return true;
@@ -164,7 +163,6 @@ void HWindow::BuildMenus()
     QAction* prefs =
         AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr, kPreferences);
     prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    prefs->setEnabled(false);
     file->addAction(prefs);
     file->addSeparator();
     file->addAction(QStringLiteral("About Kobaltrine…"), this, [this] {
@@ -394,6 +392,9 @@ void HWindow::MessageReceived(const kit::Message& message)
             break;
         case kStyleChanged:
             ApplyChatStyle(&message);
+            break;
+        case kPreferences:
+            m_app.OpenPreferences();
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/BroadcastTarget.h"
 #include "widgets/MessageReceiver.h"
 
 #include <QMainWindow>
@@ -38,13 +39,14 @@ class QToolBar;
 // toolbar, the menus with the bookmarks and the status line. Engine events reach it as
 // messages (through HApp, or straight through its own messenger); what it asks for goes to
 // the application or the engine as messages.
-class HWindow : public QMainWindow, public MessageReceiver {
+class HWindow : public QMainWindow, public MessageReceiver, public BroadcastTarget {
     Q_OBJECT
 public:
     explicit HWindow(HApp& app);
     ~HWindow() override;
 
     void MessageReceived(const kit::Message& message) override;
+    void BroadcastReceived(const kit::Message& message) override { MessageReceived(message); }
 
     void InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
     void ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);

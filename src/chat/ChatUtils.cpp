@@ -4,6 +4,7 @@
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -93,6 +94,18 @@ kit::Color ChatUtils::LookColor(const HPrefs& prefs, const kit::Message* style, 
     return prefs.GetColor(key);
 }
 
+QFont ChatUtils::ChatFont(const QString& family, const QString& style, int size)
+{
+    // A family that is not installed (settings from another machine) gives the default chat
+    // font, the fixed-width one, rather than whatever the toolkit would substitute.
+    QFont font = QFontDatabase::hasFamily(family)
+                     ? QFont(family)
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(family)) font.setStyleName(style);
+    font.setPointSize(std::max(size, 1));
+    return font;
+}
+
 void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::Message* style)
 {
     auto text = [&](const char* key) {
@@ -102,9 +115,7 @@ void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::
     };
     int32_t size;
     if (!style || !style->FindInt32("font_size", &size)) size = prefs.GetInt32("font_size");
-    QFont font(text("font_family"));
-    font.setStyleName(text("font_style"));
-    font.setPointSize(std::max(size, 1));
+    QFont font = ChatFont(text("font_family"), text("font_style"), size);
     log.document()->setDefaultFont(font);
     QTextCursor all(log.document());
     all.select(QTextCursor::Document);

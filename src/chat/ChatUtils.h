@@ -5,6 +5,7 @@
 #include "kit/Messenger.h"
 
 #include <QColor>
+#include <QFont>
 #include <QKeySequence>
 #include <QSize>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     static void AddShortcuts(QWidget& window, std::initializer_list<QKeySequence> keys,
                              const std::function<void()>& action);
 
+    // The chat font; a family that is not installed gives the desktop's fixed-width font.
+    static QFont ChatFont(const QString& family, const QString& style, int size);
     // The chat log look: "font_family", "font_style", "font_size" on all text (colours of text
     // already shown stay), "back_color" behind it, "font_color" for new text. Each is taken
     // from style when it carries it ('MSEF'), else from the settings.

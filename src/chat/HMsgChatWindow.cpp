@@ -95,6 +95,11 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
             }
             break;
         }
+        case chatmsg::kStyleChanged:
+            m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
+            m_nickColor = ChatUtils::LookColor(m_context.prefs, &message, "nick_color");
+            ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message);
+            break;
         default:
             break;
     }

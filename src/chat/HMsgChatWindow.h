@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/BroadcastTarget.h"
 #include "widgets/MessageReceiver.h"
 
 #include <QWidget>
@@ -21,7 +22,7 @@ class MsgIconView;
 // this user's own lines in the nick colour, the other user's in the text colour. The main
 // window keeps at most one per user; the window tells the application when it closes
 // ('MCLM') and then deletes itself.
-class HMsgChatWindow : public QWidget, public MessageReceiver {
+class HMsgChatWindow : public QWidget, public MessageReceiver, public BroadcastTarget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 350;
@@ -39,8 +40,10 @@ public:
     ~HMsgChatWindow() override;
 
     // H_MESSAGE_RECEIVED ("text", wire) and 'MSCM' ("text", UTF-8): a line from the other
-    // user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice.
+    // user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice; 'MSEF': the chat font
+    // and colours changed.
     void MessageReceived(const kit::Message& message) override;
+    void BroadcastReceived(const kit::Message& message) override { MessageReceived(message); }
 
     // Appends the text and a line feed in the nick colour (own) or the text colour, and asks
     // for the chat sound. Wire text has its returns turned into line feeds and is converted;

@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "widgets/BroadcastTarget.h"
 #include "widgets/MessageReceiver.h"
 
 #include <QMainWindow>
@@ -24,7 +25,7 @@ class QToolBar;
 // One private chat room: its conversation, the input, the members, the topic. The application
 // makes one for each room joined and hands it the room's events; closing it leaves the room
 // ('PCDL' to the application), after which it deletes itself.
-class HPrvChatWindow : public QMainWindow, public MessageReceiver {
+class HPrvChatWindow : public QMainWindow, public MessageReceiver, public BroadcastTarget {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 300;
@@ -41,6 +42,7 @@ public:
     // 'PCRE', H_PRVCHAT_USER_CHANGED, H_USER_CHANGED, H_PRVCHAT_TOPIC_CHANGED, 'MSEF', and the
     // window's own 'PCIC', 'PRSS', 'PRGI', 'PCHT', 'MUTB'.
     void MessageReceived(const kit::Message& message) override;
+    void BroadcastReceived(const kit::Message& message) override { MessageReceived(message); }
     // Closes the window without asking the server to leave: its room belonged to a connection
     // that is gone (a new server may give the same reference to another room).
     void CloseWithoutLeaving();

@@ -2,8 +2,10 @@
 
 #include "kit/FourCC.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,16 @@ constexpr const SoundEvent* FindSoundEvent(uint32_t code)
     return nullptr;
 }
 
+// The settings key that holds the user's own file for an event: "sound_" and the event's name
+// in lower case with underscores ("sound_kobaltrine_chat"). Empty or missing: the default.
+inline std::string SoundSettingsKey(const SoundEvent& event)
+{
+    std::string key = "sound_";
+    for (const char* p = event.name; *p; ++p)
+        key += (*p == ' ') ? '_' : char(std::tolower(static_cast<unsigned char>(*p)));
+    return key;
+}
+
 // The name of the shipped default file in the "Sounds" data folder: "chat.aiff" -> "chat.wav".
 inline std::string ShippedSoundFile(const SoundEvent& event)
 {
@@ -51,4 +63,16 @@ inline std::string ShippedSoundFile(const SoundEvent& event)
     const std::size_t dot = file.rfind('.');
     if (dot != std::string_view::npos) file = file.substr(0, dot);
     return std::string(file) + std::string(kShippedSoundExtension);
+}
+
+// The file an event plays: the user's own when it names a file that is there, else the shipped
+// default in soundDir when that is there, else none (empty).
+inline std::filesystem::path ResolveSoundFile(const SoundEvent& event, const std::string& own,
+                                              const std::filesystem::path& soundDir)
+{
+    std::error_code ec;
+    if (!own.empty() && std::filesystem::is_regular_file(own, ec)) return own;
+    const std::filesystem::path shipped = soundDir / ShippedSoundFile(event);
+    if (std::filesystem::is_regular_file(shipped, ec)) return shipped;
+    return {};
 }

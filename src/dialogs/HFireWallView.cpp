@@ -1,0 +1,116 @@
+#include "dialogs/HFireWallView.h"
+
+#include "dialogs/NumberControl.h"
+#include "dialogs/PassControl.h"
+#include "dialogs/SettingMessages.h"
+#include "store/HPrefs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+}  // namespace
+
+HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::Message&)> window,
+                             QWidget* parent)
+    : QWidget(parent), m_window(std::move(window))
+{
+    m_socks5 = prefs.GetBool("sock5");
+    m_auth = prefs.GetBool("auth");
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setVerticalSpacing(6);
+
+    m_socksBox = new QCheckBox(QStringLiteral("Use SOCKS5 firewall"), this);
+    m_socksBox->setObjectName(QStringLiteral("sock5"));
+    m_socksBox->setChecked(m_socks5);
+    m_server = new QLineEdit(FromUtf8(prefs.GetString("firewall")), this);
+    m_server->setObjectName(QStringLiteral("server"));
+    m_port = new NumberControl(prefs.GetInt32("firewall_port"), this);
+    m_port->setObjectName(QStringLiteral("port"));
+    m_port->setMaxLength(5);
+    m_authBox = new QCheckBox(QStringLiteral("Authentication Required"), this);
+    m_authBox->setObjectName(QStringLiteral("auth"));
+    m_authBox->setChecked(m_auth);
+    m_user = new QLineEdit(FromUtf8(prefs.GetString("firewall_user")), this);
+    m_user->setObjectName(QStringLiteral("username"));
+    m_password = new PassControl(this);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->SetText(prefs.GetString("firewall_password"));
+
+    grid->addWidget(m_socksBox, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Server:"), this), 1, 0);
+    grid->addWidget(m_server, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 0);
+    grid->addWidget(m_port, 2, 1, Qt::AlignLeft);
+    grid->addWidget(m_authBox, 3, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Username:"), this), 4, 0);
+    grid->addWidget(m_user, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password:"), this), 5, 0);
+    grid->addWidget(m_password, 5, 1);
+    grid->setRowStretch(6, 1);
+    grid->setColumnStretch(1, 1);
+    m_port->setFixedWidth(m_port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+
+    connect(m_socksBox, &QCheckBox::toggled, this,
+            [this] { m_window(kit::Message(setmsg::kSocks5Changed)); });
+    connect(m_authBox, &QCheckBox::toggled, this,
+            [this] { m_window(kit::Message(setmsg::kAuthChanged)); });
+    // The boxes show the stored flags, and the fields follow them, as they would after a change.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_authBox, m_server, m_port})
+        w->setEnabled(m_socks5);
+    m_user->setEnabled(m_auth);
+    m_password->setEnabled(m_auth);
+}
+
+void HFireWallView::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case setmsg::kSocks5Changed:
+            m_socks5 = m_socksBox->isChecked();
+            if (!m_socks5) {
+                const QSignalBlocker quiet(m_authBox);
+                m_authBox->setChecked(false);
+            }
+            m_authBox->setEnabled(m_socks5);
+            m_server->setEnabled(m_socks5);
+            m_port->setEnabled(m_socks5);
+            m_window(kit::Message(setmsg::kAuthChanged));
+            break;
+        case setmsg::kAuthChanged:
+            m_auth = m_authBox->isChecked();
+            m_user->setEnabled(m_auth);
+            m_password->setEnabled(m_auth);
+            break;
+        default:
+            break;
+    }
+}
+
+std::string HFireWallView::Server() const
+{
+    return m_server->text().trimmed().toStdString();
+}
+
+int32_t HFireWallView::Port() const
+{
+    return m_port->Value();
+}
+
+std::string HFireWallView::Username() const
+{
+    return m_user->text().toStdString();
+}
+
+const std::string& HFireWallView::Password() const
+{
+    return m_password->actualText();
+}

@@ -1,0 +1,32 @@
+#include "dialogs/HIconView.h"
+
+#include <QPainter>
+
+HIconView::HIconView(HUserItem::IconProvider icons, bool iconSetIsDataFile, uint32_t number,
+                     QWidget* parent)
+    : QWidget(parent), m_icons(std::move(icons)), m_iconSetIsDataFile(iconSetIsDataFile)
+{
+    setObjectName(QStringLiteral("iconview"));
+    setMinimumSize(32, 32);
+    SetIcon(number);
+}
+
+void HIconView::SetIcon(uint32_t number)
+{
+    m_number = number;
+    m_picture = m_icons ? m_icons(int(number)) : QPixmap();
+    setMinimumHeight(std::max(32, m_picture.height()));
+    update();
+}
+
+void HIconView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (m_picture.isNull()) return;
+    if (m_iconSetIsDataFile) {
+        // A copy, not a blend: the set means its transparent pixels as white.
+        p.fillRect(QRect(QPoint(0, 0), m_picture.size()), Qt::white);
+    }
+    p.drawPixmap(0, 0, m_picture);
+}

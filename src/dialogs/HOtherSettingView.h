@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dialogs/FolderPanel.h"
+#include "kit/Message.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+class HPrefs;
+class NumberControl;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The "Others" tab: the behaviour switches, the keep-alive interval, the download folder and
+// the way to the sound settings.
+class HOtherSettingView : public QWidget {
+    Q_OBJECT
+public:
+    HOtherSettingView(HPrefs& prefs, std::filesystem::path soundDir,
+                      std::function<void(const kit::Message&)> window, QWidget* parent = nullptr);
+    ~HOtherSettingView() override;
+
+    // 'MKAC', 'MBOT', 'MSIG'.
+    void MessageReceived(const kit::Message& message);
+
+    bool LogLogin() const { return Checked("chatlog"); }
+    bool Preload() const { return Checked("preload"); }
+    bool EnableSound() const { return Checked("sound"); }
+    bool RefuseChat() const { return Checked("refusechat"); }
+    bool QueueDownload() const { return Checked("queue_download"); }
+    bool TimeStamp() const { return Checked("time_stamp"); }
+    bool TaskIconfy() const { return Checked("taskiconfy"); }
+    bool MessageChat() const { return Checked("msgchat"); }
+    bool SingleWindow() const { return Checked("filewindow"); }
+    bool KeepAlive() const { return Checked("keepalive"); }
+    int32_t Interval() const;
+    std::string DownloadPath() const;
+
+    QCheckBox* Box(const char* name) const;
+    FolderPanel* Panel() const { return m_panel; }
+
+private:
+    bool Checked(const char* name) const;
+
+    HPrefs& m_prefs;
+    std::filesystem::path m_soundDir;
+    std::function<void(const kit::Message&)> m_window;
+    std::map<std::string, QCheckBox*> m_boxes;
+    NumberControl* m_interval = nullptr;
+    QLineEdit* m_path = nullptr;
+    QPointer<FolderPanel> m_panel;
+};

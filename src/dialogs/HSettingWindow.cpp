@@ -1,0 +1,222 @@
+#include "dialogs/HSettingWindow.h"
+
+#include "dialogs/HFireWallView.h"
+#include "dialogs/HFontSettingView.h"
+#include "dialogs/HOtherSettingView.h"
+#include "dialogs/HUserSettingView.h"
+#include "dialogs/SettingMessages.h"
+#include "store/HPrefs.h"
+#include "widgets/MessageBridge.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t kSetNickAndIcon = kit::FourCC("MSTC");
+constexpr uint32_t kStyleChanged = kit::FourCC("MSEF");
+
+}  // namespace
+
+HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    m_bridge =
+        std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    auto toWindow = [this](const kit::Message& m) { MessageReceived(m); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabview"));
+    m_tabs->setDocumentMode(true);
+    m_user = new HUserSettingView(m_context, m_tabs);
+    m_font = new HFontSettingView(m_context.prefs, toWindow, m_tabs);
+    m_firewall = new HFireWallView(m_context.prefs, toWindow, m_tabs);
+    m_other = new HOtherSettingView(m_context.prefs, m_context.soundDir, toWindow, m_tabs);
+    m_tabs->addTab(m_user, QStringLiteral("User"));
+    m_tabs->addTab(m_font, QStringLiteral("Font && Color"));
+    m_tabs->addTab(m_firewall, QStringLiteral("Firewall"));
+    m_tabs->addTab(m_other, QStringLiteral("Others"));
+    layout->addWidget(m_tabs, 1);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("bgview"));
+    strip->setFixedHeight(kStripHeight);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 2, 8, 4);
+    row->addStretch(1);
+    m_apply = new QPushButton(QStringLiteral("Apply"), strip);
+    m_apply->setObjectName(QStringLiteral("apply"));
+    m_apply->setAutoDefault(false);
+    row->addWidget(m_apply);
+    layout->addWidget(strip);
+    connect(m_apply, &QPushButton::clicked, this,
+            [this] { MessageReceived(kit::Message(setmsg::kApply)); });
+
+    for (QKeyCombination keys :
+         {QKeyCombination(Qt::ControlModifier, Qt::Key_Return),
+          QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Enter)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this] { MessageReceived(kit::Message(setmsg::kApply)); });
+    }
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
+            &QWidget::close);
+
+    setFixedSize(kWidth, kHeight);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) move(screen->availableGeometry().center() - rect().center());
+}
+
+HSettingWindow::~HSettingWindow() = default;
+
+kit::Messenger HSettingWindow::Messenger() const
+{
+    return m_bridge->Messenger();
+}
+
+void HSettingWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case setmsg::kApply:
+            Apply();
+            break;
+        case setmsg::kSocks5Changed:
+        case setmsg::kAuthChanged:
+            if (m_firewall) m_firewall->MessageReceived(message);
+            break;
+        case setmsg::kFontSelected:
+            if (m_font) m_font->MessageReceived(message);
+            break;
+        case setmsg::kSelectFolder:
+        case setmsg::kKeepAliveChanged:
+        case setmsg::kConfigureSounds:
+            if (m_other) m_other->MessageReceived(message);
+            break;
+        case setmsg::kGatherIcons:
+        case setmsg::kIconChosen:
+            if (m_user) m_user->MessageReceived(message);
+            break;
+        default:
+            break;
+    }
+}
+
+bool HSettingWindow::Apply()
+{
+    HPrefs& prefs = m_context.prefs;
+
+    // 1. Nick and icon; unchanged, they are not sent to the server again.
+    const std::string nick = m_user->Nick();
+    const auto icon = int32_t(m_user->Icon());
+    if (!nick.empty() && icon != 0 &&
+        (nick != prefs.GetString("nick") || icon != prefs.GetInt32("icon"))) {
+        kit::Message change(kSetNickAndIcon);
+        change.AddString("nick", nick);
+        change.AddInt32("icon", icon);
+        m_context.application.SendMessage(change);
+    }
+
+    // 2. The switches of the Others tab.
+    prefs.SetData("showlogin", m_other->LogLogin());
+    prefs.SetData("preload", m_other->Preload());
+    prefs.SetData("refusechat", m_other->RefuseChat());
+    prefs.SetData("queue_download", m_other->QueueDownload());
+    prefs.SetData("sound", m_other->EnableSound());
+    prefs.SetData("timestamp", m_other->TimeStamp());
+    prefs.SetData("taskiconfy", m_other->TaskIconfy());
+    prefs.SetData("keep_alive", m_other->KeepAlive());
+    prefs.SetData("msgchat", m_other->MessageChat());
+    prefs.SetData("single_window", m_other->SingleWindow());
+    prefs.SetData("interval", m_other->Interval());
+    if (m_context.setSoundOn) m_context.setSoundOn(m_other->EnableSound());
+
+    // 3. The download folder must be a folder that is there; otherwise the rest waits.
+    const std::string folder = m_other->DownloadPath();
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        ShowError(QStringLiteral("Download folder is invalid."));
+        return false;
+    }
+    prefs.SetData("download_path", folder);
+
+    // 4. Font, colours, encoding.
+    const std::string family = m_font->FontFamily().toStdString();
+    const std::string style = m_font->FontStyle().toStdString();
+    prefs.SetData("font_family", family);
+    prefs.SetData("font_style", style);
+    prefs.SetData("font_size", m_font->FontSize());
+    prefs.SetData("font_color", m_font->FontColor());
+    prefs.SetData("back_color", m_font->BackColor());
+    prefs.SetData("encoding", m_font->Encoding());
+    prefs.SetData("nick_color", m_font->NickColor());
+    prefs.SetData("url_color", m_font->URLColor());
+
+    // 5. Every open chat takes the new look (the link colour is read where links are drawn).
+    kit::Message look(kStyleChanged);
+    look.AddString("font_family", family);
+    look.AddString("font_style", style);
+    look.AddInt32("font_size", m_font->FontSize());
+    look.AddInt32("font_color", m_font->FontColor());
+    look.AddInt32("back_color", m_font->BackColor());
+    look.AddInt32("nick_color", m_font->NickColor());
+    m_context.application.SendMessage(look);
+
+    // 6. The firewall; turned off, its server, port, user and password are kept for later.
+    if (m_firewall->Socks5()) {
+        const int32_t port = m_firewall->Port();
+        if (port > std::numeric_limits<uint16_t>::max()) {
+            ShowError(QStringLiteral("The port must be a number from 0 to 65535."));
+            return false;
+        }
+        prefs.SetData("sock5", true);
+        prefs.SetData("firewall", m_firewall->Server());
+        prefs.SetData("firewall_port", port);
+        prefs.SetData("auth", m_firewall->Auth());
+        if (m_firewall->Auth()) {
+            prefs.SetData("firewall_user", m_firewall->Username());
+            prefs.SetData("firewall_password", m_firewall->Password());
+        }
+    } else {
+        prefs.SetData("sock5", false);
+        prefs.SetData("auth", false);
+    }
+    return true;
+}
+
+void HSettingWindow::ShowError(const QString& text)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("error"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void HSettingWindow::reject()
+{
+    close();
+}
+
+void HSettingWindow::closeEvent(QCloseEvent* event)
+{
+    m_user->EmptyList();
+    event->accept();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Four-character codes of the preferences window, its tabs, the icon chooser's gathering
+// thread and its progress window.
+
+#include "kit/FourCC.h"
+
+#include <cstdint>
+
+namespace setmsg {
+
+constexpr uint32_t kApply = kit::FourCC("MAPL");
+constexpr uint32_t kSocks5Changed = kit::FourCC("MSO5");
+constexpr uint32_t kAuthChanged = kit::FourCC("AURQ");
+constexpr uint32_t kFontSelected = kit::FourCC("FSel");  // "family", "style"
+constexpr uint32_t kSelectFolder = kit::FourCC("MBOT");
+constexpr uint32_t kKeepAliveChanged = kit::FourCC("MKAC");
+constexpr uint32_t kConfigureSounds = kit::FourCC("MSIG");
+constexpr uint32_t kGatherIcons = kit::FourCC("MGIM");
+constexpr uint32_t kIconChosen = kit::FourCC("MLIC");
+constexpr uint32_t kAddIcons = kit::FourCC("MADI");  // "icon" int16, one or more
+constexpr uint32_t kGatherEnded = kit::FourCC("MEND");
+
+// To the progress window.
+constexpr uint32_t kProgressReset = kit::FourCC("MRET");  // "label"
+constexpr uint32_t kProgressTotal = kit::FourCC("MSEM");  // "value" int32
+constexpr uint32_t kProgressStep = kit::FourCC("UPRO");
+constexpr uint32_t kQuitRequested = kit::FourCC("_QRQ");
+
+// To a colour swatch: "color" int32 0x00RRGGBB.
+constexpr uint32_t kColorChosen = 59;
+
+}  // namespace setmsg
