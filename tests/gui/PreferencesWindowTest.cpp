@@ -1,0 +1,488 @@
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "chat/ChatLogView.h"
+#include "chat/HMsgChatWindow.h"
+#include "chat/HPrvChatWindow.h"
+#include "dialogs/ColorView.h"
+#include "dialogs/FontMenuItem.h"
+#include "dialogs/HFireWallView.h"
+#include "dialogs/HFontSettingView.h"
+#include "dialogs/HIconView.h"
+#include "dialogs/HOtherSettingView.h"
+#include "dialogs/HSettingWindow.h"
+#include "dialogs/HSoundWindow.h"
+#include "dialogs/HUserSettingView.h"
+#include "dialogs/MenuField.h"
+#include "dialogs/NumberControl.h"
+#include "dialogs/PassControl.h"
+#include "engine/HLMessages.h"
+#include "kit/FourCC.h"
+#include "store/HIconSet.h"
+#include "store/HPrefs.h"
+#include "store/SoundEvents.h"
+#include "widgets/HUserItem.h"
+#include "widgets/HUserList.h"
+#include "widgets/MessageBridge.h"
+
+#include "AwpxEncoder.h"
+#include "AwrezWriter.h"
+#include "GuiWait.h"
+#include "PixelCanvas.h"
+#include "ResourceSetWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+using guitest::Settle;
+using guitest::WaitFor;
+using kit::FourCC;
+
+namespace {
+
+QPixmap PixmapOf(HIconSet& set, int number)
+{
+    auto image = set.GetIcon(number);
+    if (!image) return {};
+    QImage picture(image->rgba.data(), int(image->width), int(image->height), int(image->width) * 4,
+                   QImage::Format_RGBA8888);
+    return QPixmap::fromImage(picture.copy());
+}
+
+class PreferencesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kob-prefs-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "Downloads");
+        HPrefs::Environment env;
+        env.downloadPath = (m_dir / "Downloads").string();
+        m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", env, m_dir / "config");
+        m_app = std::make_unique<MessageBridge>(
+            [this](const kit::Message& m) { m_toApp.push_back(m); });
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) || qobject_cast<HSoundWindow*>(w)) delete w;
+        Settle(10);
+        m_prefs.reset();
+        fs::remove_all(m_dir);
+    }
+
+    HSettingWindow& Open(HIconSet* set = nullptr)
+    {
+        m_set = set;
+        SettingContext context{*m_prefs,
+                               m_app->Messenger(),
+                               [this](int n) { return m_set ? PixmapOf(*m_set, n) : QPixmap(); },
+                               set,
+                               set && set->IsDataFile(),
+                               [this](bool on) { m_soundOn = on; },
+                               m_dir / "Sounds"};
+        m_window = new HSettingWindow(context);
+        m_window->show();
+        return *m_window;
+    }
+    // Applies and lets what it posted arrive.
+    bool Apply()
+    {
+        m_toApp.clear();
+        const bool done = m_window->Apply();
+        Settle(20);
+        return done;
+    }
+    const kit::Message* Sent(uint32_t what) const
+    {
+        for (const auto& m : m_toApp)
+            if (m.what == what) return &m;
+        return nullptr;
+    }
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        return m_window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QMessageBox* ErrorBox() const { return m_window->findChild<QMessageBox*>("error"); }
+    void Check(const char* name, bool on) { Find<QCheckBox>(name)->setChecked(on); }
+    void Choose(MenuField* field, const QString& label)
+    {
+        for (QAction* a : field->Menu()->actions())
+            if (a->text() == label) a->trigger();
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<HPrefs> m_prefs;
+    std::unique_ptr<MessageBridge> m_app;
+    std::vector<kit::Message> m_toApp;
+    QPointer<HSettingWindow> m_window;
+    HIconSet* m_set = nullptr;
+    bool m_soundOn = true;
+};
+
+TEST_F(PreferencesWindowTest, OpensAtItsSizeWithItsTabs)
+{
+    HSettingWindow& w = Open();
+    EXPECT_EQ(w.size(), QSize(430, 350));
+    EXPECT_EQ(w.windowTitle(), "Preferences");
+    EXPECT_EQ(w.windowModality(), Qt::ApplicationModal);
+    ASSERT_EQ(w.Tabs()->count(), 4);
+    EXPECT_EQ(w.Tabs()->tabText(1), "Font && Color");
+    EXPECT_EQ(Find<QLineEdit>("nick")->text(), "unnamed");
+    EXPECT_EQ(w.UserView()->Icon(), 137u);
+    ASSERT_NE(Find<QPushButton>("apply"), nullptr);
+}
+
+TEST_F(PreferencesWindowTest, NickAndIconAreSentOnlyWhenSetAndChanged)
+{
+    const struct {
+        const char* what;
+        QString nick;
+        bool sent;
+    } cases[] = {
+        {"empty nick", "", false},
+        {"nick unchanged", "unnamed", false},
+        {"new nick", "Bob", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Find<QLineEdit>("nick")->setText(c.nick);
+        Check("chatlog", true);
+        ASSERT_TRUE(Apply());
+        const kit::Message* change = Sent(FourCC("MSTC"));
+        ASSERT_EQ(change != nullptr, c.sent);
+        if (change) {
+            EXPECT_EQ(change->GetString("nick"), c.nick.toStdString());
+            EXPECT_EQ(change->GetInt32("icon"), 137);
+        }
+        EXPECT_TRUE(m_prefs->GetBool("showlogin")) << "the other settings are stored all the same";
+        EXPECT_EQ(m_prefs->GetString("nick"), "unnamed") << "the application stores the nick";
+        delete m_window.data();
+    }
+}
+
+TEST_F(PreferencesWindowTest, AnInvalidDownloadFolderStopsApplyAfterTheSwitches)
+{
+    std::ofstream(m_dir / "a-file") << "x";
+    for (const fs::path& folder : {m_dir / "missing", m_dir / "a-file", fs::path()}) {
+        SCOPED_TRACE(folder.string());
+        m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", HPrefs::Environment{},
+                                           m_dir / ("config-" + folder.filename().string()));
+        Open();
+        Find<QLineEdit>("download_path")->setText(QString::fromStdString(folder.string()));
+        Check("chatlog", true);
+        Check("sound", false);
+        Find<NumberControl>("interval")->SetValue(33);
+        Choose(m_window->FontView()->SizeField(), "20");
+        Choose(m_window->FontView()->EncodingField(), "KOI8-R");
+        Check("sock5", true);
+        EXPECT_FALSE(Apply());
+        ASSERT_NE(ErrorBox(), nullptr);
+        EXPECT_EQ(ErrorBox()->text(), "Download folder is invalid.");
+        EXPECT_EQ(ErrorBox()->windowTitle(), "Error");
+        EXPECT_TRUE(m_window->isVisible()) << "the window stays open";
+        EXPECT_TRUE(m_prefs->GetBool("showlogin"));
+        EXPECT_FALSE(m_prefs->GetBool("sound"));
+        EXPECT_FALSE(m_soundOn) << "the sound switch follows at once";
+        EXPECT_EQ(m_prefs->GetInt32("interval"), 33);
+        EXPECT_NE(m_prefs->GetString("download_path"), folder.string());
+        EXPECT_EQ(m_prefs->GetInt32("font_size"), 12);
+        EXPECT_EQ(m_prefs->GetInt32("encoding"), 0);
+        EXPECT_FALSE(m_prefs->GetBool("sock5"));
+        EXPECT_EQ(Sent(FourCC("MSEF")), nullptr);
+        delete ErrorBox();
+        delete m_window.data();
+    }
+}
+
+TEST_F(PreferencesWindowTest, Socks5AndAuthenticationFollowTheirBoxes)
+{
+    m_prefs->SetData("sock5", true);
+    m_prefs->SetData("auth", true);
+    m_prefs->SetData("firewall", "proxy.example");
+    m_prefs->SetData("firewall_port", int32_t(1081));
+    m_prefs->SetData("firewall_user", "old");
+    m_prefs->SetData("firewall_password", "oldsecret");
+    Open();
+    auto* auth = Find<QCheckBox>("auth");
+    auto* password = Find<PassControl>("password");
+    EXPECT_TRUE(auth->isChecked()) << "the stored flag shows when the window opens";
+    EXPECT_EQ(password->text(), "*********") << "the password shows masked";
+    EXPECT_EQ(password->actualText(), "oldsecret");
+
+    // On, with authentication: everything is stored.
+    Find<QLineEdit>("username")->setText("alice");
+    password->SetText("s3cret");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(m_prefs->GetString("firewall_user"), "alice");
+    EXPECT_EQ(m_prefs->GetString("firewall_password"), "s3cret");
+    EXPECT_TRUE(m_prefs->GetBool("auth"));
+
+    // On, authentication cleared: "auth" false, user and password kept.
+    auth->setChecked(false);
+    EXPECT_FALSE(Find<QLineEdit>("username")->isEnabled());
+    EXPECT_FALSE(password->isEnabled());
+    Find<QLineEdit>("username")->setText("ignored");
+    ASSERT_TRUE(Apply());
+    EXPECT_FALSE(m_prefs->GetBool("auth"));
+    EXPECT_EQ(m_prefs->GetString("firewall_user"), "alice");
+
+    // Off: auth unchecked and disabled, server and port disabled; server, port, user and
+    // password kept.
+    auth->setChecked(true);
+    Check("sock5", false);
+    EXPECT_FALSE(auth->isChecked());
+    for (const char* name : {"auth", "server", "port", "username", "password"})
+        EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    Find<QLineEdit>("server")->setText("elsewhere");
+    ASSERT_TRUE(Apply());
+    EXPECT_FALSE(m_prefs->GetBool("sock5"));
+    EXPECT_FALSE(m_prefs->GetBool("auth"));
+    EXPECT_EQ(m_prefs->GetString("firewall"), "proxy.example");
+    EXPECT_EQ(m_prefs->GetInt32("firewall_port"), 1081);
+    EXPECT_EQ(m_prefs->GetString("firewall_password"), "s3cret");
+
+    // A port past 65535 is refused rather than stored.
+    Check("sock5", true);
+    Find<NumberControl>("port")->setText("99999");
+    EXPECT_FALSE(Apply());
+    EXPECT_EQ(m_prefs->GetInt32("firewall_port"), 1081);
+}
+
+TEST_F(PreferencesWindowTest, KeepAliveEnablesTheInterval)
+{
+    Open();
+    auto* interval = Find<NumberControl>("interval");
+    EXPECT_FALSE(interval->isEnabled());
+    Check("keepalive", true);
+    EXPECT_TRUE(interval->isEnabled());
+    Check("keepalive", false);
+    EXPECT_FALSE(interval->isEnabled());
+}
+
+TEST_F(PreferencesWindowTest, EncodingSizeAndColoursAreStoredAndSent)
+{
+    for (const auto& [label, value] :
+         std::vector<std::pair<QString, int32_t>>{{"EUC-kr", 21}, {"KOI8-R", 17}, {"UTF-8", 0}}) {
+        SCOPED_TRACE(label.toStdString());
+        Open();
+        Choose(m_window->FontView()->EncodingField(), label);
+        ASSERT_TRUE(Apply());
+        EXPECT_EQ(m_prefs->GetInt32("encoding"), value);
+        delete m_window.data();
+    }
+
+    m_prefs->SetData("font_size", int32_t(40));  // not in the menu: nothing is marked
+    Open();
+    EXPECT_EQ(m_window->FontView()->SizeField()->Marked(), nullptr);
+    m_window->FontView()->Swatch("NickColor")->SetColor(0x123456);
+    m_window->FontView()->Swatch("UrlColor")->SetColor(0x00AA00);
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(m_prefs->GetInt32("font_size"), 12);
+    EXPECT_EQ(m_prefs->GetInt32("nick_color"), 0x123456);
+    EXPECT_EQ(m_prefs->GetInt32("url_color"), 0x00AA00);
+    const kit::Message* look = Sent(FourCC("MSEF"));
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->GetInt32("font_size"), 12);
+    EXPECT_EQ(look->GetInt32("nick_color"), 0x123456);
+    EXPECT_FALSE(look->HasField("url_color"));
+}
+
+TEST_F(PreferencesWindowTest, TheColourSelectorChangesTheSwatchOnlyWhenAColourIsChosen)
+{
+    Open();
+    ColorView* swatch = m_window->FontView()->Swatch("FontColor");
+    swatch->OpenSelector();
+    ASSERT_NE(swatch->Selector(), nullptr);
+    EXPECT_EQ(swatch->Selector()->currentColor(), QColor(0, 255, 0));
+    swatch->Selector()->setCurrentColor(QColor(1, 2, 3));
+    swatch->Selector()->reject();
+    EXPECT_EQ(swatch->Color(), 0x00FF00) << "Close leaves the swatch";
+    Settle(10);
+    swatch->OpenSelector();
+    swatch->Selector()->setCurrentColor(QColor(1, 2, 3));
+    swatch->Selector()->accept();
+    EXPECT_EQ(swatch->Color(), 0x010203);
+}
+
+TEST_F(PreferencesWindowTest, TheFontMenuMarksTheChoiceAndMissingFontsFallBack)
+{
+    m_prefs->SetData("font_family", "No Such Font Anywhere");
+    Open();
+    HFontSettingView* font = m_window->FontView();
+    const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    EXPECT_EQ(font->FontFamily(), fallback);
+    EXPECT_EQ(ErrorBox(), nullptr);
+
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString family = families.last();
+    const QString style = QFontDatabase::styles(family).value(0);
+    font->MessageReceived(FontMenuItem::SelectMessage(family, style));
+    EXPECT_EQ(font->FontField()->Button()->text(), family + "  " + style);
+    QMenu* styles = font->FamilyMenu(family);
+    ASSERT_NE(styles, nullptr);
+    EXPECT_TRUE(styles->menuAction()->isChecked());
+    Q_EMIT styles->aboutToShow();
+    ASSERT_FALSE(styles->actions().isEmpty());
+    EXPECT_TRUE(styles->actions().first()->isChecked() || style.isEmpty());
+    if (QMenu* other = font->FamilyMenu(fallback); other && other != styles) {
+        EXPECT_FALSE(other->menuAction()->isChecked());
+    }
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(m_prefs->GetString("font_family"), family.toStdString());
+}
+
+resset::Bytes AwrzWithDuplicates()
+{
+    AwrezWriter awrz;
+    PixelCanvas canvas(4, 4);
+    canvas.Rect(0, 0, 3, 3, 'r');
+    for (uint32_t id : {300u, 128u, 300u, 65535u, 7u})
+        awrz.AddItem(FourCC("ICON"), id, "", EncodeAwpx(canvas));
+    return awrz.Bytes();
+}
+
+TEST_F(PreferencesWindowTest, ShowAllIconsListsEveryIconOfEitherForm)
+{
+    const struct {
+        const char* what;
+        resset::Bytes bytes;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {"AWRZ with a repeated number", AwrzWithDuplicates(), {7, 128, 300, 65535}},
+        {"resource file",
+         resset::IconResourceSet({{131, resset::SolidPicture({1, 2, 3, 255})},
+                                  {128, resset::SolidPicture({4, 5, 6, 128})}}),
+         {131, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HIconSet set;
+        ASSERT_NE(set.OpenBytes(c.bytes, false), HIconSet::Form::None);
+        Open(&set);
+        HUserSettingView* user = m_window->UserView();
+        Find<QPushButton>("gatherbtn")->click();
+        Settle(10);
+        ASSERT_TRUE(WaitFor([&] { return !user->IsGathering() && !user->Progress(); }));
+        HUserList* list = user->IconList();
+        ASSERT_EQ(list->CountItems(), int(c.expected.size()));
+        for (int i = 0; i < list->CountItems(); ++i) {
+            EXPECT_EQ(list->UserItemAt(i)->IconNumber(), c.expected[size_t(i)]);
+            EXPECT_TRUE(list->UserItemAt(i)->Nick().isEmpty());
+        }
+        list->setCurrentRow(1);
+        EXPECT_EQ(user->IconView()->Icon(), c.expected[1]);
+        EXPECT_FALSE(user->IconView()->Picture().isNull());
+        ASSERT_TRUE(Apply());
+        ASSERT_NE(Sent(FourCC("MSTC")), nullptr);
+        EXPECT_EQ(Sent(FourCC("MSTC"))->GetInt32("icon"), c.expected[1]);
+
+        // Closing empties the list; the tab going away asks for the pictures to be dropped.
+        m_toApp.clear();
+        m_window->close();
+        EXPECT_EQ(list->CountItems(), 0);
+        Settle(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle(20);
+        EXPECT_EQ(m_window.data(), nullptr);
+        EXPECT_NE(Sent(FourCC("MRES")), nullptr);
+    }
+}
+
+TEST_F(PreferencesWindowTest, TheSoundsDialogStoresAndClearsAUserFile)
+{
+    fs::create_directories(m_dir / "Sounds");
+    const std::string wave("RIFF\4\0\0\0WAVEfmt ", 16);
+    std::ofstream(m_dir / "Sounds" / "chat.wav") << wave;
+    std::ofstream(m_dir / "mine.wav") << wave;
+    std::ofstream(m_dir / "notes.txt") << "not a sound at all";
+    auto* sounds = new HSoundWindow(*m_prefs, m_dir / "Sounds");
+    ASSERT_EQ(sounds->Events()->topLevelItemCount(), 9);
+    const std::string key = SoundSettingsKey(kSoundEvents[0]);
+    EXPECT_EQ(key, "sound_kobaltrine_chat");
+    EXPECT_EQ(sounds->FileFor(0), m_dir / "Sounds" / "chat.wav");
+
+    EXPECT_FALSE(sounds->SetUserFile(0, m_dir / "notes.txt"));
+    EXPECT_EQ(m_prefs->GetString(key.c_str()), "");
+    EXPECT_TRUE(sounds->SetUserFile(0, m_dir / "mine.wav"));
+    EXPECT_EQ(m_prefs->GetString(key.c_str()), (m_dir / "mine.wav").string());
+    EXPECT_EQ(sounds->FileFor(0), m_dir / "mine.wav");
+    EXPECT_EQ(sounds->Events()->topLevelItem(0)->text(1), "mine.wav");
+
+    sounds->UseDefault(0);
+    EXPECT_EQ(m_prefs->GetString(key.c_str()), "");
+    EXPECT_EQ(sounds->FileFor(0), m_dir / "Sounds" / "chat.wav");
+    EXPECT_EQ(sounds->Events()->topLevelItem(0)->text(1), "Default (chat.wav)");
+    delete sounds;
+}
+
+// The real application: 'MSEF' from Apply reaches the main window and the open chat windows.
+TEST(PreferencesBroadcastTest, ApplyChangesTheChatFontOfEveryOpenChatWindow)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-prefs-app-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Start();
+        kit::Message joined(H_PRVCHAT_JOINED);
+        joined.AddInt32("pcref", 9);
+        app.MessageReceived(joined);
+        ASSERT_EQ(app.PrvChatWindows().size(), 1u);
+        HPrvChatWindow* room = app.PrvChatWindows().front();
+        HMsgChatWindow* talk = app.MainWindow()->MakeMessageChat(4, 128, "bob", "");
+
+        app.MainWindow()->MessageReceived(kit::Message(FourCC("UWPR")));
+        HSettingWindow* prefs = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<HSettingWindow*>(w)) prefs = s;
+        ASSERT_NE(prefs, nullptr) << "Preferences… opens the window";
+        for (QAction* a : prefs->FontView()->SizeField()->Menu()->actions())
+            if (a->text() == "22") a->trigger();
+        prefs->FontView()->Swatch("BackColor")->SetColor(0x203040);
+        prefs->findChild<QLineEdit*>("download_path")
+            ->setText(QString::fromStdString(dir.string()));
+        ASSERT_TRUE(prefs->Apply());
+
+        auto pointSize = [](ChatLogView* log) {
+            return log->document()->defaultFont().pointSize();
+        };
+        EXPECT_TRUE(WaitFor([&] {
+            return pointSize(app.MainWindow()->ChatLog()) == 22 &&
+                   pointSize(room->ChatLog()) == 22 && pointSize(talk->ChatLog()) == 22;
+        }));
+        EXPECT_EQ(room->ChatLog()->palette().color(QPalette::Base), QColor(0x20, 0x30, 0x40));
+        delete prefs;
+        delete talk;
+        delete room;
+        Settle(20);
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
