@@ -113,7 +113,10 @@ void HSetting::PrintToStream(std::ostream& out) const
     out << "\nDefault Settings\n";
     m_defaults.PrintToStream(out);
     out << "\nUser Settings\n";
-    m_values.PrintToStream(out);
+    // A dump may end up in a log or a bug report: the firewall password is not shown.
+    kit::Message shown = m_values;
+    if (shown.HasField("firewall_password")) shown.ReplaceString("firewall_password", "********");
+    shown.PrintToStream(out);
 }
 
 void HSetting::PrintToStream() const

@@ -222,10 +222,13 @@ TEST_F(HPrefsTest, FolderNameIsASubFolder)
 TEST_F(HPrefsTest, PrintToStreamShowsBothContainers)
 {
     auto prefs = Open();
+    prefs->SetData("firewall_password", "hunter2");
     std::ostringstream out;
     prefs->PrintToStream(out);
     EXPECT_EQ(out.str().rfind("\nDefault Settings\n", 0), 0u);
     EXPECT_NE(out.str().find("\nUser Settings\n"), std::string::npos);
+    EXPECT_EQ(out.str().find("hunter2"), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(prefs->GetString("firewall_password"), "hunter2");
 }
 
 namespace {
