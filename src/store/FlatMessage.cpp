@@ -1,7 +1,7 @@
 #include "store/FlatMessage.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace {
 
@@ -170,8 +170,7 @@ std::optional<std::string> FlatMessage::String(std::string_view name, size_t ind
     const Field* f = Find(name, kStringType);
     if (!f || index >= f->items.size()) return std::nullopt;
     const auto& item = f->items[index];
-    const auto* text = reinterpret_cast<const char*>(item.data());
-    return std::string(text, strnlen(text, item.size()));
+    return std::string(item.begin(), std::find(item.begin(), item.end(), uint8_t(0)));
 }
 
 std::optional<std::array<float, 4>> FlatMessage::Rect(std::string_view name) const

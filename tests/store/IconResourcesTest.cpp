@@ -143,6 +143,8 @@ TEST(IconResourcesTest, ArchivesThatLieAboutTheirSizeGiveNothing)
         {"not a picture",
          resset::Flatten(
              1, {{"class", FlatMessage::kStringType, {resset::StringItem("BView")}, false}})},
+        {"empty class name",
+         resset::Flatten(1, {{"class", FlatMessage::kStringType, {resset::Bytes{}}, false}})},
         {"not a message", Bytes{'F', 'O', 'B', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
