@@ -214,28 +214,20 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
 
 int CliCommands::PostAndConfirm(CliSession& session, kit::Message command)
 {
-    if (!session.Post(std::move(command))) {
-        Complain("the engine did not take the command");
-        return 1;
-    }
-    return Report(session.Confirm(), session);
+    return Report(session.Request(std::move(command)), session);
 }
 
 int CliCommands::Whois(CliSession& session, CliPrinter& printer)
 {
     kit::Message request(MSG_USER_GET_INFO);
     request.AddInt32("sock", m_options.userId);
-    if (!session.Post(std::move(request))) {
-        Complain("the engine did not take the command");
-        return 1;
-    }
-    // The engine posts no text for an empty one, so the end of the request's progress row is
-    // what says the answer is in.
+    // The engine posts no text for an empty one: the end of the request says the answer is in.
     std::optional<kit::Message> info;
-    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
-        if (m.what == H_USER_INFO_RECEIVED) info = m;
-        return session.EndedTaskLabel(m) == CliSession::kUserInfoLabel;
-    });
+    const CliSession::Status status =
+        session.Request(std::move(request), [&](const kit::Message& m) {
+            if (m.what == H_USER_INFO_RECEIVED) info = m;
+            return false;
+        });
     if (status != CliSession::Status::Ok) return Report(status, session);
     std::string nick;
     if (info)
@@ -306,33 +298,17 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
 
 int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
 {
-    kit::Message create(H_PRVCHAT_CREATE);
-    create.AddInt32("sock", m_options.userId);
-    if (!session.Post(std::move(create))) {
-        Complain("the engine did not take the command");
-        return 1;
-    }
-    // The engine joins the new room as soon as the server has made it.
-    int32_t pcref = 0;
-    CliSession::Status status = session.WaitFor([&pcref](const kit::Message& m) {
-        if (m.what != H_PRVCHAT_JOINED) return false;
-        pcref = m.GetInt32("pcref");
-        return true;
-    });
-    if (status != CliSession::Status::Ok) return Report(status, session);
-    printer.PrivateChatJoined(pcref);
-
     const CliText text(m_encoding);
-    const bool untilInputEnds = m_options.listenFor.count() == 0;
-    CliInputReader input(STDIN_FILENO, session.Events());
-    input.Start();
-    session.SetWarner([this](const std::string& warning) { Complain(warning); });
-    const auto limit =
-        untilInputEnds ? std::chrono::milliseconds(int64_t(CliArguments::kMaxListenSeconds * 1000))
-                       : m_options.listenFor;
-    // Prints what happens in the room; true when the input has ended and that ends the run.
+    int32_t pcref = 0;
+    bool inputEnded = false;
+    // Prints what happens in the room once it is open; true when the input has ended.
     auto show = [&](const kit::Message& m) {
-        const bool ours = m.GetInt32("pcref") == pcref;
+        if (m.what == H_PRVCHAT_JOINED && pcref == 0) {
+            pcref = m.GetInt32("pcref");
+            printer.PrivateChatJoined(pcref);
+            return false;
+        }
+        const bool ours = pcref != 0 && m.GetInt32("pcref") == pcref;
         switch (m.what) {
             case H_PRVCHAT_USER_LIST:
                 if (!ours) break;
@@ -363,7 +339,7 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
                 break;
             case CliInputReader::kLine: {
                 const std::string line = m.GetString("text");
-                if (line.empty()) break;
+                if (line.empty() || pcref == 0) break;
                 kit::Message say(H_SEND_PRVCHAT);
                 say.AddString("text", text.Wire(line));
                 say.AddInt32("pcref", pcref);
@@ -371,13 +347,38 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
                 break;
             }
             case CliInputReader::kEnd:
-                return untilInputEnds;
+                inputEnded = true;
+                break;
             default:
                 break;
         }
         return !m_out;
     };
-    status = session.WaitFor(show, limit, false);
+
+    // The reply to the create opens the room (the creator is a member already); a refusal is
+    // the server's text and exit status 1.
+    kit::Message create(H_PRVCHAT_CREATE);
+    create.AddInt32("sock", m_options.userId);
+    CliSession::Status status = session.Request(std::move(create), show);
+    if (status != CliSession::Status::Ok) return Report(status, session);
+    if (pcref == 0) {
+        Complain("the server made no private chat");
+        return 1;
+    }
+
+    const bool untilInputEnds = m_options.listenFor.count() == 0;
+    CliInputReader input(STDIN_FILENO, session.Events());
+    input.Start();
+    session.SetWarner([this](const std::string& warning) { Complain(warning); });
+    const auto limit =
+        untilInputEnds ? std::chrono::milliseconds(int64_t(CliArguments::kMaxListenSeconds * 1000))
+                       : m_options.listenFor;
+    status = session.WaitFor(
+        [&](const kit::Message& m) {
+            const bool stop = show(m);
+            return stop || (inputEnded && untilInputEnds);
+        },
+        limit, false);
     input.Stop();
     if (status != CliSession::Status::Ok && status != CliSession::Status::TimedOut &&
         status != CliSession::Status::Interrupted) {
@@ -385,9 +386,9 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
     }
     // Ctrl+C: disconnecting leaves the room just as well.
     if (status == CliSession::Status::Interrupted) return 0;
-    // Leaving says goodbye to the others; what was said is sent by then.
+    // Leaving says goodbye to the others; what was said is sent by then (the engine writes in
+    // order, and a leave is done once written).
     kit::Message leave(H_PRVCHAT_LEAVE);
     leave.AddInt32("pcref", pcref);
-    session.Post(std::move(leave));
-    return Report(session.Confirm(show), session);
+    return Report(session.Request(std::move(leave), show), session);
 }

@@ -61,7 +61,8 @@ private:
     std::string NewsPath(const std::string& path) const;
     // A typed remote file path in the engine's form.
     std::string RemotePath(const std::string& path) const;
-    // Posts a command that the server answers with nothing to show, and waits for that answer.
+    // Posts a command that the server answers with nothing to show, and waits for exactly that
+    // answer (or, for the kinds servers answer only on failure, for its writing).
     int PostAndConfirm(CliSession& session, kit::Message command);
     // 0 for Ok; otherwise says why on the error stream and gives 1.
     int Report(CliSession::Status status, const CliSession& session);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The listing index of ls; the engine shows index 0 nowhere, and Confirm has its own.
+// The listing index of ls; the engine shows index 0 nowhere.
 constexpr int32_t kListIndex = 1;
 constexpr int32_t kNewsFolderIndex = 1;
 
@@ -34,20 +34,18 @@ std::string CliCommands::NewsPath(const std::string& path) const
 std::optional<kit::Message> CliCommands::Request(CliSession& session, kit::Message request,
                                                  uint32_t answer)
 {
-    if (!session.Post(std::move(request))) {
-        Complain("the engine did not take the command");
-        return std::nullopt;
-    }
     std::optional<kit::Message> reply;
-    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
-        if (m.what != answer) return false;
-        reply = m;
-        return true;
-    });
+    const CliSession::Status status =
+        session.Request(std::move(request), [&](const kit::Message& m) {
+            if (m.what != answer) return false;
+            reply = m;
+            return true;
+        });
     if (status != CliSession::Status::Ok) {
         Report(status, session);
         return std::nullopt;
     }
+    if (!reply) Complain("the server's answer said nothing");
     return reply;
 }
 
@@ -56,17 +54,18 @@ int CliCommands::List(CliSession& session, CliPrinter& printer)
     kit::Message request(H_FILE_LIST_REQUEST);
     request.AddString("path", RemotePath(m_options.path));
     request.AddInt32("index", kListIndex);
-    if (!session.Post(std::move(request))) {
-        Complain("the engine did not take the command");
+    std::optional<kit::Message> listing;
+    const CliSession::Status status =
+        session.Request(std::move(request), [&](const kit::Message& m) {
+            if (m.what != H_FILE_LIST_RECEIVED || m.GetInt32("index") != kListIndex) return false;
+            listing = m;
+            return true;
+        });
+    if (status != CliSession::Status::Ok) return Report(status, session);
+    if (!listing) {
+        Complain("the server's answer said nothing");
         return 1;
     }
-    std::optional<kit::Message> listing;
-    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
-        if (m.what != H_FILE_LIST_RECEIVED || m.GetInt32("index") != kListIndex) return false;
-        listing = m;
-        return true;
-    });
-    if (status != CliSession::Status::Ok) return Report(status, session);
     const bool withDates = listing->HasField("modified");
     for (size_t i = 0; i < listing->CountValues("name"); ++i) {
         std::optional<int64_t> modified;

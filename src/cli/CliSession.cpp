@@ -7,6 +7,8 @@
 #include "kit/AlertRequest.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -74,17 +76,42 @@ bool CliSession::Post(kit::Message command)
     return m_engine->PostMessage(std::move(command));
 }
 
-CliSession::Status CliSession::Confirm(const Watcher& watcher)
+CliSession::Status CliSession::Request(kit::Message command, const Watcher& watcher)
 {
-    kit::Message listing(H_FILE_LIST_REQUEST);
-    listing.AddString("path", "");
-    listing.AddInt32("index", kConfirmIndex);
-    if (!Post(std::move(listing))) return Fail("the engine did not take the command");
-    return WaitFor([&watcher](const kit::Message& m) {
-        if (m.what == H_FILE_LIST_RECEIVED && m.GetInt32("index") == kConfirmIndex) return true;
-        if (watcher) watcher(m);
-        return false;
-    });
+    const int32_t ticket = ++m_lastTicket;
+    command.RemoveName("ticket");
+    command.AddInt32("ticket", ticket);
+    if (!Post(std::move(command))) return Fail("the engine did not take the command");
+    // Alerts meanwhile belong to other requests, or say why nothing was sent at all.
+    std::vector<std::string> alerts;
+    const Warner outer = m_warner;
+    m_warner = [&alerts](const std::string& text) { alerts.push_back(text); };
+    std::optional<kit::Message> done;
+    Status status = WaitFor(
+        [&](const kit::Message& m) {
+            if (m.what == MSG_REQUEST_DONE && m.GetInt32("ticket") == ticket) {
+                done = m;
+                return true;
+            }
+            return watcher && watcher(m);
+        },
+        {}, false);
+    m_warner = outer;
+    if (status == Status::TimedOut) m_failure = kNoAnswer;
+    std::string failure;
+    if (status == Status::Ok && done && done->GetBool("error")) {
+        failure = done->GetString("text");
+        // Nothing went out: the engine's alert says why.
+        if (done->GetInt32("id") == 0 && !alerts.empty()) {
+            failure = alerts.back();
+            alerts.pop_back();
+        }
+    }
+    if (outer) {
+        for (const std::string& alert : alerts) outer(alert);
+    }
+    if (!failure.empty()) return Fail(failure);
+    return status;
 }
 
 CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::milliseconds limit,

@@ -38,8 +38,7 @@ public:
     // The labels of the engine's progress rows whose end the session waits for.
     static constexpr const char* kUserListLabel = "Getting user list...";
     static constexpr const char* kUserInfoLabel = "Getting user infomation ...";
-    // The listing index of Confirm's root listing; the engine shows index 0 nowhere.
-    static constexpr int32_t kConfirmIndex = 0x4B4F4221;
+    static constexpr const char* kNoAnswer = "the server does not answer this request";
 
     CliSession(HPrefs& prefs, std::chrono::milliseconds timeout);
     ~CliSession();
@@ -53,11 +52,13 @@ public:
                  uint16_t icon);
     // Hands a command to the engine.
     bool Post(kit::Message command);
-    // Waits until the server has dealt with everything sent before: requests that have no
-    // answer of their own are followed by a listing of the root, whose reply comes after
-    // theirs. An alert before it is the earlier request's failure. The watcher, when given,
-    // sees the events that come meanwhile.
-    Status Confirm(const Watcher& watcher = {});
+    // Hands a command to the engine and waits for the end of exactly that request: its own
+    // reply (servers answer out of order), or its writing for the kinds that servers answer only
+    // when they fail. A refusal ends it as a failure with the server's text; no reply within the
+    // time limit as "the server does not answer this request". The watcher sees the events that
+    // come meanwhile and may end the wait early (true); alerts of other requests go to the
+    // warner.
+    Status Request(kit::Message command, const Watcher& watcher = {});
     // Waits for events until the watcher says so. With alertsEnd an alert ends the wait as a
     // failure; without, only the end of the connection does, and other alerts go to the warner.
     // limit 0 means the session's time limit.
@@ -99,4 +100,5 @@ private:
     std::string m_agreement;
     std::vector<CliUser> m_users;
     std::map<int32_t, std::string> m_taskLabels;
+    int32_t m_lastTicket = 0;
 };

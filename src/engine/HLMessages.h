@@ -101,6 +101,14 @@ constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
 // id, "pcref" int32 the chat. Answer with H_PRVCHAT_JOIN or H_PRVCHAT_DECLINE ("pcref").
 constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
 
+// The end of a command that carried "ticket" int32 (any number but 0 of the caller's choosing):
+// "ticket", "id" int32 (the request's transaction id, 0 when none was sent), "type" int32,
+// "error" bool and, for a failure, "text" (the server's error text, or "the server does not
+// answer this request" after the reply time limit). A request that servers answer only when it
+// fails (chat, invite, decline, leave, topic, nick and icon) ends once it is written. The
+// ticket holder is told of a failure here, not by an alert.
+constexpr uint32_t MSG_REQUEST_DONE = kit::FourCC("RQDN");
+
 // The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
 // the user may do everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");

@@ -57,7 +57,7 @@ uint16_t HotlineClient::ServerPort() const
 
 // --- Commands ---
 
-void HotlineClient::MessageReceived(const kit::Message& message)
+void HotlineClient::RunCommand(const kit::Message& message)
 {
     switch (message.what) {
         case H_CONNECT:
@@ -208,7 +208,7 @@ std::shared_ptr<kit::NetEndpoint> HotlineClient::Endpoint() const
     return m_endpoint;
 }
 
-long HotlineClient::SendData(const void* data, size_t size)
+long HotlineClient::WriteData(const void* data, size_t size)
 {
     kit::AutoLock lock(m_connectionLock);
     m_lastSendTime = m_clock->NowSeconds();
@@ -351,6 +351,7 @@ void HotlineClient::ClearPendingLists()
     m_newsCategoryRequests.clear();
     m_newsArticleRequests.clear();
     m_prvChatJoins.clear();
+    m_waiting.clear();
 }
 
 size_t HotlineClient::PendingEntryCount() const

@@ -85,6 +85,9 @@ public:
     // A download or upload request still unanswered after this long is given up: its row goes
     // and the user is told. Some servers never answer a request they cannot serve.
     static constexpr int64_t kTransferReplyLimitSeconds = 30;
+    // Any other request that waits for a reply is given up after this long ("the server does
+    // not answer this request"), and nothing of it stays pending.
+    static constexpr int64_t kReplyLimitSeconds = 30;
     // Handshake: "TRTP" "HOTL", version 1, sub-version 2; the server answers with 8 bytes.
     static constexpr size_t kHandshakeSize = 12;
     static constexpr size_t kHandshakeReplySize = 8;
@@ -124,8 +127,11 @@ public:
     // Entries of the request-specific lists (listings, transfers, news folders and categories,
     // private chat joins) that still wait for their replies.
     size_t PendingEntryCount() const;
+    // Requests written that still wait for their replies.
+    size_t WaitingReplyCount() const;
 
 protected:
+    // Runs the command (RunCommand); a command with "ticket" is answered with 'RQDN'.
     void MessageReceived(const kit::Message& message) override;
 
 private:
@@ -189,9 +195,12 @@ private:
     };
 
     // --- Wire I/O (HotlineClient.cpp) ---
+    // Writes a request (WriteData) and, unless servers never answer its kind, keeps its id
+    // until its reply comes or its time is up (HotlineClientReplies.cpp).
+    long SendData(const void* data, size_t size);
     // Writes all bytes under the connection lock and records the time of the last send, also
     // when there is no connection (then -1).
-    long SendData(const void* data, size_t size);
+    long WriteData(const void* data, size_t size);
     long SendData(std::span<const uint8_t> bytes) { return SendData(bytes.data(), bytes.size()); }
     // Gathers up to size bytes, waiting at most timeout for each piece; the count gathered.
     long ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout);
@@ -228,6 +237,21 @@ private:
     void ReceivePliteQuit();
     void OnConnectCommand(const kit::Message& message);
     void OnLoginCommand(const kit::Message& message);
+
+    // --- Requests that wait for replies (HotlineClientReplies.cpp) ---
+    struct WaitingReply {
+        uint32_t id;
+        uint16_t type;
+        int32_t ticket;  // 0: nobody waits for word of it
+        int64_t sentAt;  // engine clock seconds
+    };
+    void RunCommand(const kit::Message& message);
+    void PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
+                         const std::string& failure) const;
+    std::optional<WaitingReply> TakeWaiting(uint32_t id);
+    // Every reply: takes its waiting entry, runs ReceiveTask, and tells a ticket holder.
+    void ReceiveReply();
+    void ExpireRequests();
 
     // --- Receive loop and reply matching (HotlineClientReceive.cpp) ---
     int ListenToServer();
@@ -397,4 +421,8 @@ private:
     std::list<PendingNewsCategory> m_newsCategoryRequests;
     std::list<PendingNewsArticle> m_newsArticleRequests;
     std::list<PendingPrvChatJoin> m_prvChatJoins;
+    std::list<WaitingReply> m_waiting;
+    // The ticket of the reply being handled (receive thread only): its failure is told to the
+    // ticket holder, not shown as an alert.
+    int32_t m_replyTicket = 0;
 };

@@ -67,6 +67,7 @@ int HotlineClient::ListenToServer()
         }
         if (!m_receiveRunning) break;
         ExpireTransferRequests();
+        ExpireRequests();
         if (m_prefs.GetBool("keep_alive")) SendPing();
     }
     return 0;
@@ -166,7 +167,7 @@ void HotlineClient::Fook_Hx_Fun()
             ReceiveUserLeave();
             break;
         case RX_TASK:
-            ReceiveTask();
+            ReceiveReply();
             break;
         case RX_POST_NEWS:
             ReceivePostNews();
@@ -321,8 +322,11 @@ std::vector<std::string> HotlineClient::ReplyErrorTexts() const
 
 void HotlineClient::ReceiveTaskError()
 {
-    for (const std::string& text : ReplyErrorTexts())
-        PostAlert("Error", text, kit::AlertKind::Stop);
+    // A ticket holder hears of the failure from ReceiveReply instead.
+    if (m_replyTicket == 0) {
+        for (const std::string& text : ReplyErrorTexts())
+            PostAlert("Error", text, kit::AlertKind::Stop);
+    }
     RemoveTask(TransactionIdOf());
 }
 

@@ -280,10 +280,9 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
             c.answer(reply);
             ASSERT_TRUE(client->Send(reply));
         }
-        // A refusal ends the run at once; otherwise a command without an answer of its own
-        // waits for the listing that follows it.
+        // A command without an answer to show waits for its own empty reply.
         if (!c.answer && !c.refusal) {
-            ASSERT_TRUE(AnswerConfirm(*client));
+            ASSERT_TRUE(client->Send(F::Reply(request->Id())));
         }
         const auto outcome = process->Wait();
         ASSERT_TRUE(outcome.ended);
@@ -348,7 +347,7 @@ TEST_F(CliRunTest, ChatCreateSaysEachInputLineInTheRoomAndLeavesAtTheEnd)
     }
     EXPECT_EQ(said, (std::vector<std::string>{"hello", "second line"}));
     EXPECT_EQ(leave->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
-    ASSERT_TRUE(AnswerConfirm(*client));
+    // Servers never answer a leave: the client goes once it is written.
 
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);

@@ -81,13 +81,6 @@ protected:
         return client;
     }
 
-    // The client follows a command without an answer of its own by a listing of the root.
-    static bool AnswerConfirm(FakeHotlineConnection& client)
-    {
-        auto listing = client.ReadTransactionOfType(hl::TRAN_FILE_LIST);
-        return listing && client.Send(FakeHotlineConnection::Reply(listing->Id()));
-    }
-
     FakeHotlineServer server;
     std::filesystem::path root;
     int runs = 0;

@@ -189,7 +189,7 @@ TEST_F(CliQuirksTest, UploadsEndAsTheServersAnswerSays)
          "",
          false,
          1,
-         "no answer from the server within 2 seconds",
+         "the server does not answer this request",
          ""},
         {"a name the server holds",
          {.refuseExisting = true},

@@ -1,0 +1,246 @@
+// Requests that wait for their replies, matched by transaction id alone (servers answer out of
+// order), and the end of those that a server never answers.
+
+#include "engine/HotlineClient.h"
+
+#include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
+#include "engine/TransactionHeader.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The ticket of the command the looper runs now; the first request it writes takes it. Only
+// the looper thread sets it, and requests written on other threads never see it.
+thread_local int32_t t_ticket = 0;
+
+// Requests that servers never answer when they succeed: nothing is waited for.
+bool AnsweredOnlyOnFailure(uint16_t type)
+{
+    switch (type) {
+        case hl::TRAN_CHAT_SEND:
+        case hl::TRAN_CHAT_INVITE:
+        case hl::TRAN_CHAT_DECLINE:
+        case hl::TRAN_CHAT_LEAVE:
+        case hl::TRAN_CHAT_SET_TOPIC:
+        case hl::TRAN_USER_CHANGE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Transfers have a time limit of their own, with texts that name the file.
+bool IsTransfer(uint16_t type)
+{
+    return type == hl::TRAN_FILE_GET || type == hl::TRAN_FILE_PUT;
+}
+
+std::string_view RequestLabel(uint16_t type)
+{
+    switch (type) {
+        case hl::TRAN_LOGIN:
+            return "Logging in";
+        case hl::TRAN_USER_LIST:
+            return "Getting the user list";
+        case hl::TRAN_USER_GET_INFO:
+            return "Getting user information";
+        case hl::TRAN_MESSAGE_SEND:
+            return "Sending a message";
+        case hl::TRAN_USER_KICK:
+            return "Disconnecting a user";
+        case hl::TRAN_CHAT_CREATE:
+            return "Creating a private chat";
+        case hl::TRAN_CHAT_JOIN:
+            return "Joining a private chat";
+        case hl::TRAN_FILE_LIST:
+            return "Listing a folder";
+        case hl::TRAN_FILE_INFO:
+            return "Getting file information";
+        case hl::TRAN_FILE_DELETE:
+            return "Deleting";
+        case hl::TRAN_MAKE_FOLDER:
+            return "Creating a folder";
+        case hl::TRAN_FILE_MOVE:
+            return "Moving";
+        case hl::TRAN_NEWS_GET_FILE:
+            return "Getting the news";
+        case hl::TRAN_NEWS_POST:
+            return "Posting news";
+        case hl::TRAN_NEWS_DIR_LIST:
+            return "Listing news";
+        case hl::TRAN_NEWS_CATEGORY:
+            return "Listing news articles";
+        case hl::TRAN_NEWS_GET_ARTICLE:
+            return "Getting a news article";
+        case hl::TRAN_NEWS_POST_THREAD:
+            return "Posting a news article";
+        case hl::TRAN_NEWS_DELETE_THREAD:
+        case hl::TRAN_NEWS_DELETE_CATEGORY:
+            return "Deleting news";
+        case hl::TRAN_NEWS_CREATE_FOLDER:
+        case hl::TRAN_NEWS_CREATE_CATEGORY:
+            return "Creating news";
+        default:
+            return "A request";
+    }
+}
+
+}  // namespace
+
+void HotlineClient::MessageReceived(const kit::Message& message)
+{
+    t_ticket = message.GetInt32("ticket", 0);
+    const int32_t ticket = t_ticket;
+    RunCommand(message);
+    // A ticket that no request took: the command sent nothing (a text too long for its field,
+    // no connection, a command without a request).
+    if (ticket != 0 && std::exchange(t_ticket, 0) != 0) {
+        PostRequestDone(ticket, 0, 0, "the request was not sent");
+    }
+}
+
+long HotlineClient::SendData(const void* data, size_t size)
+{
+    const auto header = hl::TransactionHeader::Parse(
+        std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+    // Requests only: the handshake has no header, and the mode request is the one whose
+    // refusal by an ordinary server (or its silence) means nothing.
+    const bool request = header && header->typeWord <= 0xFFFF;
+    const uint16_t type = request ? header->Type() : 0;
+    const int32_t ticket = request ? std::exchange(t_ticket, 0) : 0;
+    // A transfer waits here only for a ticket holder: its time limit is its own.
+    const bool waits =
+        request && !AnsweredOnlyOnFailure(type) && (!IsTransfer(type) || ticket != 0);
+    if (waits) {
+        // In before the bytes go out, so that even the fastest reply finds it.
+        kit::AutoLock lock(m_listLock);
+        m_waiting.push_back(WaitingReply{header->id, type, ticket, m_clock->NowSeconds()});
+    }
+    const long sent = WriteData(data, size);
+    if (sent < 0 && waits) {
+        kit::AutoLock lock(m_listLock);
+        std::erase_if(m_waiting, [&](const WaitingReply& w) { return w.id == header->id; });
+    }
+    if (ticket != 0 && (sent < 0 || !waits)) {
+        PostRequestDone(ticket, header->id, type, sent < 0 ? "the request could not be sent" : "");
+    }
+    return sent;
+}
+
+void HotlineClient::PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
+                                    const std::string& failure) const
+{
+    kit::Message done(MSG_REQUEST_DONE);
+    done.AddInt32("ticket", ticket);
+    done.AddInt32("id", int32_t(id));
+    done.AddInt32("type", type);
+    done.AddBool("error", !failure.empty());
+    if (!failure.empty()) done.AddString("text", failure);
+    PostToApplication(std::move(done));
+}
+
+std::optional<HotlineClient::WaitingReply> HotlineClient::TakeWaiting(uint32_t id)
+{
+    kit::AutoLock lock(m_listLock);
+    auto found = std::find_if(m_waiting.rbegin(), m_waiting.rend(),
+                              [id](const WaitingReply& w) { return w.id == id; });
+    if (found == m_waiting.rend()) return std::nullopt;
+    WaitingReply taken = *found;
+    m_waiting.erase(std::next(found).base());
+    return taken;
+}
+
+size_t HotlineClient::WaitingReplyCount() const
+{
+    kit::AutoLock lock(m_listLock);
+    return m_waiting.size();
+}
+
+void HotlineClient::ReceiveReply()
+{
+    const auto header = hl::TransactionHeader::Parse(Transaction());
+    if (!header) return;
+    const std::optional<WaitingReply> waiting = TakeWaiting(header->id);
+    // The one who asked says what became of it; no alert besides.
+    m_replyTicket = waiting ? waiting->ticket : 0;
+    std::string failure;
+    if (header->errorCode == 1 && m_replyTicket != 0) {
+        for (const std::string& text : ReplyErrorTexts())
+            failure += (failure.empty() ? "" : "\n") + text;
+        if (failure.empty()) failure = "the server refused this request";
+    }
+    ReceiveTask();
+    if (m_replyTicket != 0) PostRequestDone(m_replyTicket, header->id, waiting->type, failure);
+    m_replyTicket = 0;
+}
+
+void HotlineClient::ExpireRequests()
+{
+    // A reply on its way in is not given up on.
+    if (m_rxReceived != 0) return;
+    const int64_t now = m_clock->NowSeconds();
+    std::vector<WaitingReply> expired;
+    std::vector<HLTASK> tasks;
+    std::vector<int32_t> listings;
+    {
+        kit::AutoLock lock(m_listLock);
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            const uint32_t id = it->id;
+            if (IsTransfer(it->type)) {
+                // Given up (and said so) by ExpireTransferRequests once its entry is gone.
+                const bool pending =
+                    std::any_of(m_transferRequests.begin(), m_transferRequests.end(),
+                                [id](const PendingTransfer& p) { return p.id == id; });
+                if (pending) {
+                    ++it;
+                } else {
+                    if (it->ticket != 0) expired.push_back(*it);
+                    it = m_waiting.erase(it);
+                }
+                continue;
+            }
+            if (now - it->sentAt < kReplyLimitSeconds) {
+                ++it;
+                continue;
+            }
+            for (const HLTASK& task : m_tasks)
+                if (task.id == id) tasks.push_back(task);
+            std::erase_if(m_tasks, [id](const HLTASK& task) { return task.id == id; });
+            expired.push_back(*it);
+            it = m_waiting.erase(it);
+        }
+    }
+    if (expired.empty()) return;
+    for (const HLTASK& task : tasks) {
+        if (task.type == TASK_FILE_LIST) {
+            if (const auto index = TakePendingListing(task.id); index && *index != 0)
+                listings.push_back(*index);
+        }
+        DropPendingEntries(task);
+    }
+    constexpr const char* kNoAnswer = "the server does not answer this request";
+    for (const int32_t index : listings) {
+        kit::Message failed(MSG_FILE_LIST_FAILED);
+        failed.AddInt32("index", index);
+        failed.AddString("text", kNoAnswer);
+        PostToApplication(std::move(failed));
+    }
+    for (const WaitingReply& w : expired) {
+        if (IsTransfer(w.type)) {
+            PostRequestDone(w.ticket, w.id, w.type, kNoAnswer);
+            continue;
+        }
+        RemoveTask(w.id);
+        if (w.ticket != 0) {
+            PostRequestDone(w.ticket, w.id, w.type, kNoAnswer);
+        } else {
+            PostAlert("Error", std::string(RequestLabel(w.type)) + ": " + kNoAnswer + ".",
+                      kit::AlertKind::Stop);
+        }
+    }
+}

@@ -1,0 +1,168 @@
+// Replies matched by transaction id alone: a server that answers out of order, requests that
+// servers never answer when they succeed, and requests that a server never answers at all.
+
+#include "EngineTestHelpers.h"
+#include "OutOfOrderReplies.h"
+
+#include <string>
+
+namespace {
+
+kit::Message Ticketed(uint32_t what, int32_t ticket, const std::function<void(kit::Message&)>& fill)
+{
+    kit::Message m(what);
+    fill(m);
+    m.AddInt32("ticket", ticket);
+    return m;
+}
+
+kit::Message MakeFolder(int32_t ticket, const std::string& name)
+{
+    return Ticketed(H_MAKE_FOLDER, ticket, [&](kit::Message& m) {
+        m.AddString("path", "");
+        m.AddString("text", name);
+    });
+}
+
+// The next 'RQDN' of this ticket.
+std::optional<kit::Message> DoneOf(EngineHarness& h, int32_t ticket)
+{
+    for (;;) {
+        auto done = h.App().Next(MSG_REQUEST_DONE);
+        if (!done || done->GetInt32("ticket") == ticket) return done;
+    }
+}
+
+TEST_F(EngineTest, RepliesOutOfOrderEndExactlyTheirOwnRequests)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(MakeFolder(1, "Existing")));
+    ASSERT_TRUE(h.Post(MakeFolder(2, "New")));
+    auto first = client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER);
+    auto second = client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER);
+    ASSERT_TRUE(first && second);
+    kobtest::OutOfOrderReplies replies(*client);
+    replies.Hold(FakeHotlineConnection::Reply(first->Id(), 1)
+                     .AddText(hl::FIELD_ERROR_TEXT, "Cannot create folder \"Existing\"."));
+    replies.Hold(FakeHotlineConnection::Reply(second->Id()));
+    ASSERT_TRUE(replies.Flush());
+
+    auto done = h.App().Next(MSG_REQUEST_DONE);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->GetInt32("ticket"), 2);
+    EXPECT_FALSE(done->GetBool("error"));
+    done = h.App().Next(MSG_REQUEST_DONE);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->GetInt32("ticket"), 1);
+    EXPECT_EQ(done->GetInt32("id"), int32_t(first->Id()));
+    EXPECT_EQ(done->GetInt32("type"), hl::TRAN_MAKE_FOLDER);
+    EXPECT_TRUE(done->GetBool("error"));
+    EXPECT_EQ(done->GetString("text"), "Cannot create folder \"Existing\".");
+    // The one who asked is told; no alert besides.
+    Sentinel();
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
+}
+
+TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)
+{
+    LogIn();
+    Sentinel();  // the login's own replies are in
+    struct Case {
+        kit::Message command;
+        uint16_t type;
+    };
+    const Case cases[] = {
+        {Ticketed(H_SEND_CHAT, 1, [](kit::Message& m) { m.AddString("text", "hi"); }),
+         hl::TRAN_CHAT_SEND},
+        {Ticketed(H_CHANGE_USER, 2,
+                  [](kit::Message& m) {
+                      m.AddString("nick", "Bob");
+                      m.AddInt32("icon", 128);
+                  }),
+         hl::TRAN_USER_CHANGE},
+        {Ticketed(H_PRVCHAT_DECLINE, 3, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
+         hl::TRAN_CHAT_DECLINE},
+        {Ticketed(H_PRVCHAT_LEAVE, 4, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
+         hl::TRAN_CHAT_LEAVE},
+        {Ticketed(H_PRVCHAT_SET_TOPIC, 5,
+                  [](kit::Message& m) {
+                      m.AddInt32("pcref", 7);
+                      m.AddString("text", "Fun");
+                  }),
+         hl::TRAN_CHAT_SET_TOPIC},
+    };
+    for (const Case& c : cases) {
+        const int32_t ticket = c.command.GetInt32("ticket");
+        SCOPED_TRACE(ticket);
+        ASSERT_TRUE(h.Post(c.command));
+        auto request = client->ReadTransaction();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->Type(), c.type);
+        auto done = DoneOf(h, ticket);
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(done->GetBool("error"));
+        EXPECT_EQ(done->GetInt32("id"), int32_t(request->Id()));
+    }
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
+    // A command that sends nothing says so too.
+    ASSERT_TRUE(h.Post(MakeFolder(6, "")));
+    auto done = DoneOf(h, 6);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->GetBool("error"));
+    EXPECT_EQ(done->GetInt32("id"), 0);
+}
+
+TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNothing)
+{
+    LogIn();
+    Sentinel();  // the login's own replies are in
+    kit::Message listing(H_FILE_LIST_REQUEST);
+    listing.AddString("path", "Uploads");
+    listing.AddInt32("index", 5);
+    ASSERT_TRUE(h.Post(listing));
+    ASSERT_TRUE(h.Post(MakeFolder(9, "New")));
+    kit::Message info(MSG_USER_GET_INFO);
+    info.AddInt32("sock", 3);
+    ASSERT_TRUE(h.Post(info));
+    auto listRequest = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
+    ASSERT_TRUE(listRequest);
+    ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER));
+    ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_USER_GET_INFO));
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 3u);
+
+    // Just inside the limit nothing ends.
+    h.Clock().Advance(HotlineClient::kReplyLimitSeconds - 1);
+    ASSERT_TRUE(h.Clock().WaitForReads(20, 5s));
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 3u);
+
+    h.Clock().Advance(1);
+    auto done = DoneOf(h, 9);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->GetBool("error"));
+    EXPECT_EQ(done->GetString("text"), "the server does not answer this request");
+    auto failed = h.App().Next(MSG_FILE_LIST_FAILED);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->GetInt32("index"), 5);
+    EXPECT_EQ(failed->GetString("text"), "the server does not answer this request");
+    ExpectAlert("Error", "Listing a folder: the server does not answer this request.");
+    ExpectAlert("Error", "Getting user information: the server does not answer this request.");
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+    // Its progress row goes as well.
+    bool rowRemoved = false;
+    for (size_t i = 0; i < h.Tasks().Count(MSG_TASK_REMOVE) && !rowRemoved; ++i) {
+        auto removed = h.Tasks().Next(MSG_TASK_REMOVE);
+        rowRemoved = removed && removed->GetInt32("task") == int32_t(listRequest->Id());
+    }
+    EXPECT_TRUE(rowRemoved);
+
+    // A reply that comes after all changes nothing.
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(listRequest->Id())));
+    Sentinel();
+    EXPECT_EQ(h.App().Count(H_FILE_LIST_RECEIVED), 0u);
+}
+
+}  // namespace
