@@ -42,8 +42,11 @@ NewsContext HApp::MakeNewsContext(kit::Messenger owner)
         std::move(owner),
         [this](const char* key, kit::Rect* frame) { return LoadRect(key, frame); },
         [this](const char* key, const kit::Rect& frame) { SaveRect(key, frame); },
-        // Hook for the server's access rights: everything is allowed until they are known.
-        nullptr,
+        // Until the server has said what the user may do, everything is offered.
+        [this](AccessBits::Bit right) {
+            const std::optional<AccessBits> access = m_engine->Access();
+            return !access || access->Allows(right);
+        },
     };
 }
 

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -79,6 +80,10 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     m_caption->StartBarberPole();
     ChatUtils::AddZoomShortcut(*this);
     UpdateRights();
+    // The server may change what the user may do at any time; the pulse keeps the buttons right.
+    auto* pulse = new QTimer(this);
+    connect(pulse, &QTimer::timeout, this, [this] { UpdateRights(); });
+    pulse->start(500);
 }
 
 HNews15Window::~HNews15Window() = default;
@@ -108,13 +113,13 @@ void HNews15Window::UpdateRights()
     const auto set = [this](const char* name, bool on) {
         if (QAction* a = m_toolBar->Button(name)) a->setEnabled(on);
     };
-    set("bundlebtn", m_context.Allowed(NewsRight::CreateFolder));
-    set("categorybtn", m_context.Allowed(NewsRight::CreateCategory));
-    set("articlebtn", m_context.Allowed(NewsRight::PostArticle));
-    set("replybtn", m_context.Allowed(NewsRight::PostArticle));
-    set("trashbtn", m_context.Allowed(NewsRight::DeleteArticle) ||
-                        m_context.Allowed(NewsRight::DeleteCategory) ||
-                        m_context.Allowed(NewsRight::DeleteFolder));
+    set("bundlebtn", m_context.Allowed(AccessBits::NewsCreateFolder));
+    set("categorybtn", m_context.Allowed(AccessBits::NewsCreateCategory));
+    set("articlebtn", m_context.Allowed(AccessBits::NewsPostArticle));
+    set("replybtn", m_context.Allowed(AccessBits::NewsPostArticle));
+    set("trashbtn", m_context.Allowed(AccessBits::NewsDeleteArticle) ||
+                        m_context.Allowed(AccessBits::NewsDeleteCategory) ||
+                        m_context.Allowed(AccessBits::NewsDeleteFolder));
 }
 
 void HNews15Window::MessageReceived(const kit::Message& message)
@@ -239,8 +244,9 @@ void HNews15Window::Refresh()
 
 void HNews15Window::Create(uint32_t engineCode)
 {
-    const NewsRight right =
-        engineCode == H_NEWS_CREATE_FOLDER ? NewsRight::CreateFolder : NewsRight::CreateCategory;
+    const AccessBits::Bit right = engineCode == H_NEWS_CREATE_FOLDER
+                                      ? AccessBits::NewsCreateFolder
+                                      : AccessBits::NewsCreateCategory;
     if (!m_context.Allowed(right)) return;
     const QList<QTreeWidgetItem*> selected = m_categories->selectedItems();
     const auto* item = selected.isEmpty() ? nullptr : static_cast<HCategoryItem*>(selected[0]);
@@ -255,7 +261,7 @@ void HNews15Window::Create(uint32_t engineCode)
 
 void HNews15Window::PostArticle()
 {
-    if (!m_context.Allowed(NewsRight::PostArticle)) return;
+    if (!m_context.Allowed(AccessBits::NewsPostArticle)) return;
     const HCategoryItem* item = m_categories->SelectedCategory();
     if (!item || item->Type() != HCategoryItem::kCategory) return;
     // The selected category, even before its list has come: a post goes where the user looks.
@@ -264,7 +270,7 @@ void HNews15Window::PostArticle()
 
 void HNews15Window::Reply()
 {
-    if (!m_context.Allowed(NewsRight::PostArticle)) return;
+    if (!m_context.Allowed(AccessBits::NewsPostArticle)) return;
     const HArticleItem* article = m_articles->SelectedArticle();
     if (!article) return;
     const QString subject =
@@ -286,15 +292,15 @@ void HNews15Window::Delete()
         const QList<QTreeWidgetItem*> selected = m_categories->selectedItems();
         if (selected.isEmpty()) return;
         const auto* item = static_cast<HCategoryItem*>(selected[0]);
-        if (!m_context.Allowed(item->IsBundle() ? NewsRight::DeleteFolder
-                                                : NewsRight::DeleteCategory))
+        if (!m_context.Allowed(item->IsBundle() ? AccessBits::NewsDeleteFolder
+                                                : AccessBits::NewsDeleteCategory))
             return;
         kit::Message request(H_NEWS_DELETE_CATEGORY);
         request.AddString("path", item->Path());
         AskToDelete(request);
     } else if (m_focusList == m_articles) {
         const HArticleItem* article = m_articles->SelectedArticle();
-        if (!article || !m_context.Allowed(NewsRight::DeleteArticle)) return;
+        if (!article || !m_context.Allowed(AccessBits::NewsDeleteArticle)) return;
         kit::Message request(H_NEWS_DELETE_THREAD);
         request.AddString("path", m_articles->Category());
         request.AddInt16("thread", int16_t(article->Index()));

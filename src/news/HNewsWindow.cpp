@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace newsmsg;
@@ -55,6 +56,10 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     m_caption->SetLabel(QStringLiteral("Getting News…"));
     m_caption->StartBarberPole();
     UpdateRights();
+    // The server may change what the user may do at any time; the pulse keeps the buttons right.
+    auto* pulse = new QTimer(this);
+    connect(pulse, &QTimer::timeout, this, [this] { UpdateRights(); });
+    pulse->start(500);
 }
 
 HNewsWindow::~HNewsWindow() = default;
@@ -75,7 +80,7 @@ void HNewsWindow::ApplyFont()
 void HNewsWindow::UpdateRights()
 {
     if (QAction* post = m_toolBar->Button("postbtn"))
-        post->setEnabled(m_context.Allowed(NewsRight::PostFlatNews));
+        post->setEnabled(m_context.Allowed(AccessBits::NewsPostArticle));
 }
 
 void HNewsWindow::MessageReceived(const kit::Message& message)
@@ -116,7 +121,7 @@ void HNewsWindow::AddPosted(const std::string& text)
 
 void HNewsWindow::OpenPostDialog()
 {
-    if (!m_context.Allowed(NewsRight::PostFlatNews)) return;
+    if (!m_context.Allowed(AccessBits::NewsPostArticle)) return;
     // Its own window: it outlives the news window.
     (new HPostNewsDialog(m_context.prefs, m_context.application))->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AccessBits.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 
@@ -7,17 +8,6 @@
 
 class HPrefs;
 class QWidget;
-
-// What the server lets this user do with news. The news windows disable what is not allowed.
-enum class NewsRight {
-    PostArticle,
-    DeleteArticle,
-    CreateCategory,
-    DeleteCategory,
-    CreateFolder,
-    DeleteFolder,
-    PostFlatNews,
-};
 
 // What the news windows need from the program: the settings, where their requests go (the
 // application; the engine for creating and deleting), the main window that hears when they
@@ -29,10 +19,10 @@ struct NewsContext {
     kit::Messenger owner;
     std::function<bool(const char* key, kit::Rect* frame)> loadRect;
     std::function<void(const char* key, const kit::Rect& frame)> saveRect;
-    // Null: everything is allowed (servers that report no rights).
-    std::function<bool(NewsRight)> allowed;
+    // What the server lets the user do; null: everything (servers that report no rights).
+    std::function<bool(AccessBits::Bit)> allowed;
 
-    bool Allowed(NewsRight right) const { return !allowed || allowed(right); }
+    bool Allowed(AccessBits::Bit right) const { return !allowed || allowed(right); }
     // The window's frame from the store, when there is a usable one.
     bool LoadFrame(const char* key, QWidget& window) const;
     void SaveFrame(const char* key, const QWidget& window) const;

@@ -7,6 +7,7 @@
 #include "app/AppMessages.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "engine/AccessBits.h"
 #include "engine/HLProtocol.h"
 #include "files/HDialog.h"
 #include "news/HArticleItem.h"
@@ -56,7 +57,9 @@ bool WaitFor(const std::function<bool()>& done)
 // it sends is kept for the test to look at.
 class NewsServer {
 public:
-    explicit NewsServer(uint16_t version)
+    // With access, the server tells the user its access bits (354) right after the login.
+    explicit NewsServer(uint16_t version, std::optional<uint64_t> access = std::nullopt)
+        : m_access(access)
     {
         m_ok = m_server.Start();
         m_thread = std::thread([this, version] { Serve(version); });
@@ -97,6 +100,13 @@ private:
         FakeHotlineConnection::LoginScript script;
         script.version = version;
         if (!client->ServeLogin(script)) return;
+        if (m_access) {
+            kobtest::WireBytes bits;
+            kobtest::PutU32(bits, uint32_t(*m_access >> 32));
+            kobtest::PutU32(bits, uint32_t(*m_access));
+            client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
+                             .AddBytes(hl::FIELD_USER_ACCESS, bits));
+        }
         while (!m_stop && client->IsOpen()) {
             auto t = client->ReadTransaction(std::chrono::milliseconds(50));
             if (!t) continue;
@@ -112,6 +122,7 @@ private:
         }
     }
 
+    std::optional<uint64_t> m_access;
     kobtest::FakeHotlineServer m_server;
     kobtest::FakeNewsBoard m_board;
     bool m_ok = false;
@@ -172,9 +183,9 @@ protected:
     }
 
     // Connects to a server of this version and chooses "News" as the user does.
-    HWindow* ConnectAndOpenNews(uint16_t version)
+    HWindow* ConnectAndOpenNews(uint16_t version, std::optional<uint64_t> access = std::nullopt)
     {
-        server = std::make_unique<NewsServer>(version);
+        server = std::make_unique<NewsServer>(version, access);
         EXPECT_TRUE(server->Ok());
         app = std::make_unique<HApp>(
             HApp::Options{m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}});
@@ -313,4 +324,22 @@ TEST_F(NewsEndToEnd, FlatNewsOnAnOlderServerWithAPostComingBackOnTop)
     window->Action("News")->trigger();
     guitest::Settle();
     EXPECT_EQ(window->NewsWindow(), news);
+}
+
+TEST_F(NewsEndToEnd, WhatTheServerDoesNotAllowIsNotOffered)
+{
+    const AccessBits readOnly = AccessBits::All()
+                                    .With(AccessBits::NewsPostArticle, false)
+                                    .With(AccessBits::NewsCreateCategory, false)
+                                    .With(AccessBits::NewsDeleteArticle, false)
+                                    .With(AccessBits::NewsDeleteCategory, false)
+                                    .With(AccessBits::NewsDeleteFolder, false);
+    HWindow* window = ConnectAndOpenNews(151, readOnly.Word());
+    ASSERT_TRUE(WaitFor([&] { return window->News15Window() != nullptr; }));
+    NewsToolBar* tools = window->News15Window()->ToolBar();
+    ASSERT_TRUE(WaitFor([&] { return !tools->Button("articlebtn")->isEnabled(); }));
+    for (const char* name : {"replybtn", "categorybtn", "trashbtn"})
+        EXPECT_FALSE(tools->Button(name)->isEnabled()) << name;
+    for (const char* name : {"refreshbtn", "bundlebtn"})
+        EXPECT_TRUE(tools->Button(name)->isEnabled()) << name;
 }

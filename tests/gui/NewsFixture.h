@@ -60,7 +60,7 @@ protected:
             owner->Messenger(),
             [this](const char* key, kit::Rect* r) { return m_prefs->GetData(key, r); },
             [this](const char* key, const kit::Rect& r) { m_prefs->SetData(key, r); },
-            [this](NewsRight right) { return !denied.count(right); }};
+            [this](AccessBits::Bit right) { return !denied.count(right); }};
     }
 
     // The visible top-level widget of type T whose title is title, or null.
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<kobtest::MessageRecorder> app = kobtest::MessageRecorder::Create();
     std::shared_ptr<kobtest::MessageRecorder> engine = kobtest::MessageRecorder::Create();
     std::shared_ptr<kobtest::MessageRecorder> owner = kobtest::MessageRecorder::Create();
-    std::set<NewsRight> denied;
+    std::set<AccessBits::Bit> denied;
 
 private:
     std::filesystem::path m_dir;

@@ -403,8 +403,9 @@ TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
 
 TEST_F(NewsWindowTest, WithoutTheRightsTheButtonsAreOffAndTheCommandsDoNothing)
 {
-    denied = {NewsRight::PostArticle,   NewsRight::CreateFolder,   NewsRight::CreateCategory,
-              NewsRight::DeleteArticle, NewsRight::DeleteCategory, NewsRight::DeleteFolder};
+    denied = {AccessBits::NewsPostArticle,    AccessBits::NewsCreateFolder,
+              AccessBits::NewsCreateCategory, AccessBits::NewsDeleteArticle,
+              AccessBits::NewsDeleteCategory, AccessBits::NewsDeleteFolder};
     HNews15Window* w = Open();
     for (const char* name : {"bundlebtn", "categorybtn", "articlebtn", "replybtn", "trashbtn"})
         EXPECT_FALSE(w->ToolBar()->Button(name)->isEnabled()) << name;
