@@ -289,6 +289,13 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
                QString::fromLatin1(kobtest::FakeNewsBoard::kRefusedText);
     }));
     EXPECT_FALSE(news->Caption()->IsBusy());
+    EXPECT_TRUE(WaitFor([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->windowTitle() == QStringLiteral("Error"))
+                return box->text() == QString::fromLatin1(kobtest::FakeNewsBoard::kRefusedText);
+        return false;
+    })) << "the refusal is an alert too";
 
     // A new connection closes the window of the old server's news.
     window->MessageReceived(kit::Message(appmsg::kCloseWindows));

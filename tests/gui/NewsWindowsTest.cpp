@@ -499,7 +499,10 @@ TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
     dialog->MessageReceived(kit::Message(kPostNow));
     EXPECT_EQ(app->Count(kPostNews), 0u);
     EXPECT_TRUE(dialog->isVisible()) << "an empty post leaves the dialog open";
-    dialog->TextView()->setPlainText(QStringLiteral("My post\nline two"));
+    // Typed as a user does: the text area has the keyboard when the dialog opens.
+    QTest::keyClicks(dialog->TextView(), QStringLiteral("My post"));
+    QTest::keyClick(dialog->TextView(), Qt::Key_Return);
+    QTest::keyClicks(dialog->TextView(), QStringLiteral("line two"));
     dialog->PostButton()->click();
     Settle();
     auto post = app->Next(kPostNews);

@@ -17,8 +17,8 @@ constexpr uint16_t FIELD_ARTICLE_NEXT = 332;
 constexpr uint16_t FIELD_ARTICLE_PARENT = 335;
 constexpr uint16_t FIELD_ARTICLE_FIRST_CHILD = 336;
 
-// 2026-12-01 09:00:00 UTC and a few hours apart after it.
-constexpr int64_t kFirstPost = 1795942800;
+// 2026-12-01 09:00:00 UTC; the sample articles follow it an hour apart.
+constexpr int64_t kFirstPost = 1796115600;
 
 // A date as servers send it: year (2), milliseconds (2), seconds since the year began (4).
 WireBytes DateOf(int64_t when)
