@@ -109,15 +109,3 @@ void HArticleList::SelectionChanged()
     m_application.SendMessage(request);
     StartBarberPole();
 }
-
-void HArticleList::mousePressEvent(QMouseEvent* event)
-{
-    Q_EMIT Focused();
-    QTreeWidget::mousePressEvent(event);
-}
-
-void HArticleList::focusInEvent(QFocusEvent* event)
-{
-    Q_EMIT Focused();
-    QTreeWidget::focusInEvent(event);
-}

@@ -34,13 +34,6 @@ public:
     // Every article shown, thread heads and replies.
     int CountAll() const { return int(m_byIndex.size()); }
 
-Q_SIGNALS:
-    void Focused();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-
 private:
     void SelectionChanged();
     QTreeWidgetItem* ThreadHeadFor(uint32_t parent) const;

@@ -159,15 +159,3 @@ void HCategoryList::Collapsed(QTreeWidgetItem* item)
     // A closed bundle is asked again when it opens: the server's contents may have changed.
     RemoveChildItems(item);
 }
-
-void HCategoryList::mousePressEvent(QMouseEvent* event)
-{
-    Q_EMIT Focused();
-    QTreeWidget::mousePressEvent(event);
-}
-
-void HCategoryList::focusInEvent(QFocusEvent* event)
-{
-    Q_EMIT Focused();
-    QTreeWidget::focusInEvent(event);
-}

@@ -39,13 +39,6 @@ public:
     // Every row made and not yet removed, shown or collapsed.
     size_t CountAll() const { return m_items.size(); }
 
-Q_SIGNALS:
-    void Focused();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-
 private:
     void SelectionChanged();
     void Expanded(QTreeWidgetItem* item);

@@ -74,8 +74,11 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     layout->addWidget(m_caption);
     setCentralWidget(central);
 
-    connect(m_categories, &HCategoryList::Focused, this, [this] { m_focusList = m_categories; });
-    connect(m_articles, &HArticleList::Focused, this, [this] { m_focusList = m_articles; });
+    // Delete acts on the list last clicked or focused.
+    for (QWidget* list : {static_cast<QWidget*>(m_categories), static_cast<QWidget*>(m_articles)}) {
+        list->installEventFilter(this);
+        static_cast<QAbstractScrollArea*>(list)->viewport()->installEventFilter(this);
+    }
     m_caption->SetLabel(QStringLiteral("Getting News Categories…"));
     m_caption->StartBarberPole();
     ChatUtils::AddZoomShortcut(*this);
@@ -323,6 +326,17 @@ void HNews15Window::AskToDelete(kit::Message request)
                 if (box->standardButton(button) == QMessageBox::Ok) engine.SendMessage(request);
             });
     box->open();
+}
+
+bool HNews15Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+        QObject* list = watched == m_categories->viewport() ? m_categories
+                        : watched == m_articles->viewport() ? m_articles
+                                                            : watched;
+        if (list == m_categories || list == m_articles) m_focusList = static_cast<QWidget*>(list);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void HNews15Window::closeEvent(QCloseEvent* event)

@@ -24,6 +24,7 @@
 #include "widgets/URLTextView.h"
 
 #include "GuiWait.h"
+#include "NewsTreeRows.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ using kobtest::FakeHotlineConnection;
 using Transaction = FakeHotlineConnection::Transaction;
 
 namespace {
+
+using newstest::RowNamed;
+using newstest::Rows;
 
 bool WaitFor(const std::function<bool()>& done)
 {
@@ -135,23 +139,6 @@ private:
 std::vector<std::string> PathLevels(const Transaction& t)
 {
     return kobtest::PathOf(t.Fields(), hl::FIELD_NEWS_PATH);
-}
-
-QStringList Rows(const QTreeWidget& tree)
-{
-    QStringList rows;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-        rows << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i), 0);
-    return rows;
-}
-
-QTreeWidgetItem* RowNamed(const QTreeWidget& tree, const QString& text)
-{
-    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
 }
 
 template <class T>

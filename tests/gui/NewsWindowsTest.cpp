@@ -2,6 +2,7 @@
 // dates, what the windows ask for and post, stale and refused replies, and flat news.
 
 #include "NewsFixture.h"
+#include "NewsTreeRows.h"
 #include "news/HArticleItem.h"
 #include "news/HArticleList.h"
 #include "news/HArticleView.h"
@@ -30,6 +31,9 @@
 using namespace newsmsg;
 
 namespace {
+
+using newstest::RowNamed;
+using newstest::Rows;
 
 struct Entry {
     std::string name;
@@ -81,24 +85,6 @@ kit::Message ArticleReply(const std::string& category, int16_t thread, const std
     m.AddString("category", category);
     m.AddInt16("thread", thread);
     return m;
-}
-
-// The rows of a tree as "text" per row, children indented by two spaces per level.
-QStringList Rows(const QTreeWidget& tree)
-{
-    QStringList rows;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-        rows << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i), 0);
-    return rows;
-}
-
-QTreeWidgetItem* RowNamed(const QTreeWidget& tree, const QString& text)
-{
-    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
 }
 
 void Click(QTreeWidget& tree, QTreeWidgetItem* item)
