@@ -2,6 +2,7 @@
 
 #include "widgets/Pictures.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,12 +22,14 @@ HFileCaption::HFileCaption(Counter counter, QWidget* parent)
     m_text->setObjectName(QStringLiteral("count"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Ten pixels high, as a 10-point face is at 72 dots per inch: it then fits beside a
+    // scroll bar, where the file windows put it.
     QFont font = m_text->font();
-    font.setPointSize(10);
+    font.setPixelSize(10);
     m_text->setFont(font);
     auto* layout = new QHBoxLayout(this);
     // Room for the indicator at the right end.
-    layout->setContentsMargins(3, 1, 3 + kPoleWidth + 4, 1);
+    layout->setContentsMargins(3, 0, 3 + kPoleWidth + 4, 0);
     layout->addWidget(m_text, 1);
     if (m_counter) SetNumber(0);
 
@@ -50,20 +53,37 @@ void HFileCaption::SetNumber(int n)
 {
     m_shown = n;
     m_text->setToolTip({});
-    m_text->setText(NumberText(n));
+    m_full = NumberText(n);
+    ShowText();
 }
 
 void HFileCaption::SetLabel(const QString& text)
 {
     // The text stays until the count changes from what it is now.
     if (m_counter) m_shown = m_counter();
-    m_text->setText(text);
+    m_full = text;
     m_text->setToolTip(text);
+    ShowText();
 }
 
 QString HFileCaption::Label() const
 {
-    return m_text->text();
+    return m_full;
+}
+
+void HFileCaption::ShowText()
+{
+    // A long text (a server's reason) shows its beginning; the tool tip holds all of it.
+    const QFontMetrics metrics(m_text->font());
+    m_text->setText(metrics.horizontalAdvance(m_full) <= m_text->width()
+                        ? m_full
+                        : metrics.elidedText(m_full, Qt::ElideRight, m_text->width()));
+}
+
+void HFileCaption::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ShowText();
 }
 
 void HFileCaption::StartBarberPole()

@@ -34,14 +34,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRect PoleRect() const;
+    void ShowText();
 
     Counter m_counter;
     QLabel* m_text = nullptr;
     QTimer* m_pulse = nullptr;
     QPixmap* m_pole = nullptr;
+    QString m_full;
     int m_shown = -1;
     int m_phase = 5;
     bool m_busy = false;

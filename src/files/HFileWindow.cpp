@@ -63,7 +63,10 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     m_list->setObjectName(QStringLiteral("agreeview"));
     m_list->SetCommandFilter(
         [this](uint32_t what, const HFileItem* row) { return WhyNot(what, row); });
-    if (form == Form::Tree) m_list->SetExpandHandler([this](HFileItem* f) { GetSubItems(f); });
+    if (form == Form::Tree)
+        m_list->SetExpandHandler([this](HFileItem* f) { GetSubItems(f); });
+    else
+        m_list->setRootIsDecorated(false);  // one level: no room for expanders
     setCentralWidget(m_list);
 
     // The caption sits in a box at the left of the horizontal scroll bar.

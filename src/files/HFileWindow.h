@@ -61,6 +61,7 @@ public:
     virtual std::string RemotePathOf(const HFileItem& item) const;
 
     HFileList* List() const { return m_list; }
+    QToolBar* ToolBar() const { return m_toolBar; }
     HFileCaption* Caption() const { return m_caption; }
     QAction* Button(const char* name) const;
     // The question now open, if any.

@@ -6,13 +6,33 @@
 #include "files/HFileListModel.h"
 #include "store/HPrefs.h"
 
+#include "store/TextUtils.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QToolBar>
 
 HSingleFileWindow::HSingleFileWindow(FileContext context, const QString& title, bool showModified,
                                      QWidget* parent)
     : HFileWindow(std::move(context), title, showModified, Form::Single, parent)
 {
+    auto* spacer = new QWidget(ToolBar());
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar()->addWidget(spacer);
+    m_pathLabel = new QLabel(ToolBar());
+    m_pathLabel->setObjectName(QStringLiteral("pathlabel"));
+    m_pathLabel->setTextFormat(Qt::PlainText);  // folder names from the server, as they are
+    m_pathLabel->setContentsMargins(4, 0, 6, 0);
+    ToolBar()->addWidget(m_pathLabel);
+    ShowPath();
     UpdateButtons();
+}
+
+void HSingleFileWindow::ShowPath()
+{
+    std::string shown = m_currentPath;
+    TextUtils::ConvertToUTF8(shown, Encoding() - 1);
+    m_pathLabel->setText(QStringLiteral("\\") + QString::fromStdString(shown));
 }
 
 HSingleFileWindow::~HSingleFileWindow() = default;
@@ -32,6 +52,7 @@ std::string HSingleFileWindow::RemotePathOf(const HFileItem& item) const
 
 void HSingleFileWindow::ListCurrent()
 {
+    ShowPath();
     m_expected = int32_t(NextIndex());
     RequestListing(m_currentPath, m_expected);
 }

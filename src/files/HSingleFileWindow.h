@@ -2,6 +2,8 @@
 
 #include "files/HFileWindow.h"
 
+class QLabel;
+
 // The server's files one folder at a time, with a "Parent folder" button. The current path is
 // empty at the root, else each level followed by a backslash (Uploads\Music\). Rows have no
 // expander; opening a folder row lists that folder in place. Only the answer to the newest
@@ -15,6 +17,8 @@ public:
     ~HSingleFileWindow() override;
 
     const std::string& CurrentPath() const { return m_currentPath; }
+    // The label at the end of the toolbar that shows where the window is.
+    QLabel* PathLabel() const { return m_pathLabel; }
     // Adds the row at the top level, with index 0 and no expander.
     void InsertFileItem(const std::string& name, const std::string& type,
                         const std::string& creator, uint32_t size, bool isFolder,
@@ -33,9 +37,12 @@ protected:
     void ParentFolder() override;
 
 private:
-    // Lists the current path under a fresh index, the only one whose answer counts.
+    // Lists the current path under a fresh index, the only one whose answer counts, and shows
+    // the path.
     void ListCurrent();
+    void ShowPath();
 
     std::string m_currentPath;
+    QLabel* m_pathLabel = nullptr;
     int32_t m_expected = 1;  // the main window asks for the root with index 1
 };

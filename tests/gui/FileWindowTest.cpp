@@ -6,6 +6,7 @@
 #include "widgets/HUserList.h"
 
 #include <QDropEvent>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -376,6 +377,7 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     EXPECT_TRUE(w.Button("parentbtn")->isEnabled());
     open("Music", {"MP3 :song.mp3:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
+    EXPECT_EQ(w.PathLabel()->text(), QStringLiteral("\\Uploads\\Music\\"));
     EXPECT_EQ(w.RemotePathOf(*Top(w, "song.mp3")), "Uploads\\Music\\song.mp3");
 
     w.MessageReceived(kit::Message(kParentFolder));
