@@ -118,8 +118,8 @@ bool PortOutOfRange(std::string_view word)
 bool TakesValue(std::string_view name)
 {
     return name == "--login" || name == "--password" || name == "--nick" || name == "--icon" ||
-           name == "--encoding" || name == "--timeout" || name == "--socks5" ||
-           name == "--socks-user";
+           name == "--encoding" || name == "--timeout" || name == "--queue-timeout" ||
+           name == "--socks5" || name == "--socks-user";
 }
 
 }  // namespace
@@ -280,6 +280,12 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                 return Bad("--timeout takes a number of seconds above 0 and up to 86400");
             }
             o.timeoutGiven = true;
+        } else if (name == "--queue-timeout") {
+            std::chrono::milliseconds limit{};
+            if (!ParseSeconds(*value, kMaxListenSeconds, &limit)) {
+                return Bad("--queue-timeout takes a number of seconds above 0");
+            }
+            o.queueTimeout = limit;
         }
     }
 
@@ -509,7 +515,11 @@ std::string CliArguments::HelpText()
         "  --resume            put: ask the server to continue its partial copy of the\n"
         "                      file; the server says where it goes on\n"
         "  --timeout SECONDS   the longest wait for any one answer of the server\n"
-        "                      (default 30)\n"
+        "                      (default 30); a transfer's place in the server's queue is\n"
+        "                      no answer and is not bounded by it\n"
+        "  --queue-timeout SECONDS\n"
+        "                      get, put: give up when the transfer is still in the server's\n"
+        "                      queue after this long (default: wait as long as it takes)\n"
         "  --socks5 HOST:PORT  connect through this SOCKS5 firewall\n"
         "  --socks-user NAME   the firewall's user name; its password comes from\n"
         "                      KOBALTRINE_SOCKS_PASSWORD in the environment\n"
@@ -548,7 +558,9 @@ std::string CliArguments::HelpText()
         "                      upload a file (default: to the top); with --resume the\n"
         "                      server's partial copy is continued\n"
         "                      Both show a progress bar on a terminal and wait their turn\n"
-        "                      in the server's queue; --timeout also bounds the silence of\n"
+        "                      in the server's queue, printing the place in it whenever it\n"
+        "                      changes, as long as it takes (a server may take hours) or\n"
+        "                      up to --queue-timeout; --timeout also bounds the silence of\n"
         "                      the transfer (default 120 seconds)\n"
         "\n"
         "Trackers (in place of HOST and COMMAND):\n"
@@ -577,7 +589,9 @@ std::string CliArguments::HelpText()
         "the options above apply to this run only, and the file is never written.\n"
         "\n"
         "Exit status: 0 on success, 1 when the server refuses or the connection fails (the\n"
-        "reason goes to standard error), 2 on a bad command line.\n"
+        "reason goes to standard error), 2 on a bad command line, 130 after Ctrl+C (SIGINT),\n"
+        "143 after SIGTERM and 129 after SIGHUP: the first one ends any command within a\n"
+        "second.\n"
         "\n"
         "Examples:\n"
         "  kobaltrine-cli hotline.example.org users\n"

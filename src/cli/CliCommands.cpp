@@ -2,6 +2,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliInputReader.h"
+#include "cli/CliInterrupt.h"
 #include "cli/CliPath.h"
 #include "cli/CliPrinter.h"
 #include "cli/CliSettings.h"
@@ -31,6 +32,8 @@ void CliCommands::Complain(const std::string& text)
 int CliCommands::Report(CliSession::Status status, const CliSession& session)
 {
     if (status == CliSession::Status::Ok) return 0;
+    // Run says it once the connection is closed.
+    if (status == CliSession::Status::Interrupted) return CliInterrupt::ExitStatus();
     Complain(session.Failure());
     return 1;
 }
@@ -82,6 +85,11 @@ int CliCommands::Run()
         status =
             step == CliSession::Status::Ok ? RunCommand(session, printer) : Report(step, session);
         session.Disconnect();
+    }
+    // Whatever the command made of it, a termination request ends the run as such.
+    if (CliInterrupt::Requested()) {
+        Complain(CliInterrupt::Text());
+        return CliInterrupt::ExitStatus();
     }
     if (status == 0 && !m_out) {
         Complain("cannot write the output");

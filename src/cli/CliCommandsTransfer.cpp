@@ -168,16 +168,38 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::Trans
 {
     const int32_t ref = grant.GetInt32("ref");
     int32_t queue = grant.GetInt32("queue");
-    // The server says when the transfer may start: at queue position 0.
+    // The server says when the transfer may start: at queue position 0. A server may keep us
+    // there for hours, so only --queue-timeout bounds the wait.
+    using Clock = std::chrono::steady_clock;
+    const std::optional<Clock::time_point> queueDeadline =
+        m_options.queueTimeout ? std::optional(Clock::now() + *m_options.queueTimeout)
+                               : std::nullopt;
+    int32_t shown = 0;
     while (queue > 0) {
-        Complain("waiting in the server's queue at position " + std::to_string(queue));
-        const CliSession::Status status = session.WaitFor(
-            [&](const kit::Message& m) {
-                if (m.what != MSG_QUEUE_POSITION || m.GetInt32("ref") != ref) return false;
-                queue = m.GetInt32("queue");
-                return true;
-            },
-            Forever());
+        if (queue != shown) {
+            Complain("waiting in the server's queue at position " + std::to_string(queue));
+            shown = queue;
+        }
+        auto limit = Forever();
+        if (queueDeadline) {
+            limit = std::chrono::ceil<std::chrono::milliseconds>(*queueDeadline - Clock::now());
+        }
+        CliSession::Status status = CliSession::Status::TimedOut;
+        if (limit.count() > 0) {
+            status = session.WaitFor(
+                [&](const kit::Message& m) {
+                    if (m.what != MSG_QUEUE_POSITION || m.GetInt32("ref") != ref) return false;
+                    queue = m.GetInt32("queue");
+                    return true;
+                },
+                limit);
+        }
+        if (status == CliSession::Status::TimedOut && queueDeadline) {
+            Complain("gave up after " + CliSession::SecondsText(*m_options.queueTimeout) +
+                     " seconds in the server's queue (--queue-timeout), still at position " +
+                     std::to_string(queue));
+            return 1;
+        }
         if (status != CliSession::Status::Ok) return Report(status, session);
     }
 

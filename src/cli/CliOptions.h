@@ -59,6 +59,8 @@ struct CliOptions {
     // The longest the client waits for any one answer of the server.
     std::chrono::milliseconds timeout{30000};
     bool timeoutGiven = false;  // a transfer then also gives up after this long of silence
+    // get, put: the longest wait in the server's queue; none waits as long as it takes.
+    std::optional<std::chrono::milliseconds> queueTimeout;
 
     Command command = Command::Info;
     std::string commandName;

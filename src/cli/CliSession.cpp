@@ -15,14 +15,6 @@ namespace {
 // How often a wait looks up from the queue to notice Ctrl+C.
 constexpr std::chrono::milliseconds kSlice{100};
 
-std::string SecondsText(std::chrono::milliseconds limit)
-{
-    const auto tenths = (limit.count() + 50) / 100;
-    std::string text = std::to_string(tenths / 10);
-    if (tenths % 10) text += "." + std::to_string(tenths % 10);
-    return text;
-}
-
 std::string AlertText(const kit::Message& alert)
 {
     std::string text = alert.GetString("text");
@@ -173,6 +165,7 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
 void CliSession::Disconnect()
 {
     if (!m_engine) return;
+    m_queue->Close();
     m_engine->Close();
     m_connected = false;
     m_loggedIn = false;
@@ -190,9 +183,8 @@ int32_t CliSession::ServerVersion() const
 
 const CliUser* CliSession::FindUser(uint16_t sock) const
 {
-    auto found = std::find_if(m_users.begin(), m_users.end(),
-                              [sock](const CliUser& user) { return user.sock == sock; });
-    return found == m_users.end() ? nullptr : &*found;
+    auto found = m_userIndex.find(sock);
+    return found == m_userIndex.end() ? nullptr : &*found->second;
 }
 
 std::string CliSession::EndedTaskLabel(const kit::Message& message) const
@@ -200,6 +192,14 @@ std::string CliSession::EndedTaskLabel(const kit::Message& message) const
     if (message.what != MSG_TASK_REMOVE) return {};
     auto found = m_taskLabels.find(message.GetInt32("task"));
     return found == m_taskLabels.end() ? std::string() : found->second;
+}
+
+std::string CliSession::SecondsText(std::chrono::milliseconds limit)
+{
+    const auto tenths = (limit.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10) text += "." + std::to_string(tenths % 10);
+    return text;
 }
 
 CliUser CliSession::UserFromEvent(const kit::Message& message, size_t index)
@@ -232,21 +232,24 @@ void CliSession::TakeIn(const kit::Message& m)
         case H_USER_ADDED:
         case H_USER_CHANGED: {
             const CliUser user = UserFromEvent(m);
-            auto found = std::find_if(m_users.begin(), m_users.end(),
-                                      [&user](const CliUser& u) { return u.sock == user.sock; });
-            if (found == m_users.end())
-                m_users.push_back(user);
+            auto found = m_userIndex.find(user.sock);
+            if (found == m_userIndex.end())
+                m_userIndex.emplace(user.sock, m_users.insert(m_users.end(), user));
             else
-                *found = user;
+                *found->second = user;
             break;
         }
         case H_USER_REMOVED: {
-            const auto sock = uint16_t(m.GetInt16("sock"));
-            std::erase_if(m_users, [sock](const CliUser& u) { return u.sock == sock; });
+            auto found = m_userIndex.find(uint16_t(m.GetInt16("sock")));
+            if (found != m_userIndex.end()) {
+                m_users.erase(found->second);
+                m_userIndex.erase(found);
+            }
             break;
         }
         case MSG_REMOVE_ALL_USERS:
             m_users.clear();
+            m_userIndex.clear();
             break;
         case MSG_TASK_ADD:
             m_taskLabels[m.GetInt32("task")] = m.GetString("label");

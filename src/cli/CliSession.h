@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CliEventQueue;
@@ -65,14 +67,17 @@ public:
     Status WaitFor(const Watcher& watcher, std::chrono::milliseconds limit = {},
                    bool alertsEnd = true);
     void SetWarner(Warner warner) { m_warner = std::move(warner); }
-    // Closes the connection; from then on nothing more arrives.
+    // Closes the connection; from then on nothing more arrives. The event queue is closed
+    // first, so that an engine thread still posting gives up at once instead of waiting for
+    // room that nobody will make.
     void Disconnect();
 
     const std::string& Failure() const { return m_failure; }
     std::string ServerName() const;
     int32_t ServerVersion() const;
     const std::string& Agreement() const { return m_agreement; }  // wire bytes
-    const std::vector<CliUser>& Users() const { return m_users; }
+    // In the order the server listed them.
+    const std::list<CliUser>& Users() const { return m_users; }
     const CliUser* FindUser(uint16_t sock) const;
     // The label of the progress row that an 'MRET' ends; empty for anything else.
     std::string EndedTaskLabel(const kit::Message& message) const;
@@ -83,6 +88,8 @@ public:
     // The index-th user entry of the engine's "sock", "icon", "color" int16 and "nick" fields
     // (ids above 32767 arrive as negative numbers).
     static CliUser UserFromEvent(const kit::Message& message, size_t index = 0);
+    // A time limit as the messages give it: "30", "0.5".
+    static std::string SecondsText(std::chrono::milliseconds limit);
 
 private:
     void TakeIn(const kit::Message& message);
@@ -98,7 +105,10 @@ private:
     std::string m_pendingAlert;  // while alerts do not end a wait: one that a 'MALL' may follow
     Warner m_warner;
     std::string m_agreement;
-    std::vector<CliUser> m_users;
+    // A list for the server's order and a hash by id beside it, so that taking in a list of
+    // many thousands of users stays linear.
+    std::list<CliUser> m_users;
+    std::unordered_map<uint16_t, std::list<CliUser>::iterator> m_userIndex;
     std::map<int32_t, std::string> m_taskLabels;
     int32_t m_lastTicket = 0;
 };

@@ -270,6 +270,9 @@ private:
     void ReceiveSelfInfo();
     void ReceiveBroadcast();
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
+    // False once the connection is closing: a long walk over a received list stops then, so
+    // that a close never waits for hundreds of thousands of entries nobody will see.
+    bool Walking() const { return m_receiveRunning.load() && !m_closing.load(); }
     // The transaction now in the receive buffer, without the spare bytes.
     std::span<const uint8_t> Transaction() const;
     uint32_t TransactionIdOf() const;

@@ -238,16 +238,19 @@ void HotlineClient::ReceiveFileList()
     kit::Message m(H_FILE_LIST_RECEIVED);
     m.AddInt32("index", index);
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
-        if (field.id != hl::FIELD_FOLDER_ENTRY) return;
+        if (field.id != hl::FIELD_FOLDER_ENTRY) return Walking();
         // A name that claims more than its field holds is taken up to the field's end.
         const auto entry = hl::ReadFolderEntry(field.data, extended);
-        if (!entry) return;
+        if (!entry) return Walking();
         m.AddString("creator", entry->creator);
         m.AddString("type", entry->type);
         m.AddInt32("size", int32_t(entry->size));
         m.AddString("name", entry->name);
         if (extended) m.AddInt32("modified", int32_t(entry->modified));
+        return Walking();
     });
+    // Half a listing is not shown as if it were the folder.
+    if (!Walking()) return;
     PostToApplication(std::move(m));
 }
 

@@ -72,10 +72,11 @@ void HotlineClient::SendUserKickBan(uint32_t sock)
 void HotlineClient::ReceiveUserList()
 {
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [this](const hl::Field& field) {
-        if (field.id != hl::FIELD_USER_ENTRY) return;
+        if (field.id != hl::FIELD_USER_ENTRY) return Walking();
         if (const auto entry = hl::ReadUserEntry(field.data)) {
             AddUserItem(entry->sock, entry->icon, entry->color, hl::KeepNick(entry->nick));
         }
+        return Walking();
     });
 }
 
@@ -155,10 +156,11 @@ void HotlineClient::ReceiveMessage()
 void HotlineClient::ReceiveAgreement()
 {
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [this](const hl::Field& field) {
-        if (field.id != hl::FIELD_DATA || field.data.empty()) return;
+        if (field.id != hl::FIELD_DATA || field.data.empty()) return Walking();
         kit::Message m(H_AGREEMENT_RECEIVED);
         m.AddString("text", hl::AsText(field.data));
         PostToApplication(std::move(m));
+        return Walking();
     });
 }
 

@@ -42,6 +42,7 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.password, "");
              EXPECT_FALSE(o.nick || o.icon || o.encoding || o.json);
              EXPECT_EQ(o.timeout, 30s);
+             EXPECT_FALSE(o.queueTimeout);  // the queue is waited out
          }},
         {{"127.0.0.1:5600", "users"},
          nullptr,
@@ -92,6 +93,12 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.encoding, 12);
              EXPECT_TRUE(o.json);
              EXPECT_EQ(o.timeout, 2500ms);
+         }},
+        {{"--queue-timeout", "3600", "example.org", "get", "a"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.queueTimeout, std::chrono::milliseconds(3600s));
+             EXPECT_EQ(o.timeout, 30s);
          }},
         // After HOST nothing is an option: a text may start with dashes.
         {{"example.org", "chat", "--json is -not- an option"},
@@ -219,6 +226,9 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
         {{"--timeout", "0", "example.org", "info"}, "--timeout takes"},
         {{"--timeout", "1e3", "example.org", "info"}, "--timeout takes"},
         {{"--timeout", "86401", "example.org", "info"}, "--timeout takes"},
+        {{"--queue-timeout", "0", "example.org", "get", "a"}, "--queue-timeout takes"},
+        {{"--queue-timeout", "soon", "example.org", "get", "a"}, "--queue-timeout takes"},
+        {{"--queue-timeout"}, "--queue-timeout needs a value"},
         {{"example.org:0", "info"},
          "bad HOST[:PORT] \"example.org:0\": The port must be a number from 1 to 65535."},
         {{"example.org:65536", "info"}, "\": The port must be a number from 1 to 65535."},
@@ -298,6 +308,7 @@ TEST(CliArgumentsTest, HelpAndVersionComeBeforeEverythingElse)
                              "Shift-JIS",
                              "--json",
                              "--timeout",
+                             "--queue-timeout SECONDS",
                              "Exit status",
                              "ls [PATH]",
                              "stat PATH",

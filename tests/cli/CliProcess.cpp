@@ -96,6 +96,11 @@ bool CliProcess::Start()
     return true;
 }
 
+bool CliProcess::Signal(int signal)
+{
+    return m_pid > 0 && kill(m_pid, signal) == 0;
+}
+
 CliProcess::Outcome CliProcess::Wait(std::chrono::milliseconds limit)
 {
     Outcome outcome;

@@ -33,6 +33,8 @@ public:
     CliProcess& operator=(const CliProcess&) = delete;
 
     bool Start();
+    // Sends the running program a signal, as a user's Ctrl+C or kill does.
+    bool Signal(int signal);
     // Waits at most `limit` for the program to end; kills it after that.
     Outcome Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
