@@ -5,7 +5,7 @@ _kobaltrine_cli()
     local cur prev words cword
     _init_completion || return
 
-    local options="--login --password --nick --icon --encoding --json --resume --timeout
+    local options="--login --password --nick --icon --encoding --json --resume --timeout --queue-timeout
         --socks5 --socks-user --help --version"
     local commands="info users chat msg whois nick kick ban listen chat-create ls stat mkdir rm
         mv get put news post bundles articles article article-post article-rm"
@@ -16,7 +16,7 @@ _kobaltrine_cli()
         --encoding)
             COMPREPLY=($(compgen -W "$encodings" -- "$cur"))
             return ;;
-        --login | --password | --nick | --icon | --timeout | --socks5 | --socks-user)
+        --login | --password | --nick | --icon | --timeout | --queue-timeout | --socks5 | --socks-user)
             return ;;
     esac
 
@@ -24,7 +24,7 @@ _kobaltrine_cli()
     local i host=0 command=""
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --login | --password | --nick | --icon | --encoding | --timeout | --socks5 | --socks-user)
+            --login | --password | --nick | --icon | --encoding | --timeout | --queue-timeout | --socks5 | --socks-user)
                 ((i++)) ;;
             -*) ;;
             *)
