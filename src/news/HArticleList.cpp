@@ -24,6 +24,12 @@ HArticleList::HArticleList(const HPrefs& prefs, kit::Messenger application, HNew
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
 }
 
+HArticleList::~HArticleList()
+{
+    // The base class empties the view after our members are gone: it must not reach them.
+    blockSignals(true);
+}
+
 HArticleItem* HArticleList::SelectedArticle() const
 {
     const QList<QTreeWidgetItem*> selected = selectedItems();

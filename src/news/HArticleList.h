@@ -19,6 +19,7 @@ class HArticleList : public QTreeWidget {
 public:
     HArticleList(const HPrefs& prefs, kit::Messenger application, HNewsCaption* caption,
                  QWidget* parent = nullptr);
+    ~HArticleList() override;
 
     void AddArticle(const std::string& subject, const std::string& sender, uint32_t time,
                     uint32_t parent, uint16_t index);

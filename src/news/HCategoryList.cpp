@@ -31,7 +31,8 @@ HCategoryList::HCategoryList(const HPrefs& prefs, kit::Messenger window, kit::Me
 
 HCategoryList::~HCategoryList()
 {
-    m_changing = true;
+    // The base class empties the view after our members are gone: it must not reach them.
+    blockSignals(true);
 }
 
 HCategoryItem* HCategoryList::FindItem(uint32_t index) const
