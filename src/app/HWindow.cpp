@@ -51,17 +51,6 @@ namespace {
 
 using namespace appmsg;
 
-// Commands whose windows this build does not have yet stay disabled rather than doing
-// nothing when chosen.
-bool HasWindowFor(uint32_t what)
-{
-    switch (what) {
-        case kTracker:
-            return false;
-        default:
-            return true;
-    }
-}
 
 // "(hh:mm:ss)" of the local time now, for join and leave lines.
 std::string ClockNow()
@@ -151,7 +140,6 @@ void HWindow::BuildActions()
     for (const auto& b : buttons) {
         QAction* a = AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
                                QString::fromLatin1(b.tip));
-        if (!HasWindowFor(b.what)) a->setEnabled(false);
     }
 }
 
@@ -205,7 +193,6 @@ void HWindow::BuildMenus()
         }
         QAction* a = AddAction(c.label, QString::fromUtf8(c.label), c.picture, c.what);
         if (c.key) a->setShortcut(QKeySequence(Qt::CTRL | c.key));
-        if (!HasWindowFor(c.what)) a->setEnabled(false);
         command->addAction(a);
     }
     connect(command, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
@@ -361,10 +348,13 @@ void HWindow::MessageReceived(const kit::Message& message)
             RescanBookmarks();
             break;
         case kConnectWindow:
-            OpenConnectWindow(false);
+            OpenConnectWindow(false, &message);
             break;
         case kAddBookmark:
-            OpenConnectWindow(true);
+            OpenConnectWindow(true, &message);
+            break;
+        case kTracker:
+            OpenServersWindow();
             break;
         case kDisconnect:
             Messenger().SendMessage(kCloseWindows);
@@ -678,10 +668,15 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
     m_app.Messenger().SendMessage(request);
 }
 
-void HWindow::OpenConnectWindow(bool saveMode)
+void HWindow::OpenConnectWindow(bool saveMode, const kit::Message* filled)
 {
     auto* window = new HConnectWindow(m_app.Messenger(), saveMode, m_app.BookmarkDir(), this);
-    if (saveMode && m_app.IsConnected()) {
+    if (filled && filled->HasField("address")) {
+        // A server picked elsewhere (the servers window): its address, nothing of the current one.
+        window->SetName(filled->GetString("name"));
+        window->SetAddress(filled->GetString("address"));
+        window->SetPort(std::to_string(uint16_t(filled->GetInt16("port"))));
+    } else if (saveMode && m_app.IsConnected()) {
         window->SetName(m_app.ServerName());
         window->SetAddress(m_app.Address());
         window->SetPort(std::to_string(m_app.Port()));
@@ -701,7 +696,7 @@ void HWindow::UpdateCommandStates()
     const bool connected = m_app.IsConnected();
     const bool selected = m_userList && m_userList->SelectedUser() != nullptr;
     auto set = [this](const char* name, bool on) {
-        if (QAction* a = Action(name)) a->setEnabled(on && HasWindowFor(a->data().toUInt()));
+        if (QAction* a = Action(name)) a->setEnabled(on);
     };
     for (const char* name : {"infobtn", "kickbtn", "banbtn", "msgbtn", "prvchatbtn"})
         set(name, connected && selected);

@@ -25,6 +25,7 @@ class HSingleFileWindow;
 class HMsgChatWindow;
 class HNews15Window;
 class HNewsWindow;
+class HServersWindow;
 class HUserList;
 class MLTextControl;
 class QAction;
@@ -112,7 +113,10 @@ private:
     void PostSelectedToApp(kit::Message message);
     void OpenBookmark(const std::string& name);
     void ConnectFromFile(const std::filesystem::path& file, bool alertIfBad);
-    void OpenConnectWindow(bool saveMode);
+    // filled: the address (and name) to show instead of the current server's.
+    void OpenConnectWindow(bool saveMode, const kit::Message* filled = nullptr);
+    // The servers the trackers list (HWindowServers.cpp).
+    void OpenServersWindow();
     void OpenDownloadsFolder();
     void SaveFrame();
     void Pulse();
@@ -155,6 +159,7 @@ private:
     QPointer<HSingleFileWindow> m_singleFileWindow;
     QPointer<HNews15Window> m_news15;
     QPointer<HNewsWindow> m_news;
+    QPointer<HServersWindow> m_servers;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_singleWindow = false;

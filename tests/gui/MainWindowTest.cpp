@@ -281,13 +281,12 @@ TEST_F(MainWindowTest, ChatNeedsAConnection)
         EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name;
 }
 
-TEST_F(MainWindowTest, CommandsWithoutAWindowYetAreDisabled)
+TEST_F(MainWindowTest, CommandsThatNeedAServerWaitForAConnection)
 {
-    for (const char* name : {"newsbtn", "filebtn", "trackerbtn", "News", "Files"})
-        EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name;
-    EXPECT_TRUE(m_window->Action("connectbtn")->isEnabled());
-    EXPECT_TRUE(m_window->Action("filetransbtn")->isEnabled());
-    EXPECT_FALSE(m_window->Action("Disconnect")->isEnabled()) << "not connected";
+    for (const char* name : {"newsbtn", "filebtn", "News", "Files", "Disconnect"})
+        EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name << ": not connected";
+    for (const char* name : {"connectbtn", "filetransbtn", "trackerbtn", "Tracker"})
+        EXPECT_TRUE(m_window->Action(name)->isEnabled()) << name << " needs no server";
 }
 
 TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
