@@ -51,7 +51,6 @@ namespace {
 
 using namespace appmsg;
 
-
 // "(hh:mm:ss)" of the local time now, for join and leave lines.
 std::string ClockNow()
 {
@@ -137,10 +136,9 @@ void HWindow::BuildActions()
         {"kickbtn", "BMP:KICK", kKick, "Kick"},
         {"banbtn", "BMP:BAN", kBan, "Ban"},
     };
-    for (const auto& b : buttons) {
-        QAction* a = AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
-                               QString::fromLatin1(b.tip));
-    }
+    for (const auto& b : buttons)
+        AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
+                  QString::fromLatin1(b.tip));
 }
 
 void HWindow::BuildMenus()
