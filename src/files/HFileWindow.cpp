@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -521,6 +522,9 @@ bool HFileWindow::LocalFileName(const std::string& localPath, std::string* name)
     std::error_code ec;
     if (!fs::is_regular_file(localPath, ec)) return false;
     *name = fs::path(localPath).filename().string();
+    // A backslash separates levels of a remote path: inside a local name it would send the
+    // file into another folder than the one chosen.
+    std::replace(name->begin(), name->end(), '\\', '_');
     return !name->empty();
 }
 

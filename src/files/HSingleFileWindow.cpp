@@ -115,7 +115,8 @@ void HSingleFileWindow::UploadFile(const std::string& localPath)
         QApplication::beep();
         return;
     }
-    SendUpload(m_currentPath + name, localPath, List()->FindSameItem(name));
+    // A partly uploaded file is listed as name.hpf here as in the tree: it resumes too.
+    SendUpload(m_currentPath + name, localPath, List()->FindSameItem(name, nullptr));
 }
 
 void HSingleFileWindow::MoveDropped(const kit::Message& drop)

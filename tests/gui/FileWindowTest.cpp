@@ -389,10 +389,10 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     w.MessageReceived(Listing(up->GetInt32("index") - 1, {"MP3 :stale.mp3:1"}));
     EXPECT_EQ(w.List()->CountItems(), 0);
     w.MessageReceived(Listing(up->GetInt32("index"), {"fldr:Music:1", "TEXT:b.txt:1"}));
-    open("Music", {"MP3 :song.mp3:1"});
+    open("Music", {"HTft:song.mp3.hpf:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
 
-    // Uploads and moves are relative to the current folder.
+    // Uploads and moves are relative to the current folder; a partly uploaded file resumes.
     WriteFile(m_dir / "song.mp3", 3);
     kit::Message refs(kRefsReceived);
     refs.AddString("refs", (m_dir / "song.mp3").string());
@@ -401,6 +401,15 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     ASSERT_TRUE(put);
     EXPECT_EQ(put->GetString("remotepath"), "Uploads\\Music\\song.mp3");
     EXPECT_EQ(put->GetInt16("resume"), 1);
+    // A backslash in a local name is no folder on the server.
+    WriteFile(m_dir / "a\\b.txt", 1);
+    kit::Message odd(kRefsReceived);
+    odd.AddString("refs", (m_dir / "a\\b.txt").string());
+    w.MessageReceived(odd);
+    auto oddPut = Take(*engine, MSG_FILE_PUT);
+    ASSERT_TRUE(oddPut);
+    EXPECT_EQ(oddPut->GetString("remotepath"), "Uploads\\Music\\a_b.txt");
+    EXPECT_EQ(oddPut->GetInt16("resume"), 0);
 
     w.MessageReceived(kit::Message(kParentFolder));
     w.MessageReceived(kit::Message(kParentFolder));
