@@ -8,6 +8,7 @@
 #include "store/TextUtils.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -34,12 +35,7 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
 
     m_family = FontMenuItem::Clip(FromUtf8(prefs.GetString("font_family")));
     m_style = FontMenuItem::Clip(FromUtf8(prefs.GetString("font_style")));
-    if (!QFontDatabase::hasFamily(m_family)) {
-        // Settings from a machine with other fonts: the default chat font, without a fuss.
-        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        m_family = FontMenuItem::Clip(fixed.family());
-        m_style = FontMenuItem::Clip(QFontDatabase::styleString(fixed));
-    }
+    ResolveFamily();
     m_font = new MenuField(QStringLiteral("font"), QStringLiteral("Chat Font:"), this);
     BuildFontMenu();
     MarkFont();
@@ -85,6 +81,28 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
     layout->addStretch(1);
 }
 
+void HFontSettingView::ResolveFamily()
+{
+    if (QFontDatabase::families().contains(m_family)) return;
+    // A name the menu does not list: an alias such as "monospace" becomes the family it stands
+    // for, and a family that is not installed (settings from another machine) the default chat
+    // font, without a fuss.
+    const QFont wanted = QFontDatabase::hasFamily(m_family)
+                             ? QFont(m_family)
+                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QString real = QFontInfo(wanted).family();
+    const QStringList styles = QFontDatabase::styles(real);
+    m_family = FontMenuItem::Clip(real);
+    for (const QString& style : {m_style, QStringLiteral("Regular"), QStringLiteral("Book"),
+                                 QStringLiteral("Normal"), QStringLiteral("Roman")}) {
+        if (styles.contains(style)) {
+            m_style = FontMenuItem::Clip(style);
+            return;
+        }
+    }
+    m_style = FontMenuItem::Clip(styles.value(0));
+}
+
 void HFontSettingView::BuildFontMenu()
 {
     QMenu* menu = m_font->Menu();
@@ -113,8 +131,13 @@ void HFontSettingView::FillStyles(QMenu* menu, const QString& family)
 
 bool HFontSettingView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Choosing a family itself (not one of its styles) takes its first style.
-    if (watched == m_font->Menu() && event->type() == QEvent::MouseButtonRelease) {
+    // Choosing a family itself (not one of its styles) takes its first style. Only a click
+    // that began in the menu counts: the release of the click that opened it does not.
+    if (watched != m_font->Menu()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Hide) m_pressedInMenu = false;
+    if (event->type() == QEvent::MouseButtonPress) m_pressedInMenu = true;
+    if (event->type() == QEvent::MouseButtonRelease && m_pressedInMenu) {
+        m_pressedInMenu = false;
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         QAction* action = m_font->Menu()->actionAt(at);
         if (action && action->menu()) {

@@ -53,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ResolveFamily();
     void BuildFontMenu();
     void FillStyles(QMenu* menu, const QString& family);
     void MarkFont();
@@ -65,5 +66,6 @@ private:
     MenuField* m_size = nullptr;
     MenuField* m_encoding = nullptr;
     std::map<QString, QMenu*> m_families;
+    bool m_pressedInMenu = false;
     std::map<std::string, ColorView*> m_swatches;
 };

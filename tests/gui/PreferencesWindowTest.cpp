@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -334,8 +335,11 @@ TEST_F(PreferencesWindowTest, TheFontMenuMarksTheChoiceAndMissingFontsFallBack)
     m_prefs->SetData("font_family", "No Such Font Anywhere");
     Open();
     HFontSettingView* font = m_window->FontView();
-    const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString fallback =
+        QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     EXPECT_EQ(font->FontFamily(), fallback);
+    ASSERT_NE(font->FamilyMenu(fallback), nullptr) << "the fallback is a family of the menu";
+    EXPECT_TRUE(font->FamilyMenu(fallback)->menuAction()->isChecked());
     EXPECT_EQ(ErrorBox(), nullptr);
 
     const QStringList families = QFontDatabase::families();
