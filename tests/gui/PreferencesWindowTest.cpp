@@ -418,6 +418,24 @@ TEST_F(PreferencesWindowTest, ShowAllIconsListsEveryIconOfEitherForm)
     }
 }
 
+TEST(IconViewTest, CopiedFromADataFileBlendedFromResources)
+{
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixelColor(0, 0, QColor(200, 0, 0));
+    picture.setPixelColor(1, 0, QColor(0, 0, 200, 0));
+    const QPixmap pixmap = QPixmap::fromImage(picture);
+    for (bool dataFile : {true, false}) {
+        SCOPED_TRACE(dataFile ? "data file" : "resources");
+        HIconView view([&](int) { return pixmap; }, dataFile, 128);
+        view.resize(40, 32);
+        const QImage shown = view.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 0, 0));
+        EXPECT_EQ(shown.pixelColor(1, 0),
+                  dataFile ? QColor(Qt::white) : view.palette().window().color());
+        EXPECT_EQ(shown.pixelColor(30, 20), view.palette().window().color());
+    }
+}
+
 TEST_F(PreferencesWindowTest, TheSoundsDialogStoresAndClearsAUserFile)
 {
     fs::create_directories(m_dir / "Sounds");
@@ -485,6 +503,37 @@ TEST(PreferencesBroadcastTest, ApplyChangesTheChatFontOfEveryOpenChatWindow)
         delete talk;
         delete room;
         Settle(20);
+    }
+    fs::remove_all(dir);
+}
+
+// The application's icon lookups and 'MRES' in the resource-file form.
+TEST(PreferencesBroadcastTest, TheApplicationReadsAResourceFormSetAndReloadsItOnMres)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-prefs-rsrc-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    // Replaced as a whole, as an installer would: the open set keeps reading the old file.
+    auto write = [&](const resset::Bytes& bytes) {
+        std::ofstream(dir / "icons.new", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        fs::rename(dir / "icons.new", dir / "icons.rsrc");
+    };
+    write(resset::IconResourceSet({{128, resset::SolidPicture({200, 0, 0, 255}, 3, 3)},
+                                   {129, resset::SolidPicture({0, 0, 200, 100}, 5, 5)}}));
+    {
+        HApp app(
+            HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", dir / "icons.rsrc"});
+        EXPECT_FALSE(app.IconSetIsDataFile());
+        EXPECT_EQ(app.GetIcon(129).size(), QSize(5, 5));
+        EXPECT_EQ(app.GetIcon(129).toImage().pixelColor(0, 0).alpha(), 100) << "alpha is kept";
+        EXPECT_EQ(app.GetIcon(4000).size(), QSize(3, 3)) << "a missing number gives icon 128";
+
+        write(resset::IconResourceSet({{128, resset::SolidPicture({0, 200, 0, 255}, 7, 7)}}));
+        EXPECT_EQ(app.GetIcon(128).size(), QSize(3, 3)) << "nothing changes before 'MRES'";
+        app.MessageReceived(kit::Message(FourCC("MRES")));
+        EXPECT_EQ(app.GetIcon(128).size(), QSize(7, 7));
+        EXPECT_EQ(app.GetIcon(129).size(), QSize(7, 7));
     }
     fs::remove_all(dir);
 }
