@@ -3,25 +3,31 @@
 #include <pthread.h>
 
 #include <mutex>
-#include <thread>
 
 struct FileListDecoder::Result {
     std::mutex lock;
     Rows rows;
+    std::atomic<bool> stop{false};
 };
 
 FileListDecoder::FileListDecoder(kit::Messenger window) : m_window(std::move(window)) {}
 
-FileListDecoder::~FileListDecoder() = default;
+FileListDecoder::~FileListDecoder()
+{
+    for (auto& [ticket, job] : m_pending) job.result->stop = true;
+    for (auto& [ticket, thread] : m_threads) thread.join();
+}
 
 FileListDecoder::Rows FileListDecoder::Build(const kit::Message& listing, bool treeRows,
-                                             uint32_t firstIndex, int32_t encoding)
+                                             uint32_t firstIndex, int32_t encoding,
+                                             const std::atomic<bool>* stop)
 {
     const size_t count = listing.CountValues("name");
     Rows rows;
     rows.reserve(count);
     std::string name, type, creator;
     for (size_t i = 0; i < count; ++i) {
+        if (stop && (i & 255) == 0 && stop->load()) break;
         listing.FindString("name", &name, i);
         type = listing.GetString("type", {}, i);
         creator = listing.GetString("creator", {}, i);
@@ -40,7 +46,11 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
                              int32_t encoding, uint64_t key, Apply apply)
 {
     // Whatever was on its way for this folder is older than this.
-    std::erase_if(m_pending, [key](const auto& entry) { return entry.second.key == key; });
+    std::erase_if(m_pending, [key](const auto& entry) {
+        if (entry.second.key != key) return false;
+        entry.second.result->stop = true;
+        return true;
+    });
     if (listing.CountValues("name") < kThreadThreshold) {
         apply(Build(listing, treeRows, firstIndex, encoding));
         return;
@@ -48,12 +58,11 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
     const int64_t ticket = m_nextTicket++;
     auto result = std::make_shared<Result>();
     m_pending[ticket] = Job{result, key, std::move(apply)};
-    // The thread holds only the result and a messenger: when the window is gone first, the
-    // message fails quietly and the rows go with the last holder of the result.
-    std::thread([listing = std::move(listing), treeRows, firstIndex, encoding, result,
-                 window = m_window, ticket] {
+    // The thread holds only the result and a messenger, and reports when it is done.
+    m_threads[ticket] = std::thread([listing = std::move(listing), treeRows, firstIndex, encoding,
+                                     result, window = m_window, ticket] {
         pthread_setname_np(pthread_self(), "FileListDecode");
-        Rows rows = Build(listing, treeRows, firstIndex, encoding);
+        Rows rows = Build(listing, treeRows, firstIndex, encoding, &result->stop);
         {
             std::lock_guard guard(result->lock);
             result->rows = std::move(rows);
@@ -61,12 +70,17 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
         kit::Message done(kDoneCode);
         done.AddInt64("ticket", ticket);
         window.SendMessage(done);
-    }).detach();
+    });
 }
 
 void FileListDecoder::Done(const kit::Message& message)
 {
-    auto found = m_pending.find(message.GetInt64("ticket"));
+    const int64_t ticket = message.GetInt64("ticket");
+    if (auto thread = m_threads.find(ticket); thread != m_threads.end()) {
+        thread->second.join();  // it has posted this: its last step
+        m_threads.erase(thread);
+    }
+    auto found = m_pending.find(ticket);
     if (found == m_pending.end()) return;  // superseded or dropped meanwhile
     Job job = std::move(found->second);
     m_pending.erase(found);
@@ -80,5 +94,6 @@ void FileListDecoder::Done(const kit::Message& message)
 
 void FileListDecoder::DropAll()
 {
+    for (auto& [ticket, job] : m_pending) job.result->stop = true;
     m_pending.clear();
 }

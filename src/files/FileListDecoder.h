@@ -5,10 +5,12 @@
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Turns a listing into rows. A large listing is decoded (names converted from the wire
@@ -27,6 +29,7 @@ public:
     static constexpr uint32_t kDoneCode = kit::FourCC("FDEC");
 
     explicit FileListDecoder(kit::Messenger window);
+    // Stops the threads still decoding and waits for them (a moment: they stop between rows).
     ~FileListDecoder();
 
     // Rows for every entry; a tree row gets index firstIndex + its position and an expander
@@ -39,8 +42,9 @@ public:
     void DropAll();
     size_t Pending() const { return m_pending.size(); }
 
+    // stop, when given and set, ends the work early with what is done.
     static Rows Build(const kit::Message& listing, bool treeRows, uint32_t firstIndex,
-                      int32_t encoding);
+                      int32_t encoding, const std::atomic<bool>* stop = nullptr);
 
 private:
     struct Result;
@@ -52,5 +56,6 @@ private:
 
     kit::Messenger m_window;
     std::map<int64_t, Job> m_pending;
+    std::map<int64_t, std::thread> m_threads;  // joined when they report, or at the end
     int64_t m_nextTicket = 1;
 };
