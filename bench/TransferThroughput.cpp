@@ -3,8 +3,7 @@
 // Each run moves 256 MiB: a download (the peer sends the file object, the client writes the
 // data fork to a file and syncs it) and an upload (the client reads a file and sends the
 // request, the head and the data; the peer takes it in). The "plain" runs copy the same bytes
-// with large buffers and nothing else; the "plain, job's pieces" runs add only the job's piece
-// size and its 100-microsecond pause, to show how much of the difference those two explain.
+// 1 MiB at a time and nothing else, and sync the download like the job.
 //
 // The client's CPU time is the process's CPU time less the peer thread's own, so it counts
 // what the job (or the plain copy) spends, messages included. The peer does the same work in
@@ -36,7 +35,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -313,15 +311,7 @@ bool PlainUpload(Peer& peer, size_t piece, std::chrono::microseconds pause)
 void BM_DownloadPlain(benchmark::State& state)
 {
     Measure(state, "download plain", Peer::Role::SendObject,
-            [](Peer& peer, uint64_t*) { return PlainDownload(peer, 256 * 1024, 0us); });
-}
-
-void BM_DownloadPlainJobPieces(benchmark::State& state)
-{
-    Measure(state, "download plain, job's pieces", Peer::Role::SendObject,
-            [](Peer& peer, uint64_t*) {
-                return PlainDownload(peer, hl::DownloadJob::kBufferSize, 100us);
-            });
+            [](Peer& peer, uint64_t*) { return PlainDownload(peer, kMiB, 0us); });
 }
 
 void BM_DownloadJob(benchmark::State& state)
@@ -351,14 +341,7 @@ void BM_DownloadJob(benchmark::State& state)
 void BM_UploadPlain(benchmark::State& state)
 {
     Measure(state, "upload plain", Peer::Role::Sink,
-            [](Peer& peer, uint64_t*) { return PlainUpload(peer, 256 * 1024, 0us); });
-}
-
-void BM_UploadPlainJobPieces(benchmark::State& state)
-{
-    Measure(state, "upload plain, job's pieces", Peer::Role::Sink, [](Peer& peer, uint64_t*) {
-        return PlainUpload(peer, hl::UploadJob::kBufferSize, 100us);
-    });
+            [](Peer& peer, uint64_t*) { return PlainUpload(peer, kMiB, 0us); });
 }
 
 void BM_UploadJob(benchmark::State& state)
@@ -382,16 +365,8 @@ void BM_UploadJob(benchmark::State& state)
 
 constexpr int kRuns = 3;
 BENCHMARK(BM_DownloadPlain)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadPlainJobPieces)
-    ->Iterations(kRuns)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadJob)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadPlain)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadPlainJobPieces)
-    ->Iterations(kRuns)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadJob)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& job, const std::string& plain)
@@ -405,16 +380,14 @@ void PrintRatio(const char* what, const std::string& job, const std::string& pla
     const double plainCpu = p->second.cpu * 1000 / (double(kSize) / kMiB * p->second.runs);
     std::printf(
         "%-40s job %7.1f MiB/s %6.3f ms CPU/MiB | other %7.1f MiB/s %6.3f ms CPU/MiB"
-        " | ratio %.2f\n",
-        what, jobRate, jobCpu, plainRate, plainCpu, jobRate / plainRate);
+        " | throughput %.2f of the plain copy's, CPU %.2f times\n",
+        what, jobRate, jobCpu, plainRate, plainCpu, jobRate / plainRate, jobCpu / plainCpu);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The plain copies with the job's pauses sleep as precisely as the job's thread does.
-    prctl(PR_SET_TIMERSLACK, 1UL);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -422,9 +395,6 @@ int main(int argc, char** argv)
     std::printf("\n256 MiB over loopback, files in %s\n", BenchDir().c_str());
     PrintRatio("download vs plain copy", "download job", "download plain");
     PrintRatio("upload vs plain copy", "upload job", "upload plain");
-    PrintRatio("download vs plain with the job's pieces", "download job",
-               "download plain, job's pieces");
-    PrintRatio("upload vs plain with the job's pieces", "upload job", "upload plain, job's pieces");
     std::error_code ignored;
     fs::remove(BenchDir() / "kob-bench-upload.bin", ignored);
     return 0;

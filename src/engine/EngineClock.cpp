@@ -12,6 +12,12 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    int64_t NowMilliseconds() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 }  // namespace

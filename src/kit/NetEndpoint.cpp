@@ -1,19 +1,22 @@
 #include "kit/NetEndpoint.h"
 
 #include <arpa/inet.h>
-#include <climits>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace kit {
 
@@ -103,6 +106,36 @@ uint16_t PortOf(const sockaddr_storage& address)
     return 0;
 }
 
+// sendfile takes no MSG_NOSIGNAL, and a peer that has gone would raise SIGPIPE: it is held
+// back on this thread for the call, and one that the call raised is taken away.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        m_pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~PipeSignalHeld()
+    {
+        sigset_t pending;
+        if (!m_pendingBefore && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+    bool m_pendingBefore = false;
+};
+
 }  // namespace
 
 NetEndpoint::NetEndpoint()
@@ -165,8 +198,7 @@ NetEndpoint::Wait NetEndpoint::WaitFor(int fd, short events, Clock::time_point d
     }
 }
 
-bool NetEndpoint::Connect(const std::string& host, uint16_t port,
-                          std::chrono::milliseconds timeout)
+bool NetEndpoint::Connect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout)
 {
     if (m_closed) {
         SetError(ECANCELED);
@@ -220,21 +252,21 @@ bool NetEndpoint::Connect(const std::string& host, uint16_t port,
         }
         if (started) {
             switch (WaitFor(job->readyFd, POLLIN, deadline)) {
-            case Wait::kReady: {
-                std::lock_guard<std::mutex> guard(job->lock);
-                status = job->status;
-                list = std::move(job->result);
-                errno = job->systemError;
-                break;
-            }
-            case Wait::kTimeout:
-                SetError(ETIMEDOUT);
-                return false;
-            case Wait::kClosed:
-                SetError(ECANCELED);
-                return false;
-            case Wait::kError:
-                return false;
+                case Wait::kReady: {
+                    std::lock_guard<std::mutex> guard(job->lock);
+                    status = job->status;
+                    list = std::move(job->result);
+                    errno = job->systemError;
+                    break;
+                }
+                case Wait::kTimeout:
+                    SetError(ETIMEDOUT);
+                    return false;
+                case Wait::kClosed:
+                    SetError(ECANCELED);
+                    return false;
+                case Wait::kError:
+                    return false;
             }
         } else {
             hints = Hints(0);
@@ -245,8 +277,10 @@ bool NetEndpoint::Connect(const std::string& host, uint16_t port,
     }
     if (status != 0) {
         if (status == EAI_SYSTEM) {
-            if (errno != 0) SetError(errno);
-            else SetError(kHostNotFound, "Host name lookup failed");
+            if (errno != 0)
+                SetError(errno);
+            else
+                SetError(kHostNotFound, "Host name lookup failed");
         } else {
             SetError(kHostNotFound, gai_strerror(status));
         }
@@ -262,8 +296,7 @@ bool NetEndpoint::Connect(const std::string& host, uint16_t port,
     return false;
 }
 
-bool NetEndpoint::ConnectTo(const sockaddr* address, socklen_t length,
-                            Clock::time_point deadline)
+bool NetEndpoint::ConnectTo(const sockaddr* address, socklen_t length, Clock::time_point deadline)
 {
     int fd = socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
@@ -275,20 +308,20 @@ bool NetEndpoint::ConnectTo(const sockaddr* address, socklen_t length,
         error = errno;
         if (error == EINPROGRESS || error == EINTR) {
             switch (WaitFor(fd, POLLOUT, deadline)) {
-            case Wait::kReady: {
-                socklen_t size = sizeof error;
-                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-                break;
-            }
-            case Wait::kTimeout:
-                error = ETIMEDOUT;
-                break;
-            case Wait::kClosed:
-                error = ECANCELED;
-                break;
-            case Wait::kError:
-                error = Error();
-                break;
+                case Wait::kReady: {
+                    socklen_t size = sizeof error;
+                    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+                    break;
+                }
+                case Wait::kTimeout:
+                    error = ETIMEDOUT;
+                    break;
+                case Wait::kClosed:
+                    error = ECANCELED;
+                    break;
+                case Wait::kError:
+                    error = Error();
+                    break;
             }
         }
     }
@@ -377,6 +410,48 @@ ssize_t NetEndpoint::Send(const void* data, size_t size)
     return ssize_t(size);
 }
 
+ssize_t NetEndpoint::SendFromFile(int fileFd, off_t* offset, size_t size,
+                                  std::chrono::milliseconds timeout)
+{
+    const int fd = m_fd;
+    if (fd < 0 || m_closed) {
+        SetError(m_closed ? ECANCELED : ENOTCONN);
+        return -1;
+    }
+    if (size == 0) return 0;
+    // sendfile takes no MSG_DONTWAIT; every other call here passes it, so the socket's own
+    // blocking mode is free to change.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const Clock::time_point deadline = DeadlineAfter(timeout);
+    for (;;) {
+        if (m_closed) {
+            SetError(ECANCELED);
+            return -1;
+        }
+        ssize_t n = 0;
+        int error = 0;
+        {
+            PipeSignalHeld held;
+            n = sendfile(fd, fileFd, offset, size);
+            error = errno;
+        }
+        if (n >= 0) return n;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            const Wait w = WaitFor(fd, POLLOUT, deadline);
+            if (w == Wait::kReady) continue;
+            if (w == Wait::kClosed) SetError(ECANCELED);
+            if (w == Wait::kTimeout) SetError(ETIMEDOUT);
+            return -1;
+        }
+        SetError(m_closed ? ECANCELED : error);
+        // A broken socket ends the connection; a file that cannot be read does not.
+        if (error == EPIPE || error == ECONNRESET || error == ENOTCONN) m_connected = false;
+        return -1;
+    }
+}
+
 ssize_t NetEndpoint::Receive(void* buffer, size_t size)
 {
     const int fd = m_fd;
@@ -455,8 +530,8 @@ std::string NetEndpoint::PeerAddress() const
     sockaddr_storage address{};
     if (m_fd < 0 || !SocketAddress(m_fd, true, address)) return {};
     char text[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, text,
-                    sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) {
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, text, sizeof text,
+                    nullptr, 0, NI_NUMERICHOST) != 0) {
         return {};
     }
     return text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/types.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,8 +9,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <sys/socket.h>
-#include <sys/types.h>
 
 namespace kit {
 
@@ -39,6 +39,13 @@ public:
 
     // Sends all bytes. Returns `size`, or -1 when the connection fails or is closed first.
     ssize_t Send(const void* data, size_t size);
+    // Sends up to `size` bytes of the open file `fileFd` from `*offset` on, straight from the
+    // file to the socket (sendfile), and moves `*offset` past them. Waits only until the socket
+    // takes something, within `timeout` (negative: no limit): the count sent (at least 1), 0
+    // when the file has no bytes at `*offset`, or -1 when the connection fails, is closed or the
+    // time runs out (Error() ETIMEDOUT) or the file cannot be read (Error() the read's error).
+    ssize_t SendFromFile(int fileFd, off_t* offset, size_t size,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
     // One read of at most `size` bytes: the count, 0 when the peer has closed the connection
     // (or `size` is 0), -1 on an error or after Close.
     ssize_t Receive(void* buffer, size_t size);

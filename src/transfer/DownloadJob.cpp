@@ -3,7 +3,6 @@
 #include "transfer/DownloadFileName.h"
 #include "transfer/DownloadPlan.h"
 #include "transfer/TransferCodec.h"
-#include "transfer/TransferProgress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,14 +17,7 @@ namespace hl {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kErrorTitle = "Error";
-
-uint64_t SecondsSince(Clock::time_point start)
-{
-    return uint64_t(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
-}
 
 // 0 when every byte was written, else the error number.
 int WriteAll(int fd, const uint8_t* data, size_t size)
@@ -47,7 +39,9 @@ DownloadJob::DownloadJob(Params params, TransferTargets targets)
     : TransferJob(params, std::move(targets), true, "DownloadThread"),
       m_download(std::move(params)),
       m_fileName(DownloadFileName::FromWire(m_download.name, m_download.encoding)),
-      m_localPath(m_download.folder / m_fileName)
+      m_localPath(m_download.folder / m_fileName),
+      m_owned(new uint8_t[kBufferSize]),
+      m_buffer(m_owned.get())
 {
 }
 
@@ -123,7 +117,8 @@ TransferResult DownloadJob::Run()
     if (Read read = ReceiveExactly(TransferCodec::kObjectStartSize); read != Read::Ok) {
         return EndOfRead(read, kNoInformation);
     }
-    const TransferCodec::ObjectStart start = TransferCodec::ParseObjectStart(m_buffer);
+    const TransferCodec::ObjectStart start = TransferCodec::ParseObjectStart(
+        std::span<const uint8_t>(m_buffer, TransferCodec::kObjectStartSize));
     // Anything else than a file object with its "INFO" fork first is refused, not guessed at.
     if (start.magic != TransferCodec::kObjectMagic ||
         start.first.type != TransferCodec::kInfoFork) {
@@ -274,7 +269,7 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t ful
     const uint32_t total = dataLength;
     PostMaximum(total, fullSize);
     PostStatus("Receiving data...");
-    const Clock::time_point started = Clock::now();
+    BeginProgress(total);
 
     uint64_t moved = 0;
     bool silent = false;
@@ -287,21 +282,17 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t ful
         }
         const ssize_t n = Endpoint().Receive(m_buffer, std::min<size_t>(remaining, kBufferSize));
         if (n <= 0) break;
-        std::this_thread::sleep_for(kPiecePause);
         writeError = WriteAll(fd, m_buffer, size_t(n));
         if (writeError != 0) break;
         remaining -= uint32_t(n);
         moved += uint64_t(n);
         SetMoved(moved);
-        if (!Cancelled()) {
-            const uint32_t done = total - remaining;
-            PostAdvance(uint32_t(n), done, total);
-            PostProgressText(TransferProgress::Text(done, total, SecondsSince(started)));
-        }
+        Progress(total - remaining);
     }
 
     if (remaining == 0) return TransferResult::Done;
     if (Cancelled()) return TransferResult::Cancelled;
+    FlushProgress();
     // Whatever ended the data early, a local file of the full size is whole.
     struct stat now {};
     if (writeError == 0 && fstat(fd, &now) == 0 && uint64_t(now.st_size) >= fullSize) {

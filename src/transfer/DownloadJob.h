@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,9 @@ namespace hl {
 // behind.
 class DownloadJob final : public TransferJob {
 public:
-    // The receive buffer, and so the largest piece read at once.
-    static constexpr size_t kBufferSize = 16400;
+    // The receive buffer, and so the largest piece read at once: a read takes what the socket
+    // holds, up to this.
+    static constexpr size_t kBufferSize = 1024 * 1024;
 
     struct Params : TransferJob::Params {
         // 'MDOT' "transfer_size" (or "size"): field 108, the bytes the connection carries,
@@ -76,7 +78,8 @@ private:
     const Params m_download;
     const std::string m_fileName;
     const std::filesystem::path m_localPath;
-    uint8_t m_buffer[kBufferSize];
+    const std::unique_ptr<uint8_t[]> m_owned;
+    uint8_t* const m_buffer;
 };
 
 }  // namespace hl

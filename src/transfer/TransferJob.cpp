@@ -2,9 +2,11 @@
 
 #include "engine/Socks5Connector.h"
 #include "store/HSetting.h"
+#include "transfer/TransferProgress.h"
+
+#include <algorithm>
 
 #include <pthread.h>
-#include <sys/prctl.h>
 
 namespace hl {
 
@@ -13,7 +15,8 @@ TransferJob::TransferJob(Params params, TransferTargets targets, bool download,
     : m_params(std::move(params)),
       m_targets(std::move(targets)),
       m_download(download),
-      m_threadName(threadName)
+      m_threadName(threadName),
+      m_clock(m_params.clock ? m_params.clock : EngineClock::System())
 {
 }
 
@@ -60,9 +63,6 @@ void TransferJob::ThreadMain()
 {
     m_threadId = std::this_thread::get_id();
     pthread_setname_np(pthread_self(), m_threadName);
-    // The pause after each piece is 100 microseconds; the default timer slack would stretch
-    // every one of them by half as much again.
-    prctl(PR_SET_TIMERSLACK, 1UL);
     TransferResult result = Run();
     m_endpoint.Close();
     if (m_cancel) result = TransferResult::Cancelled;
@@ -128,9 +128,45 @@ bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
 
 TransferJob::Wait TransferJob::WaitForData()
 {
-    if (m_cancel) return Wait::Cancelled;
-    if (m_endpoint.WaitForData(m_params.silenceLimit)) return Wait::Ready;
-    return m_cancel ? Wait::Cancelled : Wait::Silent;
+    using namespace std::chrono;
+    const steady_clock::time_point silentAt = steady_clock::now() + m_params.silenceLimit;
+    for (;;) {
+        if (m_cancel) return Wait::Cancelled;
+        const auto left = duration_cast<milliseconds>(silentAt - steady_clock::now());
+        milliseconds slice = std::max(left, milliseconds(0));
+        const int64_t due = m_pacer.DueInMs(NowMs());
+        if (due == 0) {
+            FlushProgress();
+            continue;
+        }
+        const bool paced = due > 0 && milliseconds(due) < slice;
+        if (paced) slice = milliseconds(due);
+        if (m_endpoint.WaitForData(slice)) return Wait::Ready;
+        if (m_cancel) return Wait::Cancelled;
+        if (!paced) return Wait::Silent;
+    }
+}
+
+void TransferJob::BeginProgress(uint32_t total)
+{
+    m_progressTotal = total;
+    m_pacer = ProgressPacer(NowMs());
+}
+
+void TransferJob::Progress(uint32_t done)
+{
+    if (m_cancel) return;
+    if (m_pacer.Moved(done, NowMs()) || done == m_progressTotal) FlushProgress();
+}
+
+void TransferJob::FlushProgress()
+{
+    if (m_cancel || !m_pacer.Pending()) return;
+    const int64_t now = NowMs();
+    const uint32_t done = uint32_t(m_pacer.Done());
+    const uint32_t step = uint32_t(m_pacer.Take(now));
+    PostAdvance(step, done, m_progressTotal);
+    PostProgressText(TransferProgress::Text(done, m_progressTotal, m_pacer.ElapsedSeconds(now)));
 }
 
 void TransferJob::PostStatus(const std::string& text)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/EngineClock.h"
 #include "kit/AlertRequest.h"
 #include "kit/Messenger.h"
 #include "kit/NetEndpoint.h"
+#include "transfer/ProgressPacer.h"
 #include "transfer/TransferMessages.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +54,8 @@ public:
         // A download ends when the server has sent nothing for this long.
         std::chrono::milliseconds silenceLimit = std::chrono::seconds(120);
         std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
+        // Paces the progress posts and times the speed figure. Null: the system clock.
+        std::shared_ptr<const EngineClock> clock;
     };
 
     virtual ~TransferJob();
@@ -96,7 +101,8 @@ protected:
     bool StoreSaysSocks5() const;
 
     enum class Wait { Ready, Silent, Cancelled };
-    // Waits until data can be read, for at most the silence limit.
+    // Waits until data can be read, for at most the silence limit. Progress held back by the
+    // pacing is posted when it falls due during the wait.
     Wait WaitForData();
 
     void PostStatus(const std::string& text);
@@ -105,7 +111,13 @@ protected:
     void PostReset(const std::string& label);
     // fileSize: the whole file's length once the run is done (0 when not known).
     void PostMaximum(uint32_t maximum, uint64_t fileSize = 0);
-    void PostAdvance(uint32_t bytes, uint32_t done, uint32_t total);
+    // The run moves `total` data bytes from now on: starts the progress clock.
+    void BeginProgress(uint32_t total);
+    // `done` of the run's bytes have moved: 'MUPP' and the progress text, at once for the
+    // first bytes and the last, else at most ten times a second (see ProgressPacer).
+    void Progress(uint32_t done);
+    // Posts progress held back by the pacing, if any (an ending run says where it stopped).
+    void FlushProgress();
     void PostBarColor(int32_t color);
     // Posts an alert request to the application, unless the job was cancelled.
     void PostAlert(const std::string& title, const std::string& text,
@@ -115,11 +127,10 @@ protected:
     void SetMoved(uint64_t moved) { m_moved = moved; }
     void SetTotal(uint64_t total) { m_total = total; }
 
-    // The pause after each piece of data.
-    static constexpr std::chrono::microseconds kPiecePause{100};
-
 private:
     void ThreadMain();
+    void PostAdvance(uint32_t bytes, uint32_t done, uint32_t total);
+    int64_t NowMs() const { return m_clock->NowMilliseconds(); }
 
     const Params m_params;
     const TransferTargets m_targets;
@@ -138,6 +149,9 @@ private:
     uint64_t m_moved = 0;
     uint64_t m_total = 0;
     std::string m_lastProgress;
+    const std::shared_ptr<const EngineClock> m_clock;
+    ProgressPacer m_pacer;
+    uint32_t m_progressTotal = 0;
 };
 
 }  // namespace hl

@@ -18,10 +18,13 @@
 //                                   first 'MUPP'. "file_size" int64, when known: the file's
 //                                   whole length once the run is done (a resume's offset
 //                                   plus this run's bytes), the size to show for the file.
-//   MSG_TRANSFER_ADVANCE    'MUPP'  "data" int32: advance the bar by this many bytes (at most
-//                                   65,551); "done" int64: bytes moved so far in this run;
-//                                   "total" int64: the maximum of 'MMAX'. The "data" values of
-//                                   a run add up to "done".
+//   MSG_TRANSFER_ADVANCE    'MUPP'  "data" int32: advance the bar by this many bytes (those
+//                                   moved since the last 'MUPP'); "done" int64: bytes moved so
+//                                   far in this run; "total" int64: the maximum of 'MMAX'. The
+//                                   "data" values of a run add up to "done". Posted for the
+//                                   first bytes, then at most ten times a second, and for the
+//                                   last bytes (or where a broken run stopped), each followed
+//                                   by its progress text.
 //
 // To the owner (TransferTargets::owner), exactly once, when the job's thread ends in any way
 // (not when the job is destroyed while running: a destroyed job posts nothing more):

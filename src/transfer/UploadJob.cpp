@@ -3,7 +3,6 @@
 #include "store/HSetting.h"
 #include "transfer/FileTypeCode.h"
 #include "transfer/TransferCodec.h"
-#include "transfer/TransferProgress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,23 +17,14 @@ namespace hl {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kCommandsFailed = "Could not send commands to server...";
 
-uint64_t SecondsSince(Clock::time_point start)
+// The socket's failures (the connection is gone) as opposed to the file's.
+bool IsConnectionError(int error)
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
-}
-
-// One read of up to `size` bytes; EINTR is retried.
-ssize_t ReadSome(int fd, uint8_t* buffer, size_t size)
-{
-    for (;;) {
-        const ssize_t n = read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR) return n;
-    }
+    return error == EPIPE || error == ECONNRESET || error == ENOTCONN || error == ECANCELED ||
+           error == ETIMEDOUT;
 }
 
 }  // namespace
@@ -160,34 +150,29 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
     const uint32_t total = remaining;
     SetTotal(total);
     PostMaximum(total, uint64_t(m_upload.offset) + total);
-    const Clock::time_point started = Clock::now();
+    BeginProgress(total);
     if (remaining == 0) return TransferResult::Done;
 
     uint64_t sent = 0;
     int readError = 0;
     bool sendFailed = false;
+    off_t at = off_t(m_upload.offset);
     while (remaining > 0 && !Cancelled()) {
-        const ssize_t n = ReadSome(fd, m_buffer, std::min<size_t>(remaining, kBufferSize));
+        const ssize_t n =
+            SendPiece(fd, &at, std::min<size_t>(remaining, kPieceSize), &sendFailed, &readError);
         if (n <= 0) {
-            readError = n < 0 ? errno : ENODATA;
-            break;
-        }
-        // One send takes the whole piece, or fails.
-        if (Endpoint().Send(m_buffer, size_t(n)) != n) {
-            sendFailed = true;
+            if (n == 0) readError = ENODATA;
             break;
         }
         remaining -= uint32_t(n);
         sent += uint64_t(n);
         SetMoved(sent);
-        const uint32_t done = total - remaining;
-        PostAdvance(uint32_t(n), done, total);
-        PostProgressText(TransferProgress::Text(done, total, SecondsSince(started)));
-        std::this_thread::sleep_for(kPiecePause);
+        Progress(total - remaining);
     }
 
     if (remaining == 0) return TransferResult::Done;
     if (Cancelled()) return TransferResult::Cancelled;
+    FlushProgress();
     const std::string count = std::to_string(sent) + " of " + std::to_string(total) + " bytes";
     if (sendFailed) {
         PostAlert(kErrorTitle, "The connection broke after " + count +
@@ -199,6 +184,45 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
                                    count + ".");
     }
     return TransferResult::Broken;
+}
+
+}  // namespace hl
+
+namespace hl {
+
+ssize_t UploadJob::SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, int* readError)
+{
+    if (m_sendfile) {
+        const ssize_t n = Endpoint().SendFromFile(fd, at, size);
+        if (n >= 0) return n;
+        const int error = Endpoint().Error();
+        if (IsConnectionError(error) || !Endpoint().IsConnected()) {
+            *sendFailed = true;
+            return -1;
+        }
+        // A file system without sendfile support: read and send instead.
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
+            *readError = error;
+            return -1;
+        }
+        m_sendfile = false;
+    }
+    if (m_buffer.empty()) m_buffer.resize(kPieceSize);
+    ssize_t n = 0;
+    do {
+        n = pread(fd, m_buffer.data(), std::min(size, m_buffer.size()), *at);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        if (n < 0) *readError = errno;
+        return n;
+    }
+    // One send takes the whole piece, or fails.
+    if (Endpoint().Send(m_buffer.data(), size_t(n)) != n) {
+        *sendFailed = true;
+        return -1;
+    }
+    *at += n;
+    return n;
 }
 
 }  // namespace hl

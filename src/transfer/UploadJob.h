@@ -3,24 +3,27 @@
 #include "transfer/TransferCodec.h"
 #include "transfer/TransferJob.h"
 
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hl {
 
 // A granted upload ('MUPT'): sends the "HTXF" request, the object head (two forks announced; an
 // "INFO" fork with the file's name, type, creator and dates; the "DATA" fork header) and the
-// local file from the offset the server already holds to its end, in pieces of at most 65,551
-// bytes. The local file is only read.
+// local file from the offset the server already holds to its end, straight from the file to
+// the socket (sendfile; read and send in pieces where the file system cannot). The local file
+// is only read.
 //
 // A file whose size, or whose rest after the offset, does not fit the protocol's 32-bit
 // lengths is refused with an alert before any byte is sent; so is an offset beyond the end of
 // the file.
 class UploadJob final : public TransferJob {
 public:
-    // The read buffer, and so the largest piece sent at once.
-    static constexpr size_t kBufferSize = 65551;
+    // The most sent in one go, and the read buffer's size where sendfile cannot be used.
+    static constexpr size_t kPieceSize = 1024 * 1024;
 
     struct Params : TransferJob::Params {
         std::filesystem::path localPath;  // the file to send, used as it is
@@ -46,12 +49,17 @@ private:
     // -1 after posting an alert.
     int OpenLocalFile(uint32_t* remaining);
     TransferResult SendData(int fd, uint32_t remaining);
+    // Sends up to `size` bytes of the file from `*at` on and moves `*at` past them: the count,
+    // 0 at the file's end, -1 with *sendFailed telling a broken connection from a failed read
+    // (whose error it puts in *readError).
+    ssize_t SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, int* readError);
     // The "INFO" fork's facts of the open file.
     TransferCodec::UploadInfo InfoOf(int fd) const;
 
     const Params m_upload;
-    const std::string m_name;  // what the "INFO" fork names
-    uint8_t m_buffer[kBufferSize];
+    const std::string m_name;       // what the "INFO" fork names
+    bool m_sendfile = true;         // false once the file system has refused it
+    std::vector<uint8_t> m_buffer;  // for reading and sending without sendfile
 };
 
 }  // namespace hl

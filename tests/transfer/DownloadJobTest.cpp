@@ -5,12 +5,15 @@
 #include "TransferInbox.h"
 #include "kit/AlertRequest.h"
 #include "store/HSetting.h"
+#include "transfer/ProgressPacer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -464,6 +467,103 @@ TEST_F(DownloadJobTest, CancelEndsAtOnceWhileTheServerIsSilent)
         EXPECT_TRUE(server.WaitUntilDone());
         EXPECT_TRUE(server.PeerClosed());
     }
+}
+
+// A clock that moves by a fixed step each time it is read (0: it stands still).
+class SteppingClock : public EngineClock {
+public:
+    explicit SteppingClock(int64_t stepMs) : m_step(stepMs) {}
+    int64_t NowSeconds() const override { return NowMilliseconds() / 1000; }
+    int64_t NowMilliseconds() const override { return m_now.fetch_add(m_step) + m_step; }
+    int64_t Peek() const { return m_now.load(); }
+
+private:
+    const int64_t m_step;
+    mutable std::atomic<int64_t> m_now{5000000};
+};
+
+// The row notes the clock at each 'MUPP' it is handed.
+struct ClockedRow : kit::MessageTarget {
+    bool Deliver(kit::Message message) override
+    {
+        if (message.what == hl::MSG_TRANSFER_ADVANCE) {
+            std::lock_guard<std::mutex> guard(lock);
+            posts.push_back({clock->Peek(), message.GetInt32("data"), message.GetInt64("done")});
+        }
+        return true;
+    }
+    struct Post {
+        int64_t at;
+        int64_t data;
+        int64_t done;
+    };
+    std::shared_ptr<SteppingClock> clock;
+    std::mutex lock;
+    std::vector<Post> posts;
+};
+
+TEST_F(DownloadJobTest, ProgressOfALargeFileIsPostedAtMostTenTimesASecond)
+{
+    constexpr uint32_t kSize = 24u << 20;
+    const std::string data = test::Pattern(kSize, 3);
+    for (const int64_t step : {0, 7}) {
+        SCOPED_TRACE(step);
+        TransferInbox inbox;
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(kSize) + data).Hold();
+        ASSERT_TRUE(server.Start());
+        auto row = std::make_shared<ClockedRow>();
+        row->clock = std::make_shared<SteppingClock>(step);
+        hl::TransferTargets targets = inbox.Targets();
+        targets.row = kit::Messenger(row);
+        DownloadJob::Params p = Params(server, "large" + std::to_string(step), kSize);
+        p.clock = row->clock;
+        DownloadJob job(p, targets);
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 20s));
+        EXPECT_EQ(job.Result(), TransferResult::Done);
+
+        std::lock_guard<std::mutex> guard(row->lock);
+        const auto& posts = row->posts;
+        ASSERT_GE(posts.size(), 2u);  // the first bytes and the last
+        // A clock that stands still allows no post between those two.
+        if (step == 0) {
+            EXPECT_EQ(posts.size(), 2u);
+        }
+        int64_t sum = 0;
+        for (size_t i = 0; i < posts.size(); ++i) {
+            sum += posts[i].data;
+            EXPECT_EQ(posts[i].done, sum);
+            if (i > 0 && i + 1 < posts.size()) {
+                EXPECT_GE(posts[i].at - posts[i - 1].at, hl::ProgressPacer::kIntervalMs) << i;
+            }
+        }
+        EXPECT_EQ(sum, int64_t(kSize));
+        EXPECT_EQ(posts.back().done, int64_t(kSize));
+        EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / ("large" + std::to_string(step))), data);
+    }
+}
+
+TEST_F(DownloadJobTest, CancelInTheMiddleOfALargeFileEndsItPromptly)
+{
+    constexpr uint32_t kSize = 64u << 20;
+    FakeTransferServer server;
+    // A quarter of the file, then the rest keeps coming: the job is busy reading.
+    const std::string part = test::Pattern(kSize / 4, 9);
+    server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(kSize) + part);
+    server.Send(part).Send(part).Hold();
+    ASSERT_TRUE(server.Start());
+    DownloadJob job(Params(server, "huge", kSize), m_inbox.Targets());
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ADVANCE));
+
+    const auto before = std::chrono::steady_clock::now();
+    job.Cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 1s));
+    EXPECT_EQ(job.Result(), TransferResult::Cancelled);
+    EXPECT_FALSE(Sounded());
+    EXPECT_TRUE(AlertTexts().empty());
 }
 
 TEST_F(DownloadJobTest, DestroyingARunningJobStopsItQuietly)
