@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [&](const std::vector<int16_t>& n) { numbers.insert(numbers.end(), n.begin(), n.end()); });
     for (int16_t n : numbers) CheckImage(set.GetIcon(uint16_t(n)));
     CheckImage(set.GetIcon(128));
-    set.Reload();
+    set.Reload(true);
     CheckImage(set.GetIcon(0));
 
     CheckImage(ArchivedBitmap::FromBytes(std::span<const uint8_t>(data, size)));

@@ -319,7 +319,7 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case appmsg::kReloadIcons: {
             std::lock_guard lock(m_iconLock);
-            if (m_iconSet) m_iconSet->Reload();
+            if (m_iconSet) m_iconSet->Reload(m_prefs->GetBool("preload"));
             break;
         }
         case appmsg::kConnectRequest:

@@ -8,6 +8,7 @@
 #include "files/FileMessages.h"
 #include "files/HFileWindow.h"
 #include "files/HSingleFileWindow.h"
+#include "store/HPrefs.h"
 
 HFileWindow* HWindow::FileWindow() const
 {
@@ -24,6 +25,8 @@ void HWindow::OpenFileWindow()
         open->activateWindow();
         return;
     }
+    // The form is taken for each new window, so a change in the preferences applies at once.
+    m_singleWindow = m_app.Prefs().GetBool("single_window");
     HotlineClient& engine = m_app.Engine();
     FileContext context{m_app.Prefs(), m_app.Messenger(), m_app.EngineMessenger(), Messenger(),
                         [&engine] { return engine.Access(); }};

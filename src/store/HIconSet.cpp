@@ -53,10 +53,13 @@ std::optional<IconImage> HIconSet::GetIcon(int number)
     return std::nullopt;
 }
 
-void HIconSet::Reload()
+void HIconSet::Reload(bool preload)
 {
-    if (m_resources) m_resources->Reopen();
-    if (m_data) m_data->Reset();
+    if (m_resources) m_resources->Reopen(preload);
+    if (m_data) {
+        m_data->Reset();
+        if (preload) m_data->Preload();
+    }
 }
 
 void HIconSet::ResetDecoded()

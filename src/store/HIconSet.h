@@ -35,8 +35,9 @@ public:
     // The picture of an icon number with each form's fallback to icon 128, or nullopt.
     std::optional<IconImage> GetIcon(int number);
     // What the preferences' icon chooser leaves behind is given back: the AWRZ form drops its
-    // decoded pictures, the resource form closes the file and opens it again.
-    void Reload();
+    // decoded pictures, the resource form closes the file and opens it again; each preloads
+    // again when preload (the setting now) asks for it.
+    void Reload(bool preload);
     // Drops the AWRZ form's decoded pictures (a new connection begins); the resource form keeps
     // nothing decoded.
     void ResetDecoded();

@@ -27,7 +27,6 @@ bool IconResources::Adopt(bool opened, bool preload)
 {
     m_ready = false;
     m_count = 0;
-    m_preload = preload;
     if (!opened) return false;
     const ResourceFile::Entry* count = m_file.FindNamed(ResourceFile::kInt32Type, kCountName);
     std::optional<int32_t> value;
@@ -42,13 +41,13 @@ bool IconResources::Adopt(bool opened, bool preload)
     return true;
 }
 
-bool IconResources::Reopen()
+bool IconResources::Reopen(bool preload)
 {
     std::lock_guard lock(m_lock);
     // An in-memory set has nothing to reopen from; it keeps what it has.
     if (m_path.empty()) return m_ready;
     m_file.Close();
-    return Adopt(m_file.Open(m_path), m_preload);
+    return Adopt(m_file.Open(m_path), preload);
 }
 
 bool IconResources::IsReady() const

@@ -24,8 +24,9 @@ public:
     bool Init(bool preload);
     bool InitFromBytes(std::vector<uint8_t> bytes, bool preload);
     bool IsReady() const;
-    // Closes the file and opens it again: every loaded resource is dropped.
-    bool Reopen();
+    // Closes the file and opens it again: every loaded resource is dropped, and loaded again
+    // when preload asks for it.
+    bool Reopen(bool preload);
 
     // The value of "numicons".
     int32_t NumIcons() const;
@@ -47,6 +48,5 @@ private:
     mutable std::mutex m_lock;
     ResourceFile m_file;
     int32_t m_count = 0;
-    bool m_preload = false;
     bool m_ready = false;
 };

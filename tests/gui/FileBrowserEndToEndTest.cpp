@@ -244,3 +244,21 @@ TEST_F(FileBrowserEndToEnd, OneFolderWindowOpensFoldersAndGoesBack)
     guitest::Settle(50);
     EXPECT_EQ(m_app->MainWindow()->FileWindow(), w);
 }
+
+TEST_F(FileBrowserEndToEnd, TheOldStyleSwitchAppliesToTheNextFileWindow)
+{
+    HFileWindow* tree = Open(false);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(qobject_cast<HSingleFileWindow*>(tree), nullptr);
+    // As the preferences' Apply leaves it, without a restart.
+    m_app->Prefs().SetData("single_window", true);
+    HWindow* main = m_app->MainWindow();
+    main->Action("filebtn")->trigger();
+    guitest::Settle(50);
+    EXPECT_EQ(main->FileWindow(), tree) << "the open window keeps its form";
+    tree->close();
+    ASSERT_TRUE(guitest::WaitFor([&] { return main->FileWindow() == nullptr; }));
+    main->Action("filebtn")->trigger();
+    ASSERT_TRUE(guitest::WaitFor([&] { return main->FileWindow() != nullptr; }));
+    EXPECT_NE(qobject_cast<HSingleFileWindow*>(main->FileWindow()), nullptr);
+}

@@ -296,7 +296,7 @@ TEST(IconResourcesTest, ReloadReadsTheFileAgainAndPreloadKeepsTheBytes)
     HIconSet set;
     ASSERT_EQ(set.Open(file.Path(), false), HIconSet::Form::Resources);
     file.Write(resset::IconResourceSet({{128, resset::SolidPicture(kGreen)}}));
-    set.Reload();
+    set.Reload(false);
     ASSERT_TRUE(set.GetIcon(128));
     EXPECT_EQ(PixelAt(*set.GetIcon(128), 0, 0), kGreen);
 
