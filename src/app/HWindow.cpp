@@ -19,6 +19,7 @@
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "trackerui/HServersWindow.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
@@ -92,7 +93,11 @@ HWindow::HWindow(HApp& app) : m_app(app)
     UpdateCommandStates();
 }
 
-HWindow::~HWindow() = default;
+HWindow::~HWindow()
+{
+    // The servers window has no parent; its tracker threads are stopped with it.
+    delete m_servers.data();
+}
 
 QAction* HWindow::AddAction(const char* name, const QString& text, const char* picture,
                             uint32_t what, const QString& tip)
