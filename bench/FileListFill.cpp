@@ -1,7 +1,9 @@
 // The file window with a folder of 20,000 entries: the listing handed to the window as
 // H_FILE_LIST_RECEIVED delivers it, until the rows are in the model, sorted and painted (the
 // time); then a sort by each column. The names are decoded on a thread of their own while the
-// GUI thread goes on; "max_stall_ms" is the longest the GUI thread was busy at a stretch.
+// GUI thread goes on; "max_stall_ms" is the longest the GUI thread was busy at a stretch, and
+// "handler_ms", "insert_ms" and "paint_ms" the longest of each step: taking the listing,
+// putting the rows into the model, painting them.
 // "listing_MiB" is the heap that the rows of one listing hold, "peak_rss_MiB" the process's peak
 // resident memory.
 //
@@ -116,32 +118,38 @@ void BM_ListingToSortedRows(benchmark::State& state)
 {
     Bench& b = Shared();
     b.prefs->SetData("encoding", int32_t(state.range(0)));
-    double worst = 0, grown = 0;
+    double worst = 0, grown = 0, handler = 0, insert = 0, paint = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = b.NewWindow();
         const double before = HeapMiB();
         state.ResumeTiming();
-        // Large listings are decoded on a thread: the GUI thread runs its loop meanwhile, and
-        // each turn of it is timed as a stall.
+        // Large listings are decoded and sorted on a thread: the GUI thread runs its loop
+        // meanwhile, and each turn of it is timed as a stall.
         QElapsedTimer turn;
         turn.start();
         w->MessageReceived(b.listing);
-        worst = std::max(worst, double(turn.nsecsElapsed()) / 1e6);
+        handler = std::max(handler, double(turn.nsecsElapsed()) / 1e6);
         while (w->List()->CountItems() != kEntries) {
             turn.restart();
             QApplication::processEvents();
-            worst = std::max(worst, double(turn.nsecsElapsed()) / 1e6);
+            const double ms = double(turn.nsecsElapsed()) / 1e6;
+            worst = std::max(worst, ms);
+            if (w->List()->CountItems() == kEntries) insert = std::max(insert, ms);
         }
         turn.restart();
         Paint(*w);
-        worst = std::max(worst, double(turn.nsecsElapsed()) / 1e6);
+        paint = std::max(paint, double(turn.nsecsElapsed()) / 1e6);
+        worst = std::max({worst, handler, paint});
         state.PauseTiming();
         if (w->List()->CountItems() != kEntries) state.SkipWithError("rows missing");
         grown = std::max(grown, HeapMiB() - before);
         w.reset();
         state.ResumeTiming();
     }
+    state.counters["handler_ms"] = handler;
+    state.counters["insert_ms"] = insert;
+    state.counters["paint_ms"] = paint;
     state.counters["max_stall_ms"] = worst;
     state.counters["listing_MiB"] = grown;
     state.counters["peak_rss_MiB"] = PeakMiB();

@@ -43,7 +43,7 @@ FileListDecoder::Rows FileListDecoder::Build(const kit::Message& listing, bool t
 }
 
 void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t firstIndex,
-                             int32_t encoding, uint64_t key, Apply apply)
+                             int32_t encoding, SortKey sortBy, uint64_t key, Apply apply)
 {
     // Whatever was on its way for this folder is older than this.
     std::erase_if(m_pending, [key](const auto& entry) {
@@ -52,17 +52,20 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
         return true;
     });
     if (listing.CountValues("name") < kThreadThreshold) {
-        apply(Build(listing, treeRows, firstIndex, encoding));
+        Rows rows = Build(listing, treeRows, firstIndex, encoding);
+        HFileListModel::SortRows(rows, sortBy);
+        apply(std::move(rows), sortBy);
         return;
     }
     const int64_t ticket = m_nextTicket++;
     auto result = std::make_shared<Result>();
-    m_pending[ticket] = Job{result, key, std::move(apply)};
+    m_pending[ticket] = Job{result, key, sortBy, std::move(apply)};
     // The thread holds only the result and a messenger, and reports when it is done.
     m_threads[ticket] = std::thread([listing = std::move(listing), treeRows, firstIndex, encoding,
-                                     result, window = m_window, ticket] {
+                                     sortBy, result, window = m_window, ticket] {
         pthread_setname_np(pthread_self(), "FileListDecode");
         Rows rows = Build(listing, treeRows, firstIndex, encoding, &result->stop);
+        HFileListModel::SortRows(rows, sortBy);
         {
             std::lock_guard guard(result->lock);
             result->rows = std::move(rows);
@@ -89,7 +92,7 @@ void FileListDecoder::Done(const kit::Message& message)
         std::lock_guard guard(job.result->lock);
         rows = std::move(job.result->rows);
     }
-    job.apply(std::move(rows));
+    job.apply(std::move(rows), job.sortedBy);
 }
 
 void FileListDecoder::DropAll()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/HFileItem.h"
+#include "files/HFileListModel.h"
 #include "kit/FourCC.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
@@ -21,7 +22,9 @@
 class FileListDecoder {
 public:
     using Rows = std::vector<std::unique_ptr<HFileItem>>;
-    using Apply = std::function<void(Rows rows)>;
+    using SortKey = HFileListModel::SortKey;
+    // The rows, sorted by the key the listing was decoded with.
+    using Apply = std::function<void(Rows rows, SortKey sortedBy)>;
 
     // Listings this long or longer go to a thread.
     static constexpr size_t kThreadThreshold = 1000;
@@ -32,11 +35,11 @@ public:
     // Stops the threads still decoding and waits for them (a moment: they stop between rows).
     ~FileListDecoder();
 
-    // Rows for every entry; a tree row gets index firstIndex + its position and an expander
-    // when it is a folder, a one-folder row index 0. apply runs at once for a short listing,
-    // else from Done.
+    // Rows for every entry, sorted by sortBy; a tree row gets index firstIndex + its position
+    // in the listing and an expander when it is a folder, a one-folder row index 0. apply runs
+    // at once for a short listing, else from Done.
     void Decode(kit::Message listing, bool treeRows, uint32_t firstIndex, int32_t encoding,
-                uint64_t key, Apply apply);
+                SortKey sortBy, uint64_t key, Apply apply);
     void Done(const kit::Message& message);
     // Forgets every listing still being decoded.
     void DropAll();
@@ -51,6 +54,7 @@ private:
     struct Job {
         std::shared_ptr<Result> result;
         uint64_t key;
+        SortKey sortedBy;
         Apply apply;
     };
 

@@ -71,9 +71,10 @@ void HFileList::AddFileItemUnder(std::unique_ptr<HFileItem> item, HFileItem* par
     m_model->AddItem(parent, std::move(item));
 }
 
-void HFileList::AddFileItems(std::vector<std::unique_ptr<HFileItem>> items, HFileItem* parent)
+void HFileList::AddFileItems(std::vector<std::unique_ptr<HFileItem>> items, HFileItem* parent,
+                             std::optional<HFileListModel::SortKey> sortedBy)
 {
-    m_model->AddItems(parent, std::move(items));
+    m_model->AddItems(parent, std::move(items), sortedBy);
 }
 
 void HFileList::RemoveFileItem(HFileItem* item)

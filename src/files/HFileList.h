@@ -3,6 +3,8 @@
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
+#include "files/HFileListModel.h"
+
 #include <QMenu>
 #include <QPointer>
 #include <QTreeView>
@@ -13,7 +15,6 @@
 #include <vector>
 
 class HFileItem;
-class HFileListModel;
 
 // The list of a file window: a sortable column view over HFileListModel with one selected row
 // at a time. It turns the mouse into window commands: the context menu, the invocation
@@ -46,8 +47,10 @@ public:
 
     void AddFileItem(std::unique_ptr<HFileItem> item);
     void AddFileItemUnder(std::unique_ptr<HFileItem> item, HFileItem* parent);
-    // A whole listing under parent (null: the top level), sorted as the list is.
-    void AddFileItems(std::vector<std::unique_ptr<HFileItem>> items, HFileItem* parent);
+    // A whole listing under parent (null: the top level), sorted as the list is; rows already
+    // sorted by sortedBy are not sorted again when the list still sorts that way.
+    void AddFileItems(std::vector<std::unique_ptr<HFileItem>> items, HFileItem* parent,
+                      std::optional<HFileListModel::SortKey> sortedBy = std::nullopt);
     void RemoveFileItem(HFileItem* item);
     int RemoveChildItems(HFileItem* item);
     void RemoveAll();

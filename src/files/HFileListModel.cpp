@@ -22,22 +22,22 @@ QModelIndex HFileListModel::IndexOf(const HFileItem* item, int column) const
     return createIndex(item->Row(), column, const_cast<HFileItem*>(item));
 }
 
-void HFileListModel::SortVector(std::vector<std::unique_ptr<HFileItem>>& items) const
+void HFileListModel::SortRows(std::vector<std::unique_ptr<HFileItem>>& rows, SortKey key)
 {
-    const int column = m_sortColumn;
-    // Stable, so that rows equal by the column keep the server's order.
-    if (m_sortOrder == Qt::AscendingOrder) {
-        std::stable_sort(items.begin(), items.end(), [column](const auto& a, const auto& b) {
+    const int column = key.column;
+    if (key.order == Qt::AscendingOrder) {
+        std::stable_sort(rows.begin(), rows.end(), [column](const auto& a, const auto& b) {
             return HFileItem::CompareItems(*a, *b, column) < 0;
         });
     } else {
-        std::stable_sort(items.begin(), items.end(), [column](const auto& a, const auto& b) {
+        std::stable_sort(rows.begin(), rows.end(), [column](const auto& a, const auto& b) {
             return HFileItem::CompareItems(*a, *b, column) > 0;
         });
     }
 }
 
-void HFileListModel::AddItems(HFileItem* parent, std::vector<std::unique_ptr<HFileItem>> items)
+void HFileListModel::AddItems(HFileItem* parent, std::vector<std::unique_ptr<HFileItem>> items,
+                              std::optional<SortKey> sortedBy)
 {
     if (items.empty()) return;
     if (!parent) parent = m_root.get();
@@ -54,12 +54,12 @@ void HFileListModel::AddItems(HFileItem* parent, std::vector<std::unique_ptr<HFi
         parent->RenumberChildren();
         endInsertRows();
         RelayOut([&] {
-            SortVector(children);
+            SortRows(children, m_sort);
             parent->RenumberChildren();
         });
         return;
     }
-    SortVector(items);
+    if (sortedBy != m_sort) SortRows(items, m_sort);
     beginInsertRows(IndexOf(parent), 0, int(items.size()) - 1);
     children = std::move(items);
     parent->RenumberChildren();
@@ -218,7 +218,7 @@ void HFileListModel::SortTree(HFileItem* item)
 {
     auto& children = item->Children();
     if (children.empty()) return;
-    SortVector(children);
+    SortRows(children, m_sort);
     item->RenumberChildren();
     for (auto& child : children) SortTree(child.get());
 }
@@ -226,8 +226,7 @@ void HFileListModel::SortTree(HFileItem* item)
 void HFileListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount()) return;
-    m_sortColumn = column;
-    m_sortOrder = order;
+    m_sort = SortKey{column, order};
     RelayOut([this] { SortTree(m_root.get()); });
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,17 @@ public:
     HFileItem* ItemOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const HFileItem* item, int column = 0) const;
 
-    // Adds the rows under parent (null: the top level), sorted by the current column.
-    void AddItems(HFileItem* parent, std::vector<std::unique_ptr<HFileItem>> items);
+    // A sort order: the column and the direction.
+    struct SortKey {
+        int column = HFileItem::kNameColumn;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool operator==(const SortKey&) const = default;
+    };
+
+    // Adds the rows under parent (null: the top level), sorted by the current column. Rows
+    // that come sorted already by sortedBy are not sorted again when that is the current order.
+    void AddItems(HFileItem* parent, std::vector<std::unique_ptr<HFileItem>> items,
+                  std::optional<SortKey> sortedBy = std::nullopt);
     void AddItem(HFileItem* parent, std::unique_ptr<HFileItem> item);
     void RemoveItem(HFileItem* item);
     // Removes every row below item (null: every row); returns how many there were, nested rows
@@ -38,8 +48,12 @@ public:
     // Every row, nested rows included.
     int TotalCount() const { return m_total; }
 
-    int SortColumn() const { return m_sortColumn; }
-    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+    int SortColumn() const { return m_sort.column; }
+    Qt::SortOrder SortOrder() const { return m_sort.order; }
+    SortKey CurrentSort() const { return m_sort; }
+    // Sorts rows as the list shows them: stable, so that rows equal by the column keep the
+    // server's order. Any thread.
+    static void SortRows(std::vector<std::unique_ptr<HFileItem>>& rows, SortKey key);
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -54,7 +68,6 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    void SortVector(std::vector<std::unique_ptr<HFileItem>>& items) const;
     void SortTree(HFileItem* item);
     // Runs a change that moves rows around, keeping the view's selection and current row.
     void RelayOut(const std::function<void()>& change);
@@ -64,7 +77,6 @@ private:
     std::unique_ptr<HFileItem> m_root;
     std::unordered_map<uint32_t, HFileItem*> m_byIndex;
     int m_total = 0;
-    int m_sortColumn = HFileItem::kNameColumn;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    SortKey m_sort;
     bool m_showModified = false;
 };

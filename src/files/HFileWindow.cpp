@@ -236,14 +236,15 @@ void HFileWindow::MessageReceived(const kit::Message& message)
 // --- Listings ---
 
 void HFileWindow::DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key,
-                                std::function<void(std::vector<std::unique_ptr<HFileItem>>)> apply)
+                                ApplyRows apply)
 {
     uint32_t first = 0;
     if (treeRows) {
         first = m_nextIndex;
         m_nextIndex += uint32_t(listing.CountValues("name"));
     }
-    m_decoder->Decode(listing, treeRows, first, Encoding(), key, std::move(apply));
+    m_decoder->Decode(listing, treeRows, first, Encoding(), m_list->Model()->CurrentSort(), key,
+                      std::move(apply));
 }
 
 size_t HFileWindow::PendingListings() const
@@ -264,7 +265,8 @@ void HFileWindow::ReceiveListing(const kit::Message& message)
     // listing belongs nowhere. Asked again when the rows are ready, as that takes a while.
     if (index == 0 || (index > 1 && !ListingTarget(index))) return;
     DecodeListing(message, true, index,
-                  [this, index](std::vector<std::unique_ptr<HFileItem>> rows) {
+                  [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
+                                HFileListModel::SortKey sortedBy) {
                       HFileItem* parent = nullptr;
                       if (index > 1) {
                           parent = ListingTarget(index);
@@ -275,7 +277,7 @@ void HFileWindow::ReceiveListing(const kit::Message& message)
                           // row.
                           m_list->RemoveAll();
                       }
-                      m_list->AddFileItems(std::move(rows), parent);
+                      m_list->AddFileItems(std::move(rows), parent, sortedBy);
                       StartBarberPole(false);
                   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FileContext.h"
+#include "files/HFileListModel.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
@@ -94,8 +95,10 @@ protected:
 
     // Makes the rows of a listing (on a thread when it is large) and hands them to apply on
     // this window's thread; a newer listing for the same key wins. Tree rows get fresh indexes.
-    void DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key,
-                       std::function<void(std::vector<std::unique_ptr<HFileItem>>)> apply);
+    // apply adds the rows (HFileList::AddFileItems with the rows and the key they are sorted by).
+    using ApplyRows = std::function<void(std::vector<std::unique_ptr<HFileItem>> rows,
+                                         HFileListModel::SortKey sortedBy)>;
+    void DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key, ApplyRows apply);
     // Posts 'FFRQ' for path with index and starts the busy indicator.
     void RequestListing(const std::string& path, int32_t index);
     // The file name of a local path in the wire encoding, and whether it names a file.

@@ -62,12 +62,14 @@ void HSingleFileWindow::ReceiveListing(const kit::Message& message)
     const int32_t index = message.GetInt32("index");
     if (index != m_expected) return;
     // One folder is shown, so every listing has the same key: the newest wins.
-    DecodeListing(message, false, 0, [this, index](std::vector<std::unique_ptr<HFileItem>> rows) {
-        if (index != m_expected) return;
-        List()->RemoveAll();
-        List()->AddFileItems(std::move(rows), nullptr);
-        StartBarberPole(false);
-    });
+    DecodeListing(message, false, 0,
+                  [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
+                                HFileListModel::SortKey sortedBy) {
+                      if (index != m_expected) return;
+                      List()->RemoveAll();
+                      List()->AddFileItems(std::move(rows), nullptr, sortedBy);
+                      StartBarberPole(false);
+                  });
 }
 
 void HSingleFileWindow::ListingFailed(const kit::Message& message)
