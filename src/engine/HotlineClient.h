@@ -256,8 +256,12 @@ private:
     // --- Receive loop and reply matching (HotlineClientReceive.cpp) ---
     int ListenToServer();
     void hx_reset();
-    bool hx_set(int32_t state, uint32_t count);
-    void ReceiveHeader();
+    // Makes room for the next read: at least `need` bytes of a transaction in all, and a
+    // chunk's worth of space after what is held. False when that cannot be had.
+    bool hx_room(size_t need);
+    // Hands each whole transaction of what has been read to its handler. False when the
+    // connection has ended (a handler closed it, or the server announced too much).
+    bool hx_cut(const kit::NetEndpoint* endpoint);
     void Fook_Hx_Fun();
     void ReceiveTask();
     void CallReplyHandler(const HLTASK& task);
@@ -410,10 +414,14 @@ private:
     int32_t m_serverVersion = 0;
     bool m_useSocks5 = false;
 
-    // Receive assembly: only the receive thread touches it.
+    // Receive assembly: only the receive thread touches it. The socket is read in chunks into
+    // m_rxBuffer; bytes m_rxStart..m_rxEnd are not handled yet. m_rxReceived: the length of the
+    // transaction being handled, else how much of the next one is held.
     hl::Bytes m_rxBuffer;
+    size_t m_rxStart = 0;
+    size_t m_rxEnd = 0;
+    size_t m_rxNeed = 0;  // bytes the first transaction held needs in all
     uint32_t m_rxReceived = 0;
-    int64_t m_rxRemaining = 0;
     int32_t m_rxState = RX_HEADER;
 
     // Pending lists, under the list lock.

@@ -1,5 +1,6 @@
-// The receive thread: gathers one transaction at a time, hands it to the handler of its type,
-// matches replies to their requests, and notices when the connection ends.
+// The receive thread: reads the socket in chunks, cuts whole transactions out of them and hands
+// each to the handler of its type, matches replies to their requests, and notices when the
+// connection ends.
 
 #include "engine/HotlineClient.h"
 
@@ -7,11 +8,14 @@
 #include "engine/FieldReader.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/TransactionCutter.h"
 #include "engine/TransactionHeader.h"
 #include "kit/NetEndpoint.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -25,6 +29,9 @@ struct ReceiveRoute {
 
 // After a transaction larger than this the buffer is given back rather than kept.
 constexpr size_t kKeptBufferCapacity = 1024 * 1024;
+// What one read asks the socket for: a burst of chat lines or a long list comes in a few reads
+// instead of two per transaction.
+constexpr size_t kReadChunk = 256 * 1024;
 
 }  // namespace
 
@@ -42,9 +49,13 @@ int HotlineClient::ListenToServer()
         // a request should not sit out the wait (a lock held across it is also retaken at once
         // by this loop, so a request could wait many passes).
         if (endpoint->WaitForData(kReceiveWait)) {
+            if (!hx_room(m_rxNeed)) {
+                ConnectionLost(LostReason::Oversized, endpoint.get());
+                break;
+            }
             std::unique_lock<kit::Locker> lock(m_connectionLock);
             const ssize_t n =
-                endpoint->Receive(m_rxBuffer.data() + m_rxReceived, size_t(m_rxRemaining));
+                endpoint->Receive(m_rxBuffer.data() + m_rxEnd, m_rxBuffer.size() - m_rxEnd);
             lock.unlock();
             if (n < 0) {
                 ConnectionLost(LostReason::Error, endpoint.get());
@@ -54,16 +65,9 @@ int HotlineClient::ListenToServer()
                 ConnectionLost(LostReason::ClosedByServer, endpoint.get());
                 break;
             }
-            m_rxReceived += uint32_t(n);
-            m_rxRemaining -= n;
+            m_rxEnd += size_t(n);
             // Handlers send requests of their own, which take the lock again.
-            if (m_rxRemaining == 0) {
-                if (m_rxState == RX_DISCARD) {
-                    hx_reset();
-                } else {
-                    Fook_Hx_Fun();
-                }
-            }
+            if (!hx_cut(endpoint.get())) break;
         }
         if (!m_receiveRunning) break;
         ExpireTransferRequests();
@@ -76,36 +80,37 @@ int HotlineClient::ListenToServer()
 void HotlineClient::hx_reset()
 {
     if (m_rxBuffer.capacity() > kKeptBufferCapacity) hl::Bytes().swap(m_rxBuffer);
-    m_rxBuffer.assign(hl::kReceiveHeaderSize + 8, 0);
+    m_rxStart = 0;
+    m_rxEnd = 0;
+    m_rxNeed = hl::kReceiveHeaderSize;
     m_rxReceived = 0;
-    m_rxRemaining = int64_t(hl::kReceiveHeaderSize);
     m_rxState = RX_HEADER;
 }
 
-bool HotlineClient::hx_set(int32_t state, uint32_t count)
+bool HotlineClient::hx_room(size_t need)
 {
-    m_rxRemaining += count;
+    const size_t held = m_rxEnd - m_rxStart;
+    if (m_rxStart > 0 && (held == 0 || m_rxBuffer.size() - m_rxEnd < kReadChunk / 2 ||
+                          m_rxStart + need > m_rxBuffer.size())) {
+        // What is held moves to the front, so the buffer never grows past one transaction and
+        // a chunk.
+        if (held > 0) std::memmove(m_rxBuffer.data(), m_rxBuffer.data() + m_rxStart, held);
+        m_rxStart = 0;
+        m_rxEnd = held;
+        // A large transaction's room is given back once it has gone.
+        if (held == 0 && m_rxBuffer.capacity() > kKeptBufferCapacity) hl::Bytes().swap(m_rxBuffer);
+    }
+    const size_t wanted = std::max(m_rxStart + need, m_rxEnd + kReadChunk);
+    if (m_rxBuffer.size() >= wanted) return true;
     try {
-        m_rxBuffer.resize(size_t(m_rxReceived) + size_t(m_rxRemaining) + 8);
+        m_rxBuffer.resize(wanted);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_rxState = state;
     return true;
 }
 
-std::span<const uint8_t> HotlineClient::Transaction() const
-{
-    return {m_rxBuffer.data(), m_rxReceived};
-}
-
-uint32_t HotlineClient::TransactionIdOf() const
-{
-    const auto header = hl::TransactionHeader::Parse(Transaction());
-    return header ? header->id : 0;
-}
-
-void HotlineClient::ReceiveHeader()
+bool HotlineClient::hx_cut(const kit::NetEndpoint* endpoint)
 {
     static constexpr ReceiveRoute kRoutes[] = {
         {hl::TRAN_CHAT_RECEIVED, RX_CHAT},
@@ -126,34 +131,49 @@ void HotlineClient::ReceiveHeader()
         {hl::TYPEWORD_KOBALTRINE_MODE, RX_KOBALTRINE_MODE},
     };
 
-    const auto header = hl::TransactionHeader::Parse(Transaction());
-    if (!header) return;  // cannot happen: the header step reads 22 bytes
-    const uint32_t body = header->BytesAfterFieldCount();
-    // A hostile or broken server must not make the program hold whatever it announces.
-    if (body > hl::kMaxTransactionBody) {
-        ConnectionLost(LostReason::Oversized, Endpoint().get());
-        return;
-    }
-    int32_t state = RX_DISCARD;
-    for (const ReceiveRoute& route : kRoutes) {
-        if (route.typeWord == header->typeWord) {
-            state = route.state;
-            break;
+    for (;;) {
+        const std::span<const uint8_t> held(m_rxBuffer.data() + m_rxStart, m_rxEnd - m_rxStart);
+        const hl::TransactionCutter::Cut cut = hl::TransactionCutter::First(held);
+        if (cut.kind == hl::TransactionCutter::Cut::Kind::Oversized) {
+            m_rxReceived = uint32_t(hl::kReceiveHeaderSize);  // the alert reads the header
+            ConnectionLost(LostReason::Oversized, endpoint);
+            return false;
         }
+        if (cut.kind == hl::TransactionCutter::Cut::Kind::NeedMore) {
+            m_rxNeed = cut.size;
+            m_rxReceived = uint32_t(held.size());
+            if (held.empty()) m_rxStart = m_rxEnd = 0;
+            return true;
+        }
+        m_rxState = RX_DISCARD;
+        for (const ReceiveRoute& route : kRoutes) {
+            if (route.typeWord == cut.header.typeWord) {
+                m_rxState = route.state;
+                break;
+            }
+        }
+        m_rxReceived = uint32_t(cut.size);
+        Fook_Hx_Fun();
+        m_rxStart += cut.size;
+        m_rxState = RX_HEADER;
+        if (!m_receiveRunning) return false;
     }
-    if (!hx_set(state, body)) {
-        ConnectionLost(LostReason::Oversized, Endpoint().get());
-        return;
-    }
-    if (body == 0) Fook_Hx_Fun();
+}
+
+std::span<const uint8_t> HotlineClient::Transaction() const
+{
+    return {m_rxBuffer.data() + m_rxStart, m_rxReceived};
+}
+
+uint32_t HotlineClient::TransactionIdOf() const
+{
+    const auto header = hl::TransactionHeader::Parse(Transaction());
+    return header ? header->id : 0;
 }
 
 void HotlineClient::Fook_Hx_Fun()
 {
     switch (m_rxState) {
-        case RX_HEADER:
-            ReceiveHeader();
-            return;  // the body step follows; nothing to reset
         case RX_CHAT:
             ReceiveChat();
             break;
@@ -206,7 +226,6 @@ void HotlineClient::Fook_Hx_Fun()
             // Anything unknown: read and dropped.
             break;
     }
-    hx_reset();
 }
 
 // --- Replies ---
