@@ -313,7 +313,7 @@ void HWindow::MessageReceived(const kit::Message& message)
             SendChat();
             break;
         case kKick:
-            SendToSelected(H_KICK_USER);
+            ConfirmKick();
             break;
         case kBan:
             SendToSelected(H_BAN_USER);
@@ -456,7 +456,9 @@ void HWindow::RemoveUser(uint16_t sock)
 {
     const int index = m_userList->IndexOfUser(sock);
     if (index < 0) return;
+    const bool wasSelected = m_userList->item(index)->isSelected();
     std::unique_ptr<HUserItem> item(m_userList->DeleteItem(index));
+    KeepSelectionAfterRemoval(index, wasSelected, sock);
     // The item holds the nick in UTF-8 already.
     const std::string nick = item->Nick().toStdString();
     if (m_app.Prefs().GetBool("showlogin"))
@@ -622,13 +624,18 @@ void HWindow::RescanBookmarks()
 
 void HWindow::StartWatchingBookmarks()
 {
-    // The folder may not exist before the first save: watch its parent until it does.
+    // The folder may not exist before the first save, nor its parents: the nearest folder that
+    // exists is watched until the next one down appears, and the bookmark folder once it does.
     m_watcher = new QFileSystemWatcher(this);
     auto watch = [this] {
-        const auto dir = m_app.BookmarkDir();
-        for (const auto& path : {dir, dir.parent_path()}) {
-            const QString p = QString::fromStdString(path.string());
-            if (QDir(p).exists() && !m_watcher->directories().contains(p)) m_watcher->addPath(p);
+        std::error_code ec;
+        for (std::filesystem::path p = m_app.BookmarkDir(); !p.empty(); p = p.parent_path()) {
+            if (std::filesystem::is_directory(p, ec)) {
+                const QString folder = QString::fromStdString(p.string());
+                if (!m_watcher->directories().contains(folder)) m_watcher->addPath(folder);
+                break;
+            }
+            if (p == p.parent_path()) break;
         }
     };
     watch();

@@ -110,6 +110,10 @@ private:
     void ReceiveChat(const kit::Message& message);
     void SendChat();
     void SendToSelected(uint32_t engineCode);
+    // Kick (HWindowUsers.cpp): asks "Disconnect NAME?" first; once the user is gone the
+    // selection moves to the next one.
+    void ConfirmKick();
+    void KeepSelectionAfterRemoval(int index, bool wasSelected, uint16_t sock);
     void PostSelectedToApp(kit::Message message);
     void OpenBookmark(const std::string& name);
     void ConnectFromFile(const std::filesystem::path& file, bool alertIfBad);
@@ -149,6 +153,7 @@ private:
     std::string m_offlineServer;    // the server of the conversations that went offline
     bool m_wasConnected = false;
     bool m_tasksPlaced = false;
+    int32_t m_kickedSock = -1;  // the user last kicked, until they leave
     QToolBar* m_toolBar = nullptr;
     QMenu* m_bookmarksMenu = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -166,11 +167,27 @@ void HUserList::mousePressEvent(QMouseEvent* event)
 void HUserList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListWidget::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton || m_invocation.what == 0) return;
-    QListWidgetItem* under = itemAt(event->position().toPoint());
-    if (!under) return;
+    if (event->button() != Qt::LeftButton) return;
+    if (QListWidgetItem* under = itemAt(event->position().toPoint())) Invoke(row(under));
+}
+
+void HUserList::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentItem() &&
+        currentItem()->isSelected()) {
+        Invoke(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void HUserList::Invoke(int row)
+{
+    if (m_invocation.what == 0 || row < 0) return;
     kit::Message message = m_invocation;
-    message.AddInt32("index", row(under));
+    message.AddInt32("index", row);
     m_window.SendMessage(std::move(message));
 }
 

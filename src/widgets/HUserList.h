@@ -57,6 +57,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Enter on the current user does what a double click does.
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -67,6 +69,7 @@ protected:
 
 private:
     void ShowMenu(const QPoint& globalPos);
+    void Invoke(int row);
 
     kit::Messenger m_window;
     kit::Message m_invocation;

@@ -4,6 +4,7 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
+#include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "files/HDialog.h"
@@ -20,7 +21,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
 #include <unistd.h>
@@ -121,6 +124,80 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
     }
     done = true;
     bobSeen = true;
+    serverSide.join();
+    fs::remove_all(dir);
+}
+
+TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-kick-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::promise<int64_t> kicked;
+    std::atomic<bool> done{false};
+    std::thread serverSide([&] {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        FakeHotlineConnection::LoginScript script;
+        script.users = {FakeHotlineConnection::UserEntry(1, 128, 0, "alice"),
+                        FakeHotlineConnection::UserEntry(5, 128, 0, "bob"),
+                        FakeHotlineConnection::UserEntry(7, 128, 0, "carol")};
+        if (!client->ServeLogin(script)) return;
+        client->Send(FakeHotlineConnection::Unsolicited(109).AddText(101, "Rules"));
+        auto kick = client->ReadTransactionOfType(110, std::chrono::seconds(20));
+        kicked.set_value(kick ? kick->Fields().Integer(103, -1) : -1);
+        if (kick) client->Send(FakeHotlineConnection::Unsolicited(302).AddInt16(103, 5));
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
+        HWindow* window = app.MainWindow();
+        HUserList* users = window->UserList();
+        ASSERT_TRUE(WaitFor([&] { return users->CountItems() == 3; }));
+        ASSERT_TRUE(WaitFor([] { return AgreementShown(QStringLiteral("Rules")); }));
+
+        // Once the agreement is read, the keyboard is in the chat input.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Agreement")) w->close();
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == window->ChatInput(); }));
+
+        // Enter on a user opens the conversation, as a double click does.
+        users->setFocus();
+        users->setCurrentRow(1);
+        QTest::keyClick(users, Qt::Key_Return);
+        EXPECT_TRUE(WaitFor([&] { return window->FindMsgChat(5) != nullptr; }));
+        if (HMsgChatWindow* chat = window->FindMsgChat(5)) chat->close();
+
+        // Kick asks first; the answer kicks the user it named, and the next one is selected.
+        users->setCurrentRow(1);
+        window->MessageReceived(kit::Message(kit::FourCC("MKIU")));
+        auto* question = window->findChild<QMessageBox*>(QStringLiteral("kickquestion"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), QStringLiteral("Disconnect bob?"));
+        users->setCurrentRow(0);  // what is selected meanwhile does not matter
+        users->setCurrentRow(1);
+        question->button(QMessageBox::Cancel)->click();
+        window->MessageReceived(kit::Message(kit::FourCC("MKIU")));
+        question = window->findChild<QMessageBox*>(QStringLiteral("kickquestion"));
+        ASSERT_NE(question, nullptr);
+        for (QAbstractButton* b : question->buttons())
+            if (b->text() == QStringLiteral("Disconnect")) b->click();
+        auto sent = kicked.get_future();
+        ASSERT_TRUE(WaitFor(
+            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(sent.get(), 5) << "one kick, after the second question only";
+        ASSERT_TRUE(WaitFor([&] { return users->CountItems() == 2; }));
+        ASSERT_NE(users->SelectedUser(), nullptr);
+        EXPECT_EQ(users->SelectedUser()->Nick(), QStringLiteral("carol"));
+        done = true;
+    }
+    done = true;
     serverSide.join();
     fs::remove_all(dir);
 }

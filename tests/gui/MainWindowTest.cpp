@@ -224,6 +224,28 @@ TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
     EXPECT_TRUE(shown);
 }
 
+TEST(MainWindowBookmarks, AFolderMadeAfterTheStartIsWatchedOnceItExists)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-bmwatch-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    {
+        // Neither the bookmark folder nor its parent exists when the program starts.
+        const fs::path bookmarks = dir / "share" / "kobaltrine" / "Bookmarks";
+        HApp app(HApp::Options{dir / "config", bookmarks, dir / "data", {}});
+        app.Start();
+        QMenu* menu = app.MainWindow()->BookmarksMenu();
+        ASSERT_EQ(menu->actions().size(), 3);
+        ASSERT_TRUE(BookmarkFile::Save(bookmarks, "First", {"one.example", "", "", 5500}));
+        EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 4; }))
+            << "the first bookmark shows at once";
+        ASSERT_TRUE(BookmarkFile::Save(bookmarks, "Second", {"two.example", "", "", 5500}));
+        EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 5; }))
+            << "and the folder itself is watched from then on";
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(MainWindowTest, TheTitleAndStatusLineAlwaysSayHowTheConnectionStands)
 {
     auto label = [&] { return m_window->ConnectionLabel()->text(); };
