@@ -21,12 +21,14 @@
 #include "store/SoundEvents.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/BroadcastTarget.h"
+#include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 
 namespace {
@@ -41,6 +43,15 @@ HPrefs::Environment DesktopEnvironment()
     env.fixedFontFamily = fixed.family().toStdString();
     const QString style = fixed.styleName();
     env.fixedFontStyle = style.isEmpty() ? std::string("Regular") : style.toStdString();
+    // The chat in the desktop's own colours; the nick colour is a red that reads on them.
+    const QPalette palette = QApplication::palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    auto pack = [](const QColor& c) { return int32_t(c.rgb() & 0xFFFFFF); };
+    env.backColor = pack(base);
+    env.fontColor = pack(text);
+    env.nickColor = pack(HUserItem::NickColor(2, base, text));
+    env.urlColor = pack(palette.color(QPalette::Link));
     return env;
 }
 

@@ -21,6 +21,7 @@
 #include "store/TextUtils.h"
 #include "trackerui/HServersWindow.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/AboutBox.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
@@ -156,12 +157,7 @@ void HWindow::BuildMenus()
     prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addAction(prefs);
     file->addSeparator();
-    file->addAction(QStringLiteral("About Kobaltrine…"), this, [this] {
-        QMessageBox::about(this, QStringLiteral("About Kobaltrine"),
-                           QStringLiteral("Kobaltrine %1\n\nA client for Hotline servers: chat, "
-                                          "messages, news, files and transfers.")
-                               .arg(QApplication::applicationVersion()));
-    });
+    file->addAction(QStringLiteral("About Kobaltrine…"), this, [this] { AboutBox::Open(this); });
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { close(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

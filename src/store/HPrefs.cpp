@@ -33,8 +33,8 @@ void HPrefs::MakeDefault()
     d.AddInt32("firewall_port", 1080);
     d.AddString("firewall_user", "");
     d.AddString("firewall_password", "");
-    d.AddInt32("back_color", 0x000000);
-    d.AddInt32("font_color", 0x00FF00);
+    d.AddInt32("back_color", m_environment.backColor);
+    d.AddInt32("font_color", m_environment.fontColor);
     d.AddRect("window_rect", {50, 50, 500, 350});
     d.AddRect("task_rect", {50, 50, 300, 200});
     d.AddRect("news15_rect", {30, 30, 300, 400});
@@ -47,7 +47,7 @@ void HPrefs::MakeDefault()
     d.AddBool("queue_download", true);
     d.AddInt32("prvchat_vbar_pos", 300);
     d.AddString("language", "English");
-    d.AddInt32("nick_color", 0xFF0000);
+    d.AddInt32("nick_color", m_environment.nickColor);
     d.AddBool("timestamp", false);
     d.AddBool("taskiconfy", false);
     d.AddBool("keep_alive", false);
@@ -56,10 +56,11 @@ void HPrefs::MakeDefault()
     d.AddRect("prvchat_window_rect", {200, 200, 700, 450});
     d.AddInt32("prvchat_hbar_pos", 200);
     d.AddString("download_path", downloads);
-    d.AddInt32("url_color", 0x0000FF);
+    d.AddInt32("url_color", m_environment.urlColor);
     d.AddBool("msgchat", true);
     d.AddBool("single_window", false);
     // Trackers asked for servers, one "host[:port]" a line.
     d.AddString("trackers", "hltracker.com\ntracked.agent79.org");
+    d.AddRect("msgchat_window_rect", {0, 0, 350, 250});  // only its size is used
     HSetting::MakeDefault();
 }

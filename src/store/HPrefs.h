@@ -15,6 +15,12 @@ public:
         std::string fixedFontFamily = "Monospace";
         std::string fixedFontStyle = "Regular";
         std::string downloadPath;  // empty: the user's download folder
+        // The chat colours (0x00RRGGBB): the GUI gives its desktop palette's, so that a light
+        // or a dark theme gets text it can read.
+        int32_t backColor = 0x000000;
+        int32_t fontColor = 0x00FF00;
+        int32_t nickColor = 0xFF0000;
+        int32_t urlColor = 0x0000FF;
     };
 
     HPrefs(std::string fileName, std::string folderName, Environment environment,

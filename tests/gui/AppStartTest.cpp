@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPalette>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -45,7 +46,13 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         kit::Message onDisk;
         ASSERT_TRUE(HSetting::ReadFile(file, &onDisk));
-        EXPECT_EQ(onDisk.Fields().size(), 43u);
+        EXPECT_EQ(onDisk.Fields().size(), 44u);
+        // The chat's colours are the desktop's (a dark theme gets light text), not fixed ones.
+        const QPalette palette = QApplication::palette();
+        EXPECT_EQ(onDisk.GetInt32("back_color"),
+                  int32_t(palette.color(QPalette::Base).rgb() & 0xFFFFFF));
+        EXPECT_EQ(onDisk.GetInt32("font_color"),
+                  int32_t(palette.color(QPalette::Text).rgb() & 0xFFFFFF));
         EXPECT_FALSE(onDisk.GetString("font_family").empty())
             << "the desktop's fixed-width font is the default";
 

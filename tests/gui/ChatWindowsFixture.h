@@ -44,6 +44,9 @@ protected:
         m_app = std::make_unique<HApp>(
             HApp::Options{m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}});
         m_app->SetObserver([this](const kit::Message& m) { m_toApp.push_back(m); });
+        // Fixed colours, whatever the desktop's palette makes the defaults.
+        m_app->Prefs().SetData("font_color", kit::Color{0, 255, 0, 255});
+        m_app->Prefs().SetData("nick_color", kit::Color{255, 0, 0, 255});
         m_engine = std::make_unique<MessageBridge>(
             [this](const kit::Message& m) { m_toEngine.push_back(m); });
     }
@@ -122,7 +125,7 @@ protected:
     std::vector<kit::Message> m_toEngine;
 };
 
-// The colours of the default settings.
+// The colours the fixture sets.
 inline const QColor kNickColour(255, 0, 0);
 inline const QColor kTextColour(0, 255, 0);
 constexpr int32_t kMacRoman = 11;  // "encoding" value; 0x8E is é

@@ -1,12 +1,14 @@
 #include "chat/HAgreeWindow.h"
 #include "chat/HInfoWindow.h"
 #include "store/HPrefs.h"
+#include "widgets/AboutBox.h"
 #include "widgets/URLTextView.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -111,6 +113,42 @@ TEST_F(InfoWindowsTest, UserInfoTitleAndTextComeFromTheWireEncoding)
     EXPECT_EQ(file->size(), QSize(300, 300));
     EXPECT_EQ(file->View()->toPlainText(),
               QStringLiteral("File name: a\nSize: 3\nCreated: Modified: Comment:\nhi\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AboutBoxTest, SaysWhatTheProgramIsAndFitsItsText)
+{
+    QApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+    QWidget parent;
+    AboutBox* box = AboutBox::Open(&parent);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("About Kobaltrine"));
+    EXPECT_EQ(AboutBox::Open(&parent), box) << "one box at a time";
+
+    QStringList shown;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        shown << label->text();
+        // Nothing cut off: each wrapped paragraph is as tall as its text needs.
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << label->text().toStdString();
+        }
+        EXPECT_TRUE(box->rect().contains(label->geometry())) << label->text().toStdString();
+    }
+    const QString all = shown.join(QLatin1Char('\n'));
+    for (const QString& part :
+         {QStringLiteral("Kobaltrine"), QStringLiteral("Version 1.2.3"), AboutBox::Description(),
+          AboutBox::Licence(), AboutBox::Credits(), QString::fromLatin1(AboutBox::kHomePage)})
+        EXPECT_TRUE(all.contains(part)) << part.toStdString();
+    EXPECT_TRUE(AboutBox::Licence().contains(QStringLiteral("GNU General Public License")));
+    EXPECT_TRUE(AboutBox::Credits().contains(QStringLiteral("icons")));
+    EXPECT_TRUE(AboutBox::Credits().contains(QStringLiteral("sounds")));
+    // No larger than its text: a fixed size, the layout's own.
+    EXPECT_EQ(box->size(), box->sizeHint());
+    box->close();
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ protected:
         m_app->SetObserver([this](const kit::Message& m) { m_seen.push_back(m); });
         m_app->Start();
         m_window = m_app->MainWindow();
+        // Fixed colours, whatever the desktop's palette makes the defaults.
+        m_app->Prefs().SetData("font_color", kit::Color{0, 255, 0, 255});
+        m_app->Prefs().SetData("nick_color", kit::Color{255, 0, 0, 255});
+        m_window->MessageReceived(kit::Message(FourCC("MSEF")));
     }
     void TearDown() override
     {

@@ -238,6 +238,21 @@ TEST_F(MessageWindowsTest, AUserDroppedOnAConversationIsNotGreetedInThePublicCha
     EXPECT_EQ(Count(m_toApp, FourCC("PCSM")), 0);
 }
 
+TEST_F(MessageWindowsTest, AConversationOpensAtTheSizeTheLastOneHad)
+{
+    QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
+    w->show();
+    EXPECT_EQ(w->size(), QSize(HMsgChatWindow::kWidth, HMsgChatWindow::kHeight));
+    w->resize(420, 330);
+    w->close();
+    Settle();
+    QPointer<HMsgChatWindow> again = new HMsgChatWindow(Context(), QStringLiteral("ann"), 3, 128);
+    again->show();
+    EXPECT_EQ(again->size(), QSize(420, 330));
+    again->close();
+    Settle();
+}
+
 TEST_F(MessageWindowsTest, LogoutNoticeAndClosingReport)
 {
     QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);

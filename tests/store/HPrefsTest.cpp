@@ -92,6 +92,7 @@ const char* const kKeys[] = {
     "msgchat",
     "single_window",
     "trackers",
+    "msgchat_window_rect",
 };
 
 }  // namespace
