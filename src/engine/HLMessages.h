@@ -49,6 +49,19 @@ constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");  // "remotepath", "localp
 constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // "sock" int32
 constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
 
+// Accounts and the administrator's broadcast; each may carry "ticket" (see 'RQDN'), which is
+// how a window hears of a refusal or of a server that does not answer. "login" goes as typed,
+// as the login request sends it; "name" and "text" are UTF-8, sent in the wire encoding.
+constexpr uint32_t MSG_ACCOUNT_LIST = kit::FourCC("ALST");    // none (348)
+constexpr uint32_t MSG_ACCOUNT_GET = kit::FourCC("AGET");     // "login" (352)
+// "login", "name", "access" int64 (AccessBits::Word()), "password" (absent or "": none) (350)
+constexpr uint32_t MSG_ACCOUNT_NEW = kit::FourCC("ANEW");
+// "login", "name", "access" int64; "password": absent keeps the account's, "" removes it, any
+// other text replaces it (353)
+constexpr uint32_t MSG_ACCOUNT_SET = kit::FourCC("ASET");
+constexpr uint32_t MSG_ACCOUNT_DELETE = kit::FourCC("ADEL");  // "login" (351)
+constexpr uint32_t MSG_BROADCAST = kit::FourCC("BCST");       // "text", line feeds allowed (355)
+
 // --- Events the engine posts ---
 // To the application unless marked otherwise. H_SEND_CHAT (0x109) also comes back as an event:
 // a message from the server itself ("text"; "broadcast" true for a broadcast to everyone).
@@ -112,6 +125,13 @@ constexpr uint32_t MSG_REQUEST_DONE = kit::FourCC("RQDN");
 // The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
 // the user may do everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");
+
+// The accounts of a list reply (348), in the server's order, per account: "login", "name"
+// (UTF-8), "access" int64 (0 when the entry had none), "has_password" bool. Posted also with
+// no account.
+constexpr uint32_t MSG_ACCOUNT_LIST_RECEIVED = kit::FourCC("EALS");
+// One account read back (352): "login", "name", "access" int64, "has_password" bool.
+constexpr uint32_t MSG_ACCOUNT_RECEIVED = kit::FourCC("EACC");
 
 // A news request the server refused (after the error alert): "task_type" int32 (TASK_NEWS_FILE,
 // _FOLDER, _CATEGORY or _ARTICLE), "text" the server's reason (UTF-8, "" when it gave none).

@@ -52,6 +52,13 @@ constexpr uint16_t TRAN_FILE_MOVE = 208;
 constexpr uint16_t TRAN_USER_LIST = 300;
 constexpr uint16_t TRAN_USER_GET_INFO = 303;
 constexpr uint16_t TRAN_USER_CHANGE = 304;
+// Accounts. 348 is a later addition that older servers refuse or never answer.
+constexpr uint16_t TRAN_ACCOUNT_LIST = 348;
+constexpr uint16_t TRAN_ACCOUNT_NEW = 350;
+constexpr uint16_t TRAN_ACCOUNT_DELETE = 351;
+constexpr uint16_t TRAN_ACCOUNT_GET = 352;
+constexpr uint16_t TRAN_ACCOUNT_SET = 353;
+constexpr uint16_t TRAN_USER_BROADCAST = 355;  // the same number as the server's broadcast
 constexpr uint16_t TRAN_NEWS_DIR_LIST = 370;
 constexpr uint16_t TRAN_NEWS_CATEGORY = 371;
 constexpr uint16_t TRAN_NEWS_DELETE_CATEGORY = 380;

@@ -18,6 +18,8 @@ enum TaskType : int32_t {
     TASK_PRVCHAT_CREATE = 10,
     TASK_LOGIN = 11,
     TASK_NEWS_FILE = 12,
+    TASK_ACCOUNT_LIST = 13,
+    TASK_ACCOUNT = 14,  // one account read back (352)
 };
 
 // One request that waits for its reply, known by its transaction id.

@@ -59,6 +59,7 @@ uint16_t HotlineClient::ServerPort() const
 
 void HotlineClient::RunCommand(const kit::Message& message)
 {
+    if (RunAccountCommand(message)) return;
     switch (message.what) {
         case H_CONNECT:
             OnConnectCommand(message);

@@ -49,6 +49,8 @@ class NetEndpoint;
 //   private chat: H_PRVCHAT_CREATE (the reply opens the room, no join), H_PRVCHAT_JOIN / _DECLINE
 //   (answers to
 //     'EINV'), H_PRVCHAT_INVITE, H_SEND_PRVCHAT, H_PRVCHAT_SET_TOPIC, H_PRVCHAT_LEAVE
+//   accounts: MSG_ACCOUNT_LIST ('EALS' answers), MSG_ACCOUNT_GET ('EACC'), MSG_ACCOUNT_NEW,
+//     MSG_ACCOUNT_SET, MSG_ACCOUNT_DELETE; MSG_BROADCAST
 //   engine.Close() or post H_DISCONNECT
 //
 // Threads: the looper thread runs the commands and sends their requests; "ConnectThread" opens
@@ -305,6 +307,16 @@ private:
     // An integer field of a command whatever width the sender gave it; fallback when absent.
     static int64_t IntegerOf(const kit::Message& message, std::string_view name,
                              int64_t fallback = 0);
+
+    // --- Accounts and broadcasts (HotlineClientAccounts.cpp) ---
+    // True when the command was an account one.
+    bool RunAccountCommand(const kit::Message& message);
+    void SendAccountRequest(std::optional<hl::Bytes> request, TaskType task);
+    void ReceiveAccountList();
+    void ReceiveAccount();
+    // A name or text in UTF-8 to the wire encoding and back.
+    std::string ToWire(std::string text) const;
+    std::string FromWire(std::string text) const;
 
     // --- Files (HotlineClientFiles.cpp) ---
     void SendFileList(std::string_view path, int32_t index);

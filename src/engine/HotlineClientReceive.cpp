@@ -312,6 +312,12 @@ void HotlineClient::CallReplyHandler(const HLTASK& task)
         case TASK_PRVCHAT_JOIN:
             ReceivePrvChatUserList();
             break;
+        case TASK_ACCOUNT_LIST:
+            ReceiveAccountList();
+            break;
+        case TASK_ACCOUNT:
+            ReceiveAccount();
+            break;
         default:
             // A kind with no reader: the reply only ends its task.
             break;

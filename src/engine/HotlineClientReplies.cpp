@@ -85,6 +85,18 @@ std::string_view RequestLabel(uint16_t type)
         case hl::TRAN_NEWS_CREATE_FOLDER:
         case hl::TRAN_NEWS_CREATE_CATEGORY:
             return "Creating news";
+        case hl::TRAN_ACCOUNT_LIST:
+            return "Listing accounts";
+        case hl::TRAN_ACCOUNT_GET:
+            return "Reading an account";
+        case hl::TRAN_ACCOUNT_NEW:
+            return "Creating an account";
+        case hl::TRAN_ACCOUNT_SET:
+            return "Changing an account";
+        case hl::TRAN_ACCOUNT_DELETE:
+            return "Deleting an account";
+        case hl::TRAN_USER_BROADCAST:
+            return "Broadcasting";
         default:
             return "A request";
     }

@@ -2,10 +2,12 @@
 // answer private messages, chat echoed to everyone, an agreement, user information, nick and
 // icon changes, threaded and flat news, and a folder tree (nested folders, every file kind, an
 // upload target, a refused folder and a folder of 20,000 files) that listings, folder creation,
-// moves and deletion change. Transfers are granted but not served, unless --transfers (or a
+// moves and deletion change, and accounts an administrator edits (a login that names one needs
+// its password and gets its rights). Transfers are granted but not served, unless --transfers (or a
 // quirk of real servers, one switch each) is given: then they run on the port + 1. It keeps
 // nothing and checks no password.
 
+#include "FakeAccounts.h"
 #include "FakeFileTree.h"
 #include "FakeHotlineConnection.h"
 #include "FakeHotlineServer.h"
@@ -43,6 +45,7 @@ struct Options {
     uint16_t version = 190;  // above 150: threaded news
     bool transfers = false;  // serve transfers on the port + 1
     kobtest::FakeTransferQuirks quirks;
+    bool accountList = true;  // answer the account list request (348)
 };
 
 struct Resident {
@@ -84,6 +87,7 @@ public:
     kobtest::FakeFileTree& Files() { return m_files; }
 
     kobtest::FakeNewsBoard news;
+    kobtest::FakeAccounts accounts;
     // Downloads and uploads when the server serves them; null otherwise.
     std::unique_ptr<kobtest::FakeTransferService> transfers;
 
@@ -170,7 +174,13 @@ private:
             return;
         }
         if (kobtest::FakeNewsBoard::Handles(t.Type())) return News(t);
+        if (kobtest::FakeAccounts::Handles(t.Type())) {
+            if (auto reply = m_lobby.accounts.Answer(t)) Send(*reply);
+            return;
+        }
         switch (t.Type()) {
+            case hl::TRAN_USER_BROADCAST:
+                return Broadcast(t, fields);
             case hl::TRAN_LOGIN:
                 return Login(t, fields);
             case hl::TRAN_USER_LIST:
@@ -209,8 +219,24 @@ private:
                                        : "left unanswered");
     }
 
+    void Broadcast(const Transaction& t, const kobtest::WireFields& fields)
+    {
+        Send(Reply(t));
+        for (const auto& s : m_lobby.Everyone()) {
+            if (!s->LoggedIn()) continue;
+            s->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_BROADCAST)
+                        .AddText(hl::FIELD_DATA, fields.Text(hl::FIELD_DATA)));
+        }
+    }
+
     void Login(const Transaction& t, const kobtest::WireFields& fields)
     {
+        std::string login = fields.Text(hl::FIELD_LOGIN),
+                    password = fields.Text(hl::FIELD_PASSWORD);
+        for (char& c : login) c = char(~uint8_t(c));
+        for (char& c : password) c = char(~uint8_t(c));
+        const auto account = m_lobby.accounts.Find(login);
+        if (account && account->password != password) return Refuse(t, "Incorrect login.");
         {
             std::lock_guard guard(m_stateLock);
             m_nick = fields.Has(hl::FIELD_NICK) ? fields.Text(hl::FIELD_NICK) : "unnamed";
@@ -221,6 +247,13 @@ private:
                  .AddText(hl::FIELD_SERVER_NAME, m_options.name));
         Send(FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT)
                  .AddText(hl::FIELD_DATA, m_options.agreement));
+        if (account) {
+            kobtest::WireBytes access;
+            kobtest::PutU32(access, uint32_t(account->access >> 32));
+            kobtest::PutU32(access, uint32_t(account->access));
+            Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
+                     .AddBytes(hl::FIELD_USER_ACCESS, access));
+        }
         m_loggedIn = true;
         std::printf("client %u logged in as %s\n", unsigned(m_sock), Nick().c_str());
         AnnounceChange();
@@ -389,6 +422,8 @@ void Usage(FILE* out)
                  "  --version N   the server version of the login reply (default 190;\n"
                  "                150 or lower makes clients use flat news)\n"
                  "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
+                 "  --no-account-list never answer the account list request (348), as\n"
+                 "                servers from before it do not\n"
                  "Quirks of real servers (each also turns --transfers on):\n"
                  "  --integer-width N      send the integers of a grant in N bytes (2, 4, 8)\n"
                  "  --whole-length-resume  a resumed download's fork header gives the whole\n"
@@ -415,6 +450,8 @@ int main(int argc, char** argv)
         }
         if (arg == "--extended") {
             options.extended = true;
+        } else if (arg == "--no-account-list") {
+            options.accountList = false;
         } else if (arg == "--transfers") {
             options.transfers = true;
         } else if (arg == "--whole-length-resume") {
@@ -470,6 +507,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     Lobby lobby;
+    if (!options.accountList)
+        lobby.accounts.SetListSupport(kobtest::FakeAccounts::ListSupport::Unanswered);
     if (options.transfers) {
         lobby.transfers = std::make_unique<kobtest::FakeTransferService>(server, options.quirks);
         ServeDemoFiles(*lobby.transfers);
