@@ -169,8 +169,12 @@ kit::Messenger HApp::EngineMessenger() const
 
 ChatContext HApp::MakeChatContext()
 {
-    return ChatContext{Prefs(), Messenger(), EngineMessenger(),
-                       [this](int number) { return GetIcon(number); }, IconSetIsDataFile()};
+    return ChatContext{Prefs(),
+                       Messenger(),
+                       EngineMessenger(),
+                       [this](int number) { return GetIcon(number); },
+                       IconSetIsDataFile(),
+                       [this] { return m_engine->Access(); }};
 }
 
 bool HApp::IsConnected() const

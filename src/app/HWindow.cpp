@@ -12,6 +12,8 @@
 #include "chat/HSendMsgWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
+#include "engine/HotlineClient.h"
 #include "files/FileMessages.h"
 #include "files/TrackerUtils.h"
 #include "kit/AlertRequest.h"
@@ -195,6 +197,7 @@ void HWindow::BuildMenus()
         command->addAction(a);
     }
     connect(command, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+    command->setToolTipsVisible(true);  // a command the server forbids says why
 
     m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("Bookmarks"));
     m_bookmarksMenu->addAction(
@@ -244,6 +247,7 @@ void HWindow::BuildViews()
     m_userList = new HUserList(Messenger(), m_outer);
     m_userList->setObjectName(QStringLiteral("userlist"));
     m_userList->SetInvocationMessage(kit::Message(kSendMessage));
+    m_userList->SetAccessSource([this] { return m_app.Engine().Access(); });
     m_input->SetNickSource([list = m_userList] { return list->Nicks(); });
     connect(m_userList, &QListWidget::itemSelectionChanged, this,
             [this] { UpdateCommandStates(); });
@@ -318,6 +322,7 @@ void HWindow::MessageReceived(const kit::Message& message)
             PostSelectedToApp(message);
             break;
         case kCreatePrvChat: {
+            if (SelectedUserRefuses(hl::kUserFlagRefusesChat)) break;
             kit::Message create = message;
             create.RemoveName("pcref");
             create.AddInt32("pcref", 0);
@@ -528,6 +533,7 @@ void HWindow::SendMessageToSelected()
 {
     HUserItem* user = m_userList->SelectedUser();
     if (!user || !m_app.IsConnected()) return;
+    if (SelectedUserRefuses(hl::kUserFlagRefusesMessages)) return;
     if (m_app.Prefs().GetBool("msgchat")) {
         if (HMsgChatWindow* chat = FindMsgChat(user->Sock())) {
             chat->showNormal();
@@ -711,6 +717,7 @@ void HWindow::UpdateCommandStates()
     for (const char* name :
          {"Send Message", "Private Chat", "Get User Infomation", "Kick User", "Ban User"})
         set(name, connected && selected);
+    ApplyAccessRights();
 }
 
 void HWindow::Pulse()

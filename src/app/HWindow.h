@@ -128,6 +128,10 @@ private:
     void ReceiveMessage(const kit::Message& message);
     void SendMessageToSelected();
     void OpenConversation(const kit::Message& message);
+    // Rights (HWindowRights.cpp): the commands the server's access bits forbid are disabled,
+    // saying why; a command to a user who refuses it says so (true) instead of being sent.
+    void ApplyAccessRights();
+    bool SelectedUserRefuses(uint16_t flag);
     // Files (HWindowFiles.cpp): 'UWFQ' opens or activates the file window, 'MCLW' closes it.
     void OpenFileWindow();
     void CloseFileWindows();

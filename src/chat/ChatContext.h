@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/AccessBits.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 #include "widgets/HUserItem.h"
+
+#include <functional>
+#include <optional>
 
 class HPrefs;
 class QWidget;
@@ -16,6 +20,8 @@ struct ChatContext {
     kit::Messenger engine;
     HUserItem::IconProvider icons;
     bool iconSetIsDataFile = false;
+    // The user's access bits as the server last sent them; unset or nullopt: all is allowed.
+    std::function<std::optional<AccessBits>()> access;
 
     // The picture of an icon number, or a null pixmap.
     QPixmap Icon(int number) const { return icons ? icons(number) : QPixmap(); }

@@ -1,6 +1,7 @@
 #include "chat/HPrvChatList.h"
 
 #include "chat/ChatMessages.h"
+#include "widgets/AccessGate.h"
 #include "widgets/Pictures.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ std::unique_ptr<QMenu> HPrvChatList::MakeMenu()
     // Shown in the menu only; the key itself is not taken from the window.
     info->setShortcutContext(Qt::WidgetShortcut);
     for (QAction* a : {message, info}) a->setEnabled(selected);
+    AccessGate::Apply(*message, Access(), AccessBits::SendMessage);
+    AccessGate::Apply(*info, Access(), AccessBits::GetClientInfo);
+    menu->setToolTipsVisible(true);
     const kit::Messenger window = m_window;
     connect(message, &QAction::triggered, this,
             [window] { window.SendMessage(chatmsg::kMessageMember); });

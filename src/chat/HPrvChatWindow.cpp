@@ -10,6 +10,7 @@
 #include "files/HDialog.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/AccessGate.h"
 #include "widgets/HUserItem.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/Pictures.h"
@@ -96,6 +97,7 @@ void HPrvChatWindow::BuildViews()
     m_members = new HPrvChatList(Messenger(), m_context.application, m_pcref, m_outer);
     m_members->setObjectName(QStringLiteral("userlist"));
     m_members->SetInvocationMessage(kit::Message(chatmsg::kMessageMember));
+    m_members->SetAccessSource(m_context.access);
     m_input->SetNickSource([list = m_members] { return list->Nicks(); });
     connect(m_members, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
 
@@ -314,6 +316,9 @@ void HPrvChatWindow::UpdateButtons()
     const bool selected = m_online && m_members->SelectedUser() != nullptr;
     m_msgButton->setEnabled(selected);
     m_infoButton->setEnabled(selected);
+    const std::optional<AccessBits> access = m_members->Access();
+    AccessGate::Apply(*m_msgButton, access, AccessBits::SendMessage);
+    AccessGate::Apply(*m_infoButton, access, AccessBits::GetClientInfo);
 }
 
 void HPrvChatWindow::Pulse()

@@ -2,8 +2,10 @@
 
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/UserEmblems.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
@@ -38,6 +40,8 @@ void HUserItem::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const s
     setData(Qt::UserRole + 1, int(m_color));
     setData(Qt::UserRole + 2, int(m_iconNumber));
     setData(Qt::UserRole + 3, m_icon.cacheKey());
+    const QString tip = UserEmblems::ToolTip(color);
+    setData(Qt::ToolTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
 }
 
 QColor HUserItem::NickColor(uint16_t flags)
@@ -98,6 +102,11 @@ void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,
     painter->fillRect(rect, background);
     UserIcon::Draw(*painter, rect, m_icon, m_nick, NickColor(m_color, background, text),
                    kBaselineAboveBottom);
+    if (UserEmblems::Width(m_color) > 0) {
+        const int nameEnd =
+            rect.left() + kNickLeft + QFontMetrics(UserIcon::NameFont()).horizontalAdvance(m_nick);
+        UserEmblems::Draw(*painter, rect, nameEnd, m_color);
+    }
     painter->restore();
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/HUserList.h"
 
 #include "kit/FourCC.h"
+#include "widgets/AccessGate.h"
 #include "widgets/HUserItem.h"
 #include "widgets/Pictures.h"
 
@@ -191,6 +192,27 @@ void HUserList::Invoke(int row)
     m_window.SendMessage(std::move(message));
 }
 
+namespace {
+
+// The access bit a menu choice needs.
+std::optional<AccessBits::Bit> MenuBit(uint32_t code)
+{
+    switch (code) {
+        case kit::FourCC("CHSM"):
+            return AccessBits::SendMessage;
+        case kit::FourCC("UWCC"):
+            return AccessBits::OpenChat;
+        case kit::FourCC("UWGI"):
+            return AccessBits::GetClientInfo;
+        case kit::FourCC("MKIU"):
+            return AccessBits::DisconnectUser;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void HUserList::ShowMenu(const QPoint& globalPos)
 {
     struct Entry {
@@ -211,6 +233,7 @@ void HUserList::ShowMenu(const QPoint& globalPos)
     font.setBold(false);
     font.setPointSize(10);
     menu.setFont(font);
+    menu.setToolTipsVisible(true);  // a forbidden choice says why
     const bool selected = SelectedUser() != nullptr;
     for (const Entry& entry : kEntries) {
         if (!entry.label) {
@@ -220,6 +243,7 @@ void HUserList::ShowMenu(const QPoint& globalPos)
         QAction* action =
             menu.addAction(Pictures::Icon(entry.picture), QString::fromLatin1(entry.label));
         action->setEnabled(selected);
+        if (const auto bit = MenuBit(entry.code)) AccessGate::Apply(*action, Access(), *bit);
         if (entry.code == kit::FourCC("UWGI")) {
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
             // Shown in the menu only; the window's own item owns the key.

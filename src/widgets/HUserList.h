@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AccessBits.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class HUserItem;
 class QDrag;
@@ -49,6 +52,12 @@ public:
 
     kit::Message DragMessage(const HUserItem& item) const;
 
+    // What the server lets the user do, for the pop-up menu (nothing is forbidden while unset
+    // or while the server has sent no access bits).
+    using AccessSource = std::function<std::optional<AccessBits>()>;
+    void SetAccessSource(AccessSource source) { m_access = std::move(source); }
+    std::optional<AccessBits> Access() const { return m_access ? m_access() : std::nullopt; }
+
     static int64_t WindowId(const QWidget* window);
     static QWidget* FindWindow(int64_t id);
     // The message of one of our drags, false for anything else or damaged data.
@@ -73,6 +82,7 @@ private:
 
     kit::Messenger m_window;
     kit::Message m_invocation;
+    AccessSource m_access;
     int m_pressedRow = -1;
     bool m_pressedWasSelected = false;
 };

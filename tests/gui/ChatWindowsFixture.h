@@ -73,8 +73,12 @@ protected:
     ChatContext Context()
     {
         HApp* app = m_app.get();
-        return ChatContext{app->Prefs(), app->Messenger(), m_engine->Messenger(),
-                           [app](int n) { return app->GetIcon(n); }, false};
+        return ChatContext{app->Prefs(),
+                           app->Messenger(),
+                           m_engine->Messenger(),
+                           [app](int n) { return app->GetIcon(n); },
+                           false,
+                           [this] { return m_access; }};
     }
     HPrefs& Prefs() { return m_app->Prefs(); }
 
@@ -123,6 +127,7 @@ protected:
     std::unique_ptr<MessageBridge> m_engine;
     std::vector<kit::Message> m_toApp;
     std::vector<kit::Message> m_toEngine;
+    std::optional<AccessBits> m_access;  // what the windows take the server to allow
 };
 
 // The colours the fixture sets.

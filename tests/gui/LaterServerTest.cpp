@@ -8,6 +8,7 @@
 #include "engine/HLProtocol.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
+#include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTextEdit>
 
 #include <unistd.h>
@@ -63,16 +66,17 @@ protected:
         return result.get();
     }
 
-    // Connects the program and logs it in with alice (1) and bob (2) on the server.
-    void Connect()
+    // Connects the program and logs it in with alice (1) and bob (2, with bobFlags) on the
+    // server.
+    void Connect(uint16_t bobFlags = 0)
     {
         app->Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
-        client = WhileWindowsRun([this]() -> std::unique_ptr<FakeHotlineConnection> {
+        client = WhileWindowsRun([this, bobFlags]() -> std::unique_ptr<FakeHotlineConnection> {
             auto c = server.Accept();
             if (!c || !c->AcceptHandshake()) return nullptr;
             FakeHotlineConnection::LoginScript script;
             script.users = {FakeHotlineConnection::UserEntry(1, 128, 0, "alice"),
-                            FakeHotlineConnection::UserEntry(2, 129, 0, "bob")};
+                            FakeHotlineConnection::UserEntry(2, 129, bobFlags, "bob")};
             if (!c->ServeLogin(script)) return nullptr;
             return c;
         });
@@ -93,6 +97,22 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == title) return w;
         return nullptr;
+    }
+
+    QAction* Command(const char* name) const { return Window()->Action(name); }
+    void SelectBob()
+    {
+        Window()->UserList()->setCurrentRow(1);
+        Window()->UpdateCommandStates();
+    }
+    // A visible alert with this text.
+    static bool AlertShown(const QString& text)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->text() == text) return true;
+        }
+        return false;
     }
 
     fs::path m_dir;
@@ -140,6 +160,61 @@ TEST_F(LaterServerTest, ABroadcastOpensTheAdministratorMessage)
     ASSERT_FALSE(views.isEmpty());
     EXPECT_TRUE(views.front()->toPlainText().contains(QStringLiteral("Server restarts\nat noon.")));
     EXPECT_TRUE(Log().isEmpty()) << "not a chat line";
+}
+
+TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)
+{
+    Connect();
+    SelectBob();
+    // A server that sends no access bits keeps everything enabled.
+    for (const char* name : {"kickbtn", "Kick User", "banbtn", "msgbtn", "prvchatbtn"})
+        EXPECT_TRUE(Command(name)->isEnabled()) << name;
+
+    // Everything but disconnecting users (bit 22).
+    ASSERT_TRUE(
+        client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
+                         .AddBytes(hl::FIELD_USER_ACCESS,
+                                   hl::Bytes{0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
+    ASSERT_TRUE(guitest::WaitFor([this] {
+        Window()->UpdateCommandStates();
+        return !Command("kickbtn")->isEnabled();
+    }));
+    const QString why = QStringLiteral("The server does not allow you to disconnect users.");
+    for (const char* name : {"kickbtn", "Kick User", "banbtn", "Ban User"}) {
+        EXPECT_FALSE(Command(name)->isEnabled()) << name;
+        EXPECT_EQ(Command(name)->toolTip(), why) << name;
+    }
+    for (const char* name : {"msgbtn", "prvchatbtn", "infobtn"})
+        EXPECT_TRUE(Command(name)->isEnabled()) << name;
+
+    // Allowed again: the button and its own tip are back.
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
+                                 .AddBytes(hl::FIELD_USER_ACCESS, hl::Bytes(8, 0xFF))));
+    ASSERT_TRUE(guitest::WaitFor([this] {
+        Window()->UpdateCommandStates();
+        return Command("kickbtn")->isEnabled();
+    }));
+    EXPECT_EQ(Command("kickbtn")->toolTip(), QStringLiteral("Kick"));
+}
+
+TEST_F(LaterServerTest, MessagesAndChatsToAUserWhoRefusesThemSaySoInsteadOfGoing)
+{
+    Connect(hl::kUserFlagRefusesMessages | hl::kUserFlagRefusesChat);
+    SelectBob();
+    EXPECT_EQ(Window()->UserList()->UserItemAt(1)->toolTip(),
+              QStringLiteral("Refuses private messages\nRefuses private chat"));
+    const size_t windowsBefore = QApplication::topLevelWidgets().size();
+    Window()->MessageReceived(kit::Message(kit::FourCC("CHSM")));
+    EXPECT_TRUE(guitest::WaitFor(
+        [] { return AlertShown(QStringLiteral("bob does not accept private messages.")); }));
+    Window()->MessageReceived(kit::Message(kit::FourCC("UWCC")));
+    EXPECT_TRUE(guitest::WaitFor(
+        [] { return AlertShown(QStringLiteral("bob does not accept private chat.")); }));
+    // Two alerts and no message or chat window; nothing went to the server.
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore + 2);
+    EXPECT_TRUE(app->PrvChatWindows().empty());
+    EXPECT_FALSE(WhileWindowsRun(
+        [this] { return client->ReadTransaction(std::chrono::milliseconds(200)); }));
 }
 
 }  // namespace
