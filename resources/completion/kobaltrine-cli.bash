@@ -8,7 +8,8 @@ _kobaltrine_cli()
     local options="--login --password --nick --icon --encoding --json --resume --timeout --queue-timeout
         --socks5 --socks-user --help --version"
     local commands="info users chat msg whois nick kick ban listen chat-create ls stat mkdir rm
-        mv get put news post bundles articles article article-post article-rm"
+        mv get put news post bundles articles article article-post article-rm accounts account
+        account-new account-set account-rm broadcast"
     local encodings="UTF-8 ISO-8859-1 ISO-8859-2 ISO-8859-3 ISO-8859-4 ISO-8859-5 ISO-8859-6
         ISO-8859-7 ISO-8859-8 ISO-8859-9 ISO-8859-10 MacRoman Shift-JIS EUC JIS EUC-kr KOI8-R"
 

@@ -1,6 +1,7 @@
 #include "cli/CliArguments.h"
 
 #include "cli/CliPath.h"
+#include "engine/AccessRights.h"
 #include "engine/TrackerClient.h"
 #include "store/BookmarkFile.h"
 #include "store/TextUtils.h"
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +49,15 @@ constexpr CommandSpec kCommands[] = {
     {"chat-create", Command::ChatCreate, 1, 2, "chat-create USERID [SECONDS]"},
     {"get", Command::Get, 1, 2, "get REMOTE [LOCALDIR]"},
     {"put", Command::Put, 1, 2, "put LOCALFILE [REMOTEFOLDER]"},
+    {"accounts", Command::Accounts, 0, 0, "accounts"},
+    {"account", Command::Account, 1, 1, "account LOGIN"},
+    {"account-set", Command::AccountSet, 1, 256,
+     "account-set LOGIN [--name N] [--password-from-env VAR] [--allow RIGHT...] "
+     "[--deny RIGHT...]"},
+    {"account-new", Command::AccountNew, 1, 256,
+     "account-new LOGIN [--name N] [--password-from-env VAR] [--allow RIGHT...]"},
+    {"account-rm", Command::AccountRm, 1, 1, "account-rm LOGIN"},
+    {"broadcast", Command::Broadcast, 1, 1, "broadcast TEXT"},
 };
 
 const CommandSpec* FindCommand(std::string_view name)
@@ -64,6 +75,25 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
                return std::tolower(static_cast<unsigned char>(a)) ==
                       std::tolower(static_cast<unsigned char>(b));
            });
+}
+
+// Every right's word, grouped and wrapped under the help's account commands.
+std::string RightWords()
+{
+    std::string text;
+    for (const AccessRights::Group group : AccessRights::Groups()) {
+        std::string line = std::string(22, ' ') + AccessRights::GroupName(group) + ":";
+        for (const AccessRights::Right& right : AccessRights::All()) {
+            if (right.group != group) continue;
+            if (line.size() + 1 + std::strlen(right.key) > 80) {
+                text += line + "\n";
+                line = std::string(24, ' ');
+            }
+            line += std::string(" ") + right.key;
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 std::string EncodingLabels()
@@ -463,6 +493,24 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                 }
             }
             break;
+        case Command::Accounts:
+            break;
+        case Command::Account:
+        case Command::AccountRm:
+            if (rest[0].empty()) return Bad(std::string(spec->name) + ": LOGIN may not be empty");
+            o.account = rest[0];
+            break;
+        case Command::AccountSet:
+        case Command::AccountNew:
+            if (auto error =
+                    ParseAccountEdit(rest, o.command == Command::AccountNew, environment, &o);
+                !error.empty())
+                return Bad(error);
+            break;
+        case Command::Broadcast:
+            if (rest[0].empty()) return Bad("broadcast: TEXT may not be empty");
+            o.text = rest[0];
+            break;
         case Command::ChatCreate:
             if (!userId(rest[0])) return Bad(userIdError);
             if (rest.size() > 1 && !ParseSeconds(rest[1], kMaxListenSeconds, &o.listenFor)) {
@@ -580,6 +628,24 @@ std::string CliArguments::HelpText()
         "                      post an article, a reply to REPLY-ID when given\n"
         "  article-rm CATEGORY ID\n"
         "                      delete an article\n"
+        "\n"
+        "Accounts (an administrator's; the server says what you may do):\n"
+        "  accounts            every account: login, name and whether it has a password\n"
+        "  account LOGIN       one account with its rights, group by group\n"
+        "  account-new LOGIN [--name N] [--password-from-env VAR] [--allow RIGHT...]\n"
+        "                      create an account (its name is LOGIN unless given) with\n"
+        "                      these rights\n"
+        "  account-set LOGIN [--name N] [--password-from-env VAR] [--allow RIGHT...]\n"
+        "              [--deny RIGHT...]\n"
+        "                      change an account: what is not given stays as it is; the\n"
+        "                      password is read from the environment variable VAR, never\n"
+        "                      from the command line (an empty one removes it)\n"
+        "  account-rm LOGIN    delete an account\n"
+        "  broadcast TEXT      send TEXT to every user online\n"
+        "                      RIGHT is a word such as download-file, send-chat, news-post\n"
+        "                      or disconnect-user, or all; several go after one --allow,\n"
+        "                      or joined by commas. The words:\n" +
+        RightWords() +
         "\n"
         "Quote a TEXT of several words. Text goes to the server in the chosen encoding with\n"
         "its line breaks as the server expects them, and comes back as UTF-8.\n"

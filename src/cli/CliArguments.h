@@ -41,6 +41,10 @@ public:
                           std::string* login, std::string* password);
     // Plain decimal digits within [min, max].
     static bool ParseNumber(std::string_view word, long min, long max, long* out);
+    // LOGIN and the options of account-set and account-new (CliAccountArguments.cpp); an error
+    // line, or "" when all is well.
+    static std::string ParseAccountEdit(const std::vector<std::string>& rest, bool creating,
+                                        const Environment& environment, CliOptions* options);
     // A positive number of seconds, with an optional fraction ("2", "0.5"), at most max.
     static bool ParseSeconds(std::string_view word, double max, std::chrono::milliseconds* out);
 };

@@ -210,6 +210,24 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return Article(session, printer);
         case Command::ArticlePost:
             return PostArticle(session);
+        case Command::Accounts:
+            return Accounts(session, printer);
+        case Command::Account:
+            return Account(session, printer);
+        case Command::AccountSet:
+        case Command::AccountNew:
+            return EditAccount(session);
+        case Command::AccountRm: {
+            kit::Message remove(MSG_ACCOUNT_DELETE);
+            remove.AddString("login", m_options.account);
+            return PostAndConfirm(session, std::move(remove));
+        }
+        case Command::Broadcast: {
+            // The engine converts the text and its line breaks itself.
+            kit::Message broadcast(MSG_BROADCAST);
+            broadcast.AddString("text", m_options.text);
+            return PostAndConfirm(session, std::move(broadcast));
+        }
         case Command::ArticleRm: {
             kit::Message remove(H_NEWS_DELETE_THREAD);
             remove.AddString("path", NewsPath(m_options.path));

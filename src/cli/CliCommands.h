@@ -42,6 +42,12 @@ private:
     int Articles(CliSession& session, CliPrinter& printer);
     int Article(CliSession& session, CliPrinter& printer);
     int PostArticle(CliSession& session);
+    // Accounts (CliCommandsAccounts.cpp).
+    int Accounts(CliSession& session, CliPrinter& printer);
+    int Account(CliSession& session, CliPrinter& printer);
+    // account-set (read, change, write back) and account-new.
+    int EditAccount(CliSession& session);
+    std::optional<kit::Message> ReadAccount(CliSession& session);
     // Trackers (CliCommandsTracker.cpp): needs no server.
     int Tracker(const HPrefs& prefs);
     // Transfers (CliCommandsTransfer.cpp).

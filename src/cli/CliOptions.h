@@ -34,6 +34,12 @@ struct CliOptions {
         ChatCreate,
         Get,
         Put,
+        Accounts,
+        Account,
+        AccountSet,
+        AccountNew,
+        AccountRm,
+        Broadcast,
         Tracker,  // needs no server: HOST is the tracker, or the settings' list when absent
     };
 
@@ -75,4 +81,10 @@ struct CliOptions {
     uint16_t articleId = 0;   // article, article-rm
     uint16_t replyTo = 0;     // article-post REPLY-ID (0: a new thread)
     std::string localPath;    // get LOCALDIR (empty: the current folder), put LOCALFILE
+    // account, account-set, account-new, account-rm: the account's login; set and new: what to
+    // change. The password comes from the environment only ("" removes it).
+    std::string account;
+    std::optional<std::string> accountName;
+    std::optional<std::string> accountPassword;
+    std::vector<int> allow, deny;  // AccessBits::Bit numbers
 };

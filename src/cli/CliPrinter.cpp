@@ -1,5 +1,6 @@
 #include "cli/CliPrinter.h"
 
+#include "engine/AccessRights.h"
 #include "engine/TrackerParser.h"
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,42 @@ std::string CliPrinter::Shown(const std::string& wire) const
     std::string text = m_text.Shown(wire);
     const size_t start = text.find_first_not_of('\n');
     return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+void CliPrinter::Account(const std::string& login, const std::string& name, bool hasPassword,
+                         uint64_t access, bool detailed)
+{
+    const AccessBits bits(access);
+    if (m_json) {
+        Json rights = Json::array();
+        for (const AccessRights::Right& right : AccessRights::All())
+            if (bits.Allows(right.bit)) rights.push_back(right.key);
+        PrintJson(m_out, Json{{"type", "account"},
+                              {"login", login},
+                              {"name", name},
+                              {"has_password", hasPassword},
+                              {"rights", rights}});
+        return;
+    }
+    const char* password = hasPassword ? "password" : "no password";
+    if (!detailed) {
+        char columns[64];
+        std::snprintf(columns, sizeof columns, "%-16s %-12s ", login.c_str(), password);
+        Line(columns + name);
+        return;
+    }
+    Line("login: " + login);
+    Line("name: " + name);
+    Line(std::string("password: ") + (hasPassword ? "set" : "none"));
+    for (const AccessRights::Group group : AccessRights::Groups()) {
+        std::string line = std::string(AccessRights::GroupName(group)) + ":";
+        size_t count = 0;
+        for (const AccessRights::Right& right : AccessRights::All()) {
+            if (right.group != group || !bits.Allows(right.bit)) continue;
+            line += (count++ ? ", " : " ") + std::string(right.key);
+        }
+        Line(count ? line : line + " none");
+    }
 }
 
 std::string CliPrinter::Who(uint16_t sock, const std::string& wireNick) const

@@ -63,6 +63,11 @@ public:
     void PrivateChatChanged(int32_t pcref, const CliUser& user);
     void PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string& nick);
 
+    // An account (login and name in UTF-8): one line of the list, or with detailed its rights
+    // group by group.
+    void Account(const std::string& login, const std::string& name, bool hasPassword,
+                 uint64_t access, bool detailed);
+
     // A transfer that has ended well: what was written or sent, and how many bytes moved.
     void TransferDone(bool download, const std::string& path, uint64_t bytes, bool empty);
 
