@@ -16,6 +16,7 @@
 #include "kit/AlertRequest.h"
 #include "kit/Paths.h"
 #include "store/BookmarkFile.h"
+#include "store/ChatLog.h"
 #include "store/HIconSet.h"
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
@@ -57,6 +58,8 @@ HPrefs::Environment DesktopEnvironment()
 
 }  // namespace
 
+HApp::HApp() : HApp(Options()) {}
+
 HApp::HApp(Options options)
 {
     // The store may complain before the event loop runs; its alert waits in the queue.
@@ -72,6 +75,7 @@ HApp::HApp(Options options)
     const std::filesystem::path data =
         options.dataDir.empty() ? kit::Paths::DataDir() : options.dataDir;
     m_bookmarkDir = options.bookmarkDir.empty() ? kit::Paths::BookmarkDir() : options.bookmarkDir;
+    m_chatLogs = std::make_unique<ChatLog>(options.logDir);
     std::filesystem::path iconSet = options.iconSet;
     if (iconSet.empty()) {
         std::error_code ec;
@@ -169,12 +173,15 @@ kit::Messenger HApp::EngineMessenger() const
 
 ChatContext HApp::MakeChatContext()
 {
-    return ChatContext{Prefs(),
-                       Messenger(),
-                       EngineMessenger(),
-                       [this](int number) { return GetIcon(number); },
-                       IconSetIsDataFile(),
-                       [this] { return m_engine->Access(); }};
+    return ChatContext{
+        Prefs(),
+        Messenger(),
+        EngineMessenger(),
+        [this](int number) { return GetIcon(number); },
+        IconSetIsDataFile(),
+        [this] { return m_engine->Access(); },
+        [this](const std::string& who, const std::string& line) { KeepChat(who, line); },
+        [this](const std::string& who) { return ChatHistory(who); }};
 }
 
 bool HApp::IsConnected() const
@@ -288,6 +295,7 @@ void HApp::MessageReceived(const kit::Message& message)
                 ConnectionChanged();
             }
             m_serverVersion = message.GetInt32("version");
+            OpenHistory();
             break;
         }
         case MSG_KICK_USER:
@@ -452,6 +460,7 @@ void HApp::ConnectRequest(const kit::Message& message)
     connect.AddInt16("port", int16_t(m_port));
     m_engine->PostMessage(connect);
     m_serverVersion = 0;
+    m_historyServer.clear();
     m_engineWasConnected = false;
     m_connection.Connecting(m_address, m_port);
     ConnectionChanged();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class ChatLog;
 class HIconSet;
 class HPrvChatWindow;
 class HotlineClient;
@@ -37,9 +38,11 @@ public:
         std::filesystem::path bookmarkDir;  // empty: the user's bookmark folder
         std::filesystem::path dataDir;      // empty: the program's installed data
         std::filesystem::path iconSet;      // empty: the user's set, else the shipped one
+        std::filesystem::path logDir{};     // empty: the user's chat log folder
     };
 
-    explicit HApp(Options options = {});
+    HApp();
+    explicit HApp(Options options);
     ~HApp() override;
 
     // Shows the windows that open at start and connects to what the command line names (a
@@ -96,6 +99,15 @@ public:
     // The preferences window (HAppPreferences.cpp), modal over the main window.
     void OpenPreferences();
 
+    // The chat kept on disk (HAppHistory.cpp), under the server of the connection that is up:
+    // a line of the public chat (conversation "") or of a conversation with a nick.
+    void KeepChat(const std::string& conversation, const std::string& line);
+    // The last "history_lines" lines of that chat on this server; none while logging is off.
+    std::vector<std::string> ChatHistory(const std::string& conversation) const;
+    // The folder name's source: the server's name, else its address; empty when not logged in.
+    const std::string& HistoryServer() const { return m_historyServer; }
+    ChatLog& ChatLogs() { return *m_chatLogs; }
+
 private:
     void OpenResource(const std::filesystem::path& path);
     void ConnectRequest(const kit::Message& message);
@@ -112,6 +124,8 @@ private:
     // Catches a connection that ended without a report (the pulse of the state).
     void CheckConnection();
     void PlaceTaskWindow();
+    // Logged in: the chat of this server is kept from now on, and its last lines are shown.
+    void OpenHistory();
 
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HIconSet> m_iconSet;
@@ -133,4 +147,7 @@ private:
     bool m_soundOn = true;
     bool m_quitting = false;
     std::function<void(const kit::Message&)> m_observer;
+    std::unique_ptr<ChatLog> m_chatLogs;
+    std::string m_historyServer;
+    std::string m_lastHistoryServer;  // whose history the main window showed last
 };

@@ -19,6 +19,7 @@
 #include "kit/AlertRequest.h"
 #include "kit/FourCC.h"
 #include "store/BookmarkFile.h"
+#include "store/ChatLog.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "trackerui/HServersWindow.h"
@@ -416,6 +417,7 @@ void HWindow::InsertChatMessage(const std::string& line)
         Lower(line.substr(14)).find(Lower(nick)) != std::string::npos)
         m_app.Messenger().SendMessage(kSoundNick);
 
+    m_app.KeepChat(ChatLog::kPublicChat, line);
     m_chatLog->InsertChatLine(line, ChatUtils::ToQColor(m_nickColor),
                               ChatUtils::ToQColor(m_textColor),
                               m_app.Prefs().GetBool("timestamp") ? ChatUtils::StampText() : "");

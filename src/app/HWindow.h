@@ -57,6 +57,8 @@ public:
     void InsertChatMessage(const std::string& line);
     // Empties the chat log (a new connection starts with a clean log).
     void ClearChat();
+    // Lines kept from before, dimmed above the mark (HWindowHistory.cpp).
+    void ShowHistory(const std::vector<std::string>& lines, const QString& mark);
     // Icon and nick (UTF-8, as the list shows it) of a listed user.
     bool FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const;
     // The open conversation window of a user, newest first, or null.

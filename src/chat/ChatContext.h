@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 class HPrefs;
 class QWidget;
@@ -22,6 +24,10 @@ struct ChatContext {
     bool iconSetIsDataFile = false;
     // The user's access bits as the server last sent them; unset or nullopt: all is allowed.
     std::function<std::optional<AccessBits>()> access;
+    // The chat kept on disk: a line of a conversation (the other user's nick) to keep, and the
+    // last lines kept of one. Either may be empty: nothing is kept.
+    std::function<void(const std::string& conversation, const std::string& line)> keep{};
+    std::function<std::vector<std::string>(const std::string& conversation)> history{};
 
     // The picture of an icon number, or a null pixmap.
     QPixmap Icon(int number) const { return icons ? icons(number) : QPixmap(); }

@@ -1,5 +1,6 @@
 #include "chat/HMsgChatWindow.h"
 
+#include "chat/ChatHistory.h"
 #include "chat/ChatLogView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
@@ -68,6 +69,10 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     ChatUtils::Centre(
         *this, stored ? QSize(int(frame.Width()), int(frame.Height())) : QSize(kWidth, kHeight));
     m_input->setFocus(Qt::OtherFocusReason);
+    if (m_context.history)
+        ChatHistory::Show(*m_log, m_context.history(nick.toStdString()), ChatHistory::HistoryMark(),
+                          ChatUtils::ToQColor(m_textColor),
+                          ChatUtils::ToQColor(m_context.prefs.GetColor("back_color")));
 }
 
 HMsgChatWindow::~HMsgChatWindow() = default;
@@ -109,6 +114,12 @@ void HMsgChatWindow::InsertChatMessage(const std::string& text, bool own, Form f
 {
     m_caption->SetTime(time(nullptr));
     std::string shown = form == Form::Wire ? ChatUtils::FromWire(m_context.prefs, text) : text;
+    if (m_context.keep) {
+        // Kept with who said it; the logout notice (own, already UTF-8) speaks for itself.
+        const bool notice = own && form == Form::Utf8;
+        const std::string speaker = own ? m_context.prefs.GetString("nick") : m_nick.toStdString();
+        m_context.keep(m_nick.toStdString(), notice ? shown : speaker + ": " + shown);
+    }
     shown += '\n';
     QTextCharFormat format;
     format.setFont(m_log->document()->defaultFont());

@@ -40,6 +40,7 @@ public:
     bool MessageChat() const { return Checked("msgchat"); }
     bool SingleWindow() const { return Checked("filewindow"); }
     bool KeepAlive() const { return Checked("keepalive"); }
+    bool ChatHistory() const { return Checked("chat_history"); }
     int32_t Interval() const;
     std::string DownloadPath() const;
 

@@ -62,5 +62,12 @@ void HPrefs::MakeDefault()
     // Trackers asked for servers, one "host[:port]" a line.
     d.AddString("trackers", "hltracker.com\ntracked.agent79.org");
     d.AddRect("msgchat_window_rect", {0, 0, 350, 250});  // only its size is used
+    // Chat kept on disk, and how many of its last lines a chat shows when it opens.
+    d.AddBool("chat_history", true);
+    d.AddInt32("history_lines", 200);
+    // Desktop notifications while the main window is in the background.
+    d.AddBool("notify", true);
+    // A connection lost without the user asking is tried again.
+    d.AddBool("auto_reconnect", true);
     HSetting::MakeDefault();
 }

@@ -93,6 +93,10 @@ const char* const kKeys[] = {
     "single_window",
     "trackers",
     "msgchat_window_rect",
+    "chat_history",
+    "history_lines",
+    "notify",
+    "auto_reconnect",
 };
 
 }  // namespace

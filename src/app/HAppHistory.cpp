@@ -1,0 +1,35 @@
+// The chat kept on disk: which server's folder takes the lines, and the history a chat shows
+// when it opens.
+
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "chat/ChatHistory.h"
+#include "store/ChatLog.h"
+#include "store/HPrefs.h"
+
+void HApp::OpenHistory()
+{
+    // The name the server gave at login, else where it is; fixed for the whole connection so
+    // its lines never split over two folders.
+    const std::string name = ServerName();
+    m_historyServer = !name.empty()                   ? name
+                      : m_port == 0 || m_port == 5500 ? m_address
+                                                      : m_address + ":" + std::to_string(m_port);
+    const QString mark = m_historyServer == m_lastHistoryServer ? ChatHistory::ReconnectedMark()
+                                                                : ChatHistory::HistoryMark();
+    m_lastHistoryServer = m_historyServer;
+    m_mainWindow->ShowHistory(ChatHistory(ChatLog::kPublicChat), mark);
+}
+
+void HApp::KeepChat(const std::string& conversation, const std::string& line)
+{
+    if (m_historyServer.empty() || !m_prefs->GetBool("chat_history")) return;
+    m_chatLogs->Append(m_historyServer, conversation, line);
+}
+
+std::vector<std::string> HApp::ChatHistory(const std::string& conversation) const
+{
+    const int32_t count = m_prefs->GetInt32("history_lines");
+    if (m_historyServer.empty() || !m_prefs->GetBool("chat_history") || count <= 0) return {};
+    return m_chatLogs->LastLines(m_historyServer, conversation, size_t(count));
+}

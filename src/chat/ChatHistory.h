@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class ChatLogView;
+
+// Lines kept from earlier sessions, shown dimmed at the top of a chat that opens, with a line
+// that marks where the new chat begins.
+class ChatHistory {
+public:
+    static QString HistoryMark() { return QStringLiteral("\u2014 history \u2014"); }
+    static QString ReconnectedMark() { return QStringLiteral("\u2014 reconnected \u2014"); }
+
+    // Nothing when there are no lines. text and back are the log's colours; the lines take a
+    // colour half way between them.
+    static void Show(ChatLogView& log, const std::vector<std::string>& lines, const QString& mark,
+                     const QColor& text, const QColor& back);
+    static QColor Dimmed(const QColor& text, const QColor& back);
+};
