@@ -197,6 +197,8 @@ std::string HApp::ServerName() const
 void HApp::OpenResource(const std::filesystem::path& path)
 {
     // A file of neither form leaves no icon set: every lookup gives nothing.
+    std::lock_guard lock(m_iconLock);
+    m_iconPictures.clear();
     m_iconSet = std::make_unique<HIconSet>();
     m_iconSet->Open(path.string(), m_prefs->GetBool("preload"));
 }
@@ -210,11 +212,17 @@ QPixmap HApp::GetIcon(int number)
 {
     std::lock_guard lock(m_iconLock);
     if (!m_iconSet) return {};
+    if (const auto it = m_iconPictures.constFind(number); it != m_iconPictures.cend())
+        return it.value();
+    QPixmap pixmap;
     auto image = m_iconSet->GetIcon(number);
-    if (!image || image->width == 0 || image->height == 0) return {};
-    QImage picture(image->rgba.data(), int(image->width), int(image->height), int(image->width) * 4,
-                   QImage::Format_RGBA8888);
-    return QPixmap::fromImage(picture.copy());
+    if (image && image->width != 0 && image->height != 0) {
+        QImage picture(image->rgba.data(), int(image->width), int(image->height),
+                       int(image->width) * 4, QImage::Format_RGBA8888);
+        pixmap = QPixmap::fromImage(picture.copy());
+    }
+    m_iconPictures.insert(number, pixmap);
+    return pixmap;
 }
 
 void HApp::MessageReceived(const kit::Message& message)
@@ -342,6 +350,7 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case appmsg::kReloadIcons: {
             std::lock_guard lock(m_iconLock);
+            m_iconPictures.clear();
             if (m_iconSet) m_iconSet->Reload(m_prefs->GetBool("preload"));
             break;
         }

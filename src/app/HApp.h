@@ -7,6 +7,7 @@
 #include "news/NewsContext.h"
 #include "widgets/MessageReceiver.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -130,6 +131,8 @@ private:
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HIconSet> m_iconSet;
     std::mutex m_iconLock;
+    // One picture per icon number, shared by every row that shows it; dropped with the set.
+    QHash<int, QPixmap> m_iconPictures;
     std::unique_ptr<HotlineClient> m_engine;
     std::unique_ptr<HSoundPlayer> m_sounds;
     std::unique_ptr<HTaskWindow> m_taskWindow;

@@ -14,7 +14,10 @@
 
 HUserItem::HUserItem(const HPrefs& prefs, IconProvider icons, uint16_t sock, uint16_t icon,
                      uint16_t color, const std::string& nick, bool iconSetIsDataFile)
-    : m_prefs(prefs), m_icons(std::move(icons)), m_iconSetIsDataFile(iconSetIsDataFile)
+    : QListWidgetItem(nullptr, kItemType),
+      m_prefs(prefs),
+      m_icons(std::move(icons)),
+      m_iconSetIsDataFile(iconSetIsDataFile)
 {
     ChangeUser(sock, icon, color, nick);
 }

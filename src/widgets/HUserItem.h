@@ -20,6 +20,9 @@ public:
     // The picture of an icon number, or a null pixmap when there is none.
     using IconProvider = std::function<QPixmap(int iconNumber)>;
 
+    // The item type every user row has (QListWidgetItem::type), so a row is told apart
+    // without a dynamic_cast.
+    static constexpr int kItemType = QListWidgetItem::UserType + 17;
     static constexpr int kRowHeight = 17;
     static constexpr int kNickLeft = UserIcon::kNameLeft;
     static constexpr int kBaselineAboveBottom = 4;

@@ -61,29 +61,54 @@ HUserList::~HUserList() = default;
 
 void HUserList::AddUserItem(HUserItem* item)
 {
-    if (item) addItem(item);
+    if (!item) return;
+    addItem(item);
+    m_rows.insert(item->Sock(), count() - 1);
 }
 
 HUserItem* HUserList::DeleteItem(int index)
 {
     if (index < 0 || index >= count()) return nullptr;
     if (m_pressedRow == index) m_pressedRow = -1;
-    return static_cast<HUserItem*>(takeItem(index));
+    auto* taken = static_cast<HUserItem*>(takeItem(index));
+    // The rows below move up by one; a leave costs a pass over the hash, a lookup nothing.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it.value() == index) {
+            it = m_rows.erase(it);
+        } else {
+            if (it.value() > index) --it.value();
+            ++it;
+        }
+    }
+    // An older row of a reused id is that user's row again.
+    if (taken && !m_rows.contains(taken->Sock())) {
+        if (const int older = ScanForUser(taken->Sock()); older >= 0)
+            m_rows.insert(taken->Sock(), older);
+    }
+    return taken;
 }
 
 void HUserList::RemoveAll()
 {
     m_pressedRow = -1;
+    m_rows.clear();
     clear();
 }
 
 HUserItem* HUserList::UserItemAt(int index) const
 {
     // Every row is added through AddUserItem; anything else is not ours to cast.
-    return dynamic_cast<HUserItem*>(item(index));
+    QListWidgetItem* row = item(index);
+    return row && row->type() == HUserItem::kItemType ? static_cast<HUserItem*>(row) : nullptr;
 }
 
 int HUserList::IndexOfUser(uint32_t sock) const
+{
+    const auto it = m_rows.constFind(sock);
+    return it == m_rows.cend() ? -1 : it.value();
+}
+
+int HUserList::ScanForUser(uint32_t sock) const
 {
     for (int i = count() - 1; i >= 0; --i) {
         const HUserItem* user = UserItemAt(i);
@@ -101,7 +126,8 @@ uint16_t HUserList::FindUserIcon(uint32_t sock) const
 HUserItem* HUserList::SelectedUser() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? nullptr : dynamic_cast<HUserItem*>(selected.first());
+    if (selected.isEmpty() || selected.first()->type() != HUserItem::kItemType) return nullptr;
+    return static_cast<HUserItem*>(selected.first());
 }
 
 QStringList HUserList::Nicks() const

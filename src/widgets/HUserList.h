@@ -4,6 +4,7 @@
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
+#include <QHash>
 #include <QListWidget>
 #include <QStringList>
 
@@ -42,7 +43,8 @@ public:
     void RemoveAll();
     HUserItem* UserItemAt(int index) const;
     int CountItems() const { return count(); }
-    // Searching from the end, as the newest entry of a reused id wins: the row index, or -1.
+    // The row of that user, or -1; the newest entry of a reused id wins. A hash lookup, so
+    // thousands of joins and changes never walk the list.
     int IndexOfUser(uint32_t sock) const;
     // The icon number of that user, or 0.
     uint16_t FindUserIcon(uint32_t sock) const;
@@ -79,6 +81,11 @@ protected:
 private:
     void ShowMenu(const QPoint& globalPos);
     void Invoke(int row);
+    // The newest row of `sock` by walking the list from the end: -1 when there is none.
+    int ScanForUser(uint32_t sock) const;
+
+    // User id to row, kept by AddUserItem, DeleteItem and RemoveAll.
+    QHash<uint32_t, int> m_rows;
 
     kit::Messenger m_window;
     kit::Message m_invocation;

@@ -288,6 +288,49 @@ TEST_F(UserList, RowsAreFoundFromTheEndAndHandedBack)
     EXPECT_EQ(list.CountItems(), 0);
 }
 
+TEST_F(UserList, EveryUserIsFoundAtItsRowThroughJoinsLeavesChangesAndANewList)
+{
+    HUserList list{kit::Messenger(target)};
+    // Each lookup must give the row a walk from the end would.
+    const auto expectConsistent = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (uint32_t sock = 0; sock <= 40; ++sock) {
+            int walked = -1;
+            for (int i = list.CountItems() - 1; i >= 0 && walked < 0; --i)
+                if (list.UserItemAt(i)->Sock() == sock) walked = i;
+            EXPECT_EQ(list.IndexOfUser(sock), walked) << "sock " << sock;
+        }
+    };
+    for (uint16_t sock = 1; sock <= 30; ++sock) list.AddUserItem(Item(sock, 128, 0, "user"));
+    list.AddUserItem(Item(7, 129, 0, "seven again"));  // a reused id
+    expectConsistent("joins");
+
+    // Leaves at the front, in the middle, at the end, and of both rows of the reused id.
+    for (const uint32_t sock : {1u, 15u, 30u, 7u, 7u, 22u}) {
+        std::unique_ptr<HUserItem> gone(list.DeleteItem(list.IndexOfUser(sock)));
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(gone->Sock(), sock);
+        expectConsistent("a leave");
+    }
+    EXPECT_EQ(list.IndexOfUser(7), -1);
+
+    // A nick change keeps the row; a join after leaves goes to the end.
+    const int row = list.IndexOfUser(12);
+    list.UserItemAt(row)->ChangeUser(12, 130, 1, "renamed");
+    EXPECT_EQ(list.IndexOfUser(12), row);
+    EXPECT_EQ(list.UserItemAt(row)->Nick(), QStringLiteral("renamed"));
+    list.AddUserItem(Item(40, 128, 0, "late"));
+    EXPECT_EQ(list.IndexOfUser(40), list.CountItems() - 1);
+    expectConsistent("a change and a join");
+
+    // A new list replaces everything.
+    list.RemoveAll();
+    expectConsistent("the list emptied");
+    for (uint16_t sock = 20; sock >= 10; --sock) list.AddUserItem(Item(sock, 128, 0, "new"));
+    expectConsistent("a new list");
+    EXPECT_EQ(list.IndexOfUser(20), 0);
+}
+
 TEST_F(UserList, TheRightButtonSelectsAndOffersTheMenuEnabledOnlyForAUser)
 {
     HUserList list{kit::Messenger(target)};
