@@ -49,6 +49,10 @@ ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidge
 void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>& runs)
 {
     if (text.empty()) return;
+    // The document drops its oldest paragraphs past the limit, so a long session or a flood
+    // holds no more than the scroll-back. Read each time: the preferences may change it.
+    const int limit = std::max(0, m_prefs.GetInt32("chat_scrollback_lines"));
+    if (document()->maximumBlockCount() != limit) document()->setMaximumBlockCount(limit);
 
     // Link ranges in bytes, found as the bytes arrive.
     std::vector<std::pair<size_t, size_t>> links;

@@ -38,7 +38,8 @@ public:
     void SetGreetsDroppedUsers(bool greets) { m_greets = greets; }
 
     // Appends UTF-8 text at the end with the given styles (the format at the end of the log
-    // where no run covers the start), then colours its links.
+    // where no run covers the start), then colours its links. The log keeps at most
+    // "chat_scrollback_lines" paragraphs (0: all); the oldest leave first.
     void InsertText(const std::string& text, const std::vector<TextRun>& runs = {});
     void ScrollToEnd();
 

@@ -69,5 +69,7 @@ void HPrefs::MakeDefault()
     d.AddBool("notify", true);
     // A connection lost without the user asking is tried again.
     d.AddBool("auto_reconnect", true);
+    // Chat lines a chat view keeps; older ones leave the view (0: no limit).
+    d.AddInt32("chat_scrollback_lines", 10000);
     HSetting::MakeDefault();
 }

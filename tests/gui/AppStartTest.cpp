@@ -46,7 +46,7 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         kit::Message onDisk;
         ASSERT_TRUE(HSetting::ReadFile(file, &onDisk));
-        EXPECT_EQ(onDisk.Fields().size(), 48u);
+        EXPECT_EQ(onDisk.Fields().size(), 49u);
         // The chat's colours are the desktop's (a dark theme gets light text), not fixed ones.
         const QPalette palette = QApplication::palette();
         EXPECT_EQ(onDisk.GetInt32("back_color"),

@@ -141,6 +141,24 @@ TEST_F(ChatViews, LinksAreColouredFromTheFifteenthByteOnly)
     }
 }
 
+TEST_F(ChatViews, TheScrollBackLimitDropsTheOldestLinesAndKeepsTheNewest)
+{
+    EXPECT_EQ(prefs->GetInt32("chat_scrollback_lines"), 10000);
+    prefs->SetData("chat_scrollback_lines", int32_t(5));
+    ChatLogView log(*prefs, Messenger());
+    for (int i = 1; i <= 12; ++i) log.InsertText("\n        alice:  line " + std::to_string(i));
+    EXPECT_EQ(log.document()->blockCount(), 5);
+    const QString text = log.toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("line 7\n")) ||
+                 text.endsWith(QStringLiteral("line 7")));
+    for (int i = 8; i <= 12; ++i) EXPECT_TRUE(text.contains(QStringLiteral("line %1").arg(i))) << i;
+
+    // Raised (0: no limit), the log keeps what comes from then on.
+    prefs->SetData("chat_scrollback_lines", int32_t(0));
+    for (int i = 13; i <= 20; ++i) log.InsertText("\n        alice:  line " + std::to_string(i));
+    EXPECT_EQ(log.document()->blockCount(), 13);
+}
+
 TEST_F(ChatViews, LinkColourKeepsTheRunsFontAndEachRunItsColour)
 {
     ChatLogView log(*prefs, Messenger());

@@ -97,6 +97,7 @@ const char* const kKeys[] = {
     "history_lines",
     "notify",
     "auto_reconnect",
+    "chat_scrollback_lines",
 };
 
 }  // namespace
