@@ -279,7 +279,12 @@ void HApp::MessageReceived(const kit::Message& message)
                 ->show();
             break;
         case H_AGREEMENT_RECEIVED: {
-            HAgreeWindow* agreement = HAgreeWindow::Agreement(*m_prefs, message.GetString("text"));
+            const std::string text = message.GetString("text");
+            // A later server waits for the answer; an older one only shows its text.
+            HAgreeWindow* agreement =
+                message.GetBool("agree")
+                    ? HAgreeWindow::AgreementToAnswer(*m_prefs, text, Messenger())
+                    : HAgreeWindow::Agreement(*m_prefs, text);
             m_agreement = agreement;
             // Once it is read, the person can type into the chat at once.
             connect(agreement, &QObject::destroyed, this, [this] {
@@ -288,6 +293,9 @@ void HApp::MessageReceived(const kit::Message& message)
             agreement->show();
             break;
         }
+        case chatmsg::kAgree:
+            ForwardToEngineIfConnected(kit::Message(H_AGREE));
+            break;
         case H_SERVER_MESSAGE:
             HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
             Messenger().SendMessage(appmsg::kSoundServerMessage);
@@ -344,6 +352,7 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         }
         case appmsg::kDisconnect:
+        case chatmsg::kDisagree:
             m_engine->Close();
             m_connection.Closed();
             ConnectionChanged();

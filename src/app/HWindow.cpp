@@ -298,7 +298,9 @@ void HWindow::MessageReceived(const kit::Message& message)
             const auto icon = uint16_t(message.GetInt16("icon"));
             const auto color = uint16_t(message.GetInt16("color"));
             const std::string nick = message.GetString("nick");
-            if (message.what == H_USER_ADDED)
+            // A change can beat the user list reply (a later server answers the login's 304
+            // first): a user already listed is updated, never listed twice.
+            if (message.what == H_USER_ADDED && m_userList->IndexOfUser(sock) < 0)
                 InsertUser(sock, icon, color, nick);
             else
                 ChangeUser(sock, icon, color, nick);

@@ -25,6 +25,9 @@ constexpr uint32_t kSoundChat = kit::FourCC("SDCH");
 constexpr uint32_t kSoundMessage = kit::FourCC("SDSM");
 constexpr uint32_t kSoundUserLogin = kit::FourCC("SDLI");
 constexpr uint32_t kSoundUserLogout = kit::FourCC("SDLO");
+// The user's answer to the server's agreement.
+constexpr uint32_t kAgree = kit::FourCC("AGRY");
+constexpr uint32_t kDisagree = kit::FourCC("AGRN");
 
 // To the engine.
 constexpr uint32_t kUserInfo = kit::FourCC("UWGI");  // "sock" int32

@@ -1,5 +1,6 @@
 #include "chat/HAgreeWindow.h"
 
+#include "chat/ChatMessages.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "widgets/URLTextView.h"
@@ -14,8 +15,8 @@
 #include <string>
 
 HAgreeWindow::HAgreeWindow(const HPrefs& prefs, const QString& title, std::string_view text,
-                           QSize size, QWidget* parent)
-    : QDialog(parent), m_prefs(prefs)
+                           QSize size, QWidget* parent, std::optional<kit::Messenger> answer)
+    : QDialog(parent), m_prefs(prefs), m_answer(std::move(answer))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -31,16 +32,23 @@ HAgreeWindow::HAgreeWindow(const HPrefs& prefs, const QString& title, std::strin
     m_view->setFont(QFontDatabase::systemFont(
         prefs.GetInt32("encoding") == 0 ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_ok);
+    if (m_answer) {
+        buttons->addWidget(
+            AnswerButton(QStringLiteral("Disagree"), "disagree", chatmsg::kDisagree));
+        QPushButton* agree = AnswerButton(QStringLiteral("Agree"), "agree", chatmsg::kAgree);
+        agree->setDefault(true);
+        buttons->addWidget(agree);
+    } else {
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("ok"));
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QWidget::close);
+        buttons->addWidget(ok);
+    }
     layout->addLayout(buttons);
 
     InsertAgreeMessage(text);
@@ -53,6 +61,31 @@ HAgreeWindow::HAgreeWindow(const HPrefs& prefs, const QString& title, std::strin
 HAgreeWindow* HAgreeWindow::Agreement(const HPrefs& prefs, std::string_view text, QWidget* parent)
 {
     return new HAgreeWindow(prefs, QStringLiteral("Agreement"), text, QSize(350, 300), parent);
+}
+
+HAgreeWindow* HAgreeWindow::AgreementToAnswer(const HPrefs& prefs, std::string_view text,
+                                              kit::Messenger answer, QWidget* parent)
+{
+    return new HAgreeWindow(prefs, QStringLiteral("Agreement"), text, QSize(350, 300), parent,
+                            std::move(answer));
+}
+
+QPushButton* HAgreeWindow::AnswerButton(const QString& label, const char* name, uint32_t what)
+{
+    auto* button = new QPushButton(label, this);
+    button->setObjectName(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, this, [this, what] {
+        m_answer->SendMessage(kit::Message(what));
+        m_answered = true;
+        close();
+    });
+    return button;
+}
+
+void HAgreeWindow::reject()
+{
+    // The server waits for an answer; only the two buttons give one.
+    if (!m_answer || m_answered) QDialog::reject();
 }
 
 HAgreeWindow* HAgreeWindow::AdminMessage(const HPrefs& prefs, std::string_view text,

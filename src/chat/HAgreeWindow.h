@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kit/Messenger.h"
+
 #include <QDialog>
 
+#include <optional>
 #include <string_view>
 
 class HPrefs;
@@ -11,19 +14,28 @@ class URLTextView;
 // A read-only text window for what the server says once: its agreement after login, or a
 // message from the server itself. Links in the text open when clicked. "OK" (also Enter)
 // closes it; there is no close box. It deletes itself when it closes.
+//
+// An agreement that the server waits to have answered has "Disagree" and "Agree" (the default
+// button) instead of "OK": each posts its answer (chatmsg::kDisagree or chatmsg::kAgree) to
+// the messenger given and closes the window; Escape does nothing there, since the server
+// lists the user only after an answer.
 class HAgreeWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 200;
     static constexpr int kMinHeight = 100;
 
-    // text is in the wire encoding; prefs' "encoding" says how to show it.
+    // text is in the wire encoding; prefs' "encoding" says how to show it. With `answer`, the
+    // window asks for an answer and sends it there.
     HAgreeWindow(const HPrefs& prefs, const QString& title, std::string_view text, QSize size,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, std::optional<kit::Messenger> answer = std::nullopt);
 
     // "Agreement", 350 by 300, centred.
     static HAgreeWindow* Agreement(const HPrefs& prefs, std::string_view text,
                                    QWidget* parent = nullptr);
+    // The same with "Disagree" and "Agree", which answer to `answer`.
+    static HAgreeWindow* AgreementToAnswer(const HPrefs& prefs, std::string_view text,
+                                           kit::Messenger answer, QWidget* parent = nullptr);
     // "Administrator message", 300 by 200, centred.
     static HAgreeWindow* AdminMessage(const HPrefs& prefs, std::string_view text,
                                       QWidget* parent = nullptr);
@@ -33,8 +45,14 @@ public:
 
     URLTextView* View() const { return m_view; }
 
+protected:
+    void reject() override;
+
 private:
+    QPushButton* AnswerButton(const QString& label, const char* name, uint32_t what);
+
     const HPrefs& m_prefs;
     URLTextView* m_view;
-    QPushButton* m_ok;
+    std::optional<kit::Messenger> m_answer;
+    bool m_answered = false;
 };

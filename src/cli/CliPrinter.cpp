@@ -145,7 +145,7 @@ void CliPrinter::Chat(const std::string& text)
     Line(Shown(text));
 }
 
-void CliPrinter::PrivateChat(int32_t pcref, const std::string& text)
+void CliPrinter::PrivateChat(uint32_t pcref, const std::string& text)
 {
     if (m_json) {
         return PrintJson(m_out,
@@ -211,7 +211,7 @@ void CliPrinter::Left(uint16_t sock, const std::string& nick)
     Line(Who(sock, nick) + " left");
 }
 
-void CliPrinter::Invitation(uint16_t sock, const std::string& nick, int32_t pcref)
+void CliPrinter::Invitation(uint16_t sock, const std::string& nick, uint32_t pcref)
 {
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "invitation"},
@@ -326,13 +326,13 @@ void CliPrinter::Article(const std::string& subject, const std::string& sender,
     Line(body);
 }
 
-void CliPrinter::PrivateChatJoined(int32_t pcref)
+void CliPrinter::PrivateChatJoined(uint32_t pcref)
 {
     if (m_json) return PrintJson(m_out, Json{{"type", "private_chat_joined"}, {"chat", pcref}});
     Line("Joined private chat " + std::to_string(pcref));
 }
 
-void CliPrinter::PrivateChatMember(int32_t pcref, const CliUser& user)
+void CliPrinter::PrivateChatMember(uint32_t pcref, const CliUser& user)
 {
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "private_chat_member"},
@@ -345,7 +345,7 @@ void CliPrinter::PrivateChatMember(int32_t pcref, const CliUser& user)
     Line("[chat " + std::to_string(pcref) + "] member: " + Who(user.sock, user.nick));
 }
 
-void CliPrinter::PrivateChatTopic(int32_t pcref, const std::string& topic)
+void CliPrinter::PrivateChatTopic(uint32_t pcref, const std::string& topic)
 {
     const std::string shown = m_text.Shown(topic);
     if (m_json) {
@@ -355,7 +355,7 @@ void CliPrinter::PrivateChatTopic(int32_t pcref, const std::string& topic)
     Line("[chat " + std::to_string(pcref) + "] topic: " + shown);
 }
 
-void CliPrinter::PrivateChatChanged(int32_t pcref, const CliUser& user)
+void CliPrinter::PrivateChatChanged(uint32_t pcref, const CliUser& user)
 {
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "private_chat_change"},
@@ -368,7 +368,7 @@ void CliPrinter::PrivateChatChanged(int32_t pcref, const CliUser& user)
     Line("[chat " + std::to_string(pcref) + "] " + Who(user.sock, user.nick) + " is here");
 }
 
-void CliPrinter::PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string& nick)
+void CliPrinter::PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::string& nick)
 {
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "private_chat_leave"},

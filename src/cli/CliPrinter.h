@@ -29,7 +29,7 @@ public:
     void UserInfo(uint16_t sock, const std::string& nick, const std::string& info);
 
     void Chat(const std::string& text);
-    void PrivateChat(int32_t pcref, const std::string& text);
+    void PrivateChat(uint32_t pcref, const std::string& text);
     void Message(uint16_t sock, const std::string& nick, const std::string& text);
     // A message from the server itself.
     void ServerMessage(const std::string& text);
@@ -37,7 +37,7 @@ public:
     void Changed(const CliUser& before, const CliUser& after);
     // nick empty when the user was not known.
     void Left(uint16_t sock, const std::string& nick);
-    void Invitation(uint16_t sock, const std::string& nick, int32_t pcref);
+    void Invitation(uint16_t sock, const std::string& nick, uint32_t pcref);
     void NewsPosted(const std::string& text);
 
     // Files. "modified" is seconds since 1970, when the server gives it.
@@ -57,11 +57,11 @@ public:
                  const std::string& content);
 
     // A private chat room of ours.
-    void PrivateChatJoined(int32_t pcref);
-    void PrivateChatMember(int32_t pcref, const CliUser& user);
-    void PrivateChatTopic(int32_t pcref, const std::string& topic);
-    void PrivateChatChanged(int32_t pcref, const CliUser& user);
-    void PrivateChatLeft(int32_t pcref, uint16_t sock, const std::string& nick);
+    void PrivateChatJoined(uint32_t pcref);
+    void PrivateChatMember(uint32_t pcref, const CliUser& user);
+    void PrivateChatTopic(uint32_t pcref, const std::string& topic);
+    void PrivateChatChanged(uint32_t pcref, const CliUser& user);
+    void PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::string& nick);
 
     // An account (login and name in UTF-8): one line of the list, or with detailed its rights
     // group by group.

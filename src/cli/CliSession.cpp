@@ -55,6 +55,9 @@ CliSession::Status CliSession::Login(const std::string& login, const std::string
     request.AddString("password", password);
     request.AddString("nick", nick);
     request.AddInt32("icon", icon);
+    // Running a command against a server is taken as agreeing to its agreement: later servers
+    // list the user only after the answer.
+    request.AddBool("agree", true);
     if (!Post(std::move(request))) return Fail("the engine did not take the login command");
     // A refused login ends as an alert with the server's text, before any version.
     Status status =

@@ -10,8 +10,9 @@
 
 // --- Commands the engine handles (posted to the engine's looper) ---
 
-constexpr uint32_t H_CONNECT = 0x101;                // "address" string, "port" int16
-constexpr uint32_t H_LOGIN = 0x104;                  // "login", "password", "nick", "icon" int32
+constexpr uint32_t H_CONNECT = 0x101;  // "address" string, "port" int16
+// "login", "password", "nick", "icon" int32; "agree" bool: answer the agreement without asking
+constexpr uint32_t H_LOGIN = 0x104;
 constexpr uint32_t H_SEND_CHAT = 0x109;              // "text", "emote" bool
 constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // "path", "index" int32 (absent: 0)
 constexpr uint32_t H_SEND_MESSAGE = 0x112;           // "sock" int32, "text"
@@ -41,6 +42,9 @@ constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // "pcref" int32
 constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // "pcref" int32
 constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // "text", "pcref" int32
 constexpr uint32_t H_DISCONNECT = 0x1020;           // none
+// The user agreed to the server's agreement: 121 with the nick, icon and options of the login
+// (servers of kUserOptionsVersion and later only; older ones are sent nothing).
+constexpr uint32_t H_AGREE = 0x157;  // none
 
 // Window requests the engine takes as they are.
 // "remotepath", "localpath", "data_size"; "type" (optional): the row's type code, "fldr" refused
@@ -72,8 +76,9 @@ constexpr uint32_t H_CONNECTED = 0x103;  // none
 constexpr uint32_t H_CHAT_RECEIVED = 0x105;
 constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // "text", "nick", "sock" int32
 constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // "text", "pcref" int32
-constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // "text"
-constexpr uint32_t H_PRVCHAT_JOINED = 0x113;         // "pcref" int32
+// "text"; "agree" bool: the server waits for the answer (H_AGREE, or H_DISCONNECT to refuse)
+constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;
+constexpr uint32_t H_PRVCHAT_JOINED = 0x113;  // "pcref" int32
 // Per member, in reply order: "pcref" int32 (the same reference each time), "sock", "icon",
 // "color" int16, "nick"; "topic" once when the reply has one. With no member at all "pcref"
 // is still there once, so the event finds its room.

@@ -29,6 +29,30 @@ constexpr uint8_t FLAGS_KOBALTRINE_MODE = 0x10;
 // The version the client announces in its login.
 constexpr uint16_t kClientVersion = 151;
 
+// Servers of this version and later take the user's options with 304 and wait for 121 after
+// their agreement; older ones know neither.
+constexpr int32_t kUserOptionsVersion = 150;
+
+// The nick a login carries when the user has none: some servers treat a login without field
+// 102 as the newer login flow and then wait for 121 before they list the user.
+constexpr const char* kDefaultNick = "unnamed";
+
+// One real server ends the session on a request longer than this, header included.
+constexpr size_t kMaxRequestSize = 65536;
+// The longest texts that keep a request within it: chat and news (one text field), a private
+// message (plus the 2-byte user id), an action line (plus its 2-byte option), a private chat
+// line (plus the 4-byte chat reference).
+constexpr size_t kMaxChatText = kMaxRequestSize - kHeaderSize - kFieldCountSize - kFieldHeaderSize;
+constexpr size_t kMaxNewsText = kMaxChatText;
+constexpr size_t kMaxMessageText = kMaxChatText - kFieldHeaderSize - 2;
+constexpr size_t kMaxEmoteText = kMaxMessageText;  // plus the 2-byte chat option
+constexpr size_t kMaxPrvChatText = kMaxChatText - kFieldHeaderSize - 4;
+
+// Bits of the options field (113) of 121 and 304.
+constexpr uint16_t kOptionRefuseMessages = 1;
+constexpr uint16_t kOptionRefuseChat = 2;
+constexpr uint16_t kOptionAutoResponse = 4;
+
 // Transaction types sent by the client.
 constexpr uint16_t TRAN_NEWS_GET_FILE = 101;
 constexpr uint16_t TRAN_NEWS_POST = 103;
@@ -42,6 +66,7 @@ constexpr uint16_t TRAN_CHAT_DECLINE = 114;
 constexpr uint16_t TRAN_CHAT_JOIN = 115;
 constexpr uint16_t TRAN_CHAT_LEAVE = 116;
 constexpr uint16_t TRAN_CHAT_SET_TOPIC = 120;
+constexpr uint16_t TRAN_AGREED = 121;
 constexpr uint16_t TRAN_FILE_LIST = 200;
 constexpr uint16_t TRAN_FILE_GET = 202;
 constexpr uint16_t TRAN_FILE_PUT = 203;
@@ -67,6 +92,7 @@ constexpr uint16_t TRAN_NEWS_CREATE_CATEGORY = 382;
 constexpr uint16_t TRAN_NEWS_GET_ARTICLE = 400;
 constexpr uint16_t TRAN_NEWS_POST_THREAD = 410;
 constexpr uint16_t TRAN_NEWS_DELETE_THREAD = 411;
+constexpr uint16_t TRAN_KEEP_ALIVE = 500;  // the one request that leaves "away" alone
 
 // Transaction types the server sends on its own (type word = type).
 constexpr uint16_t TRAN_NEWS_POSTED = 102;
@@ -101,6 +127,8 @@ constexpr uint16_t FIELD_OPTIONS = 113;
 constexpr uint16_t FIELD_CHAT_REF = 114;  // the "pcref"
 constexpr uint16_t FIELD_CHAT_TOPIC = 115;
 constexpr uint16_t FIELD_QUEUE_POSITION = 116;
+constexpr uint16_t FIELD_BANNER_TYPE = 152;
+constexpr uint16_t FIELD_NO_AGREEMENT = 154;  // 1: there is no agreement to show
 constexpr uint16_t FIELD_VERSION = 160;
 constexpr uint16_t FIELD_SERVER_NAME = 162;
 constexpr uint16_t FIELD_FOLDER_ENTRY = 200;
@@ -116,6 +144,7 @@ constexpr uint16_t FIELD_MODIFY_DATE = 209;
 constexpr uint16_t FIELD_FILE_COMMENT = 210;
 constexpr uint16_t FIELD_MOVE_DEST_PATH = 212;
 constexpr uint16_t FIELD_FILE_INFO_EXTRA = 213;  // read and not used
+constexpr uint16_t FIELD_AUTO_RESPONSE = 215;
 constexpr uint16_t FIELD_USER_ENTRY = 300;
 constexpr uint16_t FIELD_NEWS_CATEGORY_NAME = 322;
 constexpr uint16_t FIELD_NEWS_PATH = 325;

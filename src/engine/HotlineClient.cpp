@@ -6,6 +6,7 @@
 #include "store/HPrefs.h"
 
 #include <algorithm>
+#include <cerrno>
 
 HotlineClient::HotlineClient(HPrefs& prefs, Targets targets,
                              std::shared_ptr<const EngineClock> clock)
@@ -175,6 +176,10 @@ void HotlineClient::RunCommand(const kit::Message& message)
                                        uint32_t(IntegerOf(message, "pcref")));
             }
             break;
+        case H_AGREE:
+            // An older server never asked for it and would not know it.
+            if (ServerVersion() >= hl::kUserOptionsVersion) SendUserState(hl::TRAN_AGREED);
+            break;
         case H_DISCONNECT:
             Close();
             m_connected = false;
@@ -211,11 +216,31 @@ std::shared_ptr<kit::NetEndpoint> HotlineClient::Endpoint() const
 
 long HotlineClient::WriteData(const void* data, size_t size)
 {
-    kit::AutoLock lock(m_connectionLock);
-    m_lastSendTime = m_clock->NowSeconds();
-    const auto endpoint = Endpoint();
-    if (!endpoint) return -1;
-    return long(endpoint->Send(data, size));
+    std::shared_ptr<kit::NetEndpoint> endpoint;
+    ssize_t sent = -1;
+    {
+        kit::AutoLock lock(m_connectionLock);
+        m_lastSendTime = m_clock->NowSeconds();
+        endpoint = Endpoint();
+        if (!endpoint) return -1;
+        sent = endpoint->Send(data, size, std::chrono::milliseconds(m_sendTimeoutMs.load()));
+    }
+    // Out of the lock: the receive thread needs it to notice the close.
+    if (sent < 0 && endpoint->Error() == ETIMEDOUT) SendTimedOut(*endpoint);
+    return long(sent);
+}
+
+void HotlineClient::SendTimedOut(kit::NetEndpoint& endpoint)
+{
+    if (m_closing || m_sendTimedOut.exchange(true)) return;
+    const auto seconds = (m_sendTimeoutMs.load() + 999) / 1000;
+    PostAlert("Connection was closed...",
+              "The server took nothing of what was sent to it for " + std::to_string(seconds) +
+                  (seconds == 1 ? " second" : " seconds") + ", so the connection was closed.",
+              kit::AlertKind::Stop, true);
+    // Part of a request may have gone: nothing sent after it would make sense to the server.
+    // The receive loop notices the close and clears up.
+    endpoint.Close();
 }
 
 long HotlineClient::ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout)
@@ -276,6 +301,16 @@ void HotlineClient::PostAlert(std::string_view title, std::string_view text, kit
 void HotlineClient::ReportUnsendable(std::string_view what) const
 {
     PostAlert("Error", std::string(what) + " is too long to send.", kit::AlertKind::Stop);
+}
+
+bool HotlineClient::TextFits(std::string_view what, std::string_view text, size_t limit) const
+{
+    if (text.size() <= limit) return true;
+    PostAlert("Error",
+              std::string(what) + " is too long to send: " + std::to_string(text.size()) +
+                  " bytes, at most " + std::to_string(limit) + " go in one request.",
+              kit::AlertKind::Stop);
+    return false;
 }
 
 void HotlineClient::AddTask(std::string_view label, uint32_t task, int32_t type)

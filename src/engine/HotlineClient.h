@@ -39,8 +39,10 @@ class NetEndpoint;
 //   HotlineClient engine(prefs, {application, mainWindow, taskWindow});
 //   engine.Run();
 //   post H_CONNECT ("address", "port" int16)  ->  H_CONNECTED to the application
-//   post H_LOGIN ("login", "password", "nick", "icon" int32)
+//   post H_LOGIN ("login", "password", "nick", "icon" int32, optional "agree" bool)
 //     ->  H_SERVER_VERSION_RECEIVED on success, an alert with the server's text on refusal
+//     servers of version 150 and later also get 304 with the options, and H_AGREE answers
+//     their agreement (H_AGREEMENT_RECEIVED with "agree") with 121
 //   post H_SEND_CHAT, H_SEND_MESSAGE, 'UWGI', H_CHANGE_USER, H_KICK_USER, H_BAN_USER ...
 //   files: H_FILE_LIST_REQUEST, H_MAKE_FOLDER, H_FILE_INFO_REQUEST ('EFIN' answers),
 //     H_DELETE_FILE, H_MOVE_FILE, 'FGFM' / 'FPFM' ('MDOT' / 'MUPT' to the transfer list)
@@ -55,7 +57,9 @@ class NetEndpoint;
 //
 // Threads: the looper thread runs the commands and sends their requests; "ConnectThread" opens
 // the connection and does the handshake; "ReceiveThread" reads every transaction, runs its
-// handler and sends the keep-alive. Close() and isConnected() may be called from any thread.
+// handler and sends the keep-alive (500; a root listing for servers that refuse 500). Close()
+// and isConnected() may be called from any thread. Every write has a time limit: a server that
+// stops reading gets its connection closed, so no thread waits on it for long.
 //
 // Locks, always taken in this order when both are needed: the list lock (pending lists), then
 // the connection lock (every read and write on the endpoint). Neither is held while waiting
@@ -82,6 +86,8 @@ public:
     static constexpr std::chrono::milliseconds kReceiveWait{50};
     static constexpr std::chrono::milliseconds kConnectTimeout{30000};
     static constexpr std::chrono::milliseconds kHandshakeTimeout{10000};
+    // A server that takes nothing for this long is given up: its connection is closed.
+    static constexpr std::chrono::milliseconds kSendTimeout{15000};
     // An "interval" below this (0 or negative) would send a keep-alive on every pass.
     static constexpr int32_t kMinKeepAliveMinutes = 1;
     // A download or upload request still unanswered after this long is given up: its row goes
@@ -102,6 +108,8 @@ public:
 
     // Targets may be given later than construction, from any thread.
     void SetTargets(Targets targets);
+    // How long one write may wait for the server to take it (kSendTimeout unless set).
+    void SetSendTimeout(std::chrono::milliseconds limit) { m_sendTimeoutMs = limit.count(); }
 
     // Ends the connection and both threads; returns once they have stopped (never waits for
     // the calling thread itself). From any thread.
@@ -163,6 +171,17 @@ private:
     // Why the receive loop gave up the connection.
     enum class LostReason { Error, ClosedByServer, Oversized };
 
+    // What the user's later-server requests (121, 304) carry; the nick is in the wire encoding.
+    struct UserState {
+        std::string nick;
+        uint16_t icon = 0;
+    };
+    // A 109: its text, or none (no text, or the server's no-agreement field).
+    struct Agreement {
+        std::string text;
+        bool none = true;
+    };
+
     struct PendingListing {
         uint32_t id;
         int32_t index;
@@ -201,7 +220,8 @@ private:
     // until its reply comes or its time is up (HotlineClientReplies.cpp).
     long SendData(const void* data, size_t size);
     // Writes all bytes under the connection lock and records the time of the last send, also
-    // when there is no connection (then -1).
+    // when there is no connection (then -1). A write the server does not take within the send
+    // time limit closes the connection (SendTimedOut).
     long WriteData(const void* data, size_t size);
     long SendData(std::span<const uint8_t> bytes) { return SendData(bytes.data(), bytes.size()); }
     // Gathers up to size bytes, waiting at most timeout for each piece; the count gathered.
@@ -218,6 +238,9 @@ private:
                    bool beep = false) const;
     // A request that cannot be written (a text longer than a field holds) is not sent.
     void ReportUnsendable(std::string_view what) const;
+    // False, with an alert naming the limit, for a text longer than `limit` bytes.
+    bool TextFits(std::string_view what, std::string_view text, size_t limit) const;
+    void SendTimedOut(kit::NetEndpoint& endpoint);
     void AddTask(std::string_view label, uint32_t task, int32_t type);
     void UpdateTask(uint32_t task, int32_t value);
     void RemoveTask(uint32_t task);
@@ -234,6 +257,10 @@ private:
                uint16_t icon);
     void StartThread();
     void ThreadEntry();
+    // The options bits of 121 and 304 from the settings, and the automatic response text.
+    uint16_t UserOptions(std::string* autoResponse) const;
+    // 121 (agreed) or 304 (user info) with the current nick, icon and options.
+    void SendUserState(uint16_t type);
     void SendPing();
     void SendKobaltrineMode();
     void ReceivePliteQuit();
@@ -270,7 +297,11 @@ private:
     void ReceiveTaskError();
     // The error texts of the failed reply being handled, in UTF-8, one per field 100.
     std::vector<std::string> ReplyErrorTexts() const;
+    // Takes the server's name and version from the login reply.
+    void StoreServerInfo();
     void ReceiveServerVersion();
+    // The requests that follow an accepted login, by the server's version.
+    void SendAfterLogin();
     void ReceiveKobaltrineMode();
     // 354: the user's access bits; 355: a broadcast, shown as an administrator message.
     void ReceiveSelfInfo();
@@ -298,6 +329,9 @@ private:
     void ReceiveChat();
     void ReceiveMessage();
     void ReceiveAgreement();
+    // Shows the agreement, or answers at once when there is none to show; 121 goes only to
+    // servers of kUserOptionsVersion and later.
+    void AnswerAgreement(const Agreement& agreement);
     void ReceiveUserInfo();
     void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
     void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
@@ -418,6 +452,15 @@ private:
     std::atomic<uint32_t> m_modeRequestId{0};
     std::atomic<uint32_t> m_transactionCounter{1};
     std::atomic<int64_t> m_lastSendTime{0};
+    std::atomic<int64_t> m_sendTimeoutMs{kSendTimeout.count()};
+    // The server refused the login: its close that follows says nothing more.
+    std::atomic<bool> m_loginRefused{false};
+    // A write timed out: the alert is out, the lost connection says nothing more.
+    std::atomic<bool> m_sendTimedOut{false};
+    // The server answered 500 with an error: keep-alives are root listings from then on.
+    std::atomic<bool> m_keepAliveFallback{false};
+    // The login asked for the agreement to be answered without the user (the terminal client).
+    std::atomic<bool> m_agreeByItself{false};
 
     mutable std::mutex m_infoLock;  // address, port, server name and version
     std::string m_serverAddress;
@@ -425,6 +468,7 @@ private:
     std::string m_serverName;
     int32_t m_serverVersion = 0;
     bool m_useSocks5 = false;
+    UserState m_user;
 
     // Receive assembly: only the receive thread touches it. The socket is read in chunks into
     // m_rxBuffer; bytes m_rxStart..m_rxEnd are not handled yet. m_rxReceived: the length of the
@@ -435,6 +479,8 @@ private:
     size_t m_rxNeed = 0;  // bytes the first transaction held needs in all
     uint32_t m_rxReceived = 0;
     int32_t m_rxState = RX_HEADER;
+    // An agreement that came before the login reply waits here for the server's version.
+    std::optional<Agreement> m_earlyAgreement;
 
     // Pending lists, under the list lock.
     std::list<HLTASK> m_tasks;

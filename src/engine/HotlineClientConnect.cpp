@@ -92,12 +92,21 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
 {
     if (m_closing) return;
     const int error = endpoint.Error();
+    const std::string host = ServerAddress();
     if (error == kit::NetEndpoint::kHostNotFound) {
-        PostAlert("SOCKET ERROR!", "Could not resolve address", kit::AlertKind::Stop);
+        PostAlert("SOCKET ERROR!",
+                  host.empty() ? std::string("Could not resolve an empty address")
+                               : "Could not resolve " + host,
+                  kit::AlertKind::Stop);
     } else if (IsSocketResourceError(error)) {
         PostAlert("SOCKET ERROR!!", "Could not initialize socket.", kit::AlertKind::Info);
     } else if (error != ECANCELED) {
-        PostAlert("Error", "Could not connect to server", kit::AlertKind::Stop);
+        // The system's own words say why: refused, timed out, unreachable.
+        const bool literalV6 = host.find(':') != std::string::npos;
+        const std::string where =
+            (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(ServerPort());
+        PostAlert("Error", "Could not connect to " + where + ": " + endpoint.ErrorText(),
+                  kit::AlertKind::Stop);
     }
 }
 
@@ -126,6 +135,9 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     m_kobaltrineMode = false;
     m_modeRequestId = 0;
     m_loginId = 0;
+    m_loginRefused = false;
+    m_sendTimedOut = false;
+    m_keepAliveFallback = false;
 
     PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
     AddTask("Connecting...", kConnectingTask, kEngineTaskType);
@@ -162,6 +174,7 @@ void HotlineClient::OnLoginCommand(const kit::Message& message)
 {
     // Nothing to log in to once the connection is gone (closed, or never opened).
     if (!Endpoint()) return;
+    m_agreeByItself = message.GetBool("agree");
     const bool sent = Login(message.GetString("login"), message.GetString("password"),
                             message.GetString("nick"), uint16_t(message.GetInt32("icon")));
     if (!sent) {
@@ -184,9 +197,15 @@ bool HotlineClient::Login(const std::string& login, const std::string& password,
     AddTaskList(id, TASK_LOGIN);
     UpdateTask(id, 2);
 
-    std::string wireNick = nick;
+    // Every login names the user: without a nick some servers wait for an agreement answer
+    // before they list anyone.
+    std::string wireNick = nick.empty() ? std::string(hl::kDefaultNick) : nick;
     if (const int32_t encoding = WireEncoding(); encoding != 0) {
         TextUtils::ConvertFromUTF8(wireNick, encoding - 1);
+    }
+    {
+        std::lock_guard guard(m_infoLock);
+        m_user = UserState{wireNick, icon};
     }
     const auto request = hl::BuildLogin(id, login, password, wireNick, icon);
     if (!request) {
@@ -196,9 +215,41 @@ bool HotlineClient::Login(const std::string& login, const std::string& password,
         ReportUnsendable("The login, password or nick");
         return false;
     }
-    SendData(*request);
+    if (SendData(*request) < 0) return false;
     UpdateTask(id, 7);
     return true;
+}
+
+uint16_t HotlineClient::UserOptions(std::string* autoResponse) const
+{
+    uint16_t options = 0;
+    if (m_prefs.GetBool("refuse_messages")) options |= hl::kOptionRefuseMessages;
+    if (m_prefs.GetBool("refusechat")) options |= hl::kOptionRefuseChat;
+    std::string response = m_prefs.GetString("auto_response");
+    if (!response.empty()) {
+        options |= hl::kOptionAutoResponse;
+        if (const int32_t encoding = WireEncoding(); encoding != 0) {
+            TextUtils::ConvertFromUTF8(response, encoding - 1);
+        }
+        if (autoResponse) *autoResponse = std::move(response);
+    }
+    return options;
+}
+
+void HotlineClient::SendUserState(uint16_t type)
+{
+    UserState user;
+    {
+        std::lock_guard guard(m_infoLock);
+        user = m_user;
+    }
+    std::string autoResponse;
+    const hl::UserInfo info{user.nick, user.icon, UserOptions(&autoResponse), autoResponse};
+    const uint32_t id = NextTransactionId();
+    const auto request =
+        type == hl::TRAN_AGREED ? hl::BuildAgreed(id, info) : hl::BuildSetUserInfo(id, info);
+    if (!request) return ReportUnsendable("The nick or the automatic response");
+    SendData(*request);
 }
 
 void HotlineClient::StartThread()
@@ -258,8 +309,15 @@ void HotlineClient::SendPing()
     const int64_t now = m_clock->NowSeconds();
     if (std::llabs(now - m_lastSendTime.load()) < int64_t(interval) * 60) return;
     m_lastSendTime = now;
-    // A listing of the root with index 0: its reply is read and shown nowhere.
-    SendFileList("", 0);
+    if (m_keepAliveFallback) {
+        // A listing of the root with index 0: its reply is read and shown nowhere. Servers
+        // take it for activity and clear "away", so it is only for those that refuse 500.
+        SendFileList("", 0);
+        return;
+    }
+    const uint32_t id = NextTransactionId();
+    AddTaskList(id, TASK_KEEP_ALIVE);
+    SendData(hl::BuildKeepAlive(id));
 }
 
 void HotlineClient::SendKobaltrineMode()

@@ -46,6 +46,7 @@ void HotlineClient::SendNewsGetFile()
 
 void HotlineClient::SendNewsPost(std::string_view text)
 {
+    if (!TextFits("The news text", text, hl::kMaxNewsText)) return;
     const auto request = hl::BuildNewsPost(NextTransactionId(), text);
     if (!request) return ReportUnsendable("The news text");
     SendData(*request);

@@ -60,6 +60,7 @@ void HotlineClient::SendChatLeave(uint32_t pcref)
 
 void HotlineClient::SendChatChat(uint32_t pcref, std::string_view text)
 {
+    if (!TextFits("The chat text", text, hl::kMaxPrvChatText)) return;
     const auto request = hl::BuildChatChat(NextTransactionId(), pcref, text);
     if (!request) return ReportUnsendable("The chat text");
     SendData(*request);

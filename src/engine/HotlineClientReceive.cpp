@@ -38,11 +38,17 @@ constexpr size_t kReadChunk = 256 * 1024;
 int HotlineClient::ListenToServer()
 {
     hx_reset();
+    m_earlyAgreement.reset();
     while (m_receiveRunning) {
         const auto endpoint = Endpoint();
         if (!endpoint) {
             // Closed under our feet (a close racing with the login that started this loop).
             m_connected = false;
+            break;
+        }
+        if (!endpoint->IsConnected()) {
+            // Closed by a write that failed or timed out, not by Close.
+            ConnectionLost(LostReason::Error, endpoint.get());
             break;
         }
         // The wait takes no lock: the endpoint lets one reader and one writer work at once, and
@@ -241,15 +247,28 @@ void HotlineClient::ReceiveTask()
     if (loginId != 0 && id == loginId) {
         m_loginId = 0;
         if (error != 0) {
+            // The server closes the connection next; its text is all the user needs to see.
+            m_loginRefused = true;
+            m_earlyAgreement.reset();
             ReceiveTaskError();
             if (const auto task = FindTaskList(id)) RemoveTaskList(*task);
             return;
         }
-        SendGetUsersList();
-        SendKobaltrineMode();
+        StoreServerInfo();
+        SendAfterLogin();
+        if (m_earlyAgreement) {
+            AnswerAgreement(*m_earlyAgreement);
+            m_earlyAgreement.reset();
+        }
     }
 
     const std::optional<HLTASK> task = FindTaskList(id);
+    if (task && task->type == TASK_KEEP_ALIVE) {
+        // A server that does not know 500 says so once; it is sent no other from then on.
+        if (error != 0) m_keepAliveFallback = true;
+        RemoveTaskList(*task);
+        return;
+    }
     const uint32_t modeId = m_modeRequestId.load();
     const bool isModeReply = modeId != 0 && id == modeId;
     // Only code 1 means failure; other codes are taken as success.
@@ -355,21 +374,35 @@ void HotlineClient::ReceiveTaskError()
     RemoveTask(TransactionIdOf());
 }
 
-void HotlineClient::ReceiveServerVersion()
+void HotlineClient::StoreServerInfo()
 {
     const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
-    const auto version = int32_t(fields.Integer(hl::FIELD_VERSION, 0));
+    std::lock_guard guard(m_infoLock);
+    if (fields.Has(hl::FIELD_SERVER_NAME)) {
+        m_serverName = fields.Text(hl::FIELD_SERVER_NAME);
+        if (const int32_t encoding = WireEncoding(); encoding != 0) {
+            TextUtils::ConvertToUTF8(m_serverName, encoding - 1);
+        }
+    }
+    m_serverVersion = int32_t(fields.Integer(hl::FIELD_VERSION, 0));
+}
+
+void HotlineClient::SendAfterLogin()
+{
+    // Later servers list the user by what 304 says (older ones by the login's nick).
+    if (ServerVersion() >= hl::kUserOptionsVersion) SendUserState(hl::TRAN_USER_CHANGE);
+    SendGetUsersList();
+    SendKobaltrineMode();
+}
+
+void HotlineClient::ReceiveServerVersion()
+{
     std::string name;
+    int32_t version = 0;
     {
         std::lock_guard guard(m_infoLock);
-        if (fields.Has(hl::FIELD_SERVER_NAME)) {
-            m_serverName = fields.Text(hl::FIELD_SERVER_NAME);
-            if (const int32_t encoding = WireEncoding(); encoding != 0) {
-                TextUtils::ConvertToUTF8(m_serverName, encoding - 1);
-            }
-        }
-        m_serverVersion = version;
         name = m_serverName;
+        version = m_serverVersion;
     }
     kit::Message m(H_SERVER_VERSION_RECEIVED);
     m.AddString("name", name);
@@ -388,7 +421,9 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
 {
     // When we are closing, Close says and does what is needed; the failing read is ours.
     const bool ours = m_closing.load() || !m_receiveRunning.load();
-    if (!ours) {
+    // A refused login or a timed-out write has said why already.
+    const bool told = m_loginRefused.load() || m_sendTimedOut.load();
+    if (!ours && !told) {
         switch (reason) {
             case LostReason::Error: {
                 const int error = endpoint ? endpoint->Error() : 0;

@@ -24,6 +24,7 @@ void HotlineClient::SendGetUsersList()
 
 void HotlineClient::SendChat(std::string_view text, bool emote)
 {
+    if (!TextFits("The chat text", text, emote ? hl::kMaxEmoteText : hl::kMaxChatText)) return;
     const uint32_t id = NextTransactionId();
     const auto request = emote ? hl::BuildEmote(id, text) : hl::BuildChat(id, text);
     if (!request) return ReportUnsendable("The chat text");
@@ -32,6 +33,8 @@ void HotlineClient::SendChat(std::string_view text, bool emote)
 
 void HotlineClient::SendMessage(uint32_t sock, std::string_view text)
 {
+    // The one request that carries the user id in 2 bytes.
+    if (!TextFits("The message", text, hl::kMaxMessageText)) return;
     const auto request = hl::BuildMessage(NextTransactionId(), uint16_t(sock), text);
     if (!request) return ReportUnsendable("The message");
     SendData(*request);
@@ -52,6 +55,12 @@ void HotlineClient::SendUserChange(const std::string& nick, uint16_t icon)
     if (const int32_t encoding = WireEncoding(); encoding != 0) {
         TextUtils::ConvertFromUTF8(wireNick, encoding - 1);
     }
+    {
+        std::lock_guard guard(m_infoLock);
+        m_user = UserState{wireNick, icon};
+    }
+    // Later servers take the options with it and would otherwise clear them.
+    if (ServerVersion() >= hl::kUserOptionsVersion) return SendUserState(hl::TRAN_USER_CHANGE);
     const auto request = hl::BuildUserChange(NextTransactionId(), wireNick, icon);
     if (!request) return ReportUnsendable("The nick");
     SendData(*request);
@@ -155,13 +164,28 @@ void HotlineClient::ReceiveMessage()
 
 void HotlineClient::ReceiveAgreement()
 {
-    hl::ForEachField(hl::FieldBytesOf(Transaction()), [this](const hl::Field& field) {
-        if (field.id != hl::FIELD_DATA || field.data.empty()) return Walking();
-        kit::Message m(H_AGREEMENT_RECEIVED);
-        m.AddString("text", hl::AsText(field.data));
-        PostToApplication(std::move(m));
-        return Walking();
-    });
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    Agreement agreement{fields.Text(hl::FIELD_DATA), false};
+    agreement.none = agreement.text.empty() || fields.Integer(hl::FIELD_NO_AGREEMENT, 0) != 0;
+    // Whether it wants an answer depends on the version, which comes with the login reply.
+    if (m_loginId.load() != 0) {
+        m_earlyAgreement = std::move(agreement);
+        return;
+    }
+    AnswerAgreement(agreement);
+}
+
+void HotlineClient::AnswerAgreement(const Agreement& agreement)
+{
+    const bool answered = ServerVersion() >= hl::kUserOptionsVersion;
+    // A later server that has no agreement to show still waits for the answer to one.
+    const bool atOnce = agreement.none || m_agreeByItself.load();
+    if (answered && atOnce) SendUserState(hl::TRAN_AGREED);
+    if (agreement.none) return;
+    kit::Message m(H_AGREEMENT_RECEIVED);
+    m.AddString("text", agreement.text);
+    m.AddBool("agree", answered && !atOnce);
+    PostToApplication(std::move(m));
 }
 
 void HotlineClient::ReceiveUserInfo()

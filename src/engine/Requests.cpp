@@ -18,6 +18,22 @@ Bytes Fixed(const Builder& b)
     return *b.Build();
 }
 
+// Every request with text or paths ends here: one over kMaxRequestSize is not sent at all.
+Request Finish(const Builder& b)
+{
+    Request bytes = b.Build();
+    if (bytes && bytes->size() > kMaxRequestSize) return std::nullopt;
+    return bytes;
+}
+
+Request WithUserInfo(Builder b, const UserInfo& user)
+{
+    b.AddText(FIELD_NICK, user.nick).AddInt16(FIELD_ICON, user.icon);
+    b.AddInt16(FIELD_OPTIONS, user.options);
+    if (user.options & kOptionAutoResponse) b.AddText(FIELD_AUTO_RESPONSE, user.autoResponse);
+    return Finish(b);
+}
+
 // 201 with the item's last level, then 202 with the levels before it unless there are none.
 // False when the path names no item at all: such a request is not sent.
 bool AddItem(Builder& b, std::string_view path)
@@ -35,7 +51,7 @@ bool AddItem(Builder& b, std::string_view path)
 Request WithItem(Builder b, std::string_view path)
 {
     if (!AddItem(b, path)) return std::nullopt;
-    return b.Build();
+    return Finish(b);
 }
 
 Builder& AddNewsPath(Builder& b, std::string_view path)
@@ -52,9 +68,24 @@ Request BuildLogin(uint32_t id, std::string_view login, std::string_view passwor
     b.AddInt16(FIELD_ICON, icon);
     if (!login.empty()) b.AddComplemented(FIELD_LOGIN, login);
     if (!password.empty()) b.AddComplemented(FIELD_PASSWORD, password);
-    if (!nick.empty()) b.AddText(FIELD_NICK, nick);
+    b.AddText(FIELD_NICK, nick.empty() ? std::string_view(kDefaultNick) : nick);
     b.AddInt16(FIELD_VERSION, kClientVersion);
-    return b.Build();
+    return Finish(b);
+}
+
+Request BuildAgreed(uint32_t id, const UserInfo& user)
+{
+    return WithUserInfo(Builder(TRAN_AGREED, id), user);
+}
+
+Request BuildSetUserInfo(uint32_t id, const UserInfo& user)
+{
+    return WithUserInfo(Builder(TRAN_USER_CHANGE, id), user);
+}
+
+Bytes BuildKeepAlive(uint32_t id)
+{
+    return Fixed(Builder(TRAN_KEEP_ALIVE, id));
 }
 
 Bytes BuildKobaltrineMode(uint32_t id)
@@ -64,23 +95,20 @@ Bytes BuildKobaltrineMode(uint32_t id)
 
 Request BuildChat(uint32_t id, std::string_view text)
 {
-    return Builder(TRAN_CHAT_SEND, id).AddText(FIELD_DATA, text).Build();
+    return Finish(Builder(TRAN_CHAT_SEND, id).AddText(FIELD_DATA, text));
 }
 
 Request BuildEmote(uint32_t id, std::string_view text)
 {
-    return Builder(TRAN_CHAT_SEND, id)
-        .AddInt16(FIELD_CHAT_OPTIONS, kChatOptionEmote)
-        .AddText(FIELD_DATA, text)
-        .Build();
+    return Finish(Builder(TRAN_CHAT_SEND, id)
+                      .AddInt16(FIELD_CHAT_OPTIONS, kChatOptionEmote)
+                      .AddText(FIELD_DATA, text));
 }
 
 Request BuildMessage(uint32_t id, uint16_t sock, std::string_view text)
 {
-    return Builder(TRAN_MESSAGE_SEND, id)
-        .AddInt16(FIELD_USER_ID, sock)
-        .AddText(FIELD_DATA, text)
-        .Build();
+    return Finish(
+        Builder(TRAN_MESSAGE_SEND, id).AddInt16(FIELD_USER_ID, sock).AddText(FIELD_DATA, text));
 }
 
 Bytes BuildUserKick(uint32_t id, uint16_t sock)
@@ -107,17 +135,15 @@ Bytes BuildUserGetInfo(uint32_t id, uint16_t sock)
 
 Request BuildUserChange(uint32_t id, std::string_view nick, uint16_t icon)
 {
-    return Builder(TRAN_USER_CHANGE, id)
-        .AddInt16(FIELD_ICON, icon)
-        .AddText(FIELD_NICK, nick)
-        .Build();
+    return Finish(
+        Builder(TRAN_USER_CHANGE, id).AddInt16(FIELD_ICON, icon).AddText(FIELD_NICK, nick));
 }
 
 Request BuildFileList(uint32_t id, std::string_view path)
 {
     Builder b(TRAN_FILE_LIST, id);
     if (!path.empty() && path != "\\") b.AddPath(FIELD_FILE_PATH, path, kFilePathSeparator, false);
-    return b.Build();
+    return Finish(b);
 }
 
 Request BuildFileDelete(uint32_t id, std::string_view path)
@@ -142,7 +168,7 @@ Request BuildFileMove(uint32_t id, std::string_view name, std::string_view fileP
     b.AddText(FIELD_FILE_NAME, name);
     if (!filePath.empty()) b.AddPath(FIELD_FILE_PATH, filePath, kFilePathSeparator, false);
     b.AddPath(FIELD_MOVE_DEST_PATH, destPath, kFilePathSeparator, false);
-    return b.Build();
+    return Finish(b);
 }
 
 Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffset,
@@ -150,7 +176,7 @@ Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffs
 {
     Builder b(TRAN_FILE_GET, id);
     if (!AddItem(b, remotePath)) return std::nullopt;
-    return b.AddBytes(FIELD_RESUME_DATA, EncodeResumeRecord(dataOffset, resourceOffset)).Build();
+    return Finish(b.AddBytes(FIELD_RESUME_DATA, EncodeResumeRecord(dataOffset, resourceOffset)));
 }
 
 Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
@@ -160,7 +186,7 @@ Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
     if (!AddItem(b, remotePath)) return std::nullopt;
     b.AddInteger(FIELD_TRANSFER_SIZE, transferSize);
     if (resume == 1) b.AddInt16(FIELD_TRANSFER_OPTIONS, 1);
-    return b.Build();
+    return Finish(b);
 }
 
 Bytes BuildNewsGetFile(uint32_t id)
@@ -170,27 +196,27 @@ Bytes BuildNewsGetFile(uint32_t id)
 
 Request BuildNewsPost(uint32_t id, std::string_view text)
 {
-    return Builder(TRAN_NEWS_POST, id).AddText(FIELD_DATA, text).Build();
+    return Finish(Builder(TRAN_NEWS_POST, id).AddText(FIELD_DATA, text));
 }
 
 Request BuildNewsDirList(uint32_t id, std::string_view path)
 {
     Builder b(TRAN_NEWS_DIR_LIST, id);
     if (!path.empty() && path != "/") AddNewsPath(b, path);
-    return b.Build();
+    return Finish(b);
 }
 
 Request BuildNewsCategory(uint32_t id, std::string_view path)
 {
     Builder b(TRAN_NEWS_CATEGORY, id);
     if (!path.empty()) AddNewsPath(b, path);
-    return b.Build();
+    return Finish(b);
 }
 
 Request BuildDeleteCategory(uint32_t id, std::string_view path)
 {
     Builder b(TRAN_NEWS_DELETE_CATEGORY, id);
-    return AddNewsPath(b, path).Build();
+    return Finish(AddNewsPath(b, path));
 }
 
 Request BuildNewsCreateFolder(uint32_t id, std::string_view path, std::string_view name)
@@ -198,7 +224,7 @@ Request BuildNewsCreateFolder(uint32_t id, std::string_view path, std::string_vi
     Builder b(TRAN_NEWS_CREATE_FOLDER, id);
     b.AddText(FIELD_FILE_NAME, name);
     if (!path.empty()) AddNewsPath(b, path);
-    return b.Build();
+    return Finish(b);
 }
 
 Request BuildNewsCreateCategory(uint32_t id, std::string_view path, std::string_view name)
@@ -206,7 +232,7 @@ Request BuildNewsCreateCategory(uint32_t id, std::string_view path, std::string_
     Builder b(TRAN_NEWS_CREATE_CATEGORY, id);
     b.AddText(FIELD_NEWS_CATEGORY_NAME, name);
     if (!path.empty()) AddNewsPath(b, path);
-    return b.Build();
+    return Finish(b);
 }
 
 Request BuildNewsGet(uint32_t id, std::string_view category, uint16_t article,
@@ -214,7 +240,7 @@ Request BuildNewsGet(uint32_t id, std::string_view category, uint16_t article,
 {
     Builder b(TRAN_NEWS_GET_ARTICLE, id);
     AddNewsPath(b, category);
-    return b.AddInt16(FIELD_ARTICLE_ID, article).AddText(FIELD_ARTICLE_FLAVOR, flavor).Build();
+    return Finish(b.AddInt16(FIELD_ARTICLE_ID, article).AddText(FIELD_ARTICLE_FLAVOR, flavor));
 }
 
 Request BuildNewsPostThread(uint32_t id, std::string_view category, uint16_t replyTo,
@@ -223,19 +249,18 @@ Request BuildNewsPostThread(uint32_t id, std::string_view category, uint16_t rep
 {
     Builder b(TRAN_NEWS_POST_THREAD, id);
     AddNewsPath(b, category);
-    return b.AddInt16(FIELD_ARTICLE_ID, replyTo)
-        .AddText(FIELD_ARTICLE_TITLE, subject)
-        .AddInt16(FIELD_ARTICLE_FLAGS, flags)
-        .AddText(FIELD_ARTICLE_FLAVOR, flavor)
-        .AddText(FIELD_ARTICLE_DATA, message)
-        .Build();
+    return Finish(b.AddInt16(FIELD_ARTICLE_ID, replyTo)
+                      .AddText(FIELD_ARTICLE_TITLE, subject)
+                      .AddInt16(FIELD_ARTICLE_FLAGS, flags)
+                      .AddText(FIELD_ARTICLE_FLAVOR, flavor)
+                      .AddText(FIELD_ARTICLE_DATA, message));
 }
 
 Request BuildDeleteThread(uint32_t id, std::string_view path, uint16_t article)
 {
     Builder b(TRAN_NEWS_DELETE_THREAD, id);
     b.AddInt16(FIELD_ARTICLE_ID, article);
-    return AddNewsPath(b, path).Build();
+    return Finish(AddNewsPath(b, path));
 }
 
 Bytes BuildChatCreate(uint32_t id, uint16_t sock)
@@ -267,18 +292,15 @@ Bytes BuildChatLeave(uint32_t id, uint32_t pcref)
 
 Request BuildChatChat(uint32_t id, uint32_t pcref, std::string_view text)
 {
-    return Builder(TRAN_CHAT_SEND, id)
-        .AddText(FIELD_DATA, text)
-        .AddInt32(FIELD_CHAT_REF, pcref)
-        .Build();
+    return Finish(
+        Builder(TRAN_CHAT_SEND, id).AddText(FIELD_DATA, text).AddInt32(FIELD_CHAT_REF, pcref));
 }
 
 Request BuildPrvChatTopicChange(uint32_t id, std::string_view topic, uint32_t pcref)
 {
-    return Builder(TRAN_CHAT_SET_TOPIC, id)
-        .AddText(FIELD_CHAT_TOPIC, topic)
-        .AddInt32(FIELD_CHAT_REF, pcref)
-        .Build();
+    return Finish(Builder(TRAN_CHAT_SET_TOPIC, id)
+                      .AddText(FIELD_CHAT_TOPIC, topic)
+                      .AddInt32(FIELD_CHAT_REF, pcref));
 }
 
 }  // namespace hl

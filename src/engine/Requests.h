@@ -3,7 +3,8 @@
 // One builder per request the client sends. Each takes the transaction id (the counter lives
 // in the engine) and gives the exact bytes to write. Texts, names and paths are raw wire bytes:
 // the caller converts encodings first. Builders that take text or paths give nullopt when a
-// value does not fit its field (see CodecError); the others cannot fail.
+// value does not fit its field (see CodecError) or the whole request would be longer than
+// kMaxRequestSize; the others cannot fail.
 
 #include "engine/ByteOrder.h"
 #include "engine/CodecError.h"
@@ -20,9 +21,24 @@ using Request = std::optional<Bytes>;
 // --- Login and mode ---
 
 // 107: 104 icon (2); 105 login and 106 password complemented, each only when not empty;
-// 102 nick only when not empty; 160 version 151 (2).
+// 102 nick always (kDefaultNick when empty); 160 version 151 (2).
 Request BuildLogin(uint32_t id, std::string_view login, std::string_view password,
                    std::string_view nick, uint16_t icon);
+
+// What later servers keep about the user: nick (wire encoding), icon, the options bits
+// (kOption...) and the automatic response, sent only with kOptionAutoResponse.
+struct UserInfo {
+    std::string_view nick;
+    uint16_t icon = 0;
+    uint16_t options = 0;
+    std::string_view autoResponse;
+};
+// 121, the answer to the agreement: 102, 104 (2), 113 (2), 215 with kOptionAutoResponse.
+Request BuildAgreed(uint32_t id, const UserInfo& user);
+// 304 of later servers: the same fields as 121.
+Request BuildSetUserInfo(uint32_t id, const UserInfo& user);
+// 500, no fields.
+Bytes BuildKeepAlive(uint32_t id);
 // Type word 0x10000001 (flags 0x10, type 1), no fields: asks whether the server is the
 // extended kind.
 Bytes BuildKobaltrineMode(uint32_t id);
@@ -39,7 +55,8 @@ Bytes BuildUserKick(uint32_t id, uint16_t sock);                          // 110
 Bytes BuildUserKickBan(uint32_t id, uint16_t sock);  // 110: 113 = 1 (2), 103 (2)
 Bytes BuildGetUsersList(uint32_t id);                // 300, no fields
 Bytes BuildUserGetInfo(uint32_t id, uint16_t sock);  // 303: 103 (2)
-// 304: 104 icon (2), 102 nick (already in the wire encoding).
+// 304 of servers below kUserOptionsVersion: 104 icon (2), 102 nick (already in the wire
+// encoding).
 Request BuildUserChange(uint32_t id, std::string_view nick, uint16_t icon);
 
 // --- Files ---

@@ -377,6 +377,12 @@ bool NetEndpoint::Adopt(int fd)
 
 ssize_t NetEndpoint::Send(const void* data, size_t size)
 {
+    return Send(data, size, std::chrono::milliseconds(-1));
+}
+
+ssize_t NetEndpoint::Send(const void* data, size_t size, std::chrono::milliseconds timeout)
+{
+    const Clock::time_point deadline = DeadlineAfter(timeout);
     const int fd = m_fd;
     if (fd < 0 || m_closed) {
         SetError(m_closed ? ECANCELED : ENOTCONN);
@@ -398,9 +404,10 @@ ssize_t NetEndpoint::Send(const void* data, size_t size)
         int error = n < 0 ? errno : EPIPE;
         if (error == EINTR) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            Wait w = WaitFor(fd, POLLOUT, kForever);
+            Wait w = WaitFor(fd, POLLOUT, deadline);
             if (w == Wait::kClosed) SetError(ECANCELED);
-            if (w == Wait::kClosed || w == Wait::kError) return -1;
+            if (w == Wait::kTimeout) SetError(ETIMEDOUT);
+            if (w != Wait::kReady) return -1;
             continue;
         }
         SetError(m_closed ? ECANCELED : error);

@@ -39,6 +39,10 @@ public:
 
     // Sends all bytes. Returns `size`, or -1 when the connection fails or is closed first.
     ssize_t Send(const void* data, size_t size);
+    // The same within `timeout` (negative: no limit) for the whole write: -1 with Error()
+    // ETIMEDOUT when the peer has not taken it all by then. Part of it may have gone, so the
+    // connection is of no further use.
+    ssize_t Send(const void* data, size_t size, std::chrono::milliseconds timeout);
     // Sends up to `size` bytes of the open file `fileFd` from `*offset` on, straight from the
     // file to the socket (sendfile), and moves `*offset` past them. Waits only until the socket
     // takes something, within `timeout` (negative: no limit): the count sent (at least 1), 0

@@ -57,6 +57,10 @@ TEST_F(CliRunTest, InfoLogsInWithTheSettingsAndLeavesTheSettingsFileAlone)
     script.version = 191;
     auto seen = client->ServeLogin(script);
     ASSERT_TRUE(seen);
+    // Running a command agrees: a later server lists the user only after 121.
+    auto agreed = client->ReadTransactionOfType(hl::TRAN_AGREED);
+    ASSERT_TRUE(agreed);
+    EXPECT_EQ(agreed->Fields().Text(hl::FIELD_NICK), "FromFile");
 
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
@@ -257,7 +261,7 @@ TEST_F(CliRunTest, ARefusedLoginEndsWithTheServersText)
     EXPECT_TRUE(client->WaitForClientClose());
 }
 
-TEST_F(CliRunTest, AServerThatIsNotThereIsAFailure)
+TEST_F(CliRunTest, AServerThatIsNotThereIsAFailureThatSaysWhatFailedAndWhy)
 {
     uint16_t port = 0;
     {
@@ -265,12 +269,25 @@ TEST_F(CliRunTest, AServerThatIsNotThereIsAFailure)
         ASSERT_TRUE(gone.Start());
         port = gone.Port();
     }
-    auto process = Run({"127.0.0.1:" + std::to_string(port), "info"});
-    const auto outcome = process->Wait();
-    ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "kobaltrine-cli: Could not connect to server\n");
-    EXPECT_EQ(outcome.out, "");
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    struct Case {
+        std::string address;
+        std::string err;
+    };
+    // ".invalid" never resolves.
+    const Case cases[] = {
+        {address, "kobaltrine-cli: Could not connect to " + address + ": Connection refused\n"},
+        {"no-such-host.invalid", "kobaltrine-cli: Could not resolve no-such-host.invalid\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto process = Run({c.address, "info"});
+        const auto outcome = process->Wait();
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out, "");
+    }
 }
 
 TEST_F(CliRunTest, ASilentServerRunsIntoTheTimeLimit)
@@ -314,10 +331,14 @@ TEST_F(CliRunTest, ListenPrintsWhatArrivesUntilTheTimeIsUp)
                                  .AddInt16(hl::FIELD_ICON, 128)
                                  .AddInt16(hl::FIELD_USER_FLAGS, 1)
                                  .AddText(hl::FIELD_NICK, "Ada")));
+    // Chat ids are unsigned 32-bit: one real server picks random ones.
     ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_INVITATION)
-                                 .AddInt32(hl::FIELD_CHAT_REF, 7)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 3550880145u)
                                  .AddInt16(hl::FIELD_USER_ID, 20)
                                  .AddText(hl::FIELD_NICK, "Eve")));
+    ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 3550880145u)
+                                 .AddText(hl::FIELD_DATA, "in the room")));
     ASSERT_TRUE(
         client->Send(F::Unsolicited(hl::TRAN_NEWS_POSTED).AddText(hl::FIELD_DATA, "\rNew post")));
     ASSERT_TRUE(client->Send(F::Unsolicited(hl::TRAN_USER_LEAVE).AddInt16(hl::FIELD_USER_ID, 20)));
@@ -332,7 +353,8 @@ TEST_F(CliRunTest, ListenPrintsWhatArrivesUntilTheTimeIsUp)
               "Message from Eve [20]: psst\n"
               "Message from the server: Maintenance at noon.\n"
               "Ada [1] changed (icon 128, flags 1)\n"
-              "Eve [20] invites you to private chat 7\n"
+              "Eve [20] invites you to private chat 3550880145\n"
+              "[chat 3550880145] in the room\n"
               "News: New post\n"
               "Eve [20] left\n");
     EXPECT_EQ(outcome.err, "");

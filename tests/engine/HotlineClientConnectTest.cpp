@@ -52,12 +52,17 @@ TEST_F(EngineTest, HandshakeLoginAndTheFirstRequestsCarryTheExactBytes)
                                  .AddInt16(hl::FIELD_VERSION, 190)
                                  .AddText(hl::FIELD_SERVER_NAME, "Fake")));
 
+    // A later server is told the nick, the icon and the options (none set) first.
+    const auto info = client->ReadTransaction();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(ToHex(info->bytes), ToHex(Hex("00000130 00000003 00000000 00000013 00000013"
+                                            "0003 0066 0001 4E 0068 0002 0080 0071 0002 0000")));
     const auto users = client->ReadTransaction();
     ASSERT_TRUE(users);
-    EXPECT_EQ(ToHex(users->bytes), ToHex(Hex("0000012C 00000003 00000000 00000002 00000002 0000")));
+    EXPECT_EQ(ToHex(users->bytes), ToHex(Hex("0000012C 00000004 00000000 00000002 00000002 0000")));
     const auto mode = client->ReadTransaction();
     ASSERT_TRUE(mode);
-    EXPECT_EQ(ToHex(mode->bytes), ToHex(Hex("10000001 00000004 00000000 00000002 00000002 0000")));
+    EXPECT_EQ(ToHex(mode->bytes), ToHex(Hex("10000001 00000005 00000000 00000002 00000002 0000")));
 
     auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
     ASSERT_TRUE(version);
@@ -96,10 +101,11 @@ TEST_F(EngineTest, ConnectAndLoginReportTheirProgressRows)
         {MSG_TASK_ADD, "Logging in ...", 2, 1},
         {MSG_TASK_UPDATE, "", 2, 2},
         {MSG_TASK_UPDATE, "", 2, 7},
-        {MSG_TASK_ADD, "Getting user list...", 3, 1},
-        {MSG_TASK_UPDATE, "", 3, 5},
+        // 304 (id 3) has no row: servers never answer it.
+        {MSG_TASK_ADD, "Getting user list...", 4, 1},
+        {MSG_TASK_UPDATE, "", 4, 5},
         {MSG_TASK_REMOVE, "", 2, 0},
-        {MSG_TASK_REMOVE, "", 3, 0},
+        {MSG_TASK_REMOVE, "", 4, 0},
     };
     const auto rows = h.Tasks().All();
     ASSERT_EQ(rows.size(), expected.size());
@@ -113,18 +119,19 @@ TEST_F(EngineTest, ConnectAndLoginReportTheirProgressRows)
     }
 }
 
-TEST_F(EngineTest, LoginLeavesOutEmptyCredentialsAndNick)
+TEST_F(EngineTest, LoginLeavesOutEmptyCredentialsButAlwaysNamesTheUser)
 {
     struct Case {
         const char* login;
         const char* password;
         const char* nick;
         std::vector<uint16_t> fields;
+        const char* sentNick;
     };
     const Case cases[] = {
-        {"", "", "N", {104, 102, 160}},
-        {"", "", "", {104, 160}},
-        {"a", "b", "N", {104, 105, 106, 102, 160}},
+        {"", "", "N", {104, 102, 160}, "N"},
+        {"", "", "", {104, 102, 160}, hl::kDefaultNick},
+        {"a", "b", "N", {104, 105, 106, 102, 160}, "N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.login) + "/" + c.password + "/" + c.nick);
@@ -136,6 +143,7 @@ TEST_F(EngineTest, LoginLeavesOutEmptyCredentialsAndNick)
         EXPECT_EQ(login->Id(), 2u);
         EXPECT_EQ(FieldIds(*login), c.fields);
         EXPECT_EQ(login->Fields().AnnouncedCount(), c.fields.size());
+        EXPECT_EQ(login->Fields().Text(hl::FIELD_NICK), c.sentNick);
     }
 }
 
@@ -180,11 +188,13 @@ TEST_F(EngineTest, ConnectFailuresAreReportedAndEmptyTheTransferList)
         std::string address;
         uint16_t port;
         const char* title;
-        const char* text;
+        std::string text;
     };
+    const uint16_t dead = DeadPort();
     const Case cases[] = {
-        {"127.0.0.1", DeadPort(), "Error", "Could not connect to server"},
-        {"", 5500, "SOCKET ERROR!", "Could not resolve address"},
+        {"127.0.0.1", dead, "Error",
+         "Could not connect to 127.0.0.1:" + std::to_string(dead) + ": Connection refused"},
+        {"", 5500, "SOCKET ERROR!", "Could not resolve an empty address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -328,16 +338,13 @@ TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
         h.Clock().Set(last + c.due);
         auto ping = client->ReadTransaction(2s);
         ASSERT_TRUE(ping) << "no keep-alive when due";
-        EXPECT_EQ(ping->Type(), hl::TRAN_FILE_LIST);
-        EXPECT_EQ(ping->bytes.size(), 22u) << "a listing of the root has no fields";
+        EXPECT_EQ(ping->Type(), hl::TRAN_KEEP_ALIVE);
+        EXPECT_EQ(ping->bytes.size(), 22u) << "a keep-alive has no fields";
 
-        // Its reply lists nothing anywhere.
-        ASSERT_TRUE(
-            client->Send(FakeHotlineConnection::Reply(ping->Id())
-                             .AddBytes(hl::FIELD_FOLDER_ENTRY,
-                                       Hex("54455854 74747874 00000001 00000000 00000001 41"))));
+        // Its answer ends it without a trace.
+        ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(ping->Id())));
         Sentinel();
-        EXPECT_EQ(h.App().Count(H_FILE_LIST_RECEIVED), 0u);
+        EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
 
         // Any write starts the wait again.
         h.Clock().Advance(c.due / 2);
@@ -354,7 +361,7 @@ TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
         h.Clock().Set(chatTime + c.due);
         ping = client->ReadTransaction(2s);
         ASSERT_TRUE(ping);
-        EXPECT_EQ(ping->Type(), hl::TRAN_FILE_LIST);
+        EXPECT_EQ(ping->Type(), hl::TRAN_KEEP_ALIVE);
     }
 }
 

@@ -161,10 +161,10 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     EXPECT_EQ(ToHex(request->bytes),
-              ToHex(Hex("0000012F 00000005 00000000 00000008 00000008 0001 0067 0002 0005")));
+              ToHex(Hex("0000012F 00000006 00000000 00000008 00000008 0001 0067 0002 0005")));
 
     const std::string longInfo(5000, 'x');  // longer than any fixed buffer would hold
-    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(5)
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(6)
                                  .AddText(hl::FIELD_DATA, "Nick: Bob\rIcon: 128\r\n" + longInfo)
                                  .AddText(hl::FIELD_NICK, k40)));
     auto info = h.App().Next(H_USER_INFO_RECEIVED);
@@ -173,7 +173,7 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
     EXPECT_EQ(info->GetString("nick"), k40.substr(0, 31));
 
     auto added = h.Tasks().Next(MSG_TASK_ADD);
-    while (added && added->GetInt32("task") != 5) added = h.Tasks().Next(MSG_TASK_ADD);
+    while (added && added->GetInt32("task") != 6) added = h.Tasks().Next(MSG_TASK_ADD);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->GetString("label"), "Getting user infomation ...");
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE, 4));  // connect, login, list, info
@@ -333,7 +333,7 @@ TEST_F(EngineTest, RepliesOfAnEarlierConnectionFindNothingToAnswer)
     ASSERT_TRUE(h.Post(ask));
     auto info = client->ReadTransaction();
     ASSERT_TRUE(info);
-    ASSERT_EQ(info->Id(), 5u);  // never answered
+    ASSERT_EQ(info->Id(), 6u);  // never answered
 
     LogIn();  // ids start at 1 again
     kit::Message kick(H_KICK_USER);
@@ -341,8 +341,8 @@ TEST_F(EngineTest, RepliesOfAnEarlierConnectionFindNothingToAnswer)
     ASSERT_TRUE(h.Post(kick));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
-    ASSERT_EQ(request->Id(), 5u);
-    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(5).AddText(hl::FIELD_DATA, "x")));
+    ASSERT_EQ(request->Id(), 6u);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(6).AddText(hl::FIELD_DATA, "x")));
     Sentinel();
     EXPECT_EQ(h.App().Count(H_USER_INFO_RECEIVED), 0u)
         << "the old information request took the kick's reply";

@@ -61,13 +61,14 @@ TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
                  }),
          Hex("00000069 00000000 00000000 00000011 00000011 0002 006D 0002 0001"
              "0065 0005 7761766573")},
-        {"nick and icon",
+        {"nick and icon on a later server: with the options",
          Command(H_CHANGE_USER,
                  [](kit::Message& m) {
                      m.AddString("nick", "Bob");
                      m.AddInt32("icon", 130);
                  }),
-         Hex("00000130 00000000 00000000 0000000F 0000000F 0002 0068 0002 0082 0066 0003 426F62")},
+         Hex("00000130 00000000 00000000 00000015 00000015 0003 0066 0003 426F62"
+             "0068 0002 0082 0071 0002 0000")},
         {"file list of a folder",
          Command(H_FILE_LIST_REQUEST,
                  [](kit::Message& m) { m.AddString("path", "Uploads\\Music"); }),
@@ -98,27 +99,49 @@ TEST_F(EngineTest, NickChangeIsSentInTheWireEncoding)
     ASSERT_TRUE(h.Post(change));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
-    // Two bytes each in Shift_JIS: field 102 is 4 bytes long, the body 2 + 6 + 8.
+    // Two bytes each in Shift_JIS: field 102 is 4 bytes long, the body 2 + 8 + 6 + 6.
     EXPECT_EQ(ToHex(request->bytes),
-              ToHex(WithId(Hex("00000130 00000000 00000000 00000010 00000010 0002"
-                               "0068 0002 0082 0066 0004 93FA 967B"),
+              ToHex(WithId(Hex("00000130 00000000 00000000 00000016 00000016 0003"
+                               "0066 0004 93FA 967B 0068 0002 0082 0071 0002 0000"),
                            request->Id())));
 }
 
-TEST_F(EngineTest, TextTooLongForAFieldIsRefusedNotCut)
+// One real server ends the session on a request over 65,536 bytes: the longest text of each
+// kind makes exactly that, one byte more is refused with its limit, and nothing is cut.
+TEST_F(EngineTest, RequestsOverTheSizeLimitAreRefusedNotCut)
 {
+    struct Case {
+        const char* name;
+        uint32_t what;
+        size_t limit;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"chat", H_SEND_CHAT, 65510, "The chat text is too long to send"},
+        {"news", H_POST_NEWS, 65510, "The news text is too long to send"},
+        {"message", H_SEND_MESSAGE, 65504, "The message is too long to send"},
+        {"private chat", H_SEND_PRVCHAT, 65502, "The chat text is too long to send"},
+    };
     LogIn();
-    kit::Message huge(H_SEND_CHAT);
-    huge.AddString("text", std::string(70000, 'a'));
-    ASSERT_TRUE(h.Post(huge));
-    ExpectAlert("Error", "The chat text is too long to send.");
-
-    kit::Message ok(H_SEND_CHAT);
-    ok.AddString("text", "ok");
-    ASSERT_TRUE(h.Post(ok));
-    auto request = client->ReadTransaction();
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->Fields().Text(hl::FIELD_DATA), "ok") << "part of the long text went out";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto command = [&c](size_t size) {
+            kit::Message m(c.what);
+            m.AddString("text", std::string(size, 'a'));
+            m.AddInt32("sock", 5);
+            m.AddInt32("pcref", 7);
+            return m;
+        };
+        ASSERT_TRUE(h.Post(command(c.limit + 1)));
+        ExpectAlert("Error", c.alert + ": " + std::to_string(c.limit + 1) + " bytes, at most " +
+                                 std::to_string(c.limit) + " go in one request.");
+        ASSERT_TRUE(h.Post(command(c.limit)));
+        auto request = client->ReadTransaction();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->bytes.size(), hl::kMaxRequestSize);
+        EXPECT_EQ(request->Fields().Text(hl::FIELD_DATA).size(), c.limit)
+            << "the refused text went out in part";
+    }
 }
 
 }  // namespace

@@ -110,8 +110,16 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
     const RequestCase cases[] = {
         {"login without credentials", BuildLogin(2, "", "", "N", 128),
          Expected(107, 2, {{104, U16(128)}, {102, Ascii("N")}, {160, U16(151)}})},
-        {"login with nothing but icon", BuildLogin(2, "", "", "", 7),
-         Expected(107, 2, {{104, U16(7)}, {160, U16(151)}})},
+        {"login with nothing but icon: named by the default nick", BuildLogin(2, "", "", "", 7),
+         Expected(107, 2, {{104, U16(7)}, {102, Ascii("unnamed")}, {160, U16(151)}})},
+        {"agreed", BuildAgreed(3, {"Bob", 130, 2, ""}),
+         Expected(121, 3, {{102, Ascii("Bob")}, {104, U16(130)}, {113, U16(2)}})},
+        {"agreed with an automatic response", BuildAgreed(3, {"Bob", 130, 4 | 1, "away"}),
+         Expected(121, 3,
+                  {{102, Ascii("Bob")}, {104, U16(130)}, {113, U16(5)}, {215, Ascii("away")}})},
+        {"user info of later servers", BuildSetUserInfo(4, {"Bob", 130, 3, "not sent"}),
+         Expected(304, 4, {{102, Ascii("Bob")}, {104, U16(130)}, {113, U16(3)}})},
+        {"keep-alive", BuildKeepAlive(9), Expected(500, 9, {})},
         {"login complements both", BuildLogin(2, "ab", "\x01\xff", "x", 1),
          Expected(107, 2,
                   {{104, U16(1)},
@@ -229,7 +237,11 @@ TEST(Requests, RefusesWhatDoesNotFit)
     const std::string longest(65535, 'x');
     const std::string tooLong(65536, 'x');
     const std::string level256(256, 'n');
-    EXPECT_TRUE(BuildChat(1, longest).has_value());
+    // Whole requests stop at 65,536 bytes, header included.
+    EXPECT_EQ(BuildChat(1, std::string(kMaxChatText, 'x'))->size(), kMaxRequestSize);
+    EXPECT_FALSE(BuildChat(1, std::string(kMaxChatText + 1, 'x')).has_value());
+    EXPECT_FALSE(BuildChat(1, longest).has_value());
+    EXPECT_FALSE(BuildFileMove(1, longest, "", "a").has_value());
     EXPECT_FALSE(BuildChat(1, tooLong).has_value()) << "no silent cut to the low 16 bits";
     EXPECT_FALSE(BuildChatChat(1, 2, tooLong).has_value());
     EXPECT_FALSE(BuildMessage(1, 2, tooLong).has_value());

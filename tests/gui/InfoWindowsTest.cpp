@@ -1,3 +1,5 @@
+#include "MessageRecorder.h"
+#include "chat/ChatMessages.h"
 #include "chat/HAgreeWindow.h"
 #include "chat/HInfoWindow.h"
 #include "store/HPrefs.h"
@@ -93,6 +95,41 @@ TEST_F(InfoWindowsTest, EnterInTheAgreementClosesIt)
     QTest::keyClick(focus, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
+}
+
+// A later server waits for the answer: the window asks for one and takes no other way out.
+TEST_F(InfoWindowsTest, AgreementToAnswerSendsTheChosenAnswerAndCloses)
+{
+    struct Case {
+        const char* button;
+        uint32_t answer;
+    };
+    for (const Case& c : {Case{"agree", chatmsg::kAgree}, Case{"disagree", chatmsg::kDisagree}}) {
+        SCOPED_TRACE(c.button);
+        auto answers = kobtest::MessageRecorder::Create();
+        QPointer<HAgreeWindow> w =
+            HAgreeWindow::AgreementToAnswer(*m_prefs, "Rules\rhere", answers->Messenger());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Agreement"));
+        EXPECT_EQ(w->View()->toPlainText(), QStringLiteral("Rules\nhere\n"));
+        EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("ok")), nullptr);
+        auto* agree = w->findChild<QPushButton*>(QStringLiteral("agree"));
+        auto* disagree = w->findChild<QPushButton*>(QStringLiteral("disagree"));
+        ASSERT_TRUE(agree && disagree);
+        EXPECT_EQ(agree->text(), QStringLiteral("Agree"));
+        EXPECT_EQ(disagree->text(), QStringLiteral("Disagree"));
+        EXPECT_TRUE(agree->isDefault());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible()) << "Escape left the server without an answer";
+        EXPECT_TRUE(answers->All().empty());
+
+        QTest::mouseClick(c.button == std::string("agree") ? agree : disagree, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(answers->Codes(), std::vector<uint32_t>{c.answer});
+    }
 }
 
 TEST_F(InfoWindowsTest, UserInfoTitleAndTextComeFromTheWireEncoding)

@@ -175,6 +175,12 @@ TEST_F(MainWindowTest, JoinsAndLeavesFollowShowLoginAndAlwaysSound)
     UserChanged(9, "dave", H_USER_ADDED);  // from the user list reply: silent
     Settle();
     EXPECT_EQ(CountSeen(FourCC("SDLI")), 2);
+    // The list reply after a change that came first lists nobody twice.
+    UserChanged(9, "dave2", H_USER_ADDED);
+    Settle();
+    EXPECT_EQ(m_window->UserList()->CountItems(), 2);
+    EXPECT_EQ(m_window->UserList()->UserItemAt(m_window->UserList()->IndexOfUser(9))->Nick(),
+              QStringLiteral("dave2"));
     m_window->MessageReceived(kit::Message(MSG_REMOVE_ALL_USERS));
     EXPECT_EQ(m_window->UserList()->CountItems(), 0);
 }

@@ -219,7 +219,7 @@ std::optional<FakeHotlineConnection::LoginSeen> FakeHotlineConnection::ServeLogi
 {
     auto login = ReadTransactionOfType(hl::TRAN_LOGIN);
     if (!login) return std::nullopt;
-    LoginSeen seen{*login, std::nullopt, std::nullopt};
+    LoginSeen seen{*login, std::nullopt, std::nullopt, {}};
 
     if (script.loginError != 0) {
         auto reply = Reply(login->Id(), script.loginError);
@@ -232,14 +232,20 @@ std::optional<FakeHotlineConnection::LoginSeen> FakeHotlineConnection::ServeLogi
     if (!script.serverName.empty()) reply.AddText(hl::FIELD_SERVER_NAME, script.serverName);
     if (!Send(reply)) return std::nullopt;
 
-    seen.userList = ReadTransaction();
-    if (!seen.userList) return std::nullopt;
+    // Later servers are told the user's nick and options (304, never answered) first.
+    while (!seen.userList) {
+        auto next = ReadTransaction();
+        if (!next) return std::nullopt;
+        seen.afterLogin.push_back(*next);
+        if (next->header.typeWord == hl::TRAN_USER_LIST) seen.userList = next;
+    }
     auto users = Reply(seen.userList->Id());
     for (const hl::Bytes& entry : script.users) users.AddBytes(hl::FIELD_USER_ENTRY, entry);
     if (!Send(users)) return std::nullopt;
 
     seen.modeRequest = ReadTransaction();
     if (!seen.modeRequest) return std::nullopt;
+    seen.afterLogin.push_back(*seen.modeRequest);
     if (script.kobaltrineMode) {
         if (!Send(WireBuilder(hl::TYPEWORD_KOBALTRINE_MODE, seen.modeRequest->Id()))) {
             return std::nullopt;

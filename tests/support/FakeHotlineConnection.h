@@ -54,6 +54,9 @@ public:
         Transaction login;
         std::optional<Transaction> userList;
         std::optional<Transaction> modeRequest;
+        // Every request after the login reply up to the mode request, in order (304 of later
+        // servers, 300, the mode request).
+        std::vector<Transaction> afterLogin;
     };
 
     explicit FakeHotlineConnection(std::unique_ptr<kit::NetEndpoint> endpoint);

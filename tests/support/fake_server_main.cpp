@@ -46,6 +46,7 @@ struct Options {
     bool transfers = false;  // serve transfers on the port + 1
     kobtest::FakeTransferQuirks quirks;
     bool accountList = true;  // answer the account list request (348)
+    bool refuseKeepAlive = false;  // answer 500 with an error, as servers that do not know it
 };
 
 struct Resident {
@@ -195,6 +196,12 @@ private:
                 return Change(t, fields);
             case hl::TRAN_USER_KICK:
                 return Refuse(t, "You are not allowed to disconnect users.");
+            case hl::TRAN_AGREED:
+                std::printf("client %u agreed\n", unsigned(m_sock));
+                return Change(t, fields);
+            case hl::TRAN_KEEP_ALIVE:
+                if (m_options.refuseKeepAlive) return Refuse(t, "Unknown request.");
+                return void(Send(Reply(t)));
             case hl::TRAN_FILE_GET:
             case hl::TRAN_FILE_PUT:
                 if (m_lobby.transfers) return Transfer(t, fields);
@@ -415,12 +422,15 @@ void Usage(FILE* out)
     std::fprintf(out,
                  "usage: kobaltrine-fake-server [--port PORT] [--name NAME] [--extended] "
                  "[--version N]\n"
+                 "                              [--refuse-keepalive]\n"
                  "A Hotline server on 127.0.0.1 for trying the clients (default port 5500).\n"
                  "  --port PORT   listen on PORT (transfers are not served without --transfers)\n"
                  "  --name NAME   the server name sent with the login reply\n"
                  "  --extended    answer the mode request as the extended kind\n"
                  "  --version N   the server version of the login reply (default 190;\n"
-                 "                150 or lower makes clients use flat news)\n"
+                 "                150 or lower makes clients use flat news; 150 and later\n"
+                 "                wait for 121 after the agreement)\n"
+                 "  --refuse-keepalive     answer the keep-alive (500) with an error\n"
                  "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
                  "  --no-account-list never answer the account list request (348), as\n"
                  "                servers from before it do not\n"
@@ -473,6 +483,8 @@ int main(int argc, char** argv)
             }
             options.transfers = true;
             options.quirks.integerWidth = int(width);
+        } else if (arg == "--refuse-keepalive") {
+            options.refuseKeepAlive = true;
         } else if (arg == "--port" && i + 1 < argc) {
             const long port = std::strtol(argv[++i], nullptr, 10);
             if (port < 1 || port > 65535) {

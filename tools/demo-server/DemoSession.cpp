@@ -110,6 +110,8 @@ void DemoSession::Handle(const Transaction& t)
         {hl::TRAN_MESSAGE_SEND, &DemoSession::Message},
         {hl::TRAN_USER_GET_INFO, &DemoSession::UserInfo},
         {hl::TRAN_USER_CHANGE, &DemoSession::Change},
+        {hl::TRAN_AGREED, &DemoSession::Change},
+        {hl::TRAN_KEEP_ALIVE, &DemoSession::Acknowledge},
         {hl::TRAN_USER_KICK, &DemoSession::Unavailable},
         {hl::TRAN_CHAT_CREATE, &DemoSession::Unavailable},
         {hl::TRAN_CHAT_INVITE, &DemoSession::Unavailable},
@@ -135,6 +137,11 @@ void DemoSession::Handle(const Transaction& t)
     const auto handler = kHandlers.find(t.Type());
     if (handler == kHandlers.end()) return Refuse(t, "The demo server does not do that.");
     (this->*handler->second)(t, fields);
+}
+
+void DemoSession::Acknowledge(const Transaction& t, const hl::FieldList&)
+{
+    Send(Reply(t));
 }
 
 void DemoSession::Unavailable(const Transaction& t, const hl::FieldList&)

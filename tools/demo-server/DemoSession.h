@@ -46,6 +46,8 @@ private:
     void Change(const Transaction& t, const hl::FieldList& fields);
     // Kicks and private chat rooms, which the demo does not offer.
     void Unavailable(const Transaction& t, const hl::FieldList& fields);
+    // An empty reply: the keep-alive.
+    void Acknowledge(const Transaction& t, const hl::FieldList& fields);
     hl::TransactionBuilder Announcement() const;
 
     // Files (DemoSessionFiles.cpp).

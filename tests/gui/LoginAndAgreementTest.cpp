@@ -1,0 +1,153 @@
+// The program against servers as real ones behave: a refused login shows one alert, and a
+// later server's agreement is answered from its window.
+#include "FakeHotlineServer.h"
+#include "FakeServerQuirks.h"
+#include "app/HApp.h"
+#include "chat/HAgreeWindow.h"
+#include "engine/HLProtocol.h"
+#include "store/HPrefs.h"
+
+#include "GuiWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using kobtest::FakeHotlineConnection;
+
+namespace {
+
+class LoginAndAgreementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int serial = 0;
+        m_dir = fs::temp_directory_path() /
+                ("kob-later-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+        ASSERT_TRUE(m_server.Start());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) || qobject_cast<HAgreeWindow*>(w)) delete w;
+        fs::remove_all(m_dir);
+    }
+
+    HApp::Options Options() const
+    {
+        return {m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}};
+    }
+    QString Address() const
+    {
+        return QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(m_server.Port());
+    }
+
+    static std::vector<QMessageBox*> Alerts()
+    {
+        std::vector<QMessageBox*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                shown.push_back(box);
+        return shown;
+    }
+
+    static HAgreeWindow* AgreementWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<HAgreeWindow*>(w); a && a->isVisible()) return a;
+        return nullptr;
+    }
+
+    fs::path m_dir;
+    kobtest::FakeHotlineServer m_server;
+};
+
+TEST_F(LoginAndAgreementTest, WrongPasswordShowsOneAlertWithTheServersText)
+{
+    auto serverSide = std::async(std::launch::async, [this] {
+        auto client = m_server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return false;
+        auto login = client->ReadTransactionOfType(hl::TRAN_LOGIN);
+        return login && kobtest::RefuseLoginAndClose(*client, *login, "Incorrect login.");
+    });
+    HApp app(Options());
+    app.Start({Address()});
+    EXPECT_TRUE(guitest::WaitFor([] { return !Alerts().empty(); }, 10000));
+    EXPECT_TRUE(serverSide.get());
+    // The close that follows the refusal is seen before the engine lets go of the connection.
+    EXPECT_TRUE(guitest::WaitFor([&] { return !app.IsConnected(); }, 10000));
+    guitest::Settle(100);
+    const auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u) << "a second alert for the close after the refusal";
+    EXPECT_EQ(alerts.front()->text(), QStringLiteral("Incorrect login."));
+}
+
+TEST_F(LoginAndAgreementTest, FailedConnectSaysWhatFailedAndWhy)
+{
+    const uint16_t port = m_server.Port();
+    m_server.Stop();
+    HApp app(Options());
+    app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(port)});
+    ASSERT_TRUE(guitest::WaitFor([] { return !Alerts().empty(); }, 10000));
+    EXPECT_EQ(Alerts().front()->text(),
+              QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
+}
+
+TEST_F(LoginAndAgreementTest, AgreementWindowAnswersTheServer)
+{
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "Agree" : "Disagree");
+        std::atomic<bool> answered{false}, release{false};
+        auto serverSide = std::async(std::launch::async, [this, &answered, &release, agree] {
+            auto client = m_server.Accept(std::chrono::seconds(10));
+            if (!client || !client->AcceptHandshake()) return std::string("no client");
+            FakeHotlineConnection::LoginScript script;
+            script.version = 197;
+            if (!client->ServeLogin(script)) return std::string("no login");
+            if (!kobtest::SendAgreement(*client, "Be nice.")) return std::string("not sent");
+            std::string result;
+            if (agree) {
+                auto agreed =
+                    client->ReadTransactionOfType(hl::TRAN_AGREED, std::chrono::seconds(10));
+                result = agreed ? agreed->Fields().Text(hl::FIELD_NICK) : "no 121";
+            } else {
+                result = client->WaitForClientClose(std::chrono::seconds(10)) ? "closed" : "open";
+            }
+            answered = true;
+            // The connection stays up until the program has been looked at.
+            for (int i = 0; i < 500 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return result;
+        });
+        HApp app(Options());
+        app.Prefs().SetData("nick", std::string("tester"));
+        app.Start({Address()});
+        ASSERT_TRUE(guitest::WaitFor([] { return AgreementWindow() != nullptr; }, 10000));
+        HAgreeWindow* window = AgreementWindow();
+        auto* button = window->findChild<QPushButton*>(agree ? QStringLiteral("agree")
+                                                             : QStringLiteral("disagree"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_TRUE(guitest::WaitFor([&] { return answered.load(); }, 10000));
+        guitest::Settle(50);
+        EXPECT_EQ(app.IsConnected(), agree);
+        EXPECT_TRUE(Alerts().empty());
+        release = true;
+        EXPECT_EQ(serverSide.get(), agree ? "tester" : "closed");
+    }
+}
+
+}  // namespace

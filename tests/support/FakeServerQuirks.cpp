@@ -1,0 +1,48 @@
+#include "FakeServerQuirks.h"
+
+#include "engine/HLProtocol.h"
+
+namespace kobtest {
+
+FakeHotlineConnection::LoginScript ScriptFor(const ServerEra& era)
+{
+    FakeHotlineConnection::LoginScript script;
+    script.version = era.version;
+    return script;
+}
+
+bool SendAgreement(FakeHotlineConnection& client, std::string_view text)
+{
+    return client.Send(
+        FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT).AddText(hl::FIELD_DATA, text));
+}
+
+bool SendNoAgreement(FakeHotlineConnection& client)
+{
+    return client.Send(
+        FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT).AddInt16(hl::FIELD_NO_AGREEMENT, 1));
+}
+
+bool RefuseLoginAndClose(FakeHotlineConnection& client,
+                         const FakeHotlineConnection::Transaction& login, std::string_view text)
+{
+    const bool sent = client.Send(
+        FakeHotlineConnection::Reply(login.Id(), 1).AddText(hl::FIELD_ERROR_TEXT, text));
+    client.Close();
+    return sent;
+}
+
+std::optional<FakeHotlineConnection::Transaction> AnswerKeepAlive(FakeHotlineConnection& client,
+                                                                  KeepAliveAnswer answer,
+                                                                  std::chrono::milliseconds timeout)
+{
+    auto ping = client.ReadTransactionOfType(hl::TRAN_KEEP_ALIVE, timeout);
+    if (!ping) return std::nullopt;
+    auto reply =
+        FakeHotlineConnection::Reply(ping->Id(), answer == KeepAliveAnswer::Refuse ? 1 : 0);
+    if (answer == KeepAliveAnswer::Refuse) reply.AddText(hl::FIELD_ERROR_TEXT, "Unknown request.");
+    if (!client.Send(reply)) return std::nullopt;
+    return ping;
+}
+
+}  // namespace kobtest
