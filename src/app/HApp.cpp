@@ -1,6 +1,7 @@
 #include "app/HApp.h"
 
 #include "app/AppMessages.h"
+#include "app/HNotifier.h"
 #include "app/HSoundPlayer.h"
 #include "app/HWindow.h"
 #include "chat/ChatContext.h"
@@ -76,6 +77,7 @@ HApp::HApp(Options options)
         options.dataDir.empty() ? kit::Paths::DataDir() : options.dataDir;
     m_bookmarkDir = options.bookmarkDir.empty() ? kit::Paths::BookmarkDir() : options.bookmarkDir;
     m_chatLogs = std::make_unique<ChatLog>(options.logDir);
+    MakeNotifier();
     std::filesystem::path iconSet = options.iconSet;
     if (iconSet.empty()) {
         std::error_code ec;
@@ -228,6 +230,7 @@ QPixmap HApp::GetIcon(int number)
 void HApp::MessageReceived(const kit::Message& message)
 {
     if (m_observer) m_observer(message);
+    NotifyFor(message);
     if (RouteNews(message)) return;
     switch (message.what) {
         case kit::kAlertRequest:

@@ -21,6 +21,7 @@
 
 class ChatLog;
 class HIconSet;
+class HNotifier;
 class HPrvChatWindow;
 class HotlineClient;
 class HPrefs;
@@ -108,6 +109,8 @@ public:
     // The folder name's source: the server's name, else its address; empty when not logged in.
     const std::string& HistoryServer() const { return m_historyServer; }
     ChatLog& ChatLogs() { return *m_chatLogs; }
+    // Desktop notifications (HAppNotify.cpp).
+    HNotifier& Notifier() { return *m_notifier; }
 
 private:
     void OpenResource(const std::filesystem::path& path);
@@ -127,6 +130,9 @@ private:
     void PlaceTaskWindow();
     // Logged in: the chat of this server is kept from now on, and its last lines are shown.
     void OpenHistory();
+    void MakeNotifier();
+    // A private message or an invitation while the user looks elsewhere becomes a notification.
+    void NotifyFor(const kit::Message& message);
 
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HIconSet> m_iconSet;
@@ -151,6 +157,7 @@ private:
     bool m_quitting = false;
     std::function<void(const kit::Message&)> m_observer;
     std::unique_ptr<ChatLog> m_chatLogs;
+    std::unique_ptr<HNotifier> m_notifier;
     std::string m_historyServer;
     std::string m_lastHistoryServer;  // whose history the main window showed last
 };

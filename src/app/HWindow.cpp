@@ -2,6 +2,7 @@
 
 #include "app/AppMessages.h"
 #include "app/HApp.h"
+#include "app/HNotifier.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatLogView.h"
 #include "chat/ChatMessages.h"
@@ -416,8 +417,10 @@ void HWindow::InsertChatMessage(const std::string& line)
     m_caption->SetTime(time(nullptr));
     const std::string nick = m_app.Prefs().GetString("nick");
     if (!nick.empty() && line.size() > 14 &&
-        Lower(line.substr(14)).find(Lower(nick)) != std::string::npos)
+        Lower(line.substr(14)).find(Lower(nick)) != std::string::npos) {
         m_app.Messenger().SendMessage(kSoundNick);
+        m_app.Notifier().NickNamed(line, this);
+    }
 
     m_app.KeepChat(ChatLog::kPublicChat, line);
     m_chatLog->InsertChatLine(line, ChatUtils::ToQColor(m_nickColor),

@@ -41,6 +41,7 @@ public:
     bool SingleWindow() const { return Checked("filewindow"); }
     bool KeepAlive() const { return Checked("keepalive"); }
     bool ChatHistory() const { return Checked("chat_history"); }
+    bool Notify() const { return Checked("notify"); }
     int32_t Interval() const;
     std::string DownloadPath() const;
 

@@ -146,6 +146,7 @@ bool HSettingWindow::Apply()
     prefs.SetData("msgchat", m_other->MessageChat());
     prefs.SetData("single_window", m_other->SingleWindow());
     prefs.SetData("chat_history", m_other->ChatHistory());
+    prefs.SetData("notify", m_other->Notify());
     prefs.SetData("interval", m_other->Interval());
     if (m_context.setSoundOn) m_context.setSoundOn(m_other->EnableSound());
 

@@ -1,0 +1,55 @@
+#include "app/HNotifier.h"
+
+#include "app/NotificationSink.h"
+#include "store/HPrefs.h"
+
+#include <QApplication>
+
+HNotifier::HNotifier(const HPrefs& prefs, std::unique_ptr<NotificationSink> sink)
+    : m_prefs(prefs),
+      m_sink(std::move(sink)),
+      m_active([] { return QApplication::activeWindow() != nullptr; })
+{
+}
+
+HNotifier::~HNotifier() = default;
+
+void HNotifier::SetSink(std::unique_ptr<NotificationSink> sink)
+{
+    m_sink = std::move(sink);
+}
+
+void HNotifier::PrivateMessage(const std::string& nick, const std::string& text, QWidget* window)
+{
+    Notify(QStringLiteral("Message from ") + QString::fromStdString(nick), text, window);
+}
+
+void HNotifier::Invitation(const std::string& nick, QWidget* window)
+{
+    Notify(QStringLiteral("Private chat invitation"), nick + " invites you to a private chat.",
+           window);
+}
+
+void HNotifier::NickNamed(const std::string& line, QWidget* window)
+{
+    Notify(QStringLiteral("Your nick in the chat"), line, window);
+}
+
+void HNotifier::Notify(const QString& summary, const std::string& body, QWidget* window)
+{
+    if (!m_sink || !m_prefs.GetBool("notify") || (m_active && m_active())) return;
+    QString text = QString::fromStdString(body).simplified();
+    if (text.size() > kMaxBodyChars) text = text.left(kMaxBodyChars - 1) + QChar(0x2026);
+    QPointer<QWidget> target(window);
+    m_sink->Show(summary, text, [target] {
+        if (target) BringForward(target);
+    });
+}
+
+void HNotifier::BringForward(QWidget* window)
+{
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

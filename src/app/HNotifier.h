@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class HPrefs;
+class NotificationSink;
+
+// Decides when something said to the user becomes a desktop notification: a private message,
+// a private chat invitation, or a public chat line that names the user's nick, and only while
+// the user is looking elsewhere and "notify" is on. A click brings the given window forward.
+class HNotifier {
+public:
+    static constexpr int kMaxBodyChars = 200;
+
+    HNotifier(const HPrefs& prefs, std::unique_ptr<NotificationSink> sink);
+    ~HNotifier();
+
+    // Texts in UTF-8.
+    void PrivateMessage(const std::string& nick, const std::string& text, QWidget* window);
+    void Invitation(const std::string& nick, QWidget* window);
+    void NickNamed(const std::string& line, QWidget* window);
+
+    void SetSink(std::unique_ptr<NotificationSink> sink);
+    // True while one of the program's windows is active; by default, Qt's active window.
+    void SetActiveCheck(std::function<bool()> active) { m_active = std::move(active); }
+
+    // Brings a window forward with the keyboard in it.
+    static void BringForward(QWidget* window);
+
+private:
+    void Notify(const QString& summary, const std::string& body, QWidget* window);
+
+    const HPrefs& m_prefs;
+    std::unique_ptr<NotificationSink> m_sink;
+    std::function<bool()> m_active;
+};
