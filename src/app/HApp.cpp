@@ -231,7 +231,7 @@ void HApp::MessageReceived(const kit::Message& message)
 {
     if (m_observer) m_observer(message);
     NotifyFor(message);
-    if (RouteNews(message)) return;
+    if (RouteNews(message) || RouteAccounts(message)) return;
     switch (message.what) {
         case kit::kAlertRequest:
             m_connection.NoteAlert(message.GetString("text"));

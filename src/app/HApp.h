@@ -120,6 +120,8 @@ private:
     void ForwardToEngineIfConnected(kit::Message message);
     // News requests and events (HAppNews.cpp): true when handled.
     bool RouteNews(const kit::Message& message);
+    // The accounts window's answers go to the main window, which keeps it (HAppAccounts.cpp).
+    bool RouteAccounts(const kit::Message& message);
     HPrvChatWindow* FindPrvChat(int32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
     void QuitRequested();

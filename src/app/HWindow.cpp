@@ -187,6 +187,9 @@ void HWindow::BuildMenus()
         {"Files", "BMP:FOLDER", kFiles, Qt::Key_F},
         {"Tasks", "BMP:TRANS", kTasks, 0},
         {"Tracker", "BMP:TRACKER", kTracker, Qt::Key_T},
+        {nullptr, nullptr, 0, 0},
+        {"Accounts…", nullptr, kAccounts, 0},
+        {"Broadcast…", nullptr, kBroadcast, 0},
     };
     QMenu* command = menuBar()->addMenu(QStringLiteral("Command"));
     for (const auto& c : commands) {
@@ -288,7 +291,7 @@ void HWindow::ApplyChatStyle(const kit::Message* style)
 
 void HWindow::MessageReceived(const kit::Message& message)
 {
-    if (RouteNews(message)) return;
+    if (RouteNews(message) || RouteAccounts(message)) return;
     switch (message.what) {
         case H_CHAT_RECEIVED:
             ReceiveChat(message);
@@ -725,6 +728,7 @@ void HWindow::UpdateCommandStates()
          {"Send Message", "Private Chat", "Get User Infomation", "Kick User", "Ban User"})
         set(name, connected && selected);
     ApplyAccessRights();
+    UpdateAccountCommands(connected);
 }
 
 void HWindow::Pulse()

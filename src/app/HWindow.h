@@ -18,6 +18,7 @@
 #include <vector>
 
 class ChatLogView;
+class HAccountsWindow;
 class HApp;
 class HCaption;
 class HFileWindow;
@@ -93,6 +94,8 @@ public:
     // The open news windows, or null (HWindowNews.cpp).
     HNews15Window* News15Window() const;
     HNewsWindow* NewsWindow() const;
+    // The open accounts window, or null (HWindowAccounts.cpp).
+    HAccountsWindow* AccountsWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +144,12 @@ private:
     bool RouteNews(const kit::Message& message);
     void OpenNews();
     void CloseNewsWindows();
+    // Accounts and broadcasts (HWindowAccounts.cpp): true when the message was one of theirs and
+    // has been handled.
+    bool RouteAccounts(const kit::Message& message);
+    void OpenAccounts();
+    void OpenBroadcast();
+    void UpdateAccountCommands(bool connected);
     // Conversations of a connection that is gone take no input; one whose user is back on the
     // same server (same id and nick) takes it again.
     void SetConversationsOffline(const QString& why);
@@ -171,6 +180,7 @@ private:
     QPointer<HNews15Window> m_news15;
     QPointer<HNewsWindow> m_news;
     QPointer<HServersWindow> m_servers;
+    QPointer<HAccountsWindow> m_accounts;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_singleWindow = false;

@@ -1,7 +1,11 @@
 // The program against a fake server of the later protocol: action lines both ways, broadcasts,
-// and the user's access bits on the commands.
+// the user's access bits on the commands, and an administrator's accounts and broadcast.
 
+#include "FakeAccounts.h"
 #include "FakeHotlineServer.h"
+#include "accounts/HAccountEditor.h"
+#include "accounts/HAccountsWindow.h"
+#include "accounts/HBroadcastWindow.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
@@ -18,7 +22,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <unistd.h>
@@ -218,3 +226,57 @@ TEST_F(LaterServerTest, MessagesAndChatsToAUserWhoRefusesThemSaySoInsteadOfGoing
 }
 
 }  // namespace
+
+TEST_F(LaterServerTest, AnAdministratorOpensTheAccountsAndBroadcasts)
+{
+    Connect();
+    Window()->UpdateCommandStates();
+    EXPECT_TRUE(Command("Accounts…")->isEnabled()) << "no access bits yet: offered";
+    EXPECT_TRUE(Command("Broadcast…")->isEnabled());
+    // Everything but the account rights (14 to 17) and broadcasting (32).
+    uint64_t word = ~uint64_t(0);
+    for (int bit : {14, 15, 16, 17, 32}) word &= ~(uint64_t(1) << (63 - bit));
+    hl::Bytes bits;
+    for (int shift = 56; shift >= 0; shift -= 8) bits.push_back(uint8_t(word >> shift));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
+                                 .AddBytes(hl::FIELD_USER_ACCESS, bits)));
+    ASSERT_TRUE(guitest::WaitFor([this] {
+        Window()->UpdateCommandStates();
+        return !Command("Accounts…")->isEnabled();
+    }));
+    EXPECT_FALSE(Command("Broadcast…")->isEnabled());
+    EXPECT_EQ(Command("Broadcast…")->toolTip(),
+              QStringLiteral("The server does not allow you to broadcast messages."));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
+                                 .AddBytes(hl::FIELD_USER_ACCESS, hl::Bytes(8, 0xFF))));
+    ASSERT_TRUE(guitest::WaitFor([this] {
+        Window()->UpdateCommandStates();
+        return Command("Accounts…")->isEnabled();
+    }));
+
+    // The window's list and read go to the server and their answers come back to it.
+    kobtest::FakeAccounts accounts;
+    Window()->MessageReceived(kit::Message(kit::FourCC("MACC")));
+    HAccountsWindow* window = Window()->AccountsWindow();
+    ASSERT_TRUE(window);
+    auto list = Read(hl::TRAN_ACCOUNT_LIST);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(client->Send(*accounts.Answer(*list)));
+    ASSERT_TRUE(guitest::WaitFor([window] { return window->List()->count() == 3; }));
+    window->List()->setCurrentRow(2);
+    auto read = Read(hl::TRAN_ACCOUNT_GET);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(client->Send(*accounts.Answer(*read)));
+    ASSERT_TRUE(guitest::WaitFor([window] { return window->Editor()->Login() == "ada"; }));
+    EXPECT_EQ(window->Editor()->Name(), "Ada Lovelace");
+    EXPECT_TRUE(window->Editor()->RightBox(AccessBits::UploadFile)->isChecked());
+
+    Window()->MessageReceived(kit::Message(kit::FourCC("MBRD")));
+    HBroadcastWindow* broadcast = Window()->findChild<HBroadcastWindow*>();
+    ASSERT_TRUE(broadcast);
+    broadcast->TextView()->setPlainText(QStringLiteral("Back in five"));
+    broadcast->SendButton()->click();
+    auto sent = Read(hl::TRAN_USER_BROADCAST);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->Fields().Text(hl::FIELD_DATA), "Back in five");
+}

@@ -1,0 +1,299 @@
+#include "accounts/HAccountsWindow.h"
+
+#include "accounts/HAccountEditor.h"
+#include "engine/HLMessages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Tickets of this window start here, well away from any other caller's.
+constexpr int32_t kFirstTicket = 0x41430000;
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+HAccountsWindow::HAccountsWindow(AccountsContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(std::move(context)), m_nextTicket(kFirstTicket)
+{
+    setWindowTitle(QStringLiteral("Accounts"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 620);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("accountlist"));
+    m_list->setMinimumWidth(200);
+    m_new = new QPushButton(QStringLiteral("New"), this);
+    m_delete = new QPushButton(QStringLiteral("Delete…"), this);
+    m_reload = new QPushButton(QStringLiteral("Reload"), this);
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_new->setObjectName(QStringLiteral("new"));
+    m_delete->setObjectName(QStringLiteral("delete"));
+    m_reload->setObjectName(QStringLiteral("reload"));
+    m_save->setObjectName(QStringLiteral("save"));
+    m_save->setDefault(true);
+    m_editor = new HAccountEditor(this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_new, m_delete, m_reload}) buttons->addWidget(b);
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_list, 1);
+    left->addLayout(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(m_save);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_editor, 1);
+    right->addLayout(bottom);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    connect(m_new, &QPushButton::clicked, this, [this] { NewAccount(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { ConfirmDelete(); });
+    connect(m_reload, &QPushButton::clicked, this, [this] { Reload(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
+    connect(m_editor, &HAccountEditor::Edited, this, [this] { UpdateCommands(); });
+    UpdateCommands();
+    Reload();
+}
+
+QPushButton* HAccountsWindow::Button(const char* name) const
+{
+    return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+bool HAccountsWindow::Allows(AccessBits::Bit right) const
+{
+    const std::optional<AccessBits> access =
+        m_context.access ? m_context.access() : std::optional<AccessBits>();
+    return !access || access->Allows(right);
+}
+
+QString HAccountsWindow::WhyNot(AccessBits::Bit right) const
+{
+    return Allows(right) ? QString() : Text(AccessBits().WhyNot(right));
+}
+
+std::string HAccountsWindow::SelectedLogin() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    if (!item || !item->isSelected()) return {};
+    return item->data(Qt::UserRole).toString().toStdString();
+}
+
+void HAccountsWindow::UpdateCommands()
+{
+    const bool selected = !SelectedLogin().empty();
+    const bool creating = m_editor->IsNew();
+    const auto set = [this](QPushButton* button, bool on, AccessBits::Bit right) {
+        button->setEnabled(on && Allows(right));
+        button->setToolTip(WhyNot(right));
+    };
+    set(m_new, true, AccessBits::CreateUser);
+    set(m_delete, selected && !creating, AccessBits::DeleteUser);
+    set(m_reload, true, AccessBits::OpenUser);
+    if (creating) {
+        set(m_save, !m_editor->Login().empty(), AccessBits::CreateUser);
+    } else {
+        set(m_save, selected, AccessBits::ModifyUser);
+    }
+}
+
+void HAccountsWindow::ShowStatus(const QString& text, bool failure)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(failure ? QStringLiteral("color: #c00000;") : QString());
+}
+
+void HAccountsWindow::Post(kit::Message request, Kind kind, const std::string& login)
+{
+    const int32_t ticket = m_nextTicket++;
+    request.AddInt32("ticket", ticket);
+    m_pending[ticket] = Pending{kind, login};
+    if (!m_context.engine.SendMessage(std::move(request))) {
+        m_pending.erase(ticket);
+        ShowStatus(QStringLiteral("The request could not be sent."), true);
+    }
+}
+
+void HAccountsWindow::Reload()
+{
+    if (!Allows(AccessBits::OpenUser)) {
+        ShowStatus(WhyNot(AccessBits::OpenUser), true);
+        return;
+    }
+    Post(kit::Message(MSG_ACCOUNT_LIST), Kind::List, {});
+}
+
+void HAccountsWindow::MessageReceived(const kit::Message& message)
+{
+    switch (message.what) {
+        case MSG_ACCOUNT_LIST_RECEIVED:
+            ReceiveList(message);
+            break;
+        case MSG_ACCOUNT_RECEIVED:
+            ReceiveAccount(message);
+            break;
+        case MSG_REQUEST_DONE:
+            RequestDone(message);
+            break;
+        default:
+            break;
+    }
+}
+
+void HAccountsWindow::ReceiveList(const kit::Message& message)
+{
+    const std::string keep = m_select.empty() ? SelectedLogin() : m_select;
+    m_select.clear();
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    QListWidgetItem* again = nullptr;
+    for (size_t i = 0; i < message.CountValues("login"); ++i) {
+        const std::string login = message.GetString("login", {}, i);
+        const std::string name = message.GetString("name", {}, i);
+        const QString shown = name.empty() || name == login
+                                  ? Text(login)
+                                  : Text(login) + QStringLiteral("  —  ") + Text(name);
+        auto* item = new QListWidgetItem(shown, m_list);
+        item->setData(Qt::UserRole, Text(login));
+        if (login == keep) again = item;
+    }
+    if (again) {
+        m_list->setCurrentItem(again);
+    } else if (!m_editor->IsNew()) {
+        m_editor->Clear();
+    }
+    UpdateCommands();
+}
+
+void HAccountsWindow::ReceiveAccount(const kit::Message& message)
+{
+    const std::string login = message.GetString("login");
+    // An answer for an account no longer selected changes nothing.
+    if (login != SelectedLogin()) return;
+    m_editor->SetAccount(login, message.GetString("name"), message.GetBool("has_password"),
+                         AccessBits(uint64_t(message.GetInt64("access"))));
+    UpdateCommands();
+}
+
+void HAccountsWindow::RequestDone(const kit::Message& message)
+{
+    auto it = m_pending.find(message.GetInt32("ticket"));
+    if (it == m_pending.end()) return;
+    const Pending pending = it->second;
+    m_pending.erase(it);
+    const QString login = Text(pending.login);
+    if (message.GetBool("error")) {
+        static const char* const kDoing[] = {"Listing the accounts", "Reading %1", "Creating %1",
+                                             "Saving %1", "Deleting %1"};
+        QString doing = QString::fromLatin1(kDoing[int(pending.kind)]);
+        if (doing.contains(QLatin1String("%1"))) doing = doing.arg(login);
+        QString why = Text(message.GetString("text"));
+        if (!why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!')))
+            why += QLatin1Char('.');
+        ShowStatus(doing + QStringLiteral(": ") + why, true);
+        return;
+    }
+    switch (pending.kind) {
+        case Kind::Create:
+            ShowStatus(QStringLiteral("Created %1.").arg(login), false);
+            m_select = pending.login;
+            m_editor->Clear();
+            Reload();
+            break;
+        case Kind::Save:
+            ShowStatus(QStringLiteral("Saved %1.").arg(login), false);
+            Reload();
+            break;
+        case Kind::Delete:
+            ShowStatus(QStringLiteral("Deleted %1.").arg(login), false);
+            m_editor->Clear();
+            Reload();
+            break;
+        case Kind::List:
+        case Kind::Read:
+            break;
+    }
+    UpdateCommands();
+}
+
+void HAccountsWindow::SelectionChanged()
+{
+    const std::string login = SelectedLogin();
+    if (login.empty()) {
+        m_editor->Clear();
+    } else {
+        // Shown at once with what is known; the server's record replaces it.
+        m_editor->Clear();
+        kit::Message read(MSG_ACCOUNT_GET);
+        read.AddString("login", login);
+        Post(std::move(read), Kind::Read, login);
+    }
+    UpdateCommands();
+}
+
+void HAccountsWindow::NewAccount()
+{
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->clearSelection();
+    }
+    m_editor->SetNew();
+    ShowStatus(QStringLiteral("Type the new account's login, name and password and choose its "
+                              "rights, then Save."),
+               false);
+    UpdateCommands();
+}
+
+void HAccountsWindow::Save()
+{
+    const std::string login = m_editor->Login();
+    if (login.empty()) return;
+    const bool creating = m_editor->IsNew();
+    kit::Message edit(creating ? MSG_ACCOUNT_NEW : MSG_ACCOUNT_SET);
+    edit.AddString("login", login);
+    edit.AddString("name", m_editor->Name());
+    edit.AddInt64("access", int64_t(m_editor->Access().Word()));
+    // An empty field leaves the password as it is.
+    if (const std::string password = m_editor->Password(); !password.empty())
+        edit.AddString("password", password);
+    Post(std::move(edit), creating ? Kind::Create : Kind::Save, login);
+    ShowStatus(creating ? QStringLiteral("Creating…") : QStringLiteral("Saving…"), false);
+}
+
+void HAccountsWindow::ConfirmDelete()
+{
+    const std::string login = SelectedLogin();
+    if (login.empty()) return;
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Delete Account"),
+        QStringLiteral("Delete the account \"%1\"? Whoever uses it can no longer log in with it.")
+            .arg(Text(login)),
+        QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("confirmdelete"));
+    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, remove, login](QAbstractButton* b) {
+        if (b != remove) return;
+        kit::Message del(MSG_ACCOUNT_DELETE);
+        del.AddString("login", login);
+        Post(std::move(del), Kind::Delete, login);
+    });
+    box->open();
+}

@@ -1,0 +1,89 @@
+// The main window's part in administering the server: one "Accounts" window, the "Broadcast"
+// dialog, and their menu items, which follow the user's access bits once the server sent them.
+
+#include "accounts/HAccountsWindow.h"
+#include "accounts/HBroadcastWindow.h"
+#include "app/AppMessages.h"
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "engine/HLMessages.h"
+#include "engine/HotlineClient.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr AccessBits::Bit kAccountRights[] = {AccessBits::OpenUser, AccessBits::ModifyUser,
+                                              AccessBits::CreateUser, AccessBits::DeleteUser};
+
+}  // namespace
+
+bool HWindow::RouteAccounts(const kit::Message& message)
+{
+    switch (message.what) {
+        case appmsg::kAccounts:
+            OpenAccounts();
+            return true;
+        case appmsg::kBroadcast:
+            OpenBroadcast();
+            return true;
+        case MSG_ACCOUNT_LIST_RECEIVED:
+        case MSG_ACCOUNT_RECEIVED:
+        case MSG_REQUEST_DONE:
+            if (m_accounts) m_accounts->MessageReceived(message);
+            return true;
+        case appmsg::kCloseWindows:
+            // It shows the old server's accounts; the other windows close as well.
+            if (m_accounts) m_accounts->close();
+            return false;
+        default:
+            return false;
+    }
+}
+
+HAccountsWindow* HWindow::AccountsWindow() const
+{
+    return m_accounts.data();
+}
+
+void HWindow::OpenAccounts()
+{
+    if (!m_app.IsConnected()) return;
+    if (m_accounts) {
+        m_accounts->showNormal();
+        m_accounts->raise();
+        m_accounts->activateWindow();
+        return;
+    }
+    HotlineClient& engine = m_app.Engine();
+    m_accounts = new HAccountsWindow(
+        AccountsContext{m_app.EngineMessenger(), [&engine] { return engine.Access(); }});
+    m_accounts->show();
+}
+
+void HWindow::OpenBroadcast()
+{
+    if (!m_app.IsConnected()) return;
+    HotlineClient& engine = m_app.Engine();
+    (new HBroadcastWindow(
+         AccountsContext{m_app.EngineMessenger(), [&engine] { return engine.Access(); }}, this))
+        ->show();
+}
+
+void HWindow::UpdateAccountCommands(bool connected)
+{
+    const std::optional<AccessBits> access = m_app.Engine().Access();
+    bool accounts = !access;
+    for (const AccessBits::Bit right : kAccountRights) accounts = accounts || access->Allows(right);
+    const bool broadcast = !access || access->Allows(AccessBits::Broadcast);
+    if (QAction* a = Action("Accounts…")) {
+        a->setEnabled(connected && accounts);
+        a->setToolTip(accounts ? QString()
+                               : QString::fromStdString(access->WhyNot(AccessBits::OpenUser)));
+    }
+    if (QAction* a = Action("Broadcast…")) {
+        a->setEnabled(connected && broadcast);
+        a->setToolTip(access ? QString::fromStdString(access->WhyNot(AccessBits::Broadcast))
+                             : QString());
+    }
+}
