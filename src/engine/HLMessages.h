@@ -49,6 +49,10 @@ constexpr uint32_t H_AGREE = 0x157;  // none
 // Window requests the engine takes as they are.
 // "remotepath", "localpath", "data_size"; "type" (optional): the row's type code, "fldr" refused
 constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");
+// A whole folder (210): "remotepath" the folder, "localpath" the local folder its items go
+// into (its last level is the folder's name as the server sends it, made safe by whoever
+// writes there).
+constexpr uint32_t MSG_FOLDER_GET = kit::FourCC("FGFO");
 constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");  // "remotepath", "localpath", "resume" int16
 constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // "sock" int32
 constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
@@ -163,6 +167,10 @@ constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");   // "task" int32
 // field 108 in full; and, when the server sent field 207, "file_size" int64: the file's size.
 constexpr uint32_t MSG_DOWNLOAD_GRANTED = kit::FourCC("MDOT");
 constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
+// A folder download's grant: what 'MDOT' carries ("task", "localpath", "remotepath", "address",
+// "port", "download", "ref", "queue"), "transfer_size" int64 (field 108, the whole
+// connection's bytes) and "items" int32 (field 220: the files and folders below the folder).
+constexpr uint32_t MSG_FOLDER_DOWNLOAD_GRANTED = kit::FourCC("MDFO");
 constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32, "ref" int32
 constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // connection failed or closed
 

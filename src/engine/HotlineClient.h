@@ -194,6 +194,7 @@ private:
         bool download;
         uint32_t dataOffset;  // what a download asked to start from
         int64_t sentAt = 0;   // engine clock seconds when the request went out
+        bool folder = false;  // a whole folder (210)
     };
     struct PendingNewsFolder {
         uint32_t id;
@@ -378,6 +379,9 @@ private:
     void ReceiveTransfer();
     void ReceiveFileGet(PendingTransfer pending);
     void ReceiveFilePut(PendingTransfer pending);
+    // --- Folder transfers (HotlineClientFolders.cpp) ---
+    void SendFolderGet(const std::string& remotePath, const std::string& localPath);
+    void ReceiveFolderGet(PendingTransfer pending);
     void ReceiveUpdateQueue();
     std::optional<PendingTransfer> TakePendingTransfer(uint32_t id);
     // Gives up the transfer requests that waited longer than kTransferReplyLimitSeconds.

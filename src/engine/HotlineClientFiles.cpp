@@ -344,7 +344,9 @@ void HotlineClient::ReceiveTransfer()
     auto pending = TakePendingTransfer(TransactionIdOf());
     // A grant nobody asked for (or whose request already failed) starts nothing.
     if (!pending) return;
-    if (pending->download) {
+    if (pending->folder) {
+        ReceiveFolderGet(std::move(*pending));
+    } else if (pending->download) {
         ReceiveFileGet(std::move(*pending));
     } else {
         ReceiveFilePut(std::move(*pending));

@@ -189,6 +189,11 @@ Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
     return Finish(b);
 }
 
+Request BuildFolderGet(uint32_t id, std::string_view remotePath)
+{
+    return WithItem(Builder(TRAN_FOLDER_GET, id), remotePath);
+}
+
 Bytes BuildNewsGetFile(uint32_t id)
 {
     return Fixed(Builder(TRAN_NEWS_GET_FILE, id));

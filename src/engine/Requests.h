@@ -80,6 +80,8 @@ Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffs
 // only when resume is 1: some servers take the mere presence of 204 as a request to resume.
 Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
                      uint64_t transferSize);
+// 210: 201, 202 of the folder.
+Request BuildFolderGet(uint32_t id, std::string_view remotePath);
 
 // --- News ---
 // News paths are "a/b"; an empty path ("" and, for the folder list, "/") means no path.

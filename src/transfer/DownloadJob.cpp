@@ -52,21 +52,7 @@ DownloadJob::~DownloadJob()
 
 DownloadJob::Read DownloadJob::ReceiveExactly(size_t size)
 {
-    size_t have = 0;
-    while (have < size) {
-        switch (WaitForData()) {
-            case Wait::Silent:
-                return Read::Silent;
-            case Wait::Cancelled:
-                return Read::Cancelled;
-            case Wait::Ready:
-                break;
-        }
-        const ssize_t n = Endpoint().Receive(m_buffer + have, size - have);
-        if (n <= 0) return Cancelled() ? Read::Cancelled : Read::Closed;
-        have += size_t(n);
-    }
-    return Read::Ok;
+    return ReceiveInto(m_buffer, size);
 }
 
 DownloadJob::Read DownloadJob::Skip(uint64_t size)

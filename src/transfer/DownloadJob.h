@@ -54,8 +54,6 @@ public:
     const std::filesystem::path& LocalPath() const { return m_localPath; }
 
 private:
-    enum class Read { Ok, Closed, Silent, Cancelled };
-
     TransferResult Run() override;
     // Reads exactly `size` bytes (at most kBufferSize) into the buffer's start.
     Read ReceiveExactly(size_t size);

@@ -147,6 +147,25 @@ TransferJob::Wait TransferJob::WaitForData()
     }
 }
 
+TransferJob::Read TransferJob::ReceiveInto(uint8_t* into, size_t size)
+{
+    size_t have = 0;
+    while (have < size) {
+        switch (WaitForData()) {
+            case Wait::Silent:
+                return Read::Silent;
+            case Wait::Cancelled:
+                return Read::Cancelled;
+            case Wait::Ready:
+                break;
+        }
+        const ssize_t n = m_endpoint.Receive(into + have, size - have);
+        if (n <= 0) return m_cancel ? Read::Cancelled : Read::Closed;
+        have += size_t(n);
+    }
+    return Read::Ok;
+}
+
 void TransferJob::BeginProgress(uint32_t total)
 {
     m_progressTotal = total;

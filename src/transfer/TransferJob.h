@@ -92,6 +92,7 @@ protected:
 
     bool Cancelled() const { return m_cancel.load(); }
     kit::NetEndpoint& Endpoint() { return m_endpoint; }
+    const kit::Messenger& Row() const { return m_targets.row; }
 
     // Connects to address, port + 1, directly or through the SOCKS5 firewall. On failure posts
     // the alerts and returns false; `sock5Alert` adds "Could not connect with SOCKS5" after a
@@ -104,6 +105,9 @@ protected:
     // Waits until data can be read, for at most the silence limit. Progress held back by the
     // pacing is posted when it falls due during the wait.
     Wait WaitForData();
+    enum class Read { Ok, Closed, Silent, Cancelled };
+    // Reads exactly `size` bytes into `into`, each read waiting as WaitForData does.
+    Read ReceiveInto(uint8_t* into, size_t size);
 
     void PostStatus(const std::string& text);
     // 'MSTT' with a progress text, unless it is the one posted last.

@@ -160,6 +160,8 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
          Expected(203, 16, {{201, Ascii("x.bin")}, {108, U32(70000)}})},
         {"upload over 4 GiB", BuildFilePut(16, "x.bin", 0, 0x100000000),
          Expected(203, 16, {{201, Ascii("x.bin")}, {108, Hex("0000000100000000")}})},
+        {"folder download", BuildFolderGet(17, "pub\\Music"),
+         Expected(210, 17, {{201, Ascii("Music")}, {202, Levels({"pub"})}})},
         {"flat news", BuildNewsGetFile(20), Expected(101, 20, {})},
         {"flat news post", BuildNewsPost(21, "post"), Expected(103, 21, {{101, Ascii("post")}})},
         {"news root by slash", BuildNewsDirList(22, "/"), Expected(370, 22, {})},

@@ -1,0 +1,343 @@
+#include "transfer/FolderDownloadJob.h"
+
+#include "transfer/DownloadPlan.h"
+#include "transfer/TransferCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace hl {
+
+namespace {
+
+constexpr const char* kErrorTitle = "Error";
+constexpr const char* kNoItem =
+    "The server named a folder item in a form this program cannot read; the download stopped "
+    "there. What arrived whole is kept.";
+constexpr const char* kUnknownObject =
+    "The server sent a file in a form this program cannot read; the download stopped there. "
+    "What arrived whole is kept.";
+
+// 0 when every byte was written, else the error number.
+int WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+std::string Joined(const std::vector<std::string>& levels)
+{
+    std::string out;
+    for (const std::string& level : levels) out += (out.empty() ? "" : "/") + level;
+    return out;
+}
+
+std::string SpeedText(uint64_t perSecond)
+{
+    return perSecond < 1024 ? std::to_string(perSecond) + "Bytes"
+                            : std::to_string(perSecond / 1024) + "KB";
+}
+
+}  // namespace
+
+FolderDownloadJob::FolderDownloadJob(Params params, TransferTargets targets)
+    : TransferJob(params, std::move(targets), true, "DownloadThread"),
+      m_download(std::move(params)),
+      m_buffer(new uint8_t[kBufferSize]),
+      m_clock(m_download.clock ? m_download.clock : EngineClock::System())
+{
+}
+
+FolderDownloadJob::~FolderDownloadJob()
+{
+    StopQuietly();
+}
+
+std::string FolderDownloadJob::ProgressText(uint32_t itemsDone, uint32_t itemsTotal,
+                                            uint64_t bytesDone, uint64_t bytesTotal,
+                                            uint64_t elapsedSeconds)
+{
+    const uint64_t done = std::min(bytesDone, bytesTotal);
+    const uint64_t percent = bytesTotal == 0 ? 100 : done * 100 / bytesTotal;
+    const uint64_t speed = done / std::max<uint64_t>(elapsedSeconds, 1);
+    std::string text = std::to_string(itemsDone) + "/" + std::to_string(itemsTotal) + " items " +
+                       std::to_string(percent) + "% " + SpeedText(speed);
+    if (elapsedSeconds > 0 && speed > 0 && done < bytesTotal) {
+        const uint64_t left = (bytesTotal - done + speed - 1) / speed;
+        const uint64_t seconds = left % 60;
+        text += " " + std::to_string(left / 60) + ":" + (seconds < 10 ? "0" : "") +
+                std::to_string(seconds) + " left";
+    }
+    return text;
+}
+
+bool FolderDownloadJob::SendBytes(const Bytes& bytes)
+{
+    return Endpoint().Send(bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+TransferJob::Read FolderDownloadJob::Skip(uint64_t size)
+{
+    while (size > 0) {
+        const size_t piece = size_t(std::min<uint64_t>(size, kBufferSize));
+        if (Read read = ReceiveInto(m_buffer.get(), piece); read != Read::Ok) return read;
+        size -= piece;
+    }
+    return Read::Ok;
+}
+
+TransferResult FolderDownloadJob::EndOfRead(Read read)
+{
+    switch (read) {
+        case Read::Silent:
+            return TransferResult::Silent;
+        case Read::Cancelled:
+            return TransferResult::Cancelled;
+        case Read::Closed:
+        case Read::Ok:
+            break;
+    }
+    PostAlert(kErrorTitle, "The connection broke after " + std::to_string(m_itemsDone) + " of " +
+                               std::to_string(m_download.itemCount) +
+                               " items.\nWhat arrived whole is kept; download the folder again "
+                               "to go on from there.");
+    return TransferResult::Broken;
+}
+
+void FolderDownloadJob::Moved(uint64_t bytes)
+{
+    m_bytesDone += bytes;
+    SetMoved(m_bytesDone);
+    if (m_pacer.Moved(m_bytesDone, m_clock->NowMilliseconds())) PostFolderProgress();
+}
+
+void FolderDownloadJob::PostFolderProgress()
+{
+    if (Cancelled()) return;
+    const int64_t now = m_clock->NowMilliseconds();
+    m_pacer.Take(now);
+    m_postedMs = now;
+    const uint64_t elapsed = m_pacer.ElapsedSeconds(now);
+    const uint64_t total = std::max(m_download.size, m_bytesDone);
+    kit::Message m(MSG_FOLDER_PROGRESS);
+    m.AddInt32("items_done", int32_t(m_itemsDone));
+    m.AddInt32("items_total", int32_t(m_download.itemCount));
+    m.AddInt32("skipped", int32_t(m_skipped + m_inTheWay));
+    m.AddInt64("bytes_done", int64_t(m_bytesDone));
+    m.AddInt64("bytes_total", int64_t(total));
+    m.AddInt64("speed", int64_t(m_bytesDone / std::max<uint64_t>(elapsed, 1)));
+    m.AddString("name", m_current);
+    Row().SendMessage(std::move(m));
+    PostProgressText(ProgressText(m_itemsDone, m_download.itemCount, m_bytesDone, total, elapsed));
+}
+
+TransferJob::Read FolderDownloadJob::ReadItem(FolderTransferCodec::Item* item, bool* readable)
+{
+    *readable = false;
+    uint8_t* buffer = m_buffer.get();
+    if (Read read = ReceiveInto(buffer, 2); read != Read::Ok) return read;
+    const size_t size = GetU16(std::span<const uint8_t>(buffer, 2), 0);
+    if (size > FolderTransferCodec::kMaxHeaderSize) return Read::Ok;
+    if (Read read = ReceiveInto(buffer, size); read != Read::Ok) return read;
+    auto parsed = FolderTransferCodec::ParseItem(std::span<const uint8_t>(buffer, size));
+    if (!parsed) return Read::Ok;
+    *item = std::move(*parsed);
+    *readable = true;
+    return Read::Ok;
+}
+
+TransferResult FolderDownloadJob::Run()
+{
+    PostStatus("Connecting...");
+    if (!ConnectTransfer(StoreSaysSocks5(), true)) {
+        return Cancelled() ? TransferResult::Cancelled : TransferResult::Failed;
+    }
+    PostStatus("Sending commands...");
+    if (!SendBytes(FolderTransferCodec::BuildDownloadRequest(m_download.ref))) {
+        PostAlert(kErrorTitle, "Could not send command to server");
+        return TransferResult::Failed;
+    }
+    LocalFolderTree tree(m_download.folder);
+    if (!tree.IsOpen()) {
+        PostAlert(kErrorTitle, "Could not create localfolder...\n" + m_download.folder.string() +
+                                   "\n" + std::strerror(errno));
+        return TransferResult::Failed;
+    }
+    m_tree = &tree;
+    SetTotal(m_download.size);
+    PostReset(m_download.folder.filename().string());
+    PostMaximum(uint32_t(std::min<uint64_t>(m_download.size, UINT32_MAX)));
+    PostStatus("Receiving data...");
+    m_pacer = ProgressPacer(m_clock->NowMilliseconds());
+    PostFolderProgress();
+
+    for (uint32_t index = 0; index < m_download.itemCount; ++index) {
+        FolderTransferCodec::Item item;
+        bool readable = false;
+        if (Read read = ReadItem(&item, &readable); read != Read::Ok) return EndOfRead(read);
+        if (!readable) {
+            PostAlert(kErrorTitle, kNoItem);
+            return TransferResult::Failed;
+        }
+        const std::vector<std::string> levels =
+            LocalFolderTree::SafeLevels(item.levels, m_download.encoding);
+        m_current = Joined(levels);
+        Item outcome = Item::Done;
+        if (item.folder) {
+            if (!tree.MakeFolder(levels)) outcome = Item::InTheWay;
+            if (!SendBytes(FolderTransferCodec::BuildAction(FolderTransferCodec::kNextFile))) {
+                return EndOfRead(Read::Closed);
+            }
+        } else if (TransferResult result = ReceiveFile(levels, &outcome);
+                   result != TransferResult::Done) {
+            return result;
+        }
+        ++m_itemsDone;
+        if (outcome == Item::Skipped) ++m_skipped;
+        if (outcome == Item::InTheWay) ++m_inTheWay;
+        // Thousands of small files would post thousands of times a second.
+        const bool last = index + 1 == m_download.itemCount;
+        if (last || m_clock->NowMilliseconds() - m_postedMs >= ProgressPacer::kIntervalMs) {
+            PostFolderProgress();
+        }
+    }
+    m_tree = nullptr;
+    if (m_inTheWay > 0) {
+        PostAlert("Folder download",
+                  std::to_string(m_inTheWay) + " of " + std::to_string(m_download.itemCount) +
+                      " items were not written: a folder, a file or a link of that name is in "
+                      "the way in\n" +
+                      m_download.folder.string(),
+                  kit::AlertKind::Info);
+    }
+    return Cancelled() ? TransferResult::Cancelled : TransferResult::Done;
+}
+
+TransferResult FolderDownloadJob::ReceiveFile(const std::vector<std::string>& levels, Item* outcome)
+{
+    const LocalFolderTree::Look look = m_tree->LookAt(levels);
+    if (look.state == LocalFolderTree::State::Whole ||
+        look.state == LocalFolderTree::State::InTheWay || look.held > UINT32_MAX) {
+        *outcome = look.state == LocalFolderTree::State::Whole ? Item::Skipped : Item::InTheWay;
+        const bool sent =
+            SendBytes(FolderTransferCodec::BuildAction(FolderTransferCodec::kNextFile));
+        return sent ? TransferResult::Done : EndOfRead(Read::Closed);
+    }
+    const uint64_t held = look.state == LocalFolderTree::State::Partial ? look.held : 0;
+    const int fd = m_tree->OpenPartial(levels, held);
+    if (fd < 0) {
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_tree->PathOf(levels).string() +
+                                   "\n" + std::strerror(errno));
+        return TransferResult::Failed;
+    }
+    const bool asked =
+        SendBytes(held > 0 ? FolderTransferCodec::BuildResumeAction(uint32_t(held))
+                           : FolderTransferCodec::BuildAction(FolderTransferCodec::kSendFile));
+    TransferResult result = asked ? TransferResult::Done : EndOfRead(Read::Closed);
+    if (asked) {
+        uint8_t* buffer = m_buffer.get();
+        Read read = ReceiveInto(buffer, 4);
+        if (read != Read::Ok) {
+            result = EndOfRead(read);
+        } else {
+            const uint32_t objectSize = GetU32(std::span<const uint8_t>(buffer, 4), 0);
+            Moved(4);
+            result = ReceiveObject(fd, objectSize, held, m_tree->PathOf(levels));
+        }
+    }
+    // A full disk may say so only when the data is flushed.
+    int flushError = fsync(fd) == 0 ? 0 : errno;
+    if (flushError == EINVAL || flushError == ENOTSUP || flushError == ENOSYS) flushError = 0;
+    if (close(fd) != 0 && flushError == 0 && errno != EINTR) flushError = errno;
+    if (result != TransferResult::Done) return result;
+    if (flushError != 0 || !m_tree->Finish(levels)) {
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" +
+                                   m_tree->PathOf(levels).string() + "\n" +
+                                   std::strerror(flushError != 0 ? flushError : errno));
+        return TransferResult::Broken;
+    }
+    // A server may end the connection after the last file instead of reading this: nothing is
+    // lost then, and a connection that broke earlier shows at the next header.
+    SendBytes(FolderTransferCodec::BuildAction(FolderTransferCodec::kNextFile));
+    return TransferResult::Done;
+}
+
+TransferResult FolderDownloadJob::ReceiveObject(int fd, uint64_t objectSize, uint64_t held,
+                                                const std::filesystem::path& shown)
+{
+    uint8_t* buffer = m_buffer.get();
+    const size_t startSize = TransferCodec::kObjectStartSize;
+    const size_t forkHeader = TransferCodec::kForkHeaderSize;
+    if (objectSize < startSize + forkHeader) {
+        PostAlert(kErrorTitle, kUnknownObject);
+        return TransferResult::Failed;
+    }
+    if (Read read = ReceiveInto(buffer, startSize); read != Read::Ok) return EndOfRead(read);
+    const TransferCodec::ObjectStart start =
+        TransferCodec::ParseObjectStart(std::span<const uint8_t>(buffer, startSize));
+    const uint64_t infoLength = start.first.length;
+    if (start.magic != TransferCodec::kObjectMagic ||
+        start.first.type != TransferCodec::kInfoFork ||
+        startSize + infoLength + forkHeader > objectSize) {
+        PostAlert(kErrorTitle, kUnknownObject);
+        return TransferResult::Failed;
+    }
+    Read read = Skip(infoLength);
+    if (read == Read::Ok) read = ReceiveInto(buffer, forkHeader);
+    if (read != Read::Ok) return EndOfRead(read);
+    const TransferCodec::ForkHeader data =
+        TransferCodec::ParseForkHeader(std::span<const uint8_t>(buffer, forkHeader));
+    uint64_t consumed = startSize + infoLength + forkHeader;
+    Moved(consumed);
+    if (data.type != TransferCodec::kDataFork) {
+        PostAlert(kErrorTitle, kUnknownObject);
+        return TransferResult::Failed;
+    }
+    DownloadPlan::Facts facts;
+    facts.forkLength = data.length;
+    facts.held = held;
+    facts.consumed = consumed;
+    facts.transferSize = objectSize;
+    const DownloadPlan plan = DownloadPlan::For(facts);
+    if (consumed + plan.toRead > objectSize) {
+        PostAlert(kErrorTitle, kUnknownObject);
+        return TransferResult::Failed;
+    }
+    uint64_t remaining = plan.toRead;
+    while (remaining > 0) {
+        // What arrives is written at once: a cancel or a break keeps it for the resume.
+        const Wait wait = WaitForData();
+        if (wait != Wait::Ready) {
+            return EndOfRead(wait == Wait::Silent ? Read::Silent : Read::Cancelled);
+        }
+        const ssize_t n =
+            Endpoint().Receive(buffer, size_t(std::min<uint64_t>(remaining, kBufferSize)));
+        if (n <= 0) return EndOfRead(Cancelled() ? Read::Cancelled : Read::Closed);
+        const size_t piece = size_t(n);
+        if (const int error = WriteAll(fd, buffer, piece); error != 0) {
+            PostAlert(kErrorTitle, "Could not write to localfile...\n" + shown.string() + "\n" +
+                                       std::strerror(error) +
+                                       "\nWhat arrived whole before it is kept.");
+            return TransferResult::Broken;
+        }
+        remaining -= piece;
+        Moved(piece);
+    }
+    consumed += plan.toRead;
+    // The forks after the data (a resource fork) are not kept.
+    if (Read rest = Skip(objectSize - consumed); rest != Read::Ok) return EndOfRead(rest);
+    Moved(objectSize - consumed);
+    return TransferResult::Done;
+}
+
+}  // namespace hl

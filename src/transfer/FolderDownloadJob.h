@@ -1,0 +1,83 @@
+#pragma once
+
+#include "kit/FourCC.h"
+#include "transfer/FolderTransferCodec.h"
+#include "transfer/LocalFolderTree.h"
+#include "transfer/ProgressPacer.h"
+#include "transfer/TransferJob.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hl {
+
+// How far a folder transfer is, to the row, paced as a single transfer's progress is:
+// "items_done", "items_total", "skipped" int32 (items that were whole already or in the way),
+// "bytes_done", "bytes_total" int64, "speed" int64 (bytes per second), "name" the item being
+// moved (its path below the folder, "/" between levels).
+constexpr uint32_t MSG_FOLDER_PROGRESS = kit::FourCC("MFPR");
+
+// A granted folder download (210): sends the "HTXF" request of type 1, then for each item the
+// server names answers its header. A folder item is made locally; a file that is whole locally
+// is skipped, a partial one ("name.hpf", see LocalFolderTree) resumed from where it ends, any
+// other one asked for; then its flattened object is read as a single download's is and the
+// file takes its name once whole. Cancel keeps every file that is whole and the partial one.
+//
+// An item whose path cannot be read ends the download: the items after it cannot be told
+// apart. An item whose name is hostile is made harmless (LocalFolderTree), never refused
+// silently; one that finds a folder or a link in its place is skipped, and said so at the end.
+class FolderDownloadJob final : public TransferJob {
+public:
+    static constexpr size_t kBufferSize = 1024 * 1024;
+
+    struct Params : TransferJob::Params {
+        uint64_t size = 0;             // field 108: the bytes the connection carries
+        uint32_t itemCount = 0;        // field 220: files and folders below the folder
+        std::filesystem::path folder;  // where the items land; made (one level) when missing
+        int32_t encoding = 0;          // the setting "encoding" when the row was made
+    };
+
+    FolderDownloadJob(Params params, TransferTargets targets);
+    ~FolderDownloadJob() override;
+
+    const std::filesystem::path& LocalPath() const { return m_download.folder; }
+
+    // The row's text: "3/12 items 42% 17KB 1:05 left" (the speed as a single transfer shows
+    // it; no time left before a whole second has passed or while nothing moves).
+    static std::string ProgressText(uint32_t itemsDone, uint32_t itemsTotal, uint64_t bytesDone,
+                                    uint64_t bytesTotal, uint64_t elapsedSeconds);
+
+private:
+    enum class Item { Done, Skipped, InTheWay };
+
+    TransferResult Run() override;
+    TransferResult EndOfRead(Read read);
+    Read Skip(uint64_t size);
+    // Reads the item header; false after an alert (or when the connection ended).
+    Read ReadItem(FolderTransferCodec::Item* item, bool* readable);
+    // Answers a file item and reads what comes for it.
+    TransferResult ReceiveFile(const std::vector<std::string>& levels, Item* outcome);
+    // Reads one flattened object of `objectSize` bytes into the open partial file.
+    TransferResult ReceiveObject(int fd, uint64_t objectSize, uint64_t held,
+                                 const std::filesystem::path& shown);
+    bool SendBytes(const Bytes& bytes);
+    void Moved(uint64_t bytes);
+    void PostFolderProgress();
+
+    const Params m_download;
+    LocalFolderTree* m_tree = nullptr;
+    const std::unique_ptr<uint8_t[]> m_buffer;
+    uint32_t m_itemsDone = 0;
+    uint32_t m_skipped = 0;
+    uint32_t m_inTheWay = 0;
+    uint64_t m_bytesDone = 0;
+    std::string m_current;
+    const std::shared_ptr<const EngineClock> m_clock;
+    ProgressPacer m_pacer;
+    int64_t m_postedMs = 0;
+};
+
+}  // namespace hl
