@@ -60,6 +60,7 @@ HAccountEditor::HAccountEditor(QWidget* parent) : QWidget(parent)
             column->addWidget(check);
             m_boxes[right.bit] = check;
         }
+        column->addStretch(1);
         const int rows = place.group == Group::Files ? 3 : place.group == Group::Users ? 2 : 1;
         grid->addWidget(box, place.row, place.column, rows, 1);
     }

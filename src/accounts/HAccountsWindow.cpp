@@ -109,7 +109,7 @@ void HAccountsWindow::UpdateCommands()
     if (creating) {
         set(m_save, !m_editor->Login().empty(), AccessBits::CreateUser);
     } else {
-        set(m_save, selected, AccessBits::ModifyUser);
+        set(m_save, selected && m_editor->isEnabled(), AccessBits::ModifyUser);
     }
 }
 
@@ -160,7 +160,7 @@ void HAccountsWindow::ReceiveList(const kit::Message& message)
 {
     const std::string keep = m_select.empty() ? SelectedLogin() : m_select;
     m_select.clear();
-    const QSignalBlocker quiet(m_list);
+    QSignalBlocker quiet(m_list);
     m_list->clear();
     QListWidgetItem* again = nullptr;
     for (size_t i = 0; i < message.CountValues("login"); ++i) {
@@ -175,9 +175,12 @@ void HAccountsWindow::ReceiveList(const kit::Message& message)
     }
     if (again) {
         m_list->setCurrentItem(again);
-    } else if (!m_editor->IsNew()) {
-        m_editor->Clear();
+        quiet.unblock();
+        // Read again: the server's record is what the editor shows.
+        SelectionChanged();
+        return;
     }
+    if (!m_editor->IsNew()) m_editor->Clear();
     UpdateCommands();
 }
 
@@ -238,8 +241,8 @@ void HAccountsWindow::SelectionChanged()
     if (login.empty()) {
         m_editor->Clear();
     } else {
-        // Shown at once with what is known; the server's record replaces it.
-        m_editor->Clear();
+        // Another account's fields go at once; the same account's stay until its record comes.
+        if (m_editor->IsNew() || m_editor->Login() != login) m_editor->Clear();
         kit::Message read(MSG_ACCOUNT_GET);
         read.AddString("login", login);
         Post(std::move(read), Kind::Read, login);

@@ -181,6 +181,17 @@ TEST_F(AccountsWindowTest, ANewAccountIsTypedAndCreated)
     Answer(create);
     EXPECT_EQ(window->Status()->text(), QStringLiteral("Created bob."));
     Posted(MSG_ACCOUNT_LIST);
+    // The new account comes selected and is read back.
+    kit::Message list(MSG_ACCOUNT_LIST_RECEIVED);
+    for (const char* login : {"admin", "bob"}) {
+        list.AddString("login", login);
+        list.AddString("name", "");
+        list.AddInt64("access", 0);
+        list.AddBool("has_password", false);
+    }
+    window->MessageReceived(list);
+    EXPECT_EQ(window->List()->currentRow(), 1);
+    EXPECT_EQ(Posted(MSG_ACCOUNT_GET).GetString("login"), "bob");
 }
 
 TEST_F(AccountsWindowTest, DeletingAsksFirst)
