@@ -49,8 +49,14 @@ _kobaltrine_cli()
     else
         case $command in
             get)
-                # The local folder comes second.
-                (( cword - i == 2 )) && _filedir -d ;;
+                # The local folder comes second, after -r when given.
+                if (( cword - i == 1 )) && [[ $cur == -* ]]; then
+                    COMPREPLY=($(compgen -W "-r" -- "$cur"))
+                elif [[ ${words[i+1]} == -r ]]; then
+                    (( cword - i == 3 )) && _filedir -d
+                else
+                    (( cword - i == 2 )) && _filedir -d
+                fi ;;
             put)
                 (( cword - i == 1 )) && _filedir ;;
         esac

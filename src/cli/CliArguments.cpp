@@ -47,7 +47,7 @@ constexpr CommandSpec kCommands[] = {
     {"article-post", Command::ArticlePost, 3, 4, "article-post CATEGORY SUBJECT TEXT [REPLY-ID]"},
     {"article-rm", Command::ArticleRm, 2, 2, "article-rm CATEGORY ID"},
     {"chat-create", Command::ChatCreate, 1, 2, "chat-create USERID [SECONDS]"},
-    {"get", Command::Get, 1, 2, "get REMOTE [LOCALDIR]"},
+    {"get", Command::Get, 1, 2, "get [-r] REMOTE [LOCALDIR]"},
     {"put", Command::Put, 1, 2, "put LOCALFILE [REMOTEFOLDER]"},
     {"accounts", Command::Accounts, 0, 0, "accounts"},
     {"account", Command::Account, 1, 1, "account LOGIN"},
@@ -370,7 +370,11 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     if (!spec) return Bad("unknown command \"" + args[i] + "\"");
     o.command = spec->command;
     o.commandName = spec->name;
-    const std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
+    std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
+    if (o.command == Command::Get && !rest.empty() && rest.front() == "-r") {
+        o.recursive = true;
+        rest.erase(rest.begin());
+    }
     if (rest.size() < spec->minArgs || rest.size() > spec->maxArgs) {
         return Bad(std::string("usage: ") + spec->synopsis);
     }
@@ -602,6 +606,10 @@ std::string CliArguments::HelpText()
         "  get REMOTE [LOCALDIR]\n"
         "                      download a file into LOCALDIR (default: the current folder);\n"
         "                      a partial local file of that name is continued\n"
+        "  get -r REMOTEFOLDER [LOCALDIR]\n"
+        "                      download a whole folder into LOCALDIR/REMOTEFOLDER's name:\n"
+        "                      files there already are skipped, partial ones (name.hpf)\n"
+        "                      continued\n"
         "  put LOCALFILE [REMOTEFOLDER]\n"
         "                      upload a file (default: to the top); with --resume the\n"
         "                      server's partial copy is continued\n"

@@ -177,7 +177,8 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         case Command::ChatCreate:
             return ChatCreate(session, printer);
         case Command::Get:
-            return Download(session, printer);
+            return m_options.recursive ? DownloadFolder(session, printer)
+                                       : Download(session, printer);
         case Command::Put:
             return Upload(session, printer);
         case Command::Tracker:

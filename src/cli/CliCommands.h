@@ -52,6 +52,8 @@ private:
     int Tracker(const HPrefs& prefs);
     // Transfers (CliCommandsTransfer.cpp).
     int Download(CliSession& session, CliPrinter& printer);
+    // get -r (CliCommandsFolders.cpp).
+    int DownloadFolder(CliSession& session, CliPrinter& printer);
     int Upload(CliSession& session, CliPrinter& printer);
     // Waits out the server's queue, runs the job with a progress display and reports its end.
     int RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,

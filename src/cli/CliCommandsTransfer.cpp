@@ -55,9 +55,7 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     }
 
     if (NamesAFolder(session, levels, wireName)) {
-        Complain("\"" + levels.back() +
-                 "\" is a folder; folders cannot be downloaded yet, only "
-                 "the files in them");
+        Complain("\"" + levels.back() + "\" is a folder; get -r downloads a whole folder");
         return 1;
     }
 

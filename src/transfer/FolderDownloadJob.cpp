@@ -138,6 +138,13 @@ void FolderDownloadJob::PostFolderProgress()
     m.AddInt64("speed", int64_t(m_bytesDone / std::max<uint64_t>(elapsed, 1)));
     m.AddString("name", m_current);
     Row().SendMessage(std::move(m));
+    // The same bytes as a single transfer's advance, so that whatever shows one shows this.
+    kit::Message advance(MSG_TRANSFER_ADVANCE);
+    advance.AddInt32("data", int32_t(std::min<uint64_t>(m_bytesDone - m_bytesPosted, INT32_MAX)));
+    advance.AddInt64("done", int64_t(m_bytesDone));
+    advance.AddInt64("total", int64_t(total));
+    Row().SendMessage(std::move(advance));
+    m_bytesPosted = m_bytesDone;
     PostProgressText(ProgressText(m_itemsDone, m_download.itemCount, m_bytesDone, total, elapsed));
 }
 

@@ -17,7 +17,8 @@ namespace hl {
 // How far a folder transfer is, to the row, paced as a single transfer's progress is:
 // "items_done", "items_total", "skipped" int32 (items that were whole already or in the way),
 // "bytes_done", "bytes_total" int64, "speed" int64 (bytes per second), "name" the item being
-// moved (its path below the folder, "/" between levels).
+// moved (its path below the folder, "/" between levels). Each is followed by the
+// 'MUPP' of a single transfer for the same bytes ("done" and "total" in full, 64-bit).
 constexpr uint32_t MSG_FOLDER_PROGRESS = kit::FourCC("MFPR");
 
 // A granted folder download (210): sends the "HTXF" request of type 1, then for each item the
@@ -74,6 +75,7 @@ private:
     uint32_t m_skipped = 0;
     uint32_t m_inTheWay = 0;
     uint64_t m_bytesDone = 0;
+    uint64_t m_bytesPosted = 0;
     std::string m_current;
     const std::shared_ptr<const EngineClock> m_clock;
     ProgressPacer m_pacer;

@@ -178,6 +178,14 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.command, Command::Get);
              EXPECT_EQ(o.path, "Files/a.zip");
              EXPECT_EQ(o.localPath, "");
+             EXPECT_FALSE(o.recursive);
+         }},
+        {{"example.org", "get", "-r", "Files/Music", "dl"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.recursive);
+             EXPECT_EQ(o.path, "Files/Music");
+             EXPECT_EQ(o.localPath, "dl");
          }},
         {{"example.org", "put", "./a.zip", "Uploads"},
          nullptr,
@@ -268,7 +276,9 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
         {{"example.org", "article-post", "Board", "", "text"}, "SUBJECT may not be empty"},
         {{"example.org", "article-post", "Board", "Hi", "text", "x"}, "REPLY-ID takes"},
         {{"example.org", "chat-create", "12", "0"}, "chat-create: SECONDS takes"},
-        {{"example.org", "get"}, "usage: get REMOTE [LOCALDIR]"},
+        {{"example.org", "get"}, "usage: get [-r] REMOTE [LOCALDIR]"},
+        {{"example.org", "get", "-r"}, "usage: get [-r] REMOTE [LOCALDIR]"},
+        {{"example.org", "get", "-r", "/"}, "get: PATH names no file or folder"},
         {{"example.org", "get", "/"}, "get: PATH names no file or folder"},
         {{"example.org", "put", ""}, "put: LOCALFILE may not be empty"},
         {{"--socks5", "example.org", "example.org", "info"}, "--socks5 takes HOST:PORT"},

@@ -254,8 +254,7 @@ TEST_F(CliQuirksTest, AFolderAskedForAsAFileIsRefusedHere)
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find("\"Music\" is a folder; folders cannot be downloaded yet, only the "
-                               "files in them"),
+    EXPECT_NE(outcome.err.find("\"Music\" is a folder; get -r downloads a whole folder"),
               std::string::npos)
         << outcome.err;
     EXPECT_FALSE(client->ReadTransactionOfType(hl::TRAN_FILE_GET, 300ms)) << "asked as a file";

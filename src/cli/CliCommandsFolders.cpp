@@ -1,0 +1,50 @@
+// get -r: a whole folder, over the same queue wait and progress display as a single file.
+
+#include "cli/CliCommands.h"
+
+#include "cli/CliPath.h"
+#include "cli/CliText.h"
+#include "engine/HLMessages.h"
+#include "store/HPrefs.h"
+#include "transfer/DownloadFileName.h"
+#include "transfer/FolderDownloadJob.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
+{
+    const CliText text(m_encoding);
+    const std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    const std::string wireName = text.Wire(levels.back());
+    std::error_code error;
+    const fs::path into =
+        fs::absolute(m_options.localPath.empty() ? fs::path(".") : fs::path(m_options.localPath),
+                     error)
+            .lexically_normal();
+    // The folder keeps its name here, made a plain name as a file's is.
+    const fs::path root = hl::DownloadFileName::PathIn(into, wireName, m_encoding);
+
+    kit::Message request(MSG_FOLDER_GET);
+    request.AddString("remotepath", CliPath::ToRemote(levels, text));
+    request.AddString("localpath", root.string());
+    const auto grant = Request(session, std::move(request), MSG_FOLDER_DOWNLOAD_GRANTED);
+    if (!grant) return 1;
+
+    hl::FolderDownloadJob::Params params;
+    params.address = grant->GetString("address");
+    params.port = uint16_t(grant->GetInt16("port"));
+    params.ref = uint32_t(grant->GetInt32("ref"));
+    params.task = grant->GetInt32("task");
+    params.settings = m_prefs;
+    if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
+    params.connectTimeout = m_options.timeout;
+    params.size = uint64_t(grant->GetInt64("transfer_size"));
+    params.itemCount = uint32_t(grant->GetInt32("items"));
+    params.folder = root;
+    params.encoding = m_encoding;
+    const kit::Messenger events = session.Events();
+    hl::FolderDownloadJob job(params, {events, events, events});
+    return RunTransfer(session, printer, job, *grant, levels.back(), root.string());
+}
