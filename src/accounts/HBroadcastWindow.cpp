@@ -28,6 +28,7 @@ HBroadcastWindow::HBroadcastWindow(AccountsContext context, QWidget* parent)
             [this] { m_send->setEnabled(!m_text->toPlainText().trimmed().isEmpty()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this, [this] { Send(); });
+    m_text->setFocus();
 }
 
 void HBroadcastWindow::Send()

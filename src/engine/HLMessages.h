@@ -60,8 +60,8 @@ constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
 // Accounts and the administrator's broadcast; each may carry "ticket" (see 'RQDN'), which is
 // how a window hears of a refusal or of a server that does not answer. "login" goes as typed,
 // as the login request sends it; "name" and "text" are UTF-8, sent in the wire encoding.
-constexpr uint32_t MSG_ACCOUNT_LIST = kit::FourCC("ALST");    // none (348)
-constexpr uint32_t MSG_ACCOUNT_GET = kit::FourCC("AGET");     // "login" (352)
+constexpr uint32_t MSG_ACCOUNT_LIST = kit::FourCC("ALST");  // none (348)
+constexpr uint32_t MSG_ACCOUNT_GET = kit::FourCC("AGET");   // "login" (352)
 // "login", "name", "access" int64 (AccessBits::Word()), "password" (absent or "": none) (350)
 constexpr uint32_t MSG_ACCOUNT_NEW = kit::FourCC("ANEW");
 // "login", "name", "access" int64; "password": absent keeps the account's, "" removes it, any

@@ -19,7 +19,7 @@ enum TaskType : int32_t {
     TASK_LOGIN = 11,
     TASK_NEWS_FILE = 12,
     TASK_ACCOUNT_LIST = 13,
-    TASK_ACCOUNT = 14,  // one account read back (352)
+    TASK_ACCOUNT = 14,     // one account read back (352)
     TASK_KEEP_ALIVE = 15,  // a 500: an error reply means the server does not know it
 };
 

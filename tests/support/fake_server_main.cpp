@@ -45,7 +45,7 @@ struct Options {
     uint16_t version = 190;  // above 150: threaded news
     bool transfers = false;  // serve transfers on the port + 1
     kobtest::FakeTransferQuirks quirks;
-    bool accountList = true;  // answer the account list request (348)
+    bool accountList = true;       // answer the account list request (348)
     bool refuseKeepAlive = false;  // answer 500 with an error, as servers that do not know it
 };
 
