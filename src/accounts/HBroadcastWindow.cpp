@@ -8,35 +8,75 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Tickets of broadcasts, apart from those of the accounts window.
+constexpr int32_t kFirstTicket = 0x42430000;
+int32_t g_nextTicket = kFirstTicket;
+
+}  // namespace
+
 HBroadcastWindow::HBroadcastWindow(AccountsContext context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context))
 {
     setWindowTitle(QStringLiteral("Broadcast"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(420, 220);
+    resize(420, 240);
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("broadcasttext"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_send = buttons->addButton(QStringLiteral("Send"), QDialogButtonBox::AcceptRole);
     m_send->setObjectName(QStringLiteral("send"));
-    m_send->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("A message to every user online:"), this));
     layout->addWidget(m_text, 1);
+    layout->addWidget(m_status);
     layout->addWidget(buttons);
-    connect(m_text, &QPlainTextEdit::textChanged, this,
-            [this] { m_send->setEnabled(!m_text->toPlainText().trimmed().isEmpty()); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { UpdateSend(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this, [this] { Send(); });
+    UpdateSend();
     m_text->setFocus();
+}
+
+void HBroadcastWindow::UpdateSend()
+{
+    m_send->setEnabled(m_ticket == 0 && !m_text->toPlainText().trimmed().isEmpty());
 }
 
 void HBroadcastWindow::Send()
 {
     const QString text = m_text->toPlainText();
-    if (text.trimmed().isEmpty()) return;
+    if (text.trimmed().isEmpty() || m_ticket != 0) return;
     kit::Message broadcast(MSG_BROADCAST);
     broadcast.AddString("text", text.toStdString());
-    m_context.engine.SendMessage(std::move(broadcast));
-    accept();
+    m_ticket = g_nextTicket++;
+    broadcast.AddInt32("ticket", m_ticket);
+    if (!m_context.engine.SendMessage(std::move(broadcast))) {
+        m_ticket = 0;
+        m_status->setText(QStringLiteral("The broadcast could not be sent."));
+    } else {
+        m_status->setText(QStringLiteral("Sending…"));
+    }
+    m_status->setStyleSheet(QString());
+    UpdateSend();
+}
+
+void HBroadcastWindow::MessageReceived(const kit::Message& message)
+{
+    if (message.what != MSG_REQUEST_DONE || m_ticket == 0) return;
+    if (message.GetInt32("ticket") != m_ticket) return;
+    m_ticket = 0;
+    if (!message.GetBool("error")) {
+        accept();
+        return;
+    }
+    QString why = QString::fromStdString(message.GetString("text"));
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    m_status->setText(QStringLiteral("Broadcasting: ") + why);
+    m_status->setStyleSheet(QStringLiteral("color: #c00000;"));
+    UpdateSend();
 }

@@ -19,6 +19,7 @@
 
 class ChatLogView;
 class HAccountsWindow;
+class HBroadcastWindow;
 class HApp;
 class HCaption;
 class HFileWindow;
@@ -181,6 +182,7 @@ private:
     QPointer<HNewsWindow> m_news;
     QPointer<HServersWindow> m_servers;
     QPointer<HAccountsWindow> m_accounts;
+    QPointer<HBroadcastWindow> m_broadcast;
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_singleWindow = false;

@@ -30,7 +30,9 @@ bool HWindow::RouteAccounts(const kit::Message& message)
         case MSG_ACCOUNT_LIST_RECEIVED:
         case MSG_ACCOUNT_RECEIVED:
         case MSG_REQUEST_DONE:
+            // Each takes only the ends of its own tickets.
             if (m_accounts) m_accounts->MessageReceived(message);
+            if (m_broadcast) m_broadcast->MessageReceived(message);
             return true;
         case appmsg::kCloseWindows:
             // It shows the old server's accounts; the other windows close as well.
@@ -64,10 +66,15 @@ void HWindow::OpenAccounts()
 void HWindow::OpenBroadcast()
 {
     if (!m_app.IsConnected()) return;
+    if (m_broadcast) {
+        m_broadcast->raise();
+        m_broadcast->activateWindow();
+        return;
+    }
     HotlineClient& engine = m_app.Engine();
-    (new HBroadcastWindow(
-         AccountsContext{m_app.EngineMessenger(), [&engine] { return engine.Access(); }}, this))
-        ->show();
+    m_broadcast = new HBroadcastWindow(
+        AccountsContext{m_app.EngineMessenger(), [&engine] { return engine.Access(); }}, this);
+    m_broadcast->show();
 }
 
 void HWindow::UpdateAccountCommands(bool connected)

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -244,19 +245,33 @@ TEST_F(AccountsWindowTest, CommandsFollowTheAccessBits)
               QStringLiteral("The server does not allow you to read accounts."));
 }
 
-TEST(BroadcastWindowTest, SendsTheTypedText)
+TEST(BroadcastWindowTest, SendsTheTypedTextAndShowsARefusal)
 {
     auto engine = kobtest::MessageRecorder::Create();
-    auto* dialog = new HBroadcastWindow(AccountsContext{engine->Messenger(), {}});
+    QPointer<HBroadcastWindow> dialog =
+        new HBroadcastWindow(AccountsContext{engine->Messenger(), {}});
     dialog->show();
     EXPECT_FALSE(dialog->SendButton()->isEnabled());
     dialog->TextView()->setPlainText(QStringLiteral("Restart\nat noon"));
     ASSERT_TRUE(dialog->SendButton()->isEnabled());
-    dialog->SendButton()->click();
-    auto sent = engine->Next(MSG_BROADCAST);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->GetString("text"), "Restart\nat noon");
-    EXPECT_FALSE(sent->HasField("ticket"));
+    for (const bool refused : {true, false}) {
+        dialog->SendButton()->click();
+        auto sent = engine->Next(MSG_BROADCAST);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->GetString("text"), "Restart\nat noon");
+        EXPECT_FALSE(dialog->SendButton()->isEnabled()) << "one broadcast at a time";
+        kit::Message done(MSG_REQUEST_DONE);
+        done.AddInt32("ticket", sent->GetInt32("ticket"));
+        done.AddBool("error", refused);
+        if (refused) done.AddString("text", "You are not allowed to broadcast.");
+        dialog->MessageReceived(done);
+        if (refused) {
+            EXPECT_EQ(dialog->Status()->text(),
+                      QStringLiteral("Broadcasting: You are not allowed to broadcast."));
+            EXPECT_TRUE(dialog->isVisible());
+        }
+    }
+    EXPECT_TRUE(guitest::WaitFor([&] { return !dialog; })) << "taken: the dialog closes";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -279,4 +280,8 @@ TEST_F(LaterServerTest, AnAdministratorOpensTheAccountsAndBroadcasts)
     auto sent = Read(hl::TRAN_USER_BROADCAST);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->Fields().Text(hl::FIELD_DATA), "Back in five");
+    // Taken by the server: the dialog goes.
+    QPointer<HBroadcastWindow> open(broadcast);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(sent->Id())));
+    EXPECT_TRUE(guitest::WaitFor([&] { return !open; }));
 }
