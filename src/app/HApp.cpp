@@ -385,7 +385,7 @@ std::vector<HPrvChatWindow*> HApp::PrvChatWindows() const
     return open;
 }
 
-HPrvChatWindow* HApp::FindPrvChat(int32_t pcref) const
+HPrvChatWindow* HApp::FindPrvChat(uint32_t pcref) const
 {
     for (HPrvChatWindow* w : PrvChatWindows())
         if (w->PrivateChatReference() == pcref) return w;
@@ -394,7 +394,7 @@ HPrvChatWindow* HApp::FindPrvChat(int32_t pcref) const
 
 void HApp::RoutePrvChat(const kit::Message& message)
 {
-    const auto pcref = int32_t(chatmsg::IntField(message, "pcref"));
+    const uint32_t pcref = chatmsg::ChatRef(message);
     HPrvChatWindow* window = FindPrvChat(pcref);
     switch (message.what) {
         case H_PRVCHAT_JOINED: {
@@ -432,7 +432,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
         case chatmsg::kSendPrvChat: {
             kit::Message m(H_SEND_PRVCHAT);
             m.AddString("text", message.GetString("text"));
-            m.AddInt32("pcref", pcref);
+            m.AddInt32("pcref", int32_t(pcref));
             m_engine->PostMessage(m);
             break;
         }
@@ -440,14 +440,14 @@ void HApp::RoutePrvChat(const kit::Message& message)
         case appmsg::kCreatePrvChat: {
             kit::Message m(message.what == appmsg::kCreatePrvChat ? H_PRVCHAT_CREATE
                                                                   : H_PRVCHAT_INVITE);
-            m.AddInt32("pcref", pcref);
+            m.AddInt32("pcref", int32_t(pcref));
             m.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
             m_engine->PostMessage(m);
             break;
         }
         case chatmsg::kPrvChatClosed: {
             kit::Message leave(H_PRVCHAT_LEAVE);
-            leave.AddInt32("pcref", pcref);
+            leave.AddInt32("pcref", int32_t(pcref));
             m_engine->PostMessage(leave);
             const int64_t id = message.GetInt64("window");
             std::erase_if(m_prvChats, [id](const QPointer<HPrvChatWindow>& w) {

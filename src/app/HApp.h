@@ -122,7 +122,7 @@ private:
     bool RouteNews(const kit::Message& message);
     // The accounts window's answers go to the main window, which keeps it (HAppAccounts.cpp).
     bool RouteAccounts(const kit::Message& message);
-    HPrvChatWindow* FindPrvChat(int32_t pcref) const;
+    HPrvChatWindow* FindPrvChat(uint32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
     void QuitRequested();
     // The connection's state changed: every window that shows it hears of it.

@@ -135,7 +135,7 @@ bool ChatLogView::WhenDropped(const kit::Message& message)
         m_application.SendMessage(std::move(chat));
     } else {
         kit::Message chat(kit::FourCC("PCSM"));
-        chat.AddInt32("pcref", m_pcref);
+        chat.AddInt32("pcref", int32_t(m_pcref));
         chat.AddString("text", text);
         m_application.SendMessage(std::move(chat));
     }

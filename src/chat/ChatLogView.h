@@ -31,8 +31,8 @@ public:
     ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidget* parent = nullptr);
 
     // 0 (the default) for the public chat, else the private chat this log belongs to.
-    void SetPrivateChatReference(int32_t pcref) { m_pcref = pcref; }
-    int32_t PrivateChatReference() const { return m_pcref; }
+    void SetPrivateChatReference(uint32_t pcref) { m_pcref = pcref; }
+    uint32_t PrivateChatReference() const { return m_pcref; }
     // A log that belongs to no chat (a private conversation) greets nobody: its greeting
     // would otherwise go out as public chat.
     void SetGreetsDroppedUsers(bool greets) { m_greets = greets; }
@@ -64,6 +64,6 @@ protected:
 private:
     const HPrefs& m_prefs;
     kit::Messenger m_application;
-    int32_t m_pcref = 0;
+    uint32_t m_pcref = 0;
     bool m_greets = true;
 };

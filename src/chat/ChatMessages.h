@@ -65,6 +65,13 @@ inline int64_t IntField(const kit::Message& message, std::string_view name, int6
     return fallback;
 }
 
+// A private chat id: unsigned 32 bits on the wire (some servers pick random ones), carried as
+// the bit pattern of an int32 field.
+inline uint32_t ChatRef(const kit::Message& message)
+{
+    return uint32_t(IntField(message, "pcref"));
+}
+
 // A 16-bit user id or icon number: the wire's unsigned value, whichever signed width held it.
 inline uint16_t Word(const kit::Message& message, std::string_view name)
 {

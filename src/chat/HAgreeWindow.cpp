@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -76,16 +77,16 @@ QPushButton* HAgreeWindow::AnswerButton(const QString& label, const char* name, 
     button->setObjectName(QString::fromLatin1(name));
     connect(button, &QPushButton::clicked, this, [this, what] {
         m_answer->SendMessage(kit::Message(what));
-        m_answered = true;
         close();
     });
     return button;
 }
 
-void HAgreeWindow::reject()
+void HAgreeWindow::keyPressEvent(QKeyEvent* event)
 {
-    // The server waits for an answer; only the two buttons give one.
-    if (!m_answer || m_answered) QDialog::reject();
+    // The server waits for an answer: Escape would leave it waiting.
+    if (m_answer && event->key() == Qt::Key_Escape) return event->accept();
+    QDialog::keyPressEvent(event);
 }
 
 HAgreeWindow* HAgreeWindow::AdminMessage(const HPrefs& prefs, std::string_view text,

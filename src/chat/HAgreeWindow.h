@@ -18,7 +18,7 @@ class URLTextView;
 // An agreement that the server waits to have answered has "Disagree" and "Agree" (the default
 // button) instead of "OK": each posts its answer (chatmsg::kDisagree or chatmsg::kAgree) to
 // the messenger given and closes the window; Escape does nothing there, since the server
-// lists the user only after an answer.
+// lists the user only after an answer (closing it by other means answers nothing).
 class HAgreeWindow : public QDialog {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ public:
     URLTextView* View() const { return m_view; }
 
 protected:
-    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPushButton* AnswerButton(const QString& label, const char* name, uint32_t what);
@@ -54,5 +54,4 @@ private:
     const HPrefs& m_prefs;
     URLTextView* m_view;
     std::optional<kit::Messenger> m_answer;
-    bool m_answered = false;
 };

@@ -19,7 +19,7 @@ bool IsUserDrag(const QMimeData* mime, kit::Message* message)
 
 }  // namespace
 
-HPrvChatList::HPrvChatList(kit::Messenger window, kit::Messenger application, int32_t pcref,
+HPrvChatList::HPrvChatList(kit::Messenger window, kit::Messenger application, uint32_t pcref,
                            QWidget* parent)
     : HUserList(window, parent),
       m_window(std::move(window)),
@@ -76,7 +76,7 @@ bool HPrvChatList::WhenDropped(const kit::Message& message)
     if (message.what != kUserDragCode || !message.HasField("sock")) return false;
     kit::Message invite(chatmsg::kInviteToPrvChat);
     invite.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
-    invite.AddInt32("pcref", m_pcref);
+    invite.AddInt32("pcref", int32_t(m_pcref));
     m_application.SendMessage(std::move(invite));
     return true;
 }

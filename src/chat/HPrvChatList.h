@@ -16,7 +16,7 @@ class HPrvChatList : public HUserList {
     Q_OBJECT
 public:
     // window: gets the menu's 'PRSS' and 'PRGI'; application: gets the invitations.
-    HPrvChatList(kit::Messenger window, kit::Messenger application, int32_t pcref,
+    HPrvChatList(kit::Messenger window, kit::Messenger application, uint32_t pcref,
                  QWidget* parent = nullptr);
 
     // The pop-up menu named "RIGHT_CLICK"; its items are enabled only with a member selected.
@@ -38,5 +38,5 @@ protected:
 private:
     kit::Messenger m_window;
     kit::Messenger m_application;
-    int32_t m_pcref;
+    uint32_t m_pcref;
 };

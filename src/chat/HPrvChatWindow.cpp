@@ -25,7 +25,7 @@
 
 #include <algorithm>
 
-HPrvChatWindow::HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent)
+HPrvChatWindow::HPrvChatWindow(const ChatContext& context, uint32_t pcref, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_pcref(pcref)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -149,7 +149,7 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
             ShowText(message);
             break;
         case H_PRVCHAT_USER_CHANGED:
-            if (chatmsg::IntField(message, "pcref") != m_pcref) break;
+            if (chatmsg::ChatRef(message) != m_pcref) break;
             [[fallthrough]];
         case H_USER_CHANGED:
             ChangeUserItem(chatmsg::Word(message, "sock"), chatmsg::Word(message, "icon"),
@@ -201,7 +201,7 @@ void HPrvChatWindow::ShowTopic(const kit::Message& message)
 {
     std::string topic;
     if (!message.FindString("text", &topic)) return;
-    if (message.HasField("pcref") && chatmsg::IntField(message, "pcref") != m_pcref) return;
+    if (message.HasField("pcref") && chatmsg::ChatRef(message) != m_pcref) return;
     TextUtils::ConvertToUTF8(topic, m_context.prefs.GetInt32("encoding") - 1);
     const QString shown = ChatUtils::Utf8(topic);
     m_caption->SetTopic(shown);
@@ -225,7 +225,7 @@ void HPrvChatWindow::AddMembers(const kit::Message& list)
     if (list.FindString("topic", &topic)) {
         kit::Message changed(H_PRVCHAT_TOPIC_CHANGED);
         changed.AddString("text", topic);
-        changed.AddInt32("pcref", m_pcref);
+        changed.AddInt32("pcref", int32_t(m_pcref));
         ShowTopic(changed);
     }
 }
@@ -270,7 +270,7 @@ void HPrvChatWindow::Send()
     const std::string text = ChatUtils::ToWire(m_context.prefs, m_input->toPlainText());
     if (text.empty()) return;
     kit::Message m(chatmsg::kSendPrvChat);
-    m.AddInt32("pcref", m_pcref);
+    m.AddInt32("pcref", int32_t(m_pcref));
     m.AddString("text", text);
     m_context.application.SendMessage(std::move(m));
     // Not echoed here: the server sends the line back to every member.
@@ -304,7 +304,7 @@ void HPrvChatWindow::MemberInfo()
 void HPrvChatWindow::ChangeTopic()
 {
     kit::Message request(H_PRVCHAT_SET_TOPIC);
-    request.AddInt32("pcref", m_pcref);
+    request.AddInt32("pcref", int32_t(m_pcref));
     auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change topic"), std::move(request),
                                QStringLiteral("New topic:"), QStringLiteral("OK"), m_context.engine,
                                QSize(200, 70), this);
@@ -340,7 +340,7 @@ void HPrvChatWindow::closeEvent(QCloseEvent* event)
     if (m_leaveOnClose) {
         kit::Message closed(chatmsg::kPrvChatClosed);
         closed.AddInt64("window", HUserList::WindowId(this));
-        closed.AddInt32("pcref", m_pcref);
+        closed.AddInt32("pcref", int32_t(m_pcref));
         m_context.application.SendMessage(std::move(closed));
     }
     event->accept();

@@ -34,10 +34,10 @@ public:
 
     // Opens at "prvchat_window_rect" with the bars at "prvchat_vbar_pos" and
     // "prvchat_hbar_pos".
-    HPrvChatWindow(const ChatContext& context, int32_t pcref, QWidget* parent = nullptr);
+    HPrvChatWindow(const ChatContext& context, uint32_t pcref, QWidget* parent = nullptr);
     ~HPrvChatWindow() override;
 
-    int32_t PrivateChatReference() const { return m_pcref; }
+    uint32_t PrivateChatReference() const { return m_pcref; }
 
     // 'PCRE', H_PRVCHAT_USER_CHANGED, H_USER_CHANGED, H_PRVCHAT_TOPIC_CHANGED, 'MSEF', and the
     // window's own 'PCIC', 'PRSS', 'PRGI', 'PCHT', 'MUTB'.
@@ -92,7 +92,7 @@ private:
     ChatContext m_context;
     bool m_leaveOnClose = true;
     bool m_online = true;
-    int32_t m_pcref;
+    uint32_t m_pcref;
     QToolBar* m_toolBar = nullptr;
     QAction* m_msgButton = nullptr;
     QAction* m_infoButton = nullptr;

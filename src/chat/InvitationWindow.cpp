@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name, int32_t pcref,
+InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name, uint32_t pcref,
                                    kit::Messenger engine, QWidget* parent)
     : QWidget(parent, Qt::Window), m_pcref(pcref), m_engine(std::move(engine))
 {
@@ -88,7 +88,7 @@ void InvitationWindow::Answer(uint32_t engineCode)
     if (m_answered) return;
     m_answered = true;
     kit::Message answer(engineCode);
-    answer.AddInt32("pcref", m_pcref);
+    answer.AddInt32("pcref", int32_t(m_pcref));
     m_engine.SendMessage(std::move(answer));
     close();
 }

@@ -23,14 +23,14 @@ public:
     static constexpr int kHeight = 80;
 
     // name: the inviter's, in the wire encoding. Opens kWidth by kHeight, centred.
-    InvitationWindow(const HPrefs& prefs, const std::string& name, int32_t pcref,
+    InvitationWindow(const HPrefs& prefs, const std::string& name, uint32_t pcref,
                      kit::Messenger engine, QWidget* parent = nullptr);
     ~InvitationWindow() override;
 
     // 'MJOI' joins, 'MREF' declines; either closes the window.
     void MessageReceived(const kit::Message& message) override;
 
-    int32_t PrivateChatReference() const { return m_pcref; }
+    uint32_t PrivateChatReference() const { return m_pcref; }
     QLabel* TitleLabel() const { return m_title; }
     QLabel* TimeLabel() const { return m_time; }
 
@@ -40,7 +40,7 @@ protected:
 private:
     void Answer(uint32_t engineCode);
 
-    int32_t m_pcref;
+    uint32_t m_pcref;
     kit::Messenger m_engine;
     QLabel* m_title = nullptr;
     QLabel* m_time = nullptr;

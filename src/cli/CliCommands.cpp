@@ -326,16 +326,16 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
 int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
 {
     const CliText text(m_encoding);
-    int32_t pcref = 0;
+    uint32_t pcref = 0;
     bool inputEnded = false;
     // Prints what happens in the room once it is open; true when the input has ended.
     auto show = [&](const kit::Message& m) {
         if (m.what == H_PRVCHAT_JOINED && pcref == 0) {
-            pcref = m.GetInt32("pcref");
+            pcref = uint32_t(m.GetInt32("pcref"));
             printer.PrivateChatJoined(pcref);
             return false;
         }
-        const bool ours = pcref != 0 && m.GetInt32("pcref") == pcref;
+        const bool ours = pcref != 0 && uint32_t(m.GetInt32("pcref")) == pcref;
         switch (m.what) {
             case H_PRVCHAT_USER_LIST:
                 if (!ours) break;

@@ -247,6 +247,11 @@ void HotlineClient::ExpireRequests()
             PostRequestDone(w.ticket, w.id, w.type, kNoAnswer);
             continue;
         }
+        if (w.type == hl::TRAN_KEEP_ALIVE) {
+            // Silence is a server that does not know 500 either: no alert for a keep-alive.
+            m_keepAliveFallback = true;
+            continue;
+        }
         RemoveTask(w.id);
         if (w.ticket != 0) {
             PostRequestDone(w.ticket, w.id, w.type, kNoAnswer);

@@ -258,26 +258,40 @@ TEST_F(LaterServersTest, OlderServersGetTheNickChangeWithoutOptions)
 }
 
 // Real servers clear "away" on every request but 500, whatever version they report; one that
-// does not know 500 says so with an error, and only then does the root listing take over.
+// does not know 500 says so with an error (or never answers), and only then does the root
+// listing take over.
 TEST_F(LaterServersTest, KeepAliveIs500UnlessTheServerRefusesIt)
 {
     h.Prefs().SetData("keep_alive", true);
     h.Prefs().SetData("interval", 1);
     const ServerEra eras[] = {kobtest::kServerEras[0], kobtest::kServerEras[5]};
+    struct Case {
+        const char* name;
+        KeepAliveAnswer answer;
+    };
+    const Case cases[] = {{"accepted", KeepAliveAnswer::Accept},
+                          {"refused", KeepAliveAnswer::Refuse},
+                          {"never answered", KeepAliveAnswer::Ignore}};
     for (const ServerEra& era : eras) {
-        for (const KeepAliveAnswer answer : {KeepAliveAnswer::Accept, KeepAliveAnswer::Refuse}) {
-            const bool refused = answer == KeepAliveAnswer::Refuse;
-            SCOPED_TRACE(std::string(era.name) + (refused ? ", refused" : ", accepted"));
+        for (const Case& c : cases) {
+            const bool refused = c.answer != KeepAliveAnswer::Accept;
+            SCOPED_TRACE(std::string(era.name) + ", " + c.name);
             LogInTo(era);
             ASSERT_TRUE(client);
+            Sentinel();  // the login's replies are all in before the clock moves
             h.App().Clear();
             h.Clock().Advance(60);
-            auto ping = kobtest::AnswerKeepAlive(*client, answer, 2s);
+            auto ping = kobtest::AnswerKeepAlive(*client, c.answer, 2s);
             ASSERT_TRUE(ping) << "no 500";
             EXPECT_EQ(ping->bytes.size(), 22u) << "a keep-alive has no fields";
+            // Past the reply time limit, short of the next keep-alive.
+            if (c.answer == KeepAliveAnswer::Ignore) h.Clock().Advance(31);
+            ASSERT_TRUE(h.Clock().WaitForReads(4, 2s));
             Sentinel();
-            EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u) << "the refusal was shown";
+            for (const kit::Message& m : h.App().All())
+                if (m.what == kit::kAlertRequest) ADD_FAILURE() << m.GetString("text");
             EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
+            EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
 
             h.Clock().Advance(60);
             auto next = client->ReadTransaction(2s);

@@ -1,9 +1,12 @@
-// The program against servers as real ones behave: a refused login shows one alert, and a
-// later server's agreement is answered from its window.
+// The program against servers as real ones behave: a refused login shows one alert, a failed
+// connect says why, a later server's agreement is answered from its window, and chat ids past
+// 2^31 find their rooms.
 #include "FakeHotlineServer.h"
 #include "FakeServerQuirks.h"
 #include "app/HApp.h"
 #include "chat/HAgreeWindow.h"
+#include "chat/HPrvChatWindow.h"
+#include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "store/HPrefs.h"
 
@@ -148,6 +151,24 @@ TEST_F(LoginAndAgreementTest, AgreementWindowAnswersTheServer)
         release = true;
         EXPECT_EQ(serverSide.get(), agree ? "tester" : "closed");
     }
+}
+
+// One real server picks random chat ids: they are unsigned 32-bit all the way to the window.
+TEST_F(LoginAndAgreementTest, PrivateChatIdsAboveTwoToThe31FindTheirRoom)
+{
+    constexpr uint32_t kRoom = 3550880145u;
+    HApp app(Options());
+    app.Start();
+    kit::Message joined(H_PRVCHAT_JOINED);
+    joined.AddInt32("pcref", int32_t(kRoom));
+    app.MessageReceived(joined);
+    ASSERT_EQ(app.PrvChatWindows().size(), 1u);
+    HPrvChatWindow* room = app.PrvChatWindows().front();
+    EXPECT_EQ(room->PrivateChatReference(), kRoom);
+    // A second join of the same room brings that window forward instead of opening another.
+    app.MessageReceived(joined);
+    EXPECT_EQ(app.PrvChatWindows().size(), 1u);
+    delete room;
 }
 
 }  // namespace

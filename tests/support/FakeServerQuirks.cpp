@@ -38,6 +38,7 @@ std::optional<FakeHotlineConnection::Transaction> AnswerKeepAlive(FakeHotlineCon
 {
     auto ping = client.ReadTransactionOfType(hl::TRAN_KEEP_ALIVE, timeout);
     if (!ping) return std::nullopt;
+    if (answer == KeepAliveAnswer::Ignore) return ping;
     auto reply =
         FakeHotlineConnection::Reply(ping->Id(), answer == KeepAliveAnswer::Refuse ? 1 : 0);
     if (answer == KeepAliveAnswer::Refuse) reply.AddText(hl::FIELD_ERROR_TEXT, "Unknown request.");

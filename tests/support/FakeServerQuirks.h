@@ -41,9 +41,10 @@ bool SendNoAgreement(FakeHotlineConnection& client);
 bool RefuseLoginAndClose(FakeHotlineConnection& client,
                          const FakeHotlineConnection::Transaction& login, std::string_view text);
 
-// Reads the next keep-alive (500) and answers it: with success, or with an error as a server
-// that does not know 500. Other requests that come first are dropped.
-enum class KeepAliveAnswer { Accept, Refuse };
+// Reads the next keep-alive (500) and answers it: with success, with an error as a server that
+// does not know 500, or not at all as one that ignores it. Other requests that come first are
+// dropped.
+enum class KeepAliveAnswer { Accept, Refuse, Ignore };
 std::optional<FakeHotlineConnection::Transaction> AnswerKeepAlive(
     FakeHotlineConnection& client, KeepAliveAnswer answer,
     std::chrono::milliseconds timeout = FakeHotlineConnection::kWait);
