@@ -409,7 +409,7 @@ void HWindow::ReceiveChat(const kit::Message& message)
         std::string nick = ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick"));
         uint32_t icon = 0;
         if (nick.empty()) FindUser(uint16_t(message.GetInt32("sock")), &icon, &nick);
-        InsertChatMessage(ChatUtils::ActionLine(nick, text));
+        InsertChatMessage(TextUtils::ActionLine(nick, text, "\n"));
         return;
     }
     for (const std::string& line : ChatLogView::SplitChatLines(text)) InsertChatMessage(line);

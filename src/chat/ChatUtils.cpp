@@ -156,11 +156,3 @@ bool ChatUtils::TakeEmote(QString& text)
     text.remove(0, kPrefix.size());
     return true;
 }
-
-std::string ChatUtils::ActionLine(const std::string& nick, const std::string& text)
-{
-    const size_t start = text.find_first_not_of('\n');
-    const std::string body = start == std::string::npos ? std::string() : text.substr(start);
-    if (body.starts_with("*** ")) return "\n" + body;
-    return "\n*** " + nick + " " + body;
-}

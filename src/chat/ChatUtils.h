@@ -30,9 +30,6 @@ public:
     static QString Utf8(const std::string& text);
     // A chat line typed as "/me waves" is an action: true, and text becomes "waves".
     static bool TakeEmote(QString& text);
-    // The chat log line of a received action (UTF-8, line feeds): "\n*** NICK waves", or the
-    // line as it came when the server has written it so already.
-    static std::string ActionLine(const std::string& nick, const std::string& text);
 
     // "%.2d:%.2d:%.2d" in local time; "00:00:00" for 0.
     static QString ClockText(time_t when);

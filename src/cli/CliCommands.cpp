@@ -9,6 +9,7 @@
 #include "cli/CliText.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
+#include "store/TextUtils.h"
 
 #include <filesystem>
 #include <optional>
@@ -271,9 +272,17 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
     const CliSession::Status status = session.WaitFor(
         [&](const kit::Message& m) {
             switch (m.what) {
-                case H_CHAT_RECEIVED:
-                    printer.Chat(m.GetString("text"));
+                case H_CHAT_RECEIVED: {
+                    std::string text = m.GetString("text");
+                    if (m.GetBool("emote")) {
+                        std::string nick = m.GetString("nick");
+                        const CliUser* user = session.FindUser(uint16_t(m.GetInt32("sock")));
+                        if (nick.empty() && user) nick = user->nick;
+                        text = TextUtils::ActionLine(nick, text, "\r");
+                    }
+                    printer.Chat(text);
                     break;
+                }
                 case H_PRVCHAT_TEXT_RECEIVED:
                     printer.PrivateChat(m.GetInt32("pcref"), m.GetString("text"));
                     break;

@@ -218,3 +218,14 @@ int32_t TextUtils::EncodingValueForLabel(std::string_view label)
     }
     return -1;
 }
+
+std::string TextUtils::ActionLine(std::string_view nick, std::string_view text,
+                                  std::string_view lineBreak)
+{
+    const size_t start = text.find_first_not_of("\r\n");
+    const std::string_view body =
+        start == std::string_view::npos ? std::string_view() : text.substr(start);
+    std::string line(lineBreak);
+    if (!body.starts_with("*** ")) line.append("*** ").append(nick).append(" ");
+    return line.append(body);
+}

@@ -34,6 +34,11 @@ public:
     static void ConvertReturnCode(std::string& text, int32_t type);
     // CR becomes LF, and CR LF collapses into one LF.
     static void ConvertReturnsToLF(std::string& text);
+    // The line of a received action ("/me waves" from NICK): lineBreak, "*** ", the nick, a
+    // space and the text without its leading line breaks; or lineBreak and that text when the
+    // server has written the line so already.
+    static std::string ActionLine(std::string_view nick, std::string_view text,
+                                  std::string_view lineBreak);
 
     // The iconv name of a conversion index, or nullptr when the index is unknown.
     static const char* CharsetName(int32_t index);

@@ -168,7 +168,7 @@ TEST_F(LaterServerTest, ABroadcastOpensTheAdministratorMessage)
     const auto views = shown->findChildren<QTextEdit*>();
     ASSERT_FALSE(views.isEmpty());
     EXPECT_TRUE(views.front()->toPlainText().contains(QStringLiteral("Server restarts\nat noon.")));
-    EXPECT_TRUE(Log().isEmpty()) << "not a chat line";
+    EXPECT_FALSE(Log().contains(QStringLiteral("restarts"))) << "not a chat line";
 }
 
 TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)

@@ -237,4 +237,23 @@ TEST(TextUtilsTest, EncodingMenuMapsPositionsAndValues)
     EXPECT_EQ(TextUtils::EncodingValueForLabel(""), -1);
 }
 
+TEST(TextUtilsTest, ActionLinesNameTheSenderUnlessTheServerDidSo)
+{
+    struct Case {
+        const char* text;
+        const char* lineBreak;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"waves", "\n", "\n*** bob waves"},
+        {"\r\nwaves", "\r", "\r*** bob waves"},
+        {"\r*** bob waves", "\n", "\n*** bob waves"},  // written by the server already
+        {"", "\n", "\n*** bob "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextUtils::ActionLine("bob", c.text, c.lineBreak), c.line);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "FakeHotlineServer.h"
 #include "FakeNewsBoard.h"
 #include "FakeTransferService.h"
+#include "OutOfOrderReplies.h"
 
 #include "engine/HLProtocol.h"
 #include "kit/NetEndpoint.h"
@@ -47,6 +48,7 @@ struct Options {
     kobtest::FakeTransferQuirks quirks;
     bool accountList = true;       // answer the account list request (348)
     bool refuseKeepAlive = false;  // answer 500 with an error, as servers that do not know it
+    bool outOfOrder = false;       // hold replies until the client goes quiet, then newest first
 };
 
 struct Resident {
@@ -61,6 +63,9 @@ constexpr Resident kResidents[] = {
     {1, 128, 0, "Ada", "Ada answers every message.\rShe has been here since the server began."},
     {2, 131, 1, "Bashful", "Bashful is away (grey in the user list)."},
     {3, 191, 2, "Admin", "The administrator (red in the user list)."},
+    {4, 134, 4, "Quiet", "Quiet takes no private messages (flag 4)."},
+    {5, 140, 12, "Hermit",
+     "Hermit takes neither private messages nor private chat (flags 4 and 8)."},
 };
 
 class Session;
@@ -117,8 +122,14 @@ public:
         m_sock = m_lobby.Join(shared_from_this());
         std::printf("client %u connected\n", unsigned(m_sock));
         while (m_connection->IsOpen()) {
-            if (auto t = m_connection->ReadTransaction(std::chrono::milliseconds(1000))) {
+            // Out of order: held replies go once the client has sent nothing for a moment.
+            const bool holding = m_options.outOfOrder && HeldReplies() > 0;
+            const auto wait = std::chrono::milliseconds(holding ? 100 : 1000);
+            if (auto t = m_connection->ReadTransaction(wait)) {
                 Handle(*t);
+            } else if (holding) {
+                std::lock_guard guard(m_sendLock);
+                m_held.Flush();
             }
         }
         m_lobby.Leave(this);
@@ -134,7 +145,21 @@ public:
     bool Send(const kobtest::WireBuilder& builder)
     {
         std::lock_guard guard(m_sendLock);
+        if (m_options.outOfOrder && IsReply(builder)) {
+            m_held.Hold(builder);
+            return true;
+        }
         return m_connection->Send(builder);
+    }
+    size_t HeldReplies()
+    {
+        std::lock_guard guard(m_sendLock);
+        return m_held.Held();
+    }
+    static bool IsReply(const kobtest::WireBuilder& builder)
+    {
+        const auto bytes = builder.Build();
+        return bytes && bytes->size() > 1 && (*bytes)[1] == 1;
     }
 
     uint16_t Sock() const { return m_sock; }
@@ -311,6 +336,18 @@ private:
         if (fields.Integer(hl::FIELD_CHAT_REF, 0) != 0) {
             return Refuse(t, "The fake server has no private chats.");
         }
+        // An action line goes on with its option and the sender's id; the client writes it as
+        // "*** NICK text".
+        if (fields.Integer(hl::FIELD_CHAT_OPTIONS, 0) == hl::kChatOptionEmote) {
+            for (const auto& s : m_lobby.Everyone()) {
+                if (!s->LoggedIn()) continue;
+                s->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                            .AddInt16(hl::FIELD_CHAT_OPTIONS, hl::kChatOptionEmote)
+                            .AddInt16(hl::FIELD_USER_ID, m_sock)
+                            .AddText(hl::FIELD_DATA, text));
+            }
+            return;
+        }
         // The usual layout of a chat line: a line break, the nick right-aligned in 13
         // columns, a colon and two spaces.
         char head[32];
@@ -386,6 +423,7 @@ private:
     Lobby& m_lobby;
     const Options& m_options;
     std::mutex m_sendLock;
+    kobtest::OutOfOrderReplies m_held{*m_connection};  // under m_sendLock
     mutable std::mutex m_stateLock;
     uint16_t m_sock = 0;
     std::string m_nick;
@@ -434,6 +472,8 @@ void Usage(FILE* out)
                  "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
                  "  --no-account-list never answer the account list request (348), as\n"
                  "                servers from before it do not\n"
+                 "  --out-of-order  hold replies until the client has been quiet for 0.1 s,\n"
+                 "                then send them newest first, as one real server answers\n"
                  "Quirks of real servers (each also turns --transfers on):\n"
                  "  --integer-width N      send the integers of a grant in N bytes (2, 4, 8)\n"
                  "  --whole-length-resume  a resumed download's fork header gives the whole\n"
@@ -460,6 +500,8 @@ int main(int argc, char** argv)
         }
         if (arg == "--extended") {
             options.extended = true;
+        } else if (arg == "--out-of-order") {
+            options.outOfOrder = true;
         } else if (arg == "--no-account-list") {
             options.accountList = false;
         } else if (arg == "--transfers") {
