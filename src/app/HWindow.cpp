@@ -269,6 +269,10 @@ void HWindow::BuildViews()
     m_outer->setSizes({vbar, std::max(width() - vbar, 60)});
     m_inner->setSizes({hbar, std::max(height() - hbar - 80, 30)});
     setCentralWidget(m_outer);
+    // The stored defaults were made for a small window: on a first start the chat takes the
+    // room, the input a few lines and the user list a column; later the bars stay where the
+    // user left them.
+    if (prefs.FirstStart()) PlaceSplitsForFirstStart();
 
     m_connectionLabel = new QLabel(this);
     m_connectionLabel->setObjectName(QStringLiteral("connection"));
@@ -279,6 +283,16 @@ void HWindow::BuildViews()
     statusBar()->addPermanentWidget(m_caption);
     m_chatLog->setPlaceholderText(HelpText());
     ApplyChatStyle();
+}
+
+void HWindow::PlaceSplitsForFirstStart()
+{
+    // The splitters are not laid out yet; they keep these proportions when they are.
+    const int users = std::max(150, width() / 5);
+    m_outer->setSizes({std::max(width() - users, 200), users});
+    const int input = m_input->fontMetrics().lineSpacing() * 3 + 16;
+    const int room = height() - 110;  // less the menu, tool and status bars
+    m_inner->setSizes({std::max(room - input, 100), input});
 }
 
 void HWindow::ApplyChatStyle(const kit::Message* style)

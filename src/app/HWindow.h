@@ -127,6 +127,8 @@ private:
     void OpenConnectWindow(bool saveMode, const kit::Message* filled = nullptr);
     // The servers the trackers list (HWindowServers.cpp).
     void OpenServersWindow();
+    // Split positions that suit the window's size, for a first start.
+    void PlaceSplitsForFirstStart();
     void OpenDownloadsFolder();
     void SaveFrame();
     void Pulse();

@@ -338,3 +338,16 @@ TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
     EXPECT_TRUE(tasks->isVisible());
 }
+
+TEST_F(MainWindowTest, AFirstStartGivesTheChatTheRoomAndTheUserListAColumn)
+{
+    m_window->show();
+    QApplication::processEvents();
+    auto* chat = m_window->findChild<QWidget*>(QStringLiteral("chatview"));
+    auto* input = m_window->findChild<QWidget*>(QStringLiteral("textview"));
+    auto* users = m_window->findChild<QWidget*>(QStringLiteral("userlist"));
+    ASSERT_TRUE(chat && input && users);
+    EXPECT_GT(chat->width(), 2 * users->width());
+    EXPECT_GT(chat->height(), 2 * input->height());
+    EXPECT_GE(users->width(), 150) << "names still fit";
+}
