@@ -15,6 +15,9 @@ constexpr uint32_t kMakeFolder = kit::FourCC("FMKF");
 constexpr uint32_t kParentFolder = kit::FourCC("FPAF");  // one-folder window only
 constexpr uint32_t kDownload = kit::FourCC("FICM");      // also the list's invocation
 constexpr uint32_t kDownloadTo = kit::FourCC("FDTO");    // download into a chosen folder
+// The Download button and menu item: the selected file, or the selected folder whole (where
+// the list's invocation opens a folder).
+constexpr uint32_t kDownloadCommand = kit::FourCC("FDCM");
 constexpr uint32_t kRefresh = kit::FourCC("FREF");
 constexpr uint32_t kInfo = kit::FourCC("FINF");
 constexpr uint32_t kDelete = kit::FourCC("FDEL");

@@ -14,6 +14,7 @@ std::optional<AccessBits::Bit> BitFor(uint32_t what, bool folder)
             return AccessBits::UploadFile;
         case kDownload:
         case kDownloadTo:
+        case kDownloadCommand:
             return AccessBits::DownloadFile;
         case kDelete:
             return folder ? AccessBits::DeleteFolder : AccessBits::DeleteFile;

@@ -128,7 +128,7 @@ void HFileWindow::BuildToolBar(Form form)
         {nullptr, nullptr, 0, nullptr},
         {"parentbtn", "BMP:PARENT", kParentFolder, "Parent folder"},
         {"uploadbtn", "BMP:UPLOAD", kUpload, "Upload files"},
-        {"downloadbtn", "BMP:DOWNLOAD", kDownload, "Download files"},
+        {"downloadbtn", "BMP:DOWNLOAD", kDownloadCommand, "Download files"},
         {nullptr, nullptr, 0, nullptr},
         {"refreshbtn", "BMP:REFRESH", kRefresh, "Refresh file list"},
         {"infobtn", "BMP:INFO", kInfo, "Get file infomation"},
@@ -168,7 +168,8 @@ bool HFileWindow::ButtonEnabled(const std::string& name) const
     const bool folderOrNone = !selected || selected->IsFolder();
     const bool file = selected && !selected->IsFolder();
     if (name == "folderbtn" || name == "uploadbtn") return folderOrNone;
-    if (name == "downloadbtn" || name == "infobtn") return file;
+    if (name == "downloadbtn") return selected != nullptr;
+    if (name == "infobtn") return file;
     if (name == "trashbtn") return selected != nullptr;
     return true;
 }
@@ -205,6 +206,13 @@ void HFileWindow::MessageReceived(const kit::Message& message)
             break;
         case kDownload:
             DownloadSelected();
+            break;
+        case kDownloadCommand:
+            if (const HFileItem* item = m_list->SelectedItem(); item && item->IsFolder()) {
+                DownloadFolderSelected();
+            } else {
+                DownloadSelected();
+            }
             break;
         case kDownloadTo:
             if (Allowed(kDownloadTo, m_list->SelectedItem())) DownloadSelectedTo();
@@ -393,12 +401,33 @@ void HFileWindow::DownloadSelected()
         [this, remote, local] { SendDownload(remote, local); });
 }
 
+void HFileWindow::DownloadFolderSelected()
+{
+    HFileItem* item = m_list->SelectedItem();
+    if (!item || !item->IsFolder() || !Allowed(kDownloadCommand, item)) return;
+    const std::string remote = RemotePathOf(*item);
+    const std::string local = m_context.prefs.GetString("download_path") + "/" + item->Name();
+    Ask(QStringLiteral("Would you like to download it?"),
+        QStringLiteral("Folder: ") + item->Text(HFileItem::kNameColumn), false,
+        [this, remote, local] { SendFolderDownload(remote, local); });
+}
+
+void HFileWindow::SendFolderDownload(const std::string& remotePath, const std::string& localPath)
+{
+    // Whoever writes the items makes the folder's name and theirs safe.
+    kit::Message m(MSG_FOLDER_GET);
+    m.AddString("remotepath", remotePath);
+    m.AddString("localpath", localPath);
+    m_context.engine.SendMessage(m);
+}
+
 void HFileWindow::DownloadSelectedTo()
 {
     HFileItem* item = m_list->SelectedItem();
-    if (!item || item->IsFolder()) return;
+    if (!item) return;
     const std::string remote = RemotePathOf(*item);
     const std::string name = item->Name();
+    const bool folder = item->IsFolder();
     if (m_folderPanel) m_folderPanel->close();
     auto* panel =
         new QFileDialog(this, QStringLiteral("Download to"),
@@ -406,9 +435,15 @@ void HFileWindow::DownloadSelectedTo()
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
-    connect(panel, &QFileDialog::fileSelected, this, [this, remote, name](const QString& folder) {
-        SendDownload(remote, folder.toStdString() + "/" + name);
-    });
+    connect(panel, &QFileDialog::fileSelected, this,
+            [this, remote, name, folder](const QString& into) {
+                const std::string local = into.toStdString() + "/" + name;
+                if (folder) {
+                    SendFolderDownload(remote, local);
+                } else {
+                    SendDownload(remote, local);
+                }
+            });
     m_folderPanel = panel;
     panel->open();
 }

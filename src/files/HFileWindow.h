@@ -53,6 +53,7 @@ public:
 
     // 'FGFM' to the engine, with "data_size" the length of the partial local file, if any.
     void SendDownload(const std::string& remotePath, const std::string& localPath);
+    void SendFolderDownload(const std::string& remotePath, const std::string& localPath);
     // 'FPFM' to the engine; the file name (after the last "\") goes to the wire encoding.
     void SendUpload(const std::string& remotePath, const std::string& localPath, bool resume);
     // H_MOVE_FILE to the engine.
@@ -120,6 +121,7 @@ private:
     void BuildToolBar(Form form);
     void DownloadSelected();
     void DownloadSelectedTo();
+    void DownloadFolderSelected();
     void MakeFolder();
     void GetInfo();
     void DeleteSelected();

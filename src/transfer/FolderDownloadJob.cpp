@@ -183,7 +183,10 @@ TransferResult FolderDownloadJob::Run()
     m_tree = &tree;
     SetTotal(m_download.size);
     PostReset(m_download.folder.filename().string());
-    PostMaximum(uint32_t(std::min<uint64_t>(m_download.size, UINT32_MAX)));
+    // The bar counts the whole folder's bytes, which may pass 4 GiB.
+    kit::Message maximum(MSG_TRANSFER_MAXIMUM);
+    maximum.AddInt64("max_value", int64_t(m_download.size));
+    Row().SendMessage(std::move(maximum));
     PostStatus("Receiving data...");
     m_pacer = ProgressPacer(m_clock->NowMilliseconds());
     PostFolderProgress();
@@ -212,9 +215,10 @@ TransferResult FolderDownloadJob::Run()
         ++m_itemsDone;
         if (outcome == Item::Skipped) ++m_skipped;
         if (outcome == Item::InTheWay) ++m_inTheWay;
-        // Thousands of small files would post thousands of times a second.
-        const bool last = index + 1 == m_download.itemCount;
-        if (last || m_clock->NowMilliseconds() - m_postedMs >= ProgressPacer::kIntervalMs) {
+        // The first item and the last at once; between them thousands of small files would
+        // post thousands of times a second.
+        const bool edge = index == 0 || index + 1 == m_download.itemCount;
+        if (edge || m_clock->NowMilliseconds() - m_postedMs >= ProgressPacer::kIntervalMs) {
             PostFolderProgress();
         }
     }

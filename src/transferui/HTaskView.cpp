@@ -4,6 +4,7 @@
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
 #include "transfer/DownloadJob.h"
+#include "transfer/FolderDownloadJob.h"
 #include "transfer/TransferMessages.h"
 #include "transfer/UploadJob.h"
 #include "widgets/Pictures.h"
@@ -128,7 +129,19 @@ void HTaskView::StartJob()
         p.tag = this;
         p.settings = &m_prefs;
     };
-    if (m_download) {
+    if (m_folderItems) {
+        hl::FolderDownloadJob::Params p;
+        common(p);
+        p.size = m_transferSize.value_or(m_size);
+        p.itemCount = *m_folderItems;
+        p.encoding = m_encoding;
+        // The folder keeps its name below the download folder, made safe as a file's is.
+        std::string wireName;
+        hl::DownloadFileName::SplitLocalPath(m_localPath, m_remotePath, &p.folder, &wireName);
+        p.folder = hl::DownloadFileName::PathIn(p.folder, wireName, m_encoding);
+        m_folderName = QString::fromStdString(p.folder.filename().string());
+        m_job = std::make_unique<hl::FolderDownloadJob>(std::move(p), targets);
+    } else if (m_download) {
         hl::DownloadJob::Params p;
         common(p);
         p.size = m_transferSize.value_or(m_size);
@@ -215,9 +228,27 @@ void HTaskView::MessageReceived(const kit::Message& message)
         case hl::MSG_TRANSFER_BAR_COLOR:
             SetBarColor(QColor::fromRgb(QRgb(message.GetInt32("color"))));
             break;
+        case hl::MSG_FOLDER_PROGRESS:
+            FolderProgress(message);
+            break;
         default:
             break;
     }
+}
+
+void HTaskView::FolderProgress(const kit::Message& message)
+{
+    const QString name = QString::fromStdString(message.GetString("name"));
+    SetLabel(name.isEmpty() ? m_folderName : m_folderName + QStringLiteral("/") + name);
+    QString tip = QString::number(message.GetInt32("items_done")) + QStringLiteral(" of ") +
+                  QString::number(message.GetInt32("items_total")) + QStringLiteral(" items");
+    if (const int32_t skipped = message.GetInt32("skipped"); skipped > 0) {
+        tip += QStringLiteral(" (") + QString::number(skipped) + QStringLiteral(" skipped)");
+    }
+    tip += QStringLiteral("\n") + QString::number(message.GetInt64("bytes_done")) +
+           QStringLiteral(" of ") + QString::number(message.GetInt64("bytes_total")) +
+           QStringLiteral(" bytes");
+    setToolTip(tip);
 }
 
 void HTaskView::SetLabel(const QString& label)

@@ -56,6 +56,10 @@ public:
     // The data fork offset the download request asked for: the data is written from there.
     // Without one it is appended to the local file.
     void SetResumeOffset(uint32_t offset) { m_resumeOffset = offset; }
+    // A whole folder's download of this many items (files and folders): the row runs a
+    // FolderDownloadJob and shows the items and bytes done.
+    void SetFolderItems(uint32_t items) { m_folderItems = items; }
+    bool IsFolder() const { return m_folderItems.has_value(); }
 
     // The server's waiting-queue position. The first call sets the bar's maximum to it; later
     // ones fill the bar as the row moves up, and position 0 starts the transfer.
@@ -108,6 +112,7 @@ protected:
 
 private:
     void StartJob();
+    void FolderProgress(const kit::Message& message);
     void SetBusy(bool busy);
     QRect BarRect() const;
 
@@ -131,6 +136,8 @@ private:
     std::optional<uint64_t> m_transferSize;
     std::optional<uint64_t> m_fileSize;
     std::optional<uint32_t> m_resumeOffset;
+    std::optional<uint32_t> m_folderItems;
+    QString m_folderName;  // a folder row's label before the item being moved
     int32_t m_encoding = 0;
     bool m_cancelled = false;  // cancelled before it ever started: it never will
 

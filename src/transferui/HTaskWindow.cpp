@@ -134,6 +134,9 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
         case MSG_UPLOAD_GRANTED:
             TransferGranted(message, false);
             break;
+        case MSG_FOLDER_DOWNLOAD_GRANTED:
+            TransferGranted(message, true);
+            break;
         case MSG_QUEUE_POSITION:
             if (HTaskView* row = FindFileTrans(uint32_t(message.GetInt32("ref"))))
                 row->SetQueue(uint32_t(message.GetInt32("queue")), false);
@@ -201,6 +204,9 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
                               hasFileSize ? std::optional<uint64_t>(fileSize) : std::nullopt);
     }
     row->SetDownload(download);
+    if (message.what == MSG_FOLDER_DOWNLOAD_GRANTED) {
+        row->SetFolderItems(uint32_t(message.GetInt32("items")));
+    }
     int32_t offset = 0;
     if (download && message.FindInt32("data_size", &offset)) row->SetResumeOffset(uint32_t(offset));
     row->SetQueue(uint32_t(message.GetInt32("queue")), true);

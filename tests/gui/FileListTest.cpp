@@ -205,12 +205,16 @@ TEST(FileList, ContextMenuEnabledItems)
     };
     const Case cases[] = {
         {"nothing selected", nullptr, {}, {"Make folder", "Upload"}},
-        {"a folder", folder.get(), {}, {"Make folder", "Upload", "Remove"}},
+        {"a folder",
+         folder.get(),
+         {},
+         {"Make folder", "Upload", "Download", "Download to…", "Remove"}},
         {"a file", file.get(), {}, {"Download", "Download to…", "Get file Info", "Remove"}},
         {"a file, no download right",
          file.get(),
          [](uint32_t what, const HFileItem*) {
-             const bool download = what == filemsg::kDownload || what == filemsg::kDownloadTo;
+             const bool download =
+                 what == filemsg::kDownloadCommand || what == filemsg::kDownloadTo;
              return download ? std::string("You may not download.") : std::string();
          },
          {"Get file Info", "Remove"}},
@@ -263,6 +267,7 @@ TEST(FileRights, EachCommandNeedsItsBit)
         {kUpload, true, AccessBits::UploadFile},
         {kDownload, false, AccessBits::DownloadFile},
         {kDownloadTo, false, AccessBits::DownloadFile},
+        {kDownloadCommand, true, AccessBits::DownloadFile},
         {kDelete, false, AccessBits::DeleteFile},
         {kDelete, true, AccessBits::DeleteFolder},
         {kMove, false, AccessBits::MoveFile},

@@ -6,8 +6,8 @@
 #include "widgets/HUserList.h"
 
 #include <QDropEvent>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -130,11 +130,21 @@ TEST_F(FileWindowsFixture, DownloadAsksThenSendsTheResumeOffset)
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetInt32("data_size"), 0) << "nothing held yet";
 
-    // A folder row expands instead.
+    // Opening a folder row expands it; the Download command asks for the whole folder.
     w.List()->SelectItem(pub);
     w.MessageReceived(kit::Message(kDownload));
     guitest::Settle(20);
     EXPECT_FALSE(w.List()->IsExpanded(pub));
+    EXPECT_EQ(engine->Count(MSG_FILE_GET), 2u);
+    w.List()->SelectItem(pub);
+    w.MessageReceived(kit::Message(kDownloadCommand));
+    ASSERT_TRUE(w.Question());
+    EXPECT_EQ(w.Question()->text(), QStringLiteral("Folder: pub"));
+    ASSERT_TRUE(Answer(w, QStringLiteral("OK")));
+    auto folder = Take(*engine, MSG_FOLDER_GET);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetString("remotepath"), "pub");
+    EXPECT_EQ(folder->GetString("localpath"), (m_dir / "Downloads" / "pub").string());
     EXPECT_EQ(engine->Count(MSG_FILE_GET), 2u);
 }
 
@@ -332,7 +342,7 @@ TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
         std::vector<const char*> enabled;
     } cases[] = {
         {nullptr, {"folderbtn", "uploadbtn", "refreshbtn"}},
-        {"dir", {"folderbtn", "uploadbtn", "refreshbtn", "trashbtn"}},
+        {"dir", {"folderbtn", "uploadbtn", "downloadbtn", "refreshbtn", "trashbtn"}},
         {"a.txt", {"downloadbtn", "refreshbtn", "infobtn"}},
     };
     for (const auto& c : cases) {

@@ -572,3 +572,51 @@ TEST_F(TaskWindowTest, ClosingHidesItAndShowTasksBringsItBack)
 }
 
 }  // namespace
+
+TEST_F(TaskWindowTest, AFolderRowShowsItsItemsAndBytesAndWritesTheTree)
+{
+    const auto header = [](bool folder, const std::vector<std::string>& levels) {
+        std::string body = FakeTransferServer::U16(folder ? 1 : 0) +
+                           FakeTransferServer::U16(uint16_t(levels.size()));
+        for (const std::string& level : levels) {
+            body += std::string(2, '\0') + char(level.size()) + level;
+        }
+        return FakeTransferServer::U16(uint16_t(body.size())) + body;
+    };
+    const std::string object = FakeTransferServer::DownloadObject("alpha");
+    FakeTransferServer server;
+    server.Receive(18)
+        .Send(header(true, {"Sub"}))
+        .Receive(2)
+        .Gate()
+        .Send(header(false, {"Sub", "a.txt"}))
+        .Receive(2)
+        .Send(FakeTransferServer::U32(uint32_t(object.size())) + object)
+        .Receive(2)
+        .Hold();
+    ASSERT_TRUE(server.Start());
+    MakeWindow();
+    kit::Message granted = Granted(true, server, "Music", 9);
+    granted.what = MSG_FOLDER_DOWNLOAD_GRANTED;
+    granted.AddInt32("items", 2);
+    granted.AddInt64("transfer_size", 200);
+    Post(granted);
+
+    ASSERT_EQ(m_window->CountRows(), 1);
+    HTaskView* row = m_window->RowAt(0);
+    EXPECT_TRUE(row->IsFolder());
+    EXPECT_TRUE(row->HasStarted());
+    ASSERT_TRUE(WaitFor([&] { return row->Label() == QStringLiteral("Music/Sub"); }))
+        << row->Label().toStdString();
+    EXPECT_EQ(row->MaxValue(), 200u);
+    EXPECT_TRUE(row->TrailingText().startsWith(QStringLiteral("1/2 items ")))
+        << row->TrailingText().toStdString();
+    EXPECT_EQ(row->toolTip(), QStringLiteral("1 of 2 items\n0 of 200 bytes"));
+
+    server.OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "Music" / "Sub" / "a.txt"), "alpha");
+    Settle(50);
+    EXPECT_EQ(Sounds(), 1);
+    EXPECT_EQ(Alerts(), 0);
+}
