@@ -35,8 +35,9 @@ bool HWindow::RouteAccounts(const kit::Message& message)
             if (m_broadcast) m_broadcast->MessageReceived(message);
             return true;
         case appmsg::kCloseWindows:
-            // It shows the old server's accounts; the other windows close as well.
+            // They belong to the old server; the other windows close as well.
             if (m_accounts) m_accounts->close();
+            if (m_broadcast) m_broadcast->close();
             return false;
         default:
             return false;

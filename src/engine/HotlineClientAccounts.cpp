@@ -41,6 +41,17 @@ std::string HotlineClient::FromWire(std::string text) const
 
 bool HotlineClient::RunAccountCommand(const kit::Message& message)
 {
+    switch (message.what) {
+        case MSG_ACCOUNT_LIST:
+        case MSG_ACCOUNT_GET:
+        case MSG_ACCOUNT_NEW:
+        case MSG_ACCOUNT_SET:
+        case MSG_ACCOUNT_DELETE:
+        case MSG_BROADCAST:
+            break;
+        default:
+            return false;
+    }
     const std::string login = message.GetString("login");
     const std::string name = ToWire(message.GetString("name"));
     const auto access = uint64_t(message.GetInt64("access"));
