@@ -225,7 +225,11 @@ std::string TextUtils::ActionLine(std::string_view nick, std::string_view text,
     const size_t start = text.find_first_not_of("\r\n");
     const std::string_view body =
         start == std::string_view::npos ? std::string_view() : text.substr(start);
+    // Servers that write the line themselves put "*** " first, some after a space.
+    const size_t mark = body.find_first_not_of(' ');
+    if (mark != std::string_view::npos && body.substr(mark).starts_with("*** "))
+        return std::string(lineBreak).append(body.substr(mark));
     std::string line(lineBreak);
-    if (!body.starts_with("*** ")) line.append("*** ").append(nick).append(" ");
+    line.append("*** ").append(nick).append(" ");
     return line.append(body);
 }

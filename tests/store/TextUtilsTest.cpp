@@ -247,7 +247,8 @@ TEST(TextUtilsTest, ActionLinesNameTheSenderUnlessTheServerDidSo)
     const Case cases[] = {
         {"waves", "\n", "\n*** bob waves"},
         {"\r\nwaves", "\r", "\r*** bob waves"},
-        {"\r*** bob waves", "\n", "\n*** bob waves"},  // written by the server already
+        {"\r*** bob waves", "\n", "\n*** bob waves"},   // written by the server already
+        {"\r *** bob waves", "\n", "\n*** bob waves"},  // and so, after a space
         {"", "\n", "\n*** bob "},
     };
     for (const Case& c : cases) {

@@ -208,6 +208,15 @@ void DemoSession::Chat(const Transaction& t, const hl::FieldList& fields)
         return Refuse(t, "The demo server has no private chat rooms.");
     }
     const std::string text = fields.Text(hl::FIELD_DATA);
+    if (fields.Integer(hl::FIELD_CHAT_OPTIONS, 0) == hl::kChatOptionEmote) {
+        // An action line, written out as servers write them, with who did it.
+        m_site.lobby.Broadcast(DemoConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                   .AddText(hl::FIELD_DATA, "\r *** " + Nick() + " " + text)
+                                   .AddInt16(hl::FIELD_CHAT_OPTIONS, hl::kChatOptionEmote)
+                                   .AddInt16(hl::FIELD_USER_ID, Sock())
+                                   .AddText(hl::FIELD_NICK, Nick()));
+        return;
+    }
     m_site.lobby.Broadcast(DemoConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                .AddText(hl::FIELD_DATA, DemoLobby::ChatLine(Nick(), text)));
     ResidentsAnswerChat(text);
