@@ -63,8 +63,11 @@ int LocalFolderTree::OpenParent(const std::vector<std::string>& levels, bool mak
     int fd = dup(m_root);
     for (size_t i = 0; fd >= 0 && i + 1 < levels.size(); ++i) {
         const int next = OpenLevel(fd, levels[i], make);
+        // The caller tells a missing level from one in the way by errno.
+        const int why = errno;
         close(fd);
         fd = next;
+        errno = why;
     }
     return fd;
 }

@@ -137,6 +137,8 @@ TEST_F(FolderDownloadJobTest, TreeThreeLevelsDeepWithResumeSkipAndAnEmptyFolder)
     FolderDownloadJob job(Params(server, uint32_t(items.size())), m_inbox.Targets());
     EXPECT_EQ(RunToEnd(job), TransferResult::Done);
 
+    // The last answer may still be on its way when the job has ended.
+    ASSERT_TRUE(server.WaitUntilDone());
     EXPECT_EQ(server.Received(), Expected(items));
     EXPECT_EQ(test::ReadFile(Root() / "a" / "one.txt"), "one");
     EXPECT_EQ(test::ReadFile(Root() / "a" / "b" / "c" / "deep.bin"), deep);
@@ -161,6 +163,7 @@ TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
     fs::create_directories(Root());
     fs::create_directory(m_dir / "outside");
     fs::create_directory_symlink(m_dir / "outside", Root() / "link");
+    test::WriteFile(Root() / "plain", "a file where a folder would go");
     struct Case {
         std::vector<std::string> levels;
         fs::path lands;  // below Root(); empty: nowhere
@@ -173,6 +176,7 @@ TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
         {{"", "etc", "y"}, fs::path("_") / "etc" / "y"},
         {{"sub", "."}, fs::path("sub") / "_"},
         {{"link", "x"}, {}},
+        {{"plain", "x"}, {}},
     };
     std::vector<Item> items;
     for (const Case& c : cases) {
@@ -185,6 +189,8 @@ TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
     FolderDownloadJob job(Params(server, uint32_t(items.size())), m_inbox.Targets());
     EXPECT_EQ(RunToEnd(job), TransferResult::Done);
 
+    // The last answer may still be on its way when the job has ended.
+    ASSERT_TRUE(server.WaitUntilDone());
     EXPECT_EQ(server.Received(), Expected(items));
     for (const Case& c : cases) {
         if (!c.lands.empty()) {
@@ -196,8 +202,9 @@ TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
     EXPECT_FALSE(fs::exists(m_dir / "a_b"));
     const auto alerts = m_inbox.Texts(kit::kAlertRequest);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_NE(alerts[0].find("1 of 7 items were not written"), std::string::npos) << alerts[0];
-    EXPECT_EQ(LastProgress().GetInt32("skipped"), 1);
+    EXPECT_NE(alerts[0].find("2 of 8 items were not written"), std::string::npos) << alerts[0];
+    EXPECT_EQ(LastProgress().GetInt32("skipped"), 2);
+    EXPECT_EQ(test::ReadFile(Root() / "plain"), "a file where a folder would go");
 }
 
 TEST_F(FolderDownloadJobTest, CancelInTheMiddleKeepsWholeFilesAndThePartialOne)
