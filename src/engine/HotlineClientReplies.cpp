@@ -199,6 +199,7 @@ void HotlineClient::ExpireRequests()
     std::vector<WaitingReply> expired;
     std::vector<HLTASK> tasks;
     std::vector<int32_t> listings;
+    std::vector<TaskType> news;
     {
         kit::AutoLock lock(m_listLock);
         for (auto it = m_waiting.begin(); it != m_waiting.end();) {
@@ -233,12 +234,22 @@ void HotlineClient::ExpireRequests()
             if (const auto index = TakePendingListing(task.id); index && *index != 0)
                 listings.push_back(*index);
         }
+        if (task.type == TASK_NEWS_FILE || task.type == TASK_NEWS_FOLDER ||
+            task.type == TASK_NEWS_CATEGORY || task.type == TASK_NEWS_ARTICLE)
+            news.push_back(task.type);
         DropPendingEntries(task);
     }
     constexpr const char* kNoAnswer = "the server does not answer this request";
     for (const int32_t index : listings) {
         kit::Message failed(MSG_FILE_LIST_FAILED);
         failed.AddInt32("index", index);
+        failed.AddString("text", kNoAnswer);
+        PostToApplication(std::move(failed));
+    }
+    // Servers without threaded news ignore those requests: the news window stops waiting.
+    for (const TaskType type : news) {
+        kit::Message failed(MSG_NEWS_REQUEST_FAILED);
+        failed.AddInt32("task_type", int32_t(type));
         failed.AddString("text", kNoAnswer);
         PostToApplication(std::move(failed));
     }

@@ -125,17 +125,21 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     kit::Message info(MSG_USER_GET_INFO);
     info.AddInt32("sock", 3);
     ASSERT_TRUE(h.Post(info));
+    kit::Message news(H_NEWS_CATEGORY_REQUEST);
+    news.AddString("path", "General");
+    ASSERT_TRUE(h.Post(news));
     auto listRequest = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
     ASSERT_TRUE(listRequest);
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER));
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_USER_GET_INFO));
-    EXPECT_EQ(h.Engine().WaitingReplyCount(), 3u);
+    ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_NEWS_CATEGORY));
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 4u);
 
     // Just inside the limit nothing ends.
     h.Clock().Advance(HotlineClient::kReplyLimitSeconds - 1);
     ASSERT_TRUE(h.Clock().WaitForReads(20, 5s));
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
-    EXPECT_EQ(h.Engine().WaitingReplyCount(), 3u);
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 4u);
 
     h.Clock().Advance(1);
     auto done = DoneOf(h, 9);
@@ -146,8 +150,14 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->GetInt32("index"), 5);
     EXPECT_EQ(failed->GetString("text"), "the server does not answer this request");
+    // A server without threaded news ignores those requests: the news window is told.
+    auto newsFailed = h.App().Next(MSG_NEWS_REQUEST_FAILED);
+    ASSERT_TRUE(newsFailed);
+    EXPECT_EQ(newsFailed->GetInt32("task_type"), int32_t(TASK_NEWS_CATEGORY));
+    EXPECT_EQ(newsFailed->GetString("text"), "the server does not answer this request");
     ExpectAlert("Error", "Listing a folder: the server does not answer this request.");
     ExpectAlert("Error", "Getting user information: the server does not answer this request.");
+    ExpectAlert("Error", "Listing news articles: the server does not answer this request.");
     EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
