@@ -49,10 +49,7 @@ ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidge
 void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>& runs)
 {
     if (text.empty()) return;
-    // The document drops its oldest paragraphs past the limit, so a long session or a flood
-    // holds no more than the scroll-back. Read each time: the preferences may change it.
-    const int limit = std::max(0, m_prefs.GetInt32("chat_scrollback_lines"));
-    if (document()->maximumBlockCount() != limit) document()->setMaximumBlockCount(limit);
+    DropOldestLines();
 
     // Link ranges in bytes, found as the bytes arrive.
     std::vector<std::pair<size_t, size_t>> links;
@@ -107,6 +104,21 @@ void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>
         cursor.insertText(QString::fromUtf8(text.data() + from, qsizetype(cuts[i + 1] - from)),
                           format);
     }
+}
+
+void ChatLogView::DropOldestLines()
+{
+    // Read each time: the preferences may change it.
+    const int limit = m_prefs.GetInt32("chat_scrollback_lines");
+    if (limit <= 0) return;
+    // Cut a tenth of the limit at once: every cut at the top lays the whole log out again,
+    // which a cut per line would do for every line of a flood.
+    const int blocks = document()->blockCount();
+    if (blocks < limit + limit / 10) return;
+    QTextCursor cut(document());
+    cut.movePosition(QTextCursor::Start);
+    cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, blocks - limit + 1);
+    cut.removeSelectedText();
 }
 
 void ChatLogView::ScrollToEnd()

@@ -38,8 +38,9 @@ public:
     void SetGreetsDroppedUsers(bool greets) { m_greets = greets; }
 
     // Appends UTF-8 text at the end with the given styles (the format at the end of the log
-    // where no run covers the start), then colours its links. The log keeps at most
-    // "chat_scrollback_lines" paragraphs (0: all); the oldest leave first.
+    // where no run covers the start), then colours its links. The log keeps about
+    // "chat_scrollback_lines" paragraphs (0: all): when a tenth more have come, the oldest
+    // leave, down to one less than the limit, so the new text makes it whole.
     void InsertText(const std::string& text, const std::vector<TextRun>& runs = {});
     void ScrollToEnd();
 
@@ -62,6 +63,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Drops the oldest paragraphs when the scroll-back is full.
+    void DropOldestLines();
     const HPrefs& m_prefs;
     kit::Messenger m_application;
     uint32_t m_pcref = 0;
