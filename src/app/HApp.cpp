@@ -294,6 +294,8 @@ void HApp::MessageReceived(const kit::Message& message)
                 if (m_connection.IsConnected()) m_mainWindow->FocusChatInput();
             });
             agreement->show();
+            agreement->raise();
+            agreement->activateWindow();  // read first; Enter closes it
             break;
         }
         case chatmsg::kAgree:

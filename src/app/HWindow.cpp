@@ -264,8 +264,14 @@ void HWindow::BuildViews()
     m_outer->setStretchFactor(0, 1);
     m_inner->setStretchFactor(0, 1);
 
-    const int vbar = prefs.GetInt32("main_vbar_pos");
-    const int hbar = prefs.GetInt32("main_hbar_pos");
+    int vbar = prefs.GetInt32("main_vbar_pos");
+    int hbar = prefs.GetInt32("main_hbar_pos");
+    if (prefs.FirstStart()) {
+        // The first frame is large: the chat takes it, the user list and the input keep the
+        // room they need.
+        vbar = std::max(width() - kFirstUserListWidth, 200);
+        hbar = std::max(height() - kFirstInputHeight - 80, 100);
+    }
     m_outer->setSizes({vbar, std::max(width() - vbar, 60)});
     m_inner->setSizes({hbar, std::max(height() - hbar - 80, 30)});
     setCentralWidget(m_outer);

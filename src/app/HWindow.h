@@ -45,6 +45,10 @@ class QToolBar;
 class HWindow : public QMainWindow, public MessageReceiver, public BroadcastTarget {
     Q_OBJECT
 public:
+    // Split sizes on the very first start, when no bar position is the user's yet.
+    static constexpr int kFirstUserListWidth = 220;
+    static constexpr int kFirstInputHeight = 60;
+
     explicit HWindow(HApp& app);
     ~HWindow() override;
 

@@ -22,7 +22,14 @@ void HCaption::SetCaption(long users, time_t lastChat)
 {
     m_users = users;
     m_lastChat = lastChat;
-    setText(Text(m_users, m_lastChat));
+    setText(m_countsUsers ? Text(m_users, m_lastChat)
+                          : QStringLiteral("Last line: ") + ChatUtils::ClockText(m_lastChat));
+}
+
+void HCaption::SetCountsUsers(bool counts)
+{
+    m_countsUsers = counts;
+    SetCaption(m_users, m_lastChat);
 }
 
 void HCaption::SetTime(time_t lastChat)

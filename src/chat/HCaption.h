@@ -16,8 +16,11 @@ public:
     void Pulse(long users);
 
     static QString Text(long users, time_t lastChat);
+    // Without users (a conversation has none to count): the time of the last line only.
+    void SetCountsUsers(bool counts);
 
 private:
+    bool m_countsUsers = true;
     long m_users = 0;
     time_t m_lastChat = 0;
 };

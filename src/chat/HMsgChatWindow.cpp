@@ -44,6 +44,7 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     status->setFrameShape(QFrame::StyledPanel);
     m_caption = new HCaption(status);
     m_caption->setObjectName(QStringLiteral("info"));
+    m_caption->SetCountsUsers(false);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(4, 1, 4, 1);
     statusLayout->addWidget(m_caption);

@@ -82,7 +82,14 @@ double HUserItem::Contrast(const QColor& a, const QColor& b)
 
 QColor HUserItem::NickColor(uint16_t flags, const QColor& background, const QColor& text)
 {
-    QColor colour = (flags & 3) == 0 ? text : NickColor(flags);
+    const bool plain = (flags & 3) == 0;
+    QColor colour = plain ? text : NickColor(flags);
+    if (plain && Contrast(colour, background) < kMinContrast) {
+        // The theme's own text colour does not read here: plain black or white does.
+        return Contrast(Qt::black, background) >= Contrast(Qt::white, background)
+                   ? QColor(Qt::black)
+                   : QColor(Qt::white);
+    }
     // Towards black on a light row, towards white on a dark one; the hue stays.
     const bool darken = Luminance(background) > 0.18;
     for (int step = 0; step < 20 && Contrast(colour, background) < kMinContrast; ++step) {

@@ -208,6 +208,7 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     Settle();
     EXPECT_EQ(Count(m_toApp, chatmsg::kSoundChat), 3) << "every line plays the chat sound";
     EXPECT_NE(w->Caption()->text(), HCaption::Text(0, 0)) << "the caption shows the last line";
+    EXPECT_FALSE(w->Caption()->text().contains(QStringLiteral("user"))) << "nobody to count";
 
     // An empty input sends nothing.
     w->MessageReceived(kit::Message(chatmsg::kSendMessage));
