@@ -340,13 +340,12 @@ void HApp::MessageReceived(const kit::Message& message)
             ForwardToEngineIfConnected(chat);
             break;
         }
-        case chatmsg::kSendMessage: {
-            kit::Message m(H_SEND_MESSAGE);
-            m.AddString("text", message.GetString("text"));
-            m.AddInt32("sock", message.GetInt32("sock"));
-            ForwardToEngineIfConnected(m);
+        case chatmsg::kSendMessage:
+            SendPrivateMessage(message);
             break;
-        }
+        case MSG_REQUEST_DONE:
+            RequestDone(message);
+            break;
         case appmsg::kSetNickAndIcon: {
             SetNick(message.GetString("nick"));
             SetIcon(message.GetInt32("icon"));

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -135,6 +136,9 @@ private:
     void MakeNotifier();
     // A private message or an invitation while the user looks elsewhere becomes a notification.
     void NotifyFor(const kit::Message& message);
+    // A private message; a window that waits for the server's word is told of it.
+    void SendPrivateMessage(const kit::Message& message);
+    void RequestDone(const kit::Message& message);
 
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HIconSet> m_iconSet;
@@ -148,7 +152,9 @@ private:
     std::vector<QPointer<HPrvChatWindow>> m_prvChats;
     ConnectionState m_connection;
     bool m_engineWasConnected = false;  // during this attempt
-    QPointer<QWidget> m_agreement;      // while the agreement is open, it keeps the focus
+    QPointer<QWidget> m_agreement;
+    std::map<int32_t, int64_t> m_waitingWindows;  // ticket: the window that waits
+    int32_t m_nextTicket = 1;                     // while the agreement is open, it keeps the focus
     std::filesystem::path m_bookmarkDir;
     std::string m_login;
     std::string m_password;

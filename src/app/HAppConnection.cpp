@@ -4,9 +4,14 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/HPrvChatWindow.h"
+#include "chat/HSendMsgWindow.h"
+#include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/HUserList.h"
 #include "widgets/WindowPlacement.h"
+
+#include <QApplication>
 
 void HApp::ConnectionChanged()
 {
@@ -21,6 +26,10 @@ void HApp::ConnectionChanged()
     m_prvChats.clear();
     const QString text = QString::fromStdString(m_connection.TitleText());
     for (HPrvChatWindow* room : rooms) room->SetOffline(text);
+    // A message on its way is lost with the connection; its window keeps the text and says so.
+    m_waitingWindows.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* send = qobject_cast<HSendMsgWindow*>(w)) send->RecipientGone(text);
 }
 
 void HApp::CheckConnection()
@@ -41,4 +50,38 @@ void HApp::PlaceTaskWindow()
 {
     // A stored frame that the main window covers would hide the list behind it.
     WindowPlacement::PlaceBeside(*m_taskWindow, *m_mainWindow);
+}
+
+void HApp::SendPrivateMessage(const kit::Message& message)
+{
+    kit::Message m(H_SEND_MESSAGE);
+    m.AddString("text", message.GetString("text"));
+    m.AddInt32("sock", message.GetInt32("sock"));
+    int64_t window = 0;
+    if (message.FindInt64("window", &window)) {
+        if (!IsConnected()) {
+            kit::Message failed(MSG_REQUEST_DONE);
+            failed.AddBool("error", true);
+            failed.AddString("text", "not connected");
+            if (auto* w = dynamic_cast<MessageReceiver*>(HUserList::FindWindow(window)))
+                w->MessageReceived(failed);
+            return;
+        }
+        const int32_t ticket = m_nextTicket++;
+        if (m_nextTicket <= 0) m_nextTicket = 1;
+        m_waitingWindows[ticket] = window;
+        m.AddInt32("ticket", ticket);
+    }
+    ForwardToEngineIfConnected(std::move(m));
+}
+
+void HApp::RequestDone(const kit::Message& message)
+{
+    const auto it = m_waitingWindows.find(message.GetInt32("ticket"));
+    if (it == m_waitingWindows.end()) return;
+    const int64_t window = it->second;
+    m_waitingWindows.erase(it);
+    // The window may have gone meanwhile; then nobody waits any more.
+    if (auto* w = dynamic_cast<MessageReceiver*>(HUserList::FindWindow(window)))
+        w->MessageReceived(message);
 }

@@ -495,6 +495,10 @@ void HWindow::RemoveUser(uint16_t sock)
     if (m_app.Prefs().GetBool("showlogin"))
         InsertChatMessage("\n<<<  " + nick + " has left. " + ClockNow() + "   >>>");
     m_app.Messenger().SendMessage(kSoundUserLogout);
+    // A message being written to them keeps its text and says why it cannot go.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* send = qobject_cast<HSendMsgWindow*>(w); send && send->Sock() == sock)
+            send->RecipientGone(QString::fromStdString(nick) + QStringLiteral(" has left"));
     if (HMsgChatWindow* chat = FindMsgChat(sock)) {
         kit::Message logout(chatmsg::kUserLoggedOut);
         logout.AddString("nick", nick);

@@ -12,7 +12,9 @@
 namespace chatmsg {
 
 // To the application.
-constexpr uint32_t kSendMessage = kit::FourCC("SMSM");  // "text" (wire), "sock" int32
+// "text" (wire), "sock" int32; "window" int64 (HUserList::WindowId) when that window waits to
+// hear whether the server took it: it gets MSG_REQUEST_DONE ("error", "text") back.
+constexpr uint32_t kSendMessage = kit::FourCC("SMSM");
 // "sock" int32, optional "text" (UTF-8, as a window showed it)
 constexpr uint32_t kOpenConversation = kit::FourCC("MSCM");
 // "pointer" int64 (HUserList::WindowId of the window), "sock" int32

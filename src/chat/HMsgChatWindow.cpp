@@ -92,6 +92,17 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
         case chatmsg::kSendMessage:
             Send();
             break;
+        case MSG_REQUEST_DONE: {
+            if (m_unconfirmed.empty()) break;
+            const QString line = m_unconfirmed.front();
+            m_unconfirmed.erase(m_unconfirmed.begin());
+            if (!message.GetBool("error")) break;
+            ShowNotice(QStringLiteral("Not sent: ") +
+                       QString::fromStdString(message.GetString("text")));
+            // Back in the input to be sent again, unless something new is being written.
+            if (m_input->toPlainText().isEmpty()) m_input->setPlainText(line);
+            break;
+        }
         case chatmsg::kUserLoggedOut: {
             std::string nick;
             if (message.FindString("nick", &nick)) {
@@ -170,7 +181,10 @@ void HMsgChatWindow::Send()
     kit::Message m(chatmsg::kSendMessage);
     m.AddString("text", wire);
     m.AddInt32("sock", int32_t(m_sock));
+    // Told back when the server refuses it, so the line is not lost.
+    m.AddInt64("window", HUserList::WindowId(this));
     m_context.application.SendMessage(std::move(m));
+    m_unconfirmed.push_back(typed);
     m_input->clear();
     // Shown at once: the server does not echo private messages.
     InsertChatMessage(wire, true, Form::Wire);

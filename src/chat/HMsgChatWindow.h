@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ChatLogView;
 class HCaption;
@@ -84,4 +85,5 @@ private:
     kit::Color m_nickColor;
     QWidget* m_status = nullptr;
     bool m_online = true;
+    std::vector<QString> m_unconfirmed;  // sent lines the server has not answered yet, in order
 };

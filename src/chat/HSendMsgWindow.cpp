@@ -2,7 +2,9 @@
 
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
+#include "engine/HLMessages.h"
 #include "widgets/CTextView.h"
+#include "widgets/HUserList.h"
 #include "widgets/Pictures.h"
 
 #include <QHBoxLayout>
@@ -29,6 +31,7 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
         QStringLiteral("Type a message and click the 'Send' button to send it privately."), this);
     prompt->setObjectName(QStringLiteral("stringview"));
     prompt->setWordWrap(true);
+    m_prompt = prompt;
 
     m_text = new CTextView(this);
     m_text->setObjectName(QStringLiteral("textview"));
@@ -40,6 +43,7 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
         return ChatUtils::MessageButton(*this, self, label, name, what);
     };
     QPushButton* send = button("Send", "send", chatmsg::kSendMessage);
+    m_send = send;
     QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
     QPushButton* close = ChatUtils::CloseButton(*this);
 
@@ -77,6 +81,9 @@ void HSendMsgWindow::MessageReceived(const kit::Message& message)
         case chatmsg::kSendMessage:
             Send();
             break;
+        case MSG_REQUEST_DONE:
+            SendDone(message);
+            break;
         case chatmsg::kOpenConversation:
             TurnToConversation();
             break;
@@ -103,12 +110,41 @@ void HSendMsgWindow::InsertMessage(const QString& text)
 void HSendMsgWindow::Send()
 {
     const QString typed = m_text->toPlainText();
-    if (typed.isEmpty()) return;
+    if (typed.isEmpty() || m_sending || !m_send->isEnabled()) return;
     kit::Message m(chatmsg::kSendMessage);
     m.AddString("text", ChatUtils::ToWire(m_context.prefs, typed));
     m.AddInt32("sock", int32_t(m_sock));
+    // The window waits for the server's word: a refused message must not be lost.
+    m.AddInt64("window", HUserList::WindowId(this));
+    SetSending(true);
+    m_prompt->setText(QStringLiteral("Sending\u2026"));
     m_context.application.SendMessage(std::move(m));
-    close();
+}
+
+void HSendMsgWindow::SetSending(bool sending)
+{
+    m_sending = sending;
+    m_text->setReadOnly(sending);
+    m_send->setEnabled(!sending);
+}
+
+void HSendMsgWindow::SendDone(const kit::Message& done)
+{
+    if (!m_sending) return;
+    if (!done.GetBool("error")) {
+        close();
+        return;
+    }
+    SetSending(false);
+    m_prompt->setText(QStringLiteral("Not sent: ") +
+                      QString::fromStdString(done.GetString("text")));
+}
+
+void HSendMsgWindow::RecipientGone(const QString& why)
+{
+    SetSending(false);
+    m_send->setEnabled(false);
+    m_prompt->setText(why + QStringLiteral(": the message cannot be sent."));
 }
 
 void HSendMsgWindow::TurnToConversation()

@@ -11,10 +11,14 @@
 #include <memory>
 
 class CTextView;
+class QLabel;
+class QPushButton;
 class QPushButton;
 
-// Writing one private message to one user. "Send" posts it to the application and closes;
-// "Message chat" turns to a conversation with the user instead (what was written is dropped).
+// Writing one private message to one user. "Send" posts it to the application and closes once
+// the server has taken it; when the server refuses it, the user has left or the connection
+// went, the window stays with the text and says why. "Message chat" turns to a conversation
+// with the user instead (what was written is dropped).
 // Any number may be open; each deletes itself when it closes. It has no close box.
 class HSendMsgWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
@@ -37,14 +41,26 @@ public:
     // Appends text and a line feed.
     void InsertMessage(const QString& text);
 
+    // Nobody can receive the message any more (the user left, the connection went): the text
+    // stays, "Send" is off, and the window says why.
+    void RecipientGone(const QString& why);
+
     uint32_t Sock() const { return m_sock; }
     CTextView* TextView() const { return m_text; }
+    QLabel* Prompt() const { return m_prompt; }
+    QPushButton* SendButton() const { return m_send; }
+    bool IsSending() const { return m_sending; }
 
 private:
     void Send();
+    void SendDone(const kit::Message& done);
     void TurnToConversation();
+    void SetSending(bool sending);
 
     ChatContext m_context;
     uint32_t m_sock;
     CTextView* m_text = nullptr;
+    QLabel* m_prompt = nullptr;
+    QPushButton* m_send = nullptr;
+    bool m_sending = false;
 };

@@ -7,6 +7,7 @@
 #include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
+#include "chat/HSendMsgWindow.h"
 #include "files/HDialog.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -20,8 +21,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -195,6 +198,70 @@ TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
         ASSERT_TRUE(WaitFor([&] { return users->CountItems() == 2; }));
         ASSERT_NE(users->SelectedUser(), nullptr);
         EXPECT_EQ(users->SelectedUser()->Nick(), QStringLiteral("carol"));
+        done = true;
+    }
+    done = true;
+    serverSide.join();
+    fs::remove_all(dir);
+}
+
+TEST(EndToEnd, ASentMessageIsKeptUntilTheServerTakesIt)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-msg-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<int> messages{0};
+    std::atomic<bool> done{false};
+    std::thread serverSide([&] {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        FakeHotlineConnection::LoginScript script;
+        script.users = {FakeHotlineConnection::UserEntry(5, 128, 0, "bob")};
+        if (!client->ServeLogin(script)) return;
+        // The first is refused with the server's reason, the second taken.
+        auto first = client->ReadTransactionOfType(108, std::chrono::seconds(20));
+        if (!first) return;
+        ++messages;
+        client->Send(FakeHotlineConnection::Reply(first->Id(), 1).AddText(100, "bob is busy"));
+        auto second = client->ReadTransactionOfType(108, std::chrono::seconds(20));
+        if (!second) return;
+        ++messages;
+        client->Send(FakeHotlineConnection::Reply(second->Id()));
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Prefs().SetData("msgchat", false);
+        app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
+        HWindow* window = app.MainWindow();
+        ASSERT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 1; }));
+        window->UserList()->setCurrentRow(0);
+        window->MessageReceived(kit::Message(kit::FourCC("CHSM")));
+        QPointer<HSendMsgWindow> send;
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<HSendMsgWindow*>(w); s && s->isVisible()) send = s;
+            return !send.isNull();
+        }));
+        send->TextView()->setPlainText(QStringLiteral("lunch?"));
+        send->MessageReceived(kit::Message(kit::FourCC("SMSM")));
+        EXPECT_TRUE(WaitFor([&] {
+            return send && send->Prompt()->text() == QStringLiteral("Not sent: bob is busy");
+        }));
+        ASSERT_FALSE(send.isNull());
+        EXPECT_EQ(send->TextView()->toPlainText(), QStringLiteral("lunch?"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible())
+                << "the window says it; no alert besides";
+
+        send->MessageReceived(kit::Message(kit::FourCC("SMSM")));
+        EXPECT_TRUE(WaitFor([&] { return send.isNull(); })) << "taken: the window goes";
+        EXPECT_EQ(messages.load(), 2);
         done = true;
     }
     done = true;

@@ -121,10 +121,50 @@ TEST_F(MessageWindowsTest, SendWindowSendsWireTextAndNothingWhenEmpty)
     w->TextView()->setPlainText(QString::fromUtf8("caf\xc3\xa9\nsoon"));
     Click(w, "send");
     Settle();
-    EXPECT_TRUE(w.isNull());
     const kit::Message m = Last(m_toApp, chatmsg::kSendMessage);
     EXPECT_EQ(m.GetString("text"), "caf\x8E\rsoon");
     EXPECT_EQ(m.GetInt32("sock"), 9);
+    EXPECT_EQ(m.GetInt64("window"), HUserList::WindowId(w));
+
+    // Not connected: the window stays with the text and says why.
+    ASSERT_FALSE(w.isNull()) << "kept until the server takes it";
+    EXPECT_EQ(w->TextView()->toPlainText(), QString::fromUtf8("caf\xc3\xa9\nsoon"));
+    EXPECT_EQ(w->Prompt()->text(), QStringLiteral("Not sent: not connected"));
+    EXPECT_TRUE(w->SendButton()->isEnabled()) << "it may be tried again";
+
+    // Sent again, and this time the server's reply says it took it: the window goes.
+    w->MessageReceived(kit::Message(chatmsg::kSendMessage));
+    EXPECT_TRUE(w->IsSending());
+    EXPECT_TRUE(w->TextView()->isReadOnly());
+    EXPECT_FALSE(w->SendButton()->isEnabled()) << "one send at a time";
+    kit::Message refused(MSG_REQUEST_DONE);
+    refused.AddBool("error", true);
+    refused.AddString("text", "User not found.");
+    w->MessageReceived(refused);
+    EXPECT_EQ(w->Prompt()->text(), QStringLiteral("Not sent: User not found."));
+    EXPECT_FALSE(w->TextView()->isReadOnly());
+    w->MessageReceived(kit::Message(chatmsg::kSendMessage));
+    kit::Message taken(MSG_REQUEST_DONE);
+    taken.AddBool("error", false);
+    w->MessageReceived(taken);
+    Settle();
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(MessageWindowsTest, ASendWindowWhoseUserLeftKeepsTheTextAndSaysSo)
+{
+    QPointer<HSendMsgWindow> w =
+        new HSendMsgWindow(Context(), QStringLiteral("Send message to bob"), 9);
+    w->show();
+    w->TextView()->setPlainText(QStringLiteral("see you"));
+    w->RecipientGone(QStringLiteral("bob has left"));
+    EXPECT_EQ(w->Prompt()->text(), QStringLiteral("bob has left: the message cannot be sent."));
+    EXPECT_FALSE(w->SendButton()->isEnabled());
+    w->MessageReceived(kit::Message(chatmsg::kSendMessage));
+    Settle();
+    EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 0);
+    EXPECT_EQ(w->TextView()->toPlainText(), QStringLiteral("see you"));
+    w->close();
 }
 
 TEST_F(MessageWindowsTest, MessageChatFromASendWindowDropsTheTypedText)
@@ -163,8 +203,9 @@ TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
     ASSERT_TRUE(QTest::qWaitForWindowActive(send));
     QTest::keyClick(send->TextView(), Qt::Key_Return, Qt::ControlModifier);
     Settle();
-    EXPECT_TRUE(send.isNull()) << "Ctrl-Enter sends the quoted text";
-    EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\r");
+    EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\r")
+        << "Ctrl-Enter sends the quoted text";
+    if (send) send->close();
 }
 
 TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTheTextColour)
@@ -186,12 +227,16 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     QTest::keyClicks(w->Input(), QStringLiteral("hi"));
     QTest::keyClick(w->Input(), Qt::Key_Return);
     Settle();
+    EXPECT_EQ(ColourAt(log, 0), kNickColour);
     const kit::Message sent = Last(m_toApp, chatmsg::kSendMessage);
     EXPECT_EQ(sent.GetString("text"), "hi");
     EXPECT_EQ(sent.GetInt32("sock"), 9);
-    EXPECT_TRUE(w->Input()->toPlainText().isEmpty());
-    EXPECT_EQ(log->toPlainText(), QStringLiteral("hi\n"));
-    EXPECT_EQ(ColourAt(log, 0), kNickColour);
+    // The server refused it (here: no connection): the window says so, and the line is back
+    // in the input to be sent again.
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("hi\n<< Not sent: not connected >>\n"));
+    EXPECT_EQ(w->Input()->toPlainText(), QStringLiteral("hi"));
+    w->Input()->clear();
+    log->clear();
 
     kit::Message received(H_MESSAGE_RECEIVED);
     received.AddString("text", "caf\x8E\ryes");
@@ -202,9 +247,9 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     carried.AddInt32("sock", 9);
     carried.AddString("text", "th\xc3\xa9");
     w->MessageReceived(carried);
-    EXPECT_EQ(log->toPlainText(), QString::fromUtf8("hi\ncaf\xc3\xa9\nyes\nth\xc3\xa9\n"));
-    EXPECT_EQ(ColourAt(log, 3), kTextColour);
-    EXPECT_EQ(ColourAt(log, 12), kTextColour);
+    EXPECT_EQ(log->toPlainText(), QString::fromUtf8("caf\xc3\xa9\nyes\nth\xc3\xa9\n"));
+    EXPECT_EQ(ColourAt(log, 0), kTextColour);
+    EXPECT_EQ(ColourAt(log, 9), kTextColour);
     Settle();
     EXPECT_EQ(Count(m_toApp, chatmsg::kSoundChat), 3) << "every line plays the chat sound";
     EXPECT_NE(w->Caption()->text(), HCaption::Text(0, 0)) << "the caption shows the last line";
@@ -214,6 +259,7 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     w->MessageReceived(kit::Message(chatmsg::kSendMessage));
     Settle();
     EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 1);
+
 }
 
 TEST_F(MessageWindowsTest, AUserDroppedOnAConversationIsNotGreetedInThePublicChat)
