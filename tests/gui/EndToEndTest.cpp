@@ -57,13 +57,21 @@ bool AgreementShown(const QString& text)
     return false;
 }
 
+// An empty folder of the test's own, with the "data" folder the program reads.
+fs::path FreshDir(const char* name)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / (name + std::string("-") + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    return dir;
+}
+
 }  // namespace
 
 TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    const fs::path dir = FreshDir("kob-e2e-");
 
     kobtest::FakeHotlineServer server;
     ASSERT_TRUE(server.Start());
@@ -133,9 +141,7 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
 
 TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-kick-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    const fs::path dir = FreshDir("kob-e2e-kick-");
 
     kobtest::FakeHotlineServer server;
     ASSERT_TRUE(server.Start());
@@ -166,8 +172,11 @@ TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
         ASSERT_TRUE(WaitFor([] { return AgreementShown(QStringLiteral("Rules")); }));
 
         // Once the agreement is read, the keyboard is in the chat input.
+        // Agreed with its default button, as Enter does.
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == QStringLiteral("Agreement")) w->close();
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Agreement"))
+                for (auto* b : w->findChildren<QPushButton*>())
+                    if (b->isDefault()) b->click();
         EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == window->ChatInput(); }));
 
         // Enter on a user opens the conversation, as a double click does.
@@ -207,9 +216,7 @@ TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
 
 TEST(EndToEnd, ASentMessageIsKeptUntilTheServerTakesIt)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-msg-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    const fs::path dir = FreshDir("kob-e2e-msg-");
 
     kobtest::FakeHotlineServer server;
     ASSERT_TRUE(server.Start());
@@ -271,9 +278,7 @@ TEST(EndToEnd, ASentMessageIsKeptUntilTheServerTakesIt)
 
 TEST(EndToEnd, PrivateChatFromCreationToLeaving)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kob-e2e-pc-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    const fs::path dir = FreshDir("kob-e2e-pc-");
     constexpr uint32_t kRoom = 0x1234;
 
     kobtest::FakeHotlineServer server;
