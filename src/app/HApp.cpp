@@ -231,6 +231,8 @@ void HApp::MessageReceived(const kit::Message& message)
 {
     if (m_observer) m_observer(message);
     NotifyFor(message);
+    // The ends of the requests this object ticketed itself come back here first.
+    if (message.what == MSG_REQUEST_DONE && RequestDone(message)) return;
     if (RouteNews(message) || RouteAccounts(message)) return;
     switch (message.what) {
         case kit::kAlertRequest:
@@ -342,9 +344,6 @@ void HApp::MessageReceived(const kit::Message& message)
         }
         case chatmsg::kSendMessage:
             SendPrivateMessage(message);
-            break;
-        case MSG_REQUEST_DONE:
-            RequestDone(message);
             break;
         case appmsg::kSetNickAndIcon: {
             SetNick(message.GetString("nick"));

@@ -138,7 +138,8 @@ private:
     void NotifyFor(const kit::Message& message);
     // A private message; a window that waits for the server's word is told of it.
     void SendPrivateMessage(const kit::Message& message);
-    void RequestDone(const kit::Message& message);
+    // True when the ticket was one of this object's (a message window's).
+    bool RequestDone(const kit::Message& message);
 
     std::unique_ptr<HPrefs> m_prefs;
     std::unique_ptr<HIconSet> m_iconSet;
@@ -154,7 +155,9 @@ private:
     bool m_engineWasConnected = false;  // during this attempt
     QPointer<QWidget> m_agreement;
     std::map<int32_t, int64_t> m_waitingWindows;  // ticket: the window that waits
-    int32_t m_nextTicket = 1;                     // while the agreement is open, it keeps the focus
+    // Private messages' tickets, in a range of their own ("MS"): other windows number theirs.
+    static constexpr int32_t kFirstTicket = 0x4D530000;
+    int32_t m_nextTicket = kFirstTicket;  // while the agreement is open, it keeps the focus
     std::filesystem::path m_bookmarkDir;
     std::string m_login;
     std::string m_password;

@@ -68,20 +68,21 @@ void HApp::SendPrivateMessage(const kit::Message& message)
             return;
         }
         const int32_t ticket = m_nextTicket++;
-        if (m_nextTicket <= 0) m_nextTicket = 1;
+        if (m_nextTicket > kFirstTicket + 0xFFFF) m_nextTicket = kFirstTicket;
         m_waitingWindows[ticket] = window;
         m.AddInt32("ticket", ticket);
     }
     ForwardToEngineIfConnected(std::move(m));
 }
 
-void HApp::RequestDone(const kit::Message& message)
+bool HApp::RequestDone(const kit::Message& message)
 {
     const auto it = m_waitingWindows.find(message.GetInt32("ticket"));
-    if (it == m_waitingWindows.end()) return;
+    if (it == m_waitingWindows.end()) return false;
     const int64_t window = it->second;
     m_waitingWindows.erase(it);
     // The window may have gone meanwhile; then nobody waits any more.
     if (auto* w = dynamic_cast<MessageReceiver*>(HUserList::FindWindow(window)))
         w->MessageReceived(message);
+    return true;
 }
