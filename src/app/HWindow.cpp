@@ -453,7 +453,7 @@ void HWindow::InsertChatMessage(const std::string& line)
 
 void HWindow::ClearChat()
 {
-    m_chatLog->clear();
+    m_chatLog->Clear();
 }
 
 void HWindow::ShowLoginLine(const std::string& wireNick, const char* what)

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -41,9 +42,18 @@ bool HasNick(const kit::Message& message)
 }  // namespace
 
 ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidget* parent)
-    : URLTextView(parent), m_prefs(prefs), m_application(std::move(application))
+    : URLTextView(parent),
+      m_prefs(prefs),
+      m_application(std::move(application)),
+      m_nextTurn(new QTimer(this))
 {
     setAcceptDrops(true);
+    m_nextTurn->setSingleShot(true);
+    m_nextTurn->setInterval(0);
+    connect(m_nextTurn, &QTimer::timeout, this, [this] {
+        m_linesThisTurn = 0;
+        InsertSlice();
+    });
 }
 
 void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>& runs)
@@ -203,8 +213,10 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
     textFormat.setFont(document()->defaultFont());
     textFormat.setForeground(textColor);
     std::vector<TextRun> runs;
-    std::string shown = line;
-    if (line.size() > 14 && line[14] == ':') {
+    // Some servers leave out the break a chat line begins with; appended to the paragraph
+    // before, an endless paragraph would be laid out again on every line.
+    std::string shown = line.starts_with('\n') ? line : "\n" + line;
+    if (shown.size() > 14 && shown[14] == ':') {
         size_t textStart = 15;
         if (!stampText.empty()) {
             shown.insert(1, stampText);
@@ -217,6 +229,29 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
     } else {
         runs.push_back({0, textFormat});
     }
-    InsertText(shown, runs);
+    if (m_pending.empty() && m_linesThisTurn < kLinesPerSlice) {
+        InsertText(shown, runs);
+        ScrollToEnd();
+    } else {
+        m_pending.push_back({std::move(shown), std::move(runs)});
+    }
+    ++m_linesThisTurn;
+    if (!m_nextTurn->isActive()) m_nextTurn->start();
+}
+
+void ChatLogView::InsertSlice()
+{
+    if (m_pending.empty()) return;
+    for (; m_linesThisTurn < kLinesPerSlice && !m_pending.empty(); ++m_linesThisTurn) {
+        InsertText(m_pending.front().text, m_pending.front().runs);
+        m_pending.pop_front();
+    }
     ScrollToEnd();
+    if (!m_pending.empty()) m_nextTurn->start();
+}
+
+void ChatLogView::Clear()
+{
+    m_pending.clear();
+    clear();
 }

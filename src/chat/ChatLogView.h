@@ -6,13 +6,19 @@
 #include <QTextCharFormat>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
+
+class QTimer;
 
 class HPrefs;
 
 // A chat log: lines are appended at its end, links in them are coloured with "url_color" as
-// they arrive, and a user dropped on it from a user list is greeted in that chat.
+// they arrive, and a user dropped on it from a user list is greeted in that chat. Every chat
+// line is a paragraph of its own, whatever line breaks the server sent, and a burst of lines
+// goes in a slice per turn of the event loop, so that a flood never stops the window from
+// answering the keyboard and the mouse.
 class ChatLogView : public URLTextView {
     Q_OBJECT
 public:
@@ -26,6 +32,9 @@ public:
     // Links start no earlier than this byte of an inserted text, so the speaker's part of a
     // chat line (its nick and colon) is never taken for a link.
     static constexpr size_t kFirstLinkByte = 14;
+    // At most this many chat lines go in per turn of the event loop; later ones wait for the
+    // next turn, in order.
+    static constexpr size_t kLinesPerSlice = 100;
 
     // application: where the greeting goes ('CHIC', or 'PCSM' for a private chat).
     ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidget* parent = nullptr);
@@ -47,11 +56,17 @@ public:
     // Cuts received chat text into its lines: every line feed starts the next piece, so a
     // speaker's line keeps the break it begins with.
     static std::vector<std::string> SplitChatLines(const std::string& text);
-    // Shows one chat line and scrolls to it. A line whose byte 14 is ":" has a speaker: up to
+    // Shows one chat line and scrolls to it: at once, or in a later turn of the event loop
+    // while a burst is being taken in. A line that does not begin with a line feed gets one,
+    // so it starts a paragraph of its own. A line whose byte 14 is ":" has a speaker: up to
     // byte 15 it takes nickColor (23 with stampText, which goes in after its first byte), the
     // rest textColor; any other line is textColor alone.
     void InsertChatLine(const std::string& line, const QColor& nickColor, const QColor& textColor,
                         const std::string& stampText = {});
+    // Chat lines that wait for a later turn.
+    size_t PendingLines() const { return m_pending.size(); }
+    // Empties the log, with the lines that wait.
+    void Clear();
 
     // A message carrying a string "nick" greets that user and returns true; anything else, or
     // any drop on a log that greets nobody, is left alone (false).
@@ -65,8 +80,18 @@ protected:
 private:
     // Drops the oldest paragraphs when the scroll-back is full.
     void DropOldestLines();
+    struct PendingLine {
+        std::string text;
+        std::vector<TextRun> runs;
+    };
+    // The next slice of waiting lines, scrolled to once.
+    void InsertSlice();
+
     const HPrefs& m_prefs;
     kit::Messenger m_application;
     uint32_t m_pcref = 0;
     bool m_greets = true;
+    std::deque<PendingLine> m_pending;
+    size_t m_linesThisTurn = 0;
+    QTimer* m_nextTurn = nullptr;  // fires once the event loop has had its turn
 };

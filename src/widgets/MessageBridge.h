@@ -10,8 +10,9 @@
 class MessageBridgeTarget;
 
 // The one hop from the core's threads to the GUI thread: messages sent through Messenger()
-// from any thread arrive, in order, as calls of the handler on the thread that owns this
-// object. Once the bridge is destroyed its messengers fail quietly.
+// from any thread arrive, in order (across all bridges), as calls of the handler on the GUI
+// thread, a slice of about 8 ms at a time with the event loop running between slices. Once the
+// bridge is destroyed its messengers fail quietly.
 class MessageBridge : public QObject {
     Q_OBJECT
 public:
@@ -21,9 +22,8 @@ public:
     ~MessageBridge() override;
 
     kit::Messenger Messenger() const;
-
-protected:
-    bool event(QEvent* event) override;
+    // Runs the handler; the bridges' queue calls it on the GUI thread.
+    void Handle(const kit::Message& message);
 
 private:
     Handler m_handler;

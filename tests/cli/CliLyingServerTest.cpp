@@ -83,7 +83,10 @@ TEST_P(CliSignalTest, TheFirstRequestEndsARunInTheMiddleOfAHugeUserList)
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
                          ::testing::Values(SignalCase{SIGINT, 130, "stopped by SIGINT"},
-                                           SignalCase{SIGTERM, 143, "stopped by SIGTERM"}));
+                                           SignalCase{SIGTERM, 143, "stopped by SIGTERM"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.line).substr(11);
+                         });
 
 TEST_F(CliRunTest, AHugeUserListSentAtOnceIsListedWhole)
 {

@@ -1,5 +1,6 @@
 // The chat text views: link colouring and clicking, the chat input's keys, history and nick
 // completion, and users dropped on the log and the input.
+#include "GuiWait.h"
 #include "chat/ChatLogView.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -157,6 +158,48 @@ TEST_F(ChatViews, TheScrollBackLimitDropsTheOldestLinesAndKeepsTheNewest)
     prefs->SetData("chat_scrollback_lines", int32_t(0));
     for (int i = 13; i <= 20; ++i) log.InsertText("\n        alice:  line " + std::to_string(i));
     EXPECT_EQ(log.document()->blockCount(), 13);
+}
+
+TEST_F(ChatViews, EveryChatLineIsAParagraphAndABurstGoesInSlices)
+{
+    ChatLogView log(*prefs, Messenger());
+    const QColor nick(Qt::red), text(Qt::darkGreen);
+    // Without the line break a chat line should begin with, and with it.
+    constexpr size_t kBurst = 2 * ChatLogView::kLinesPerSlice + 30;
+    for (size_t i = 0; i < kBurst; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        log.InsertChatLine(i % 2 ? "\n" + line : line, nick, text);
+    }
+    // One slice is in; the rest wait for the event loop, which has its turn between slices.
+    EXPECT_EQ(log.document()->blockCount(), int(1 + ChatLogView::kLinesPerSlice));
+    EXPECT_EQ(log.PendingLines(), kBurst - ChatLogView::kLinesPerSlice);
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_GE(log.PendingLines(), kBurst - 2 * ChatLogView::kLinesPerSlice);
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }));
+
+    ASSERT_EQ(log.document()->blockCount(), int(1 + kBurst));
+    QTextBlock block = log.document()->begin();
+    EXPECT_TRUE(block.text().isEmpty());
+    for (size_t i = 0; i < kBurst; ++i) {
+        block = block.next();
+        EXPECT_EQ(block.text().toStdString(), "line " + std::to_string(i));
+    }
+    // A speaker's line without its break keeps the nick's colour up to its colon.
+    log.Clear();
+    log.InsertChatLine("        alice:  hi", nick, text);
+    EXPECT_EQ(log.toPlainText(), QStringLiteral("\n        alice:  hi"));
+    QTextCursor c(log.document());
+    c.setPosition(14);
+    EXPECT_EQ(c.charFormat().foreground().color(), nick);
+    c.setPosition(17);
+    EXPECT_EQ(c.charFormat().foreground().color(), text);
+    // Clearing drops the lines that wait too.
+    for (size_t i = 0; i < kBurst; ++i) log.InsertChatLine("x", nick, text);
+    log.Clear();
+    EXPECT_EQ(log.PendingLines(), 0u);
+    guitest::Settle(20);
+    EXPECT_TRUE(log.toPlainText().isEmpty());
 }
 
 TEST_F(ChatViews, LinkColourKeepsTheRunsFontAndEachRunItsColour)
