@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -84,7 +85,6 @@ void BM_ChatFloodKeepsTheWindowAnswering(benchmark::State& state)
                 return state.SkipWithError("did not connect to the fake server");
             }
             RunUntil([] { return false; }, 300);  // the login's own events settle
-            const int blocksBefore = log->document()->blockCount();
             window->ChatInput()->setFocus();
 
             QElapsedTimer burst, sinceProbe;
@@ -105,10 +105,12 @@ void BM_ChatFloodKeepsTheWindowAnswering(benchmark::State& state)
             burst.start();
             sinceProbe.start();
             probe.start();
+            // The log keeps its scroll-back limit: the flood is whole when its last line is in.
+            const QString last = QString::fromStdString(kobtest::UnbrokenChatLine(kLines));
             const bool all = RunUntil(
                 [&] {
-                    return log->document()->blockCount() - blocksBefore >= int(kLines) &&
-                           log->PendingLines() == 0;
+                    return log->PendingLines() == 0 &&
+                           log->document()->lastBlock().text().endsWith(last);
                 },
                 kGiveUpMs);
             burstMs = double(burst.elapsed());
