@@ -138,12 +138,16 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
     const Bytes head = TransferCodec::BuildUploadHead(InfoOf(fd), remaining);
     const Bytes request =
         TransferCodec::BuildRequest(m_upload.ref, remaining + uint32_t(head.size()));
-    if (Endpoint().Send(request.data(), request.size()) != ssize_t(request.size())) {
-        PostAlert(kErrorTitle, kCommandsFailed);
-        return TransferResult::Failed;
-    }
-    if (Endpoint().Send(head.data(), head.size()) != ssize_t(head.size())) {
-        PostAlert(kErrorTitle, kCommandsFailed);
+    // A server that takes nothing for the silence limit has given up on us: every send is
+    // bounded by it.
+    const auto limit = GetParams().silenceLimit;
+    for (const Bytes* part : {&request, &head}) {
+        if (Endpoint().Send(part->data(), part->size(), limit) == ssize_t(part->size())) continue;
+        if (Endpoint().Error() == ETIMEDOUT) {
+            ReportSilentServer("nothing was sent");
+        } else {
+            PostAlert(kErrorTitle, kCommandsFailed);
+        }
         return TransferResult::Failed;
     }
 
@@ -174,7 +178,11 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
     if (Cancelled()) return TransferResult::Cancelled;
     FlushProgress();
     const std::string count = std::to_string(sent) + " of " + std::to_string(total) + " bytes";
-    if (sendFailed) {
+    if (sendFailed && Endpoint().Error() == ETIMEDOUT) {
+        ReportSilentServer(count +
+                           " had been sent.\nUpload the file again with resume to go on "
+                           "from there");
+    } else if (sendFailed) {
         PostAlert(kErrorTitle, "The connection broke after " + count +
                                    " had been sent.\nUpload the file again with resume to go "
                                    "on from there.");
@@ -193,7 +201,7 @@ namespace hl {
 ssize_t UploadJob::SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, int* readError)
 {
     if (m_sendfile) {
-        const ssize_t n = Endpoint().SendFromFile(fd, at, size);
+        const ssize_t n = Endpoint().SendFromFile(fd, at, size, GetParams().silenceLimit);
         if (n >= 0) return n;
         const int error = Endpoint().Error();
         if (IsConnectionError(error) || !Endpoint().IsConnected()) {
@@ -217,12 +225,26 @@ ssize_t UploadJob::SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, i
         return n;
     }
     // One send takes the whole piece, or fails.
-    if (Endpoint().Send(m_buffer.data(), size_t(n)) != n) {
+    if (Endpoint().Send(m_buffer.data(), size_t(n), GetParams().silenceLimit) != n) {
         *sendFailed = true;
         return -1;
     }
     *at += n;
     return n;
+}
+
+}  // namespace hl
+
+namespace hl {
+
+void UploadJob::ReportSilentServer(const std::string& sentSoFar)
+{
+    const auto seconds = (GetParams().silenceLimit.count() + 999) / 1000;
+    const std::string silence = "The server took nothing of the upload for " +
+                                std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    // The row says so too: an alert may be dismissed, the row stays.
+    PostStatus("Failed: the server took nothing for " + std::to_string(seconds) + " s");
+    PostAlert(kErrorTitle, silence + ", so it was given up; " + sentSoFar + ".");
 }
 
 }  // namespace hl

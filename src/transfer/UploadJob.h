@@ -55,6 +55,9 @@ private:
     ssize_t SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, int* readError);
     // The "INFO" fork's facts of the open file.
     TransferCodec::UploadInfo InfoOf(int fd) const;
+    // A send that the server did not take within the silence limit: the alert and the row's
+    // status say so, with what had gone by then.
+    void ReportSilentServer(const std::string& sentSoFar);
 
     const Params m_upload;
     const std::string m_name;       // what the "INFO" fork names

@@ -266,6 +266,36 @@ TEST_F(UploadJobTest, CancelEndsAtOnceWhenTheServerStopsReading)
     EXPECT_FALSE(inbox.Has(kit::kAlertRequest));
 }
 
+TEST_F(UploadJobTest, AServerThatNeverReadsEndsTheUploadAtTheSilenceLimit)
+{
+    // Far more than the socket buffers hold, so a send has to wait for the server.
+    const fs::path file = m_dir / "big.bin";
+    test::WriteFile(file, test::Pattern(32 << 20));
+    TransferInbox inbox;
+    FakeTransferServer server;
+    server.ReceiveRequest().Stall();
+    ASSERT_TRUE(server.Start());
+    UploadJob::Params params = Params(server, file, 0);
+    params.silenceLimit = 300ms;
+    UploadJob job(params, inbox.Targets());
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 20s));
+    EXPECT_EQ(job.Result(), TransferResult::Broken);
+    EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+    const auto alerts = inbox.Texts(kit::kAlertRequest);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("The server took nothing of the upload for 1 second, so it was "
+                             "given up; "),
+              std::string::npos)
+        << alerts[0];
+    EXPECT_NE(alerts[0].find(" of " + std::to_string(32 << 20) + " bytes had been sent"),
+              std::string::npos)
+        << alerts[0];
+    const auto statuses = inbox.Texts(hl::MSG_TRANSFER_STATUS);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "Failed: the server took nothing for 1 s");
+}
+
 TEST_F(UploadJobTest, BrokenConnectionIsAlertedWithoutTheDoneSound)
 {
     const fs::path file = m_dir / "big.bin";
