@@ -191,6 +191,11 @@ bool HApp::IsConnected() const
     return m_engine && m_engine->isConnected();
 }
 
+bool HApp::IsLoggedIn() const
+{
+    return IsConnected() && m_connection.IsConnected();
+}
+
 std::string HApp::ServerName() const
 {
     return m_engine->ServerName();
@@ -466,7 +471,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
 
 void HApp::ForwardToEngineIfConnected(kit::Message message)
 {
-    if (IsConnected()) m_engine->PostMessage(std::move(message));
+    if (IsLoggedIn()) m_engine->PostMessage(std::move(message));
 }
 
 void HApp::ConnectRequest(const kit::Message& message)

@@ -72,6 +72,9 @@ public:
     void SaveRect(const char* key, const kit::Rect& rect);
 
     bool IsConnected() const;
+    // Connected and the server has accepted the login: only then may requests that need a
+    // session go out (a server answers them before the login with a refusal, or drops us).
+    bool IsLoggedIn() const;
     // What the program says about its connection (the main window's title and status line).
     const ConnectionState& Connection() const { return m_connection; }
     int32_t ServerVersion() const { return m_serverVersion; }

@@ -566,7 +566,7 @@ void HWindow::ReceiveMessage(const kit::Message& message)
 void HWindow::SendMessageToSelected()
 {
     HUserItem* user = m_userList->SelectedUser();
-    if (!user || !m_app.IsConnected()) return;
+    if (!user || !m_app.IsLoggedIn()) return;
     if (SelectedUserRefuses(hl::kUserFlagRefusesMessages)) return;
     if (m_app.Prefs().GetBool("msgchat")) {
         if (HMsgChatWindow* chat = FindMsgChat(user->Sock())) {
@@ -604,7 +604,7 @@ void HWindow::OpenConversation(const kit::Message& message)
 void HWindow::SendChat()
 {
     QString typed = m_input->toPlainText();
-    if (typed.isEmpty() || !m_app.IsConnected()) return;
+    if (typed.isEmpty() || !m_app.IsLoggedIn()) return;
     const bool emote = ChatUtils::TakeEmote(typed);
     const std::string text = ChatUtils::ToWire(m_app.Prefs(), typed);
     if (text.empty()) return;
@@ -618,7 +618,7 @@ void HWindow::SendChat()
 void HWindow::SendToSelected(uint32_t engineCode)
 {
     HUserItem* user = m_userList->SelectedUser();
-    if (!user || !m_app.IsConnected()) return;
+    if (!user || !m_app.IsLoggedIn()) return;
     kit::Message m(engineCode);
     m.AddInt32("sock", user->Sock());
     m_app.EngineMessenger().SendMessage(m);
@@ -627,7 +627,7 @@ void HWindow::SendToSelected(uint32_t engineCode)
 void HWindow::PostSelectedToApp(kit::Message message)
 {
     HUserItem* user = m_userList->SelectedUser();
-    if (!user || !m_app.IsConnected()) return;
+    if (!user || !m_app.IsLoggedIn()) return;
     message.RemoveName("sock");
     message.AddInt32("sock", user->Sock());
     m_app.Messenger().SendMessage(message);
@@ -739,15 +739,16 @@ void HWindow::OpenDownloadsFolder()
 
 void HWindow::UpdateCommandStates()
 {
-    const bool connected = m_app.IsConnected();
+    const bool connected = m_app.IsLoggedIn();
     const bool selected = m_userList && m_userList->SelectedUser() != nullptr;
     auto set = [this](const char* name, bool on) {
         if (QAction* a = Action(name)) a->setEnabled(on);
     };
     for (const char* name : {"infobtn", "kickbtn", "banbtn", "msgbtn", "prvchatbtn"})
         set(name, connected && selected);
-    for (const char* name : {"newsbtn", "filebtn", "Files", "News", "Disconnect", "disconnectbtn"})
-        set(name, connected);
+    for (const char* name : {"newsbtn", "filebtn", "Files", "News"}) set(name, connected);
+    // A login that is not answered may be given up.
+    for (const char* name : {"Disconnect", "disconnectbtn"}) set(name, m_app.IsConnected());
     for (const char* name :
          {"Send Message", "Private Chat", "Get User Infomation", "Kick User", "Ban User"})
         set(name, connected && selected);

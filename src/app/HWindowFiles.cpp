@@ -18,7 +18,7 @@ HFileWindow* HWindow::FileWindow() const
 
 void HWindow::OpenFileWindow()
 {
-    if (!m_app.IsConnected()) return;
+    if (!m_app.IsLoggedIn()) return;
     if (HFileWindow* open = FileWindow()) {
         open->showNormal();
         open->raise();

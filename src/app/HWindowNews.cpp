@@ -63,7 +63,7 @@ bool HWindow::RouteNews(const kit::Message& message)
 
 void HWindow::OpenNews()
 {
-    if (!m_app.IsConnected()) return;
+    if (!m_app.IsLoggedIn()) return;
     if (m_app.ServerVersion() > kFlatNewsVersion) {
         if (m_news15) return Activate(*m_news15);
         m_news15 = new HNews15Window(m_app.MakeNewsContext(Messenger()));

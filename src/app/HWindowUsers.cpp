@@ -12,7 +12,7 @@
 void HWindow::ConfirmKick()
 {
     HUserItem* user = m_userList->SelectedUser();
-    if (!user || !m_app.IsConnected()) return;
+    if (!user || !m_app.IsLoggedIn()) return;
     const uint16_t sock = user->Sock();
     // Not exec(): engine events keep arriving while the question is open.
     auto* ask = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kick"),
@@ -25,8 +25,7 @@ void HWindow::ConfirmKick()
     ask->setDefaultButton(yes);
     connect(ask, &QMessageBox::finished, this, [this, ask, yes, sock] {
         // The user the question named, even if the selection moved meanwhile.
-        if (ask->clickedButton() != yes || !m_app.IsConnected() ||
-            m_userList->IndexOfUser(sock) < 0)
+        if (ask->clickedButton() != yes || !m_app.IsLoggedIn() || m_userList->IndexOfUser(sock) < 0)
             return;
         m_kickedSock = sock;
         kit::Message kick(H_KICK_USER);

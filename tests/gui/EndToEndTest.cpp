@@ -8,6 +8,7 @@
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "chat/HSendMsgWindow.h"
+#include "engine/HLProtocol.h"
 #include "files/HDialog.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -31,6 +32,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -386,5 +388,66 @@ TEST(EndToEnd, PrivateChatFromCreationToLeaving)
                                                "chat hi room " + std::to_string(kRoom),
                                                "topic Games", "leave " + std::to_string(kRoom)};
     EXPECT_EQ(seenCopy(), expected);
+    fs::remove_all(dir);
+}
+
+TEST(EndToEnd, NothingThatNeedsASessionGoesOutBeforeTheLoginReply)
+{
+    const fs::path dir = FreshDir("kob-e2e-early-");
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> loginSeen{false}, answer{false}, done{false};
+    std::vector<uint16_t> beforeReply;
+    std::promise<std::string> chatSent;
+    std::thread serverSide([&] {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        auto login = client->ReadTransactionOfType(hl::TRAN_LOGIN, std::chrono::seconds(10));
+        if (!login) return;
+        loginSeen = true;
+        while (!answer && !done) {
+            if (auto t = client->ReadTransaction(std::chrono::milliseconds(20)))
+                beforeReply.push_back(t->Type());
+        }
+        client->Send(FakeHotlineConnection::Reply(login->Id())
+                         .AddInt16(hl::FIELD_VERSION, 190)
+                         .AddText(hl::FIELD_SERVER_NAME, "Slow Hall"));
+        while (!done) {
+            auto t = client->ReadTransaction(std::chrono::milliseconds(50));
+            if (!t) continue;
+            if (t->Type() == hl::TRAN_USER_LIST)
+                client->Send(FakeHotlineConnection::Reply(t->Id()));
+            if (t->Type() == hl::TRAN_CHAT_SEND) {
+                chatSent.set_value(t->Fields().Text(hl::FIELD_DATA));
+                break;
+            }
+        }
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(server.Port())});
+        HWindow* window = app.MainWindow();
+        EXPECT_TRUE(WaitFor([&] { return loginSeen.load(); }));
+        // Typed and sent while the login waits for its reply: it stays in the input.
+        window->ChatInput()->setPlainText(QStringLiteral("early"));
+        window->MessageReceived(kit::Message(kit::FourCC("CHIC")));
+        guitest::Settle(300);
+        EXPECT_EQ(window->ChatInput()->toPlainText(), QStringLiteral("early"));
+        answer = true;
+        EXPECT_TRUE(WaitFor([&] { return app.IsLoggedIn(); }));
+        window->MessageReceived(kit::Message(kit::FourCC("CHIC")));
+        auto sent = chatSent.get_future();
+        EXPECT_TRUE(WaitFor(
+            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        if (sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            EXPECT_EQ(sent.get(), "early");
+        }
+        done = true;
+    }
+    done = true;
+    serverSide.join();
+    EXPECT_TRUE(std::find(beforeReply.begin(), beforeReply.end(), hl::TRAN_CHAT_SEND) ==
+                beforeReply.end());
     fs::remove_all(dir);
 }
