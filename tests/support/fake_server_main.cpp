@@ -11,6 +11,7 @@
 #include "FakeFileTree.h"
 #include "FakeHotlineConnection.h"
 #include "FakeHotlineServer.h"
+#include "FakeLyingServer.h"
 #include "FakeNewsBoard.h"
 #include "FakeTransferService.h"
 #include "OutOfOrderReplies.h"
@@ -43,6 +44,7 @@ struct Options {
     std::string agreement =
         "Welcome to the fake server.\rIt lives on this machine only and forgets everything.";
     bool extended = false;
+    size_t chatFlood = 0;    // chat lines without their leading break, sent after each login
     uint16_t version = 190;  // above 150: threaded news
     bool transfers = false;  // serve transfers on the port + 1
     kobtest::FakeTransferQuirks quirks;
@@ -289,6 +291,10 @@ private:
         m_loggedIn = true;
         std::printf("client %u logged in as %s\n", unsigned(m_sock), Nick().c_str());
         AnnounceChange();
+        if (m_options.chatFlood > 0) {
+            std::lock_guard guard(m_sendLock);
+            kobtest::SendChatFlood(*m_connection, m_options.chatFlood);
+        }
     }
 
     void News(const Transaction& t)
@@ -470,6 +476,8 @@ void Usage(FILE* out)
                  "                wait for 121 after the agreement)\n"
                  "  --refuse-keepalive     answer the keep-alive (500) with an error\n"
                  "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
+                 "  --chat-flood N        after each login, N chat lines without the line break\n"
+                 "                        that should begin them\n"
                  "  --no-account-list never answer the account list request (348), as\n"
                  "                servers from before it do not\n"
                  "  --out-of-order  hold replies until the client has been quiet for 0.1 s,\n"
@@ -543,6 +551,13 @@ int main(int argc, char** argv)
             options.version = uint16_t(version);
         } else if (arg == "--name" && i + 1 < argc) {
             options.name = argv[++i];
+        } else if (arg == "--chat-flood" && i + 1 < argc) {
+            const long count = std::strtol(argv[++i], nullptr, 10);
+            if (count < 1 || count > 1000000) {
+                Usage(stderr);
+                return 2;
+            }
+            options.chatFlood = size_t(count);
         } else {
             Usage(stderr);
             return 2;
