@@ -12,6 +12,7 @@
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
+#include "engine/ReconnectSchedule.h"
 #include "files/FileMessages.h"
 #include "files/HFileWindow.h"
 #include "kit/AlertRequest.h"
@@ -78,6 +79,7 @@ HApp::HApp(Options options)
     m_bookmarkDir = options.bookmarkDir.empty() ? kit::Paths::BookmarkDir() : options.bookmarkDir;
     m_chatLogs = std::make_unique<ChatLog>(options.logDir);
     MakeNotifier();
+    m_reconnect = std::make_unique<ReconnectSchedule>();
     std::filesystem::path iconSet = options.iconSet;
     if (iconSet.empty()) {
         std::error_code ec;
@@ -236,6 +238,7 @@ void HApp::MessageReceived(const kit::Message& message)
 {
     if (m_observer) m_observer(message);
     NotifyFor(message);
+    WatchConnection(message);
     // The ends of the requests this object ticketed itself come back here first.
     if (message.what == MSG_REQUEST_DONE && RequestDone(message)) return;
     if (RouteNews(message) || RouteAccounts(message)) return;
@@ -244,10 +247,13 @@ void HApp::MessageReceived(const kit::Message& message)
             m_connection.NoteAlert(message.GetString("text"));
             ShowAlert(message);
             break;
-        case MSG_CONNECTION_ENDED:
+        case MSG_CONNECTION_ENDED: {
+            const bool open = m_connection.phase() != ConnectionState::Phase::Disconnected;
             m_connection.Ended();
             ConnectionChanged();
+            if (open) LostConnection();
             break;
+        }
         case SOUND_LOGIN:
             m_connection.LoggedIn();
             ConnectionChanged();
@@ -361,6 +367,7 @@ void HApp::MessageReceived(const kit::Message& message)
         }
         case appmsg::kDisconnect:
         case chatmsg::kDisagree:
+            CancelReconnect({});
             m_engine->Close();
             m_connection.Closed();
             ConnectionChanged();
@@ -476,6 +483,7 @@ void HApp::ForwardToEngineIfConnected(kit::Message message)
 
 void HApp::ConnectRequest(const kit::Message& message)
 {
+    NoteConnectRequest(message);
     m_mainWindow->Messenger().SendMessage(appmsg::kCloseWindows);
     m_login = message.GetString("login");
     m_password = message.GetString("password");
@@ -507,6 +515,7 @@ void HApp::SendLogin()
 
 void HApp::ShowAlert(const kit::Message& message)
 {
+    if (AlertToChat(message)) return;
     const QString title = QString::fromStdString(message.GetString("title"));
     const QString text = QString::fromStdString(message.GetString("text"));
     const auto kind = kit::AlertKind(message.GetInt32("kind"));

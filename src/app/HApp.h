@@ -2,6 +2,7 @@
 
 #include "app/ConnectionState.h"
 #include "chat/ChatContext.h"
+#include "kit/FourCC.h"
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 #include "news/NewsContext.h"
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@
 #include <vector>
 
 class ChatLog;
+class ReconnectSchedule;
 class HIconSet;
 class HNotifier;
 class HPrvChatWindow;
@@ -116,6 +119,14 @@ public:
     // Desktop notifications (HAppNotify.cpp).
     HNotifier& Notifier() { return *m_notifier; }
 
+    // Coming back by itself after a lost connection (HAppReconnect.cpp).
+    static constexpr uint32_t kCancelReconnect = kit::FourCC("RCAN");
+    using ReconnectClock = std::function<std::chrono::steady_clock::time_point()>;
+    ReconnectSchedule& Reconnects() { return *m_reconnect; }
+    // A try waits for its time.
+    bool ReconnectPending() const;
+    void SetReconnectClock(ReconnectClock clock) { m_reconnectClock = std::move(clock); }
+
 private:
     void OpenResource(const std::filesystem::path& path);
     void ConnectRequest(const kit::Message& message);
@@ -137,6 +148,17 @@ private:
     // Logged in: the chat of this server is kept from now on, and its last lines are shown.
     void OpenHistory();
     void MakeNotifier();
+    // What the reconnecting needs to know of every message, before it is handled.
+    void WatchConnection(const kit::Message& message);
+    // A connect request goes out; `reconnect` when it is one of ours.
+    void NoteConnectRequest(const kit::Message& message);
+    // The connection ended without the user asking: try again, or say why not.
+    void LostConnection();
+    // The pulse: the countdown and the try that is due.
+    void ReconnectTick();
+    void CancelReconnect(const QString& why);
+    // While a connection is being got back, alerts go to the chat log as lines.
+    bool AlertToChat(const kit::Message& message);
     // A private message or an invitation while the user looks elsewhere becomes a notification.
     void NotifyFor(const kit::Message& message);
     // A private message; a window that waits for the server's word is told of it.
@@ -172,6 +194,14 @@ private:
     std::function<void(const kit::Message&)> m_observer;
     std::unique_ptr<ChatLog> m_chatLogs;
     std::unique_ptr<HNotifier> m_notifier;
+    std::unique_ptr<ReconnectSchedule> m_reconnect;
+    ReconnectClock m_reconnectClock;
+    kit::Message m_lastConnectRequest;  // the user's, which every try repeats
+    bool m_reconnectAttempt = false;    // the connection under way is one of our tries
+    bool m_attemptConnected = false;    // the server answered the handshake
+    bool m_attemptLoggedIn = false;
+    bool m_sentAway = false;  // the server said the user was kicked or banned
+    int m_shownSeconds = -1;
     std::string m_historyServer;
     std::string m_lastHistoryServer;  // whose history the main window showed last
 };

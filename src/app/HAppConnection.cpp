@@ -43,7 +43,9 @@ void HApp::CheckConnection()
         m_engineWasConnected = false;
         m_connection.Ended();
         ConnectionChanged();
+        LostConnection();
     }
+    ReconnectTick();
 }
 
 void HApp::PlaceTaskWindow()

@@ -34,6 +34,7 @@ class QAction;
 class QLabel;
 class QFileSystemWatcher;
 class QMenu;
+class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -65,6 +66,11 @@ public:
     void ClearChat();
     // Lines kept from before, dimmed above the mark (HWindowHistory.cpp).
     void ShowHistory(const std::vector<std::string>& lines, const QString& mark);
+    // The countdown to the next try in the status line with a Cancel button; empty hides the
+    // button (HWindowReconnect.cpp).
+    void ShowReconnect(const QString& text);
+    // A line of the program's own in the chat log, dimmed and slanted.
+    void ShowNotice(const QString& text);
     // Icon and nick (UTF-8, as the list shows it) of a listed user.
     bool FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const;
     // The open conversation window of a user, newest first, or null.
@@ -170,6 +176,7 @@ private:
     QSplitter* m_inner = nullptr;
     HCaption* m_caption = nullptr;
     QLabel* m_connectionLabel = nullptr;
+    QPushButton* m_cancelReconnect = nullptr;
     ConnectionState m_state;        // as the application last told it
     std::string m_connectedServer;  // "address:port" of the last connection that was up
     std::string m_offlineServer;    // the server of the conversations that went offline

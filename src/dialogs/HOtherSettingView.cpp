@@ -62,6 +62,8 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
     layout->addWidget(box("filewindow", "Use old style file window", "single_window"));
     layout->addWidget(box("chat_history", "Keep chat history", "chat_history"));
     layout->addWidget(box("notify", "Desktop notifications", "notify"));
+    layout->addWidget(
+        box("auto_reconnect", "Reconnect when the connection is lost", "auto_reconnect"));
 
     QCheckBox* keepAlive = box("keepalive", "Keep alive", "keep_alive");
     m_interval = new NumberControl(prefs.GetInt32("interval"), this);

@@ -42,6 +42,7 @@ public:
     bool KeepAlive() const { return Checked("keepalive"); }
     bool ChatHistory() const { return Checked("chat_history"); }
     bool Notify() const { return Checked("notify"); }
+    bool AutoReconnect() const { return Checked("auto_reconnect"); }
     int32_t Interval() const;
     std::string DownloadPath() const;
 

@@ -147,6 +147,7 @@ bool HSettingWindow::Apply()
     prefs.SetData("single_window", m_other->SingleWindow());
     prefs.SetData("chat_history", m_other->ChatHistory());
     prefs.SetData("notify", m_other->Notify());
+    prefs.SetData("auto_reconnect", m_other->AutoReconnect());
     prefs.SetData("interval", m_other->Interval());
     if (m_context.setSoundOn) m_context.setSoundOn(m_other->EnableSound());
 

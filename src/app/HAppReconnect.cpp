@@ -1,0 +1,148 @@
+// Coming back by itself: a connection lost without the user asking is tried again after
+// growing waits, with the same login, nick and icon, until it gets in, the server refuses the
+// login or sends the user away, or the user cancels.
+
+#include "app/AppMessages.h"
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "engine/HLMessages.h"
+#include "engine/HotlineClient.h"
+#include "engine/ReconnectSchedule.h"
+#include "kit/AlertRequest.h"
+#include "store/HPrefs.h"
+
+namespace {
+
+// What the engine says of any connection the server closed; it names a kick only as a
+// possibility, so it does not count as one.
+constexpr const char* kClosedByServer = "Server was stopped or you were kicked.";
+
+}  // namespace
+
+bool HApp::ReconnectPending() const
+{
+    return m_reconnect->Pending();
+}
+
+void HApp::WatchConnection(const kit::Message& message)
+{
+    if (!m_reconnectClock) m_reconnectClock = [] { return std::chrono::steady_clock::now(); };
+    switch (message.what) {
+        case H_CONNECTED:
+            m_attemptConnected = true;
+            break;
+        case SOUND_LOGIN:
+            m_attemptLoggedIn = true;
+            if (m_reconnect->Active()) {
+                m_reconnect->Reset();
+                m_mainWindow->ShowReconnect({});
+            }
+            break;
+        case kit::kAlertRequest:
+        case H_SEND_CHAT: {  // an alert, or a message from the server itself
+            const std::string text = message.GetString("text");
+            if (text != kClosedByServer && ReconnectSchedule::SaysKickedOrBanned(text))
+                m_sentAway = true;
+            break;
+        }
+        case kCancelReconnect:
+            if (m_reconnect->Active()) CancelReconnect(QStringLiteral("Reconnecting cancelled."));
+            break;
+        default:
+            break;
+    }
+}
+
+void HApp::NoteConnectRequest(const kit::Message& message)
+{
+    m_reconnectAttempt = message.GetBool("reconnect");
+    if (!m_reconnectAttempt) {
+        // The user's own request: whatever was being got back is theirs to replace.
+        m_lastConnectRequest = message;
+        CancelReconnect({});
+    }
+    m_attemptConnected = false;
+    m_attemptLoggedIn = false;
+    m_sentAway = false;
+}
+
+void HApp::LostConnection()
+{
+    if (m_quitting) return;
+    const bool wasIn = m_attemptLoggedIn;
+    m_attemptLoggedIn = false;
+    // The user's own try that never got in: they saw why, and it is theirs to repeat.
+    if (!wasIn && !m_reconnectAttempt) return;
+    if (m_sentAway) {
+        CancelReconnect(QStringLiteral("Not reconnecting: the server sent this user away."));
+        return;
+    }
+    if (!wasIn && m_attemptConnected) {
+        CancelReconnect(QStringLiteral("Reconnecting stopped: the server refused the login."));
+        return;
+    }
+    if (!m_prefs->GetBool("auto_reconnect")) {
+        CancelReconnect({});
+        return;
+    }
+    const auto wait = m_reconnect->Schedule(m_reconnectClock());
+    const auto seconds = (wait.count() + 999) / 1000;
+    m_shownSeconds = -1;
+    m_mainWindow->ShowNotice(QString::fromStdString(m_connection.Text()) +
+                             QStringLiteral(" \u2014 reconnecting in %1 s").arg(seconds));
+    ReconnectTick();
+}
+
+void HApp::ReconnectTick()
+{
+    if (!ReconnectPending()) return;
+    const auto now = m_reconnectClock();
+    if (m_reconnect->Due(now)) {
+        m_reconnect->Start();
+        m_shownSeconds = -1;
+        kit::Message again = m_lastConnectRequest;
+        again.RemoveName("reconnect");
+        again.AddBool("reconnect", true);
+        m_mainWindow->ShowNotice(
+            QStringLiteral("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
+        ConnectRequest(again);
+        m_mainWindow->ShowReconnect(
+            QStringLiteral("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
+        return;
+    }
+    const int seconds = m_reconnect->SecondsLeft(now);
+    if (seconds == m_shownSeconds) return;
+    m_shownSeconds = seconds;
+    m_mainWindow->ShowReconnect(QString::fromStdString(m_connection.Text()) +
+                                QStringLiteral(" \u2014 reconnecting in %1 s").arg(seconds));
+}
+
+void HApp::CancelReconnect(const QString& why)
+{
+    if (!why.isEmpty()) m_mainWindow->ShowNotice(why);
+    if (!m_reconnect->Active()) return;
+    m_reconnect->Reset();
+    m_shownSeconds = -1;
+    if (m_reconnectAttempt && m_connection.phase() != ConnectionState::Phase::Disconnected &&
+        !m_attemptLoggedIn) {
+        // A try under way goes too.
+        m_engine->Close();
+        m_connection.Closed();
+        ConnectionChanged();
+    }
+    m_reconnectAttempt = false;
+    m_mainWindow->ShowReconnect({});
+    m_mainWindow->SetConnectionState(m_connection);
+}
+
+bool HApp::AlertToChat(const kit::Message& message)
+{
+    const bool losing = m_attemptLoggedIn && message.GetBool("beep") && !m_sentAway &&
+                        m_prefs->GetBool("auto_reconnect");
+    if (!m_reconnect->Active() && !losing) return false;
+    std::string text = message.GetString("text");
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    m_mainWindow->ShowNotice(QString::fromStdString(text));
+    return true;
+}

@@ -1,0 +1,243 @@
+// Coming back by itself, against the fake server, with the waits on a clock the test moves:
+// the countdown, tries that fail, the one that gets in with the same login, and the endings
+// after which nothing is tried.
+#include "FakeHotlineServer.h"
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "chat/ChatLogView.h"
+#include "engine/ReconnectSchedule.h"
+#include "store/HPrefs.h"
+
+#include "GuiWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using kobtest::FakeHotlineConnection;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    return guitest::WaitFor(done, 10000);
+}
+
+struct LoginFields {
+    hl::Bytes login;
+    std::string nick;
+    int64_t icon = -1;
+};
+
+LoginFields FieldsOf(const FakeHotlineConnection::LoginSeen& seen)
+{
+    LoginFields f;
+    const auto fields = seen.login.Fields();
+    if (const auto* login = fields.Find(105)) f.login = login->data;
+    f.nick = std::string(fields.Text(102));
+    f.icon = fields.Integer(104, -1);
+    return f;
+}
+
+// The program over a fresh folder, with its reconnect clock in the test's hands.
+struct ReconnectingApp {
+    explicit ReconnectingApp(const fs::path& dir)
+        : app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}})
+    {
+        app.Prefs().SetData("nick", std::string("tester"));
+        app.Prefs().SetData("icon", int32_t(200));
+        app.Reconnects().SetRandom([] { return 0.0; });
+        app.SetReconnectClock([this] { return now; });
+    }
+    QString Status() const { return app.MainWindow()->ConnectionLabel()->text(); }
+    QString Chat() const { return app.MainWindow()->ChatLog()->toPlainText(); }
+    bool StatusSays(const QString& text) const
+    {
+        return WaitFor([&] { return Status().contains(text); });
+    }
+    QPushButton* Cancel() const
+    {
+        return app.MainWindow()->findChild<QPushButton*>(QStringLiteral("cancel_reconnect"));
+    }
+
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + 1000s;
+    HApp app;
+};
+
+fs::path FreshDir(const char* name)
+{
+    const fs::path dir = fs::temp_directory_path() /
+                         ("kob-reconnect-" + std::string(name) + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    return dir;
+}
+
+}  // namespace
+
+TEST(Reconnect, ALostConnectionComesBackOnTheThirdTryWithTheSameLogin)
+{
+    const fs::path dir = FreshDir("third");
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> dropNow{false}, done{false};
+    std::atomic<int> accepted{0};
+    std::mutex lock;
+    std::vector<LoginFields> logins;
+    std::thread serverSide([&] {
+        FakeHotlineConnection::LoginScript script;
+        for (int round = 0; round < 4; ++round) {
+            auto client = server.Accept(std::chrono::seconds(10));
+            if (!client) return;
+            ++accepted;
+            if (round == 1 || round == 2) {
+                // A server that is not back yet: the handshake goes unanswered.
+                client->ReadHandshake();
+                client->Close();
+                continue;
+            }
+            if (!client->AcceptHandshake()) return;
+            auto seen = client->ServeLogin(script);
+            if (!seen) return;
+            {
+                std::lock_guard guard(lock);
+                logins.push_back(FieldsOf(*seen));
+            }
+            if (round == 0) {
+                client->Send(
+                    FakeHotlineConnection::Unsolicited(106).AddText(101, "\r  alice:  before"));
+                for (int i = 0; i < 500 && !dropNow; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                client->Close();
+                continue;
+            }
+            for (int i = 0; i < 500 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    {
+        ReconnectingApp r(dir);
+        r.app.Start({QStringLiteral("hotline://guest:pw@127.0.0.1:%1/").arg(server.Port())});
+        ASSERT_TRUE(WaitFor([&] { return r.Chat().contains(QStringLiteral("alice:  before")); }));
+        dropNow = true;
+
+        ASSERT_TRUE(r.StatusSays(QString::fromUtf8("\xE2\x80\x94 reconnecting in 2 s")));
+        EXPECT_TRUE(r.Status().startsWith(QStringLiteral("Disconnected: ")))
+            << r.Status().toStdString();
+        EXPECT_TRUE(r.Chat().contains(QString::fromUtf8("\xE2\x80\x94 reconnecting in 2 s")));
+        ASSERT_NE(r.Cancel(), nullptr);
+        EXPECT_FALSE(r.Cancel()->isHidden());
+        r.now += 1s;
+        EXPECT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 1 s")));
+        EXPECT_EQ(accepted, 1) << "no try before its time";
+
+        r.now += 1s;  // try 1: no answer
+        EXPECT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 4 s")));
+        r.now += 4s;  // try 2: no answer
+        EXPECT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 8 s")));
+        EXPECT_EQ(r.app.Reconnects().Attempts(), 3);
+        r.now += 8s;  // try 3 gets in
+        EXPECT_TRUE(
+            WaitFor([&] { return r.app.IsConnected() && r.Status().startsWith("Connected"); }));
+        EXPECT_FALSE(r.app.ReconnectPending());
+        EXPECT_TRUE(r.Cancel()->isHidden());
+        EXPECT_TRUE(WaitFor([&] {
+            return r.Chat().contains(QString::fromUtf8("\xE2\x80\x94 reconnected \xE2\x80\x94"));
+        })) << "the chat from before comes back above the mark";
+        EXPECT_EQ(accepted, 4);
+        std::lock_guard guard(lock);
+        ASSERT_EQ(logins.size(), 2u);
+        EXPECT_EQ(logins[1].login, logins[0].login);
+        EXPECT_EQ(logins[1].nick, "tester");
+        EXPECT_EQ(logins[1].icon, 200);
+        done = true;
+    }
+    done = true;
+    dropNow = true;
+    serverSide.join();
+    fs::remove_all(dir);
+}
+
+TEST(Reconnect, NothingIsTriedAfterAKickARefusedLoginOrACancel)
+{
+    enum class Ending { Kick, RefusedOnRetry, RefusedFirst, Cancel };
+    const struct {
+        Ending ending;
+        const char* name;
+        const char* notice;  // what the chat says at the end, or null
+    } cases[] = {
+        {Ending::Kick, "kick", "Not reconnecting: the server sent this user away."},
+        {Ending::RefusedOnRetry, "refused", "Reconnecting stopped: the server refused the login."},
+        {Ending::RefusedFirst, "first", nullptr},
+        {Ending::Cancel, "cancel", "Reconnecting cancelled."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshDir(c.name);
+        kobtest::FakeHotlineServer server;
+        ASSERT_TRUE(server.Start());
+        std::atomic<bool> done{false};
+        std::atomic<int> accepted{0};
+        std::thread serverSide([&] {
+            for (int round = 0; round < 2; ++round) {
+                auto client = server.Accept(std::chrono::seconds(round == 0 ? 10 : 3));
+                if (!client || !client->AcceptHandshake()) return;
+                ++accepted;
+                FakeHotlineConnection::LoginScript script;
+                const bool refuse = (c.ending == Ending::RefusedFirst && round == 0) ||
+                                    (c.ending == Ending::RefusedOnRetry && round == 1);
+                if (refuse) {
+                    script.loginError = 1;
+                    script.errorText = "Wrong password.";
+                }
+                if (!client->ServeLogin(script) || refuse) {
+                    client->Close();
+                    return;
+                }
+                if (c.ending == Ending::Kick)
+                    client->Send(FakeHotlineConnection::Unsolicited(104).AddText(
+                        101, "You have been kicked by the admin."));
+                client->Close();
+            }
+        });
+        {
+            ReconnectingApp r(dir);
+            r.app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
+            ASSERT_TRUE(
+                WaitFor([&] { return accepted >= 1 && r.Status().startsWith("Disconnected"); }));
+            if (c.ending == Ending::RefusedOnRetry) {
+                ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
+                r.now += 2s;
+                ASSERT_TRUE(WaitFor([&] { return accepted == 2 && r.Chat().contains(c.notice); }));
+            }
+            if (c.ending == Ending::Cancel) {
+                ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
+                r.Cancel()->click();
+                EXPECT_TRUE(WaitFor([&] { return r.Chat().contains(c.notice); }));
+                EXPECT_TRUE(r.Cancel()->isHidden());
+                r.now += 10s;
+                guitest::Settle(600);  // a pulse or more with the time well past
+            }
+            if (c.notice)
+                EXPECT_TRUE(WaitFor([&] { return r.Chat().contains(c.notice); }));
+            else
+                EXPECT_FALSE(r.Chat().contains(QStringLiteral("reconnecting")));
+            EXPECT_FALSE(r.app.ReconnectPending());
+            EXPECT_EQ(accepted, c.ending == Ending::RefusedOnRetry ? 2 : 1);
+        }
+        done = true;
+        serverSide.join();
+        fs::remove_all(dir);
+    }
+}
