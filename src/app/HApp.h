@@ -195,7 +195,7 @@ private:
     std::unique_ptr<ChatLog> m_chatLogs;
     std::unique_ptr<HNotifier> m_notifier;
     std::unique_ptr<ReconnectSchedule> m_reconnect;
-    ReconnectClock m_reconnectClock;
+    ReconnectClock m_reconnectClock = [] { return std::chrono::steady_clock::now(); };
     kit::Message m_lastConnectRequest;  // the user's, which every try repeats
     bool m_reconnectAttempt = false;    // the connection under way is one of our tries
     bool m_attemptConnected = false;    // the server answered the handshake

@@ -11,14 +11,6 @@
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 
-namespace {
-
-// What the engine says of any connection the server closed; it names a kick only as a
-// possibility, so it does not count as one.
-constexpr const char* kClosedByServer = "Server was stopped or you were kicked.";
-
-}  // namespace
-
 bool HApp::ReconnectPending() const
 {
     return m_reconnect->Pending();
@@ -26,7 +18,6 @@ bool HApp::ReconnectPending() const
 
 void HApp::WatchConnection(const kit::Message& message)
 {
-    if (!m_reconnectClock) m_reconnectClock = [] { return std::chrono::steady_clock::now(); };
     switch (message.what) {
         case H_CONNECTED:
             m_attemptConnected = true;
@@ -40,9 +31,12 @@ void HApp::WatchConnection(const kit::Message& message)
             break;
         case kit::kAlertRequest:
         case H_SEND_CHAT: {  // an alert, or a message from the server itself
+            // Of the alerts, only the server's parting words (111) speak for the server; a
+            // refused kick request of the user's own does not send anyone away.
             const std::string text = message.GetString("text");
-            if (text != kClosedByServer && ReconnectSchedule::SaysKickedOrBanned(text))
-                m_sentAway = true;
+            const bool serverSays =
+                message.what == H_SEND_CHAT || text.starts_with("Server will stop services");
+            if (serverSays && ReconnectSchedule::SaysKickedOrBanned(text)) m_sentAway = true;
             break;
         }
         case kCancelReconnect:

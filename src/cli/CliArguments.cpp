@@ -271,6 +271,11 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             o.resume = true;
             continue;
         }
+        if (name == "--reconnect") {
+            if (value) return Bad("--reconnect takes no value");
+            o.reconnect = true;
+            continue;
+        }
         if (!TakesValue(name)) return Bad("unknown option " + name);
         if (!value) {
             if (i + 1 >= args.size()) return Bad(name + " needs a value");
@@ -566,6 +571,8 @@ std::string CliArguments::HelpText()
         "  --json              print one JSON object per line instead of text\n"
         "  --resume            put: ask the server to continue its partial copy of the\n"
         "                      file; the server says where it goes on\n"
+        "  --reconnect         listen: a connection lost without a kick, a ban or a\n"
+        "                      refused login is tried again after 2, 4, 8 ... 60 s\n"
         "  --timeout SECONDS   the longest wait for any one answer of the server\n"
         "                      (default 30); a transfer's place in the server's queue is\n"
         "                      no answer and is not bounded by it\n"

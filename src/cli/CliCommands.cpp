@@ -8,6 +8,7 @@
 #include "cli/CliSettings.h"
 #include "cli/CliText.h"
 #include "engine/HLMessages.h"
+#include "engine/ReconnectSchedule.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 
@@ -77,7 +78,9 @@ int CliCommands::Run()
 
     CliPrinter printer(m_out, m_options.json, CliText(m_encoding));
     int status = 0;
-    {
+    if (m_options.command == Command::Listen && m_options.reconnect) {
+        status = ListenReconnecting(prefs, printer, nick);
+    } else {
         CliSession session(prefs, m_options.timeout);
         CliSession::Status step = session.Connect(m_options.host, m_options.port);
         if (step == CliSession::Status::Ok) {
@@ -266,7 +269,7 @@ int CliCommands::Whois(CliSession& session, CliPrinter& printer)
     return 0;
 }
 
-int CliCommands::Listen(CliSession& session, CliPrinter& printer)
+int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::milliseconds limit)
 {
     session.SetWarner([this](const std::string& text) { Complain(text); });
     const CliSession::Status status = session.WaitFor(
@@ -292,6 +295,8 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
                     break;
                 case H_SEND_CHAT:
                     printer.ServerMessage(m.GetString("text"));
+                    m_sentAway =
+                        m_sentAway || ReconnectSchedule::SaysKickedOrBanned(m.GetString("text"));
                     break;
                 case MSG_PRVCHAT_INVITATION:
                     // Not answered: the inviter sees no reply, as from someone away.
@@ -323,7 +328,7 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer)
             // Nobody reads any more (a closed pipe): no point in listening on.
             return !m_out;
         },
-        m_options.listenFor, false);
+        limit.count() > 0 ? limit : m_options.listenFor, false);
     // The time running out, or Ctrl+C, is how listening ends.
     if (status == CliSession::Status::TimedOut || status == CliSession::Status::Interrupted ||
         status == CliSession::Status::Ok) {

@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -29,7 +30,11 @@ private:
     int RunCommand(CliSession& session, CliPrinter& printer);
     // False, said on the error stream, when a remote path cannot be sent as it is.
     bool RemotePathsSendable();
-    int Listen(CliSession& session, CliPrinter& printer);
+    // limit 0: the listen time the command line gave.
+    int Listen(CliSession& session, CliPrinter& printer, std::chrono::milliseconds limit = {});
+    // listen --reconnect (CliReconnect.cpp): connects, logs in and listens until the listen
+    // time is over, connecting again after a loss that was not a kick, ban or refused login.
+    int ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const std::string& nick);
     int Whois(CliSession& session, CliPrinter& printer);
     int ChatCreate(CliSession& session, CliPrinter& printer);
     // Files and news (CliCommandsFiles.cpp).
@@ -80,6 +85,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     int32_t m_encoding = 0;     // the stored "encoding" in force for this run
+    bool m_sentAway = false;    // listen: the server said the user was kicked or banned
     uint16_t m_icon = 0;        // the icon this run logs in with
     HPrefs* m_prefs = nullptr;  // the run's private settings, for the transfer jobs
 };

@@ -61,7 +61,8 @@ struct CliOptions {
     std::string socksPassword;
 
     bool json = false;
-    bool resume = false;  // put: ask the server to continue its partial copy
+    bool reconnect = false;  // listen: a lost connection is tried again
+    bool resume = false;     // put: ask the server to continue its partial copy
     bool recursive = false;  // get -r: the whole folder
     // The longest the client waits for any one answer of the server.
     std::chrono::milliseconds timeout{30000};

@@ -36,6 +36,11 @@ std::chrono::milliseconds ReconnectSchedule::BaseWait(int attempt)
 bool ReconnectSchedule::SaysKickedOrBanned(std::string_view text)
 {
     std::string lower(text);
+    // The engine's words for any connection the server closed name a kick only as a
+    // possibility; they do not count.
+    const std::string_view generic = kClosedByServerText;
+    for (size_t at; (at = lower.find(generic)) != std::string::npos;)
+        lower.erase(at, generic.size());
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* word : {"kick", "banned", "ban "})

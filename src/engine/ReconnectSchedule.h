@@ -13,6 +13,8 @@ public:
     static constexpr std::chrono::seconds kFirstWait{2};
     static constexpr std::chrono::seconds kLongestWait{60};
     static constexpr double kJitter = 0.2;
+    // What the engine says when the server closed the connection, whatever the cause.
+    static constexpr const char* kClosedByServerText = "Server was stopped or you were kicked.";
 
     // random gives numbers in [0, 1); the default is a seeded generator of its own.
     explicit ReconnectSchedule(std::function<double()> random = {});

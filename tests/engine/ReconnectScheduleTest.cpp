@@ -53,6 +53,8 @@ TEST(ReconnectSchedule, TellsAKickOrBanFromOtherReasons)
         {"Server will stop services\nrestarting for an update", false},
         {"Connection was closed\nConnection reset by peer Type: 104", false},
         {"The server is banner-free", false},
+        {"Server was stopped or you were kicked.", false},
+        {"Connection was closed...: Server was stopped or you were kicked.", false},
         {"", false},
     };
     for (const auto& c : cases)
