@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
+#include "transfer/TransferJob.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,10 +13,6 @@
 
 class CliPrinter;
 class HPrefs;
-
-namespace hl {
-class TransferJob;
-}
 
 // Runs the one command of a command line: reads the settings, connects, logs in, does the
 // command, disconnects, and gives the exit status (0 done, 1 refused or failed, with the
@@ -61,6 +58,8 @@ private:
     int DownloadFolder(CliSession& session, CliPrinter& printer);
     int Upload(CliSession& session, CliPrinter& printer);
     // Waits out the server's queue, runs the job with a progress display and reports its end.
+    // What every transfer job takes from the server's grant and the command line.
+    void FillTransferParams(const kit::Message& grant, hl::TransferJob::Params* params) const;
     int RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,
                     const kit::Message& grant, const std::string& shownName,
                     const std::string& localPath);

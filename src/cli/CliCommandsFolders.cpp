@@ -33,13 +33,7 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
     if (!grant) return 1;
 
     hl::FolderDownloadJob::Params params;
-    params.address = grant->GetString("address");
-    params.port = uint16_t(grant->GetInt16("port"));
-    params.ref = uint32_t(grant->GetInt32("ref"));
-    params.task = grant->GetInt32("task");
-    params.settings = m_prefs;
-    if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
-    params.connectTimeout = m_options.timeout;
+    FillTransferParams(*grant, &params);
     params.size = uint64_t(grant->GetInt64("transfer_size"));
     params.itemCount = uint32_t(grant->GetInt32("items"));
     params.folder = root;

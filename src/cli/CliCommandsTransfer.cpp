@@ -35,6 +35,18 @@ std::chrono::milliseconds Forever()
 
 }  // namespace
 
+void CliCommands::FillTransferParams(const kit::Message& grant,
+                                     hl::TransferJob::Params* params) const
+{
+    params->address = grant.GetString("address");
+    params->port = uint16_t(grant.GetInt16("port"));
+    params->ref = uint32_t(grant.GetInt32("ref"));
+    params->task = grant.GetInt32("task");
+    params->settings = m_prefs;
+    if (m_options.timeoutGiven) params->silenceLimit = m_options.timeout;
+    params->connectTimeout = m_options.timeout;
+}
+
 int CliCommands::Download(CliSession& session, CliPrinter& printer)
 {
     const CliText text(m_encoding);
@@ -67,13 +79,7 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     if (!grant) return 1;
 
     hl::DownloadJob::Params params;
-    params.address = grant->GetString("address");
-    params.port = uint16_t(grant->GetInt16("port"));
-    params.ref = uint32_t(grant->GetInt32("ref"));
-    params.task = grant->GetInt32("task");
-    params.settings = m_prefs;
-    if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
-    params.connectTimeout = m_options.timeout;
+    FillTransferParams(*grant, &params);
     // Field 108 counts the whole object: it tells where the data ends, not the file's size.
     int64_t transferSize = int64_t(uint32_t(grant->GetInt32("size")));
     grant->FindInt64("transfer_size", &transferSize);
@@ -142,13 +148,7 @@ int CliCommands::Upload(CliSession& session, CliPrinter& printer)
     if (!grant) return 1;
 
     hl::UploadJob::Params params;
-    params.address = grant->GetString("address");
-    params.port = uint16_t(grant->GetInt16("port"));
-    params.ref = uint32_t(grant->GetInt32("ref"));
-    params.task = grant->GetInt32("task");
-    params.settings = m_prefs;
-    if (m_options.timeoutGiven) params.silenceLimit = m_options.timeout;
-    params.connectTimeout = m_options.timeout;
+    FillTransferParams(*grant, &params);
     params.localPath = local;
     params.name = wireName;
     // Where the server's resume record says its copy ends; without one, from the start.
