@@ -22,4 +22,5 @@ void HWindow::OpenServersWindow()
     }
     m_servers = new HServersWindow(ServersContext{m_app.Prefs(), m_app.Messenger(), Messenger()});
     m_servers->show();
+    m_servers->activateWindow();
 }

@@ -84,6 +84,7 @@ HServersWindow::HServersWindow(ServersContext context, QWidget* parent)
     resize(760, 480);
     WindowFrame::Load(m_context.prefs, kFrameKey, *this);
     WindowKeys::AddCloseKeys(*this, [this] { return m_filterBox->text().isEmpty(); });
+    m_filterBox->setFocus();  // a person opens this window to look for a server by name
     Refresh();
 }
 
