@@ -108,7 +108,11 @@ protected:
         EXPECT_TRUE(client);
         while (client && client->IsOpen()) {
             auto request = client->ReadTransaction(1s);
-            if (!request || !FakeAccounts::Handles(request->Type())) continue;
+            if (!request) continue;
+            if (!FakeAccounts::Handles(request->Type())) {
+                client->DropOrFail(*request, "an account request");
+                continue;
+            }
             if (auto reply = accounts.Answer(*request)) client->Send(*reply);
         }
         return process->Wait();

@@ -24,6 +24,7 @@ TEST_F(CliRunTest, ARefusalThatComesAfterAnotherReplyStillFailsTheCommand)
     auto login = client->ReadTransactionOfType(hl::TRAN_LOGIN);
     ASSERT_TRUE(login);
     ASSERT_TRUE(client->Send(F::Reply(login->Id()).AddInt16(hl::FIELD_VERSION, 190)));
+    ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_USER_CHANGE));
     auto users = client->ReadTransactionOfType(hl::TRAN_USER_LIST);
     auto mode = client->ReadTransaction();
     ASSERT_TRUE(users && mode);

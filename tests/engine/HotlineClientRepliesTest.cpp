@@ -4,6 +4,9 @@
 #include "EngineTestHelpers.h"
 #include "OutOfOrderReplies.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+
 #include <string>
 
 namespace {
@@ -62,6 +65,35 @@ TEST_F(EngineTest, RepliesOutOfOrderEndExactlyTheirOwnRequests)
     Sentinel();
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
     EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
+}
+
+// The fake server itself: a request the test did not wait for fails the test, unless the test
+// allowed it, as a keep-alive; nothing is skipped unseen.
+TEST_F(EngineTest, TheFakeServerFailsOnARequestItDidNotAwait)
+{
+    LogIn();
+    kit::Message listing(H_FILE_LIST_REQUEST);
+    listing.AddString("path", "");
+    ASSERT_TRUE(h.Post(listing));
+    ASSERT_TRUE(h.Post(MakeFolder(1, "New")));
+    testing::TestPartResultArray failures;
+    std::optional<FakeHotlineConnection::Transaction> mkdir;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        mkdir = client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_THAT(failures.GetTestPartResult(0).message(),
+                testing::HasSubstr("waited for a 205 and got a transaction of type 200"));
+    ASSERT_TRUE(mkdir) << "it reads on to what it waited for";
+
+    client->Allow(hl::TRAN_FILE_LIST);
+    ASSERT_TRUE(h.Post(listing));
+    ASSERT_TRUE(h.Post(MakeFolder(2, "Other")));
+    ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER));
+    ASSERT_EQ(client->Dropped().size(), 1u);
+    EXPECT_EQ(client->Dropped()[0].Type(), hl::TRAN_FILE_LIST);
 }
 
 TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)

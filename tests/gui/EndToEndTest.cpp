@@ -158,7 +158,9 @@ TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
                         FakeHotlineConnection::UserEntry(7, 128, 0, "carol")};
         if (!client->ServeLogin(script)) return;
         client->Send(FakeHotlineConnection::Unsolicited(109).AddText(101, "Rules"));
-        auto kick = client->ReadTransactionOfType(110, std::chrono::seconds(20));
+        auto agreed = client->ReadTransactionOfType(hl::TRAN_AGREED, std::chrono::seconds(20));
+        auto kick =
+            agreed ? client->ReadTransactionOfType(110, std::chrono::seconds(20)) : std::nullopt;
         kicked.set_value(kick ? kick->Fields().Integer(103, -1) : -1);
         if (kick) client->Send(FakeHotlineConnection::Unsolicited(302).AddInt16(103, 5));
         for (int i = 0; i < 500 && !done; ++i)

@@ -58,8 +58,8 @@ private:
         if (!client || !client->AcceptHandshake() || !client->ServeLogin({})) return;
         loggedIn = true;
         while (!done && client->IsOpen()) {
-            if (auto t = client->ReadTransaction(std::chrono::milliseconds(50)))
-                tree.Serve(*client, *t, false);
+            auto t = client->ReadTransaction(std::chrono::milliseconds(50));
+            if (t && !tree.Serve(*client, *t, false)) client->DropOrFail(*t, "a file request");
         }
     }
 

@@ -3,6 +3,8 @@
 #include "engine/HLProtocol.h"
 #include "kit/NetEndpoint.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -164,12 +166,29 @@ std::optional<FakeHotlineConnection::Transaction> FakeHotlineConnection::ReadTra
     return Transaction{*header, Take(WireHeader::kSize + header->totalSize)};
 }
 
+bool FakeHotlineConnection::DropOrFail(const Transaction& t, std::string_view awaited)
+{
+    if (t.header.isReply == 0 && t.header.flags == 0 && m_allowed.count(t.Type()) != 0) {
+        m_dropped.push_back(t);
+        return true;
+    }
+    ADD_FAILURE() << "the fake server waited for " << awaited << " and got a transaction of type "
+                  << t.Type() << " (flags " << int(t.header.flags) << ", reply "
+                  << int(t.header.isReply) << ", id " << t.Id() << ", " << t.bytes.size()
+                  << " bytes)";
+    return false;
+}
+
 std::optional<FakeHotlineConnection::Transaction> FakeHotlineConnection::ReadTransactionOfType(
     uint16_t type, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
+    const std::string awaited = "a " + std::to_string(type);
     while (auto t = ReadTransaction(Left(deadline))) {
         if (t->header.typeWord == type) return t;
+        // The test has failed already when this is false; reading on keeps its later steps
+        // from piling up time-outs.
+        DropOrFail(*t, awaited);
     }
     return std::nullopt;
 }
@@ -236,16 +255,28 @@ std::optional<FakeHotlineConnection::LoginSeen> FakeHotlineConnection::ServeLogi
     while (!seen.userList) {
         auto next = ReadTransaction();
         if (!next) return std::nullopt;
+        const uint32_t type = next->header.typeWord;
+        if (type != hl::TRAN_USER_LIST && type != hl::TRAN_USER_CHANGE) {
+            DropOrFail(*next, "the user list request");
+            continue;
+        }
+        if (type == hl::TRAN_USER_LIST) seen.userList = next;
         seen.afterLogin.push_back(*next);
-        if (next->header.typeWord == hl::TRAN_USER_LIST) seen.userList = next;
     }
     auto users = Reply(seen.userList->Id());
     for (const hl::Bytes& entry : script.users) users.AddBytes(hl::FIELD_USER_ENTRY, entry);
     if (!Send(users)) return std::nullopt;
 
-    seen.modeRequest = ReadTransaction();
-    if (!seen.modeRequest) return std::nullopt;
-    seen.afterLogin.push_back(*seen.modeRequest);
+    while (!seen.modeRequest) {
+        auto next = ReadTransaction();
+        if (!next) return std::nullopt;
+        if (next->header.typeWord != hl::TYPEWORD_KOBALTRINE_MODE) {
+            DropOrFail(*next, "the mode request");
+            continue;
+        }
+        seen.modeRequest = next;
+        seen.afterLogin.push_back(*next);
+    }
     if (script.kobaltrineMode) {
         if (!Send(WireBuilder(hl::TYPEWORD_KOBALTRINE_MODE, seen.modeRequest->Id()))) {
             return std::nullopt;

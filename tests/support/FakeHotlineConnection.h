@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,10 +76,21 @@ public:
     // --- Transactions ---
     // The next whole transaction from the client. A body above 16 MiB is refused (nullopt).
     std::optional<Transaction> ReadTransaction(std::chrono::milliseconds timeout = kWait);
-    // The next transaction of this type, dropping others that come first (for instance
-    // keep-alives); nullopt if none comes in time.
+    // The next transaction of this type; nullopt if none comes in time. Allowed types that
+    // come first are dropped; any other type fails the test, naming what came and what was
+    // awaited, so a stray or missing request never goes unseen.
     std::optional<Transaction> ReadTransactionOfType(uint16_t type,
                                                      std::chrono::milliseconds timeout = kWait);
+    // Requests a client may send at any time, such as the keep-alive where a test turned it
+    // on. None are allowed unless a test or its fixture says so.
+    void Allow(uint16_t type) { m_allowed.insert(type); }
+    void Disallow(uint16_t type) { m_allowed.erase(type); }
+    void SetAllowed(std::set<uint16_t> types) { m_allowed = std::move(types); }
+    // What was dropped as allowed, in order.
+    const std::vector<Transaction>& Dropped() const { return m_dropped; }
+    // For a loop that serves what comes: a transaction it has no answer for is dropped when
+    // allowed (true); otherwise the test fails, naming it and what was awaited.
+    bool DropOrFail(const Transaction& t, std::string_view awaited);
     bool Send(std::span<const uint8_t> bytes);
     bool Send(const WireBuilder& builder);
     // Writes every later transaction in two pieces, cut `at` bytes in, with a pause between,
@@ -122,6 +134,8 @@ private:
     hl::Bytes m_pending;  // bytes read ahead of what a caller asked for
     bool m_ended = false;
     size_t m_splitAt = 0;
+    std::set<uint16_t> m_allowed;
+    std::vector<Transaction> m_dropped;
 };
 
 }  // namespace kobtest

@@ -57,7 +57,9 @@ std::unique_ptr<FakeHotlineConnection> FakeHotlineServer::Accept(std::chrono::mi
     if (!m_control) return nullptr;
     auto endpoint = m_control->Accept(timeout);
     if (!endpoint) return nullptr;
-    return std::make_unique<FakeHotlineConnection>(std::move(endpoint));
+    auto connection = std::make_unique<FakeHotlineConnection>(std::move(endpoint));
+    connection->SetAllowed(m_allowed);
+    return connection;
 }
 
 std::unique_ptr<kit::NetEndpoint> FakeHotlineServer::AcceptTransfer(

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 namespace kit {
 class NetEndpoint;
@@ -44,12 +45,16 @@ public:
 
     // The next client of the control port; nullptr if none comes in time.
     std::unique_ptr<FakeHotlineConnection> Accept(std::chrono::milliseconds timeout = kWait);
+    // Requests every later accepted client may send at any time (see
+    // FakeHotlineConnection::Allow).
+    void Allow(uint16_t type) { m_allowed.insert(type); }
     // The next connection on the transfer port (port + 1).
     std::unique_ptr<kit::NetEndpoint> AcceptTransfer(std::chrono::milliseconds timeout = kWait);
 
 private:
     std::unique_ptr<kit::NetListener> m_control;
     std::unique_ptr<kit::NetListener> m_transfer;
+    std::set<uint16_t> m_allowed;
 };
 
 }  // namespace kobtest

@@ -59,6 +59,8 @@ std::optional<FakeHotlineConnection::Transaction> ServeLoginWithHugeUserList(
                          .AddText(hl::FIELD_SERVER_NAME, "Liar"))) {
         return std::nullopt;
     }
+    // A client of a 1.9 server says who it is first.
+    if (!client.ReadTransactionOfType(hl::TRAN_USER_CHANGE)) return std::nullopt;
     auto userList = client.ReadTransactionOfType(hl::TRAN_USER_LIST);
     if (!userList) return std::nullopt;
     if (!SendHugeUserList(client, userList->Id(), count, pace, stop)) return std::nullopt;
