@@ -3,6 +3,7 @@
 #include "EngineHarness.h"
 #include "FakeHotlineServer.h"
 #include "HexBytes.h"
+#include "WaitUntil.h"
 
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
@@ -32,6 +33,12 @@ protected:
     {
         client = h.LogIn(server, script);
         ASSERT_TRUE(client) << "the login did not complete";
+    }
+
+    // True once the engine has let go of its connection (within the usual bound).
+    bool EngineLetGo()
+    {
+        return kobtest::WaitUntil([this] { return !h.Engine().isConnected(); });
     }
 
     // The next alert the engine asked the application to show.

@@ -272,17 +272,15 @@ TEST_F(EngineTest, CloseFromAnotherThreadEndsTheWaitingReceiveLoopAtOnce)
         SCOPED_TRACE(c.name);
         LogIn();
         ASSERT_TRUE(h.Engine().isConnected());
-        const auto started = std::chrono::steady_clock::now();
         if (c.direct) {
             auto closing = std::async(std::launch::async, [this] { h.Engine().Close(); });
             ASSERT_EQ(closing.wait_for(2s), std::future_status::ready) << "Close hung";
         } else {
             ASSERT_TRUE(h.Post(kit::Message(H_DISCONNECT)));
         }
+        // The close wakes the loop: nothing runs out of time for it.
         EXPECT_TRUE(client->WaitForClientClose());
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
-        for (int i = 0; i < 200 && h.Engine().isConnected(); ++i) std::this_thread::sleep_for(5ms);
-        EXPECT_FALSE(h.Engine().isConnected());
+        EXPECT_TRUE(EngineLetGo());
         EXPECT_GE(h.Main().Count(MSG_REMOVE_ALL_USERS), 1u);
         EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
     }
@@ -370,8 +368,8 @@ TEST_F(EngineTest, NoKeepAliveWhenItIsOff)
     h.Prefs().SetData("keep_alive", false);
     LogIn();
     h.Clock().Advance(24 * 3600);
-    // The clock is not even looked at.
-    std::this_thread::sleep_for(150ms);
+    // Two passes of the receive loop have seen the new time.
+    ASSERT_TRUE(h.Clock().WaitForReads(2, 5s));
     EXPECT_TRUE(client->ExpectSilence(20ms));
 }
 

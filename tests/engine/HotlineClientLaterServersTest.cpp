@@ -314,8 +314,7 @@ TEST_F(LaterServersTest, WrongPasswordGivesOneAlertWithTheServerText)
         ASSERT_TRUE(kobtest::RefuseLoginAndClose(*client, *login, "Incorrect login."));
         ExpectAlert("Error", "Incorrect login.");
         // Whatever the close says comes before the engine lets go of the connection.
-        for (int i = 0; i < 400 && h.Engine().isConnected(); ++i) std::this_thread::sleep_for(5ms);
-        ASSERT_FALSE(h.Engine().isConnected());
+        ASSERT_TRUE(EngineLetGo());
         EXPECT_EQ(h.App().Count(kit::kAlertRequest), 1u) << "a second alert for the close";
     }
     // A kick later on is still reported as one.
@@ -392,9 +391,7 @@ TEST_F(LaterServersTest, SendThatTheServerNeverTakesClosesTheConnection)
                         "The server took nothing of what was sent to it for 1 second, so the "
                         "connection was closed.");
             EXPECT_TRUE(h.Main().Next(MSG_REMOVE_ALL_USERS));
-            for (int i = 0; i < 400 && h.Engine().isConnected(); ++i)
-                std::this_thread::sleep_for(5ms);
-            EXPECT_FALSE(h.Engine().isConnected());
+            EXPECT_TRUE(EngineLetGo());
             EXPECT_EQ(h.App().Count(kit::kAlertRequest), 1u) << "the lost connection said more";
         }
         EXPECT_TRUE(client->WaitForClientClose(10s));

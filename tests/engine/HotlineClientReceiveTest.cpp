@@ -272,8 +272,7 @@ TEST_F(EngineTest, DisconnectMessageShowsItsTextAndEndsTheConnection)
     ExpectAlert("Message", "Server will stop services\nBye");
     EXPECT_TRUE(h.Main().Next(MSG_REMOVE_ALL_USERS));
     EXPECT_TRUE(client->WaitForClientClose());
-    for (int i = 0; i < 200 && h.Engine().isConnected(); ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(h.Engine().isConnected());
+    EXPECT_TRUE(EngineLetGo());
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 1u) << "our close added an alert of its own";
 }
 
