@@ -317,19 +317,21 @@ void HWindow::MessageReceived(const kit::Message& message)
             ReceiveChat(message);
             break;
         case H_USER_ADDED:
-        case H_USER_CHANGED: {
-            const auto sock = uint16_t(message.GetInt16("sock"));
-            const auto icon = uint16_t(message.GetInt16("icon"));
-            const auto color = uint16_t(message.GetInt16("color"));
-            const std::string nick = message.GetString("nick");
-            // A change can beat the user list reply (a later server answers the login's 304
-            // first): a user already listed is updated, never listed twice.
-            if (message.what == H_USER_ADDED && m_userList->IndexOfUser(sock) < 0)
-                InsertUser(sock, icon, color, nick);
-            else
-                ChangeUser(sock, icon, color, nick);
+        case H_USER_CHANGED:
+            // A list names many users, a change one.
+            for (size_t i = 0, n = message.CountValues("sock"); i < n; ++i) {
+                const auto sock = uint16_t(message.GetInt16("sock", 0, i));
+                const auto icon = uint16_t(message.GetInt16("icon", 0, i));
+                const auto color = uint16_t(message.GetInt16("color", 0, i));
+                const std::string nick = message.GetString("nick", {}, i);
+                // A change can beat the user list reply (a later server answers the login's
+                // 304 first): a user already listed is updated, never listed twice.
+                if (message.what == H_USER_ADDED && m_userList->IndexOfUser(sock) < 0)
+                    InsertUser(sock, icon, color, nick);
+                else
+                    ChangeUser(sock, icon, color, nick);
+            }
             break;
-        }
         case H_USER_REMOVED:
             RemoveUser(uint16_t(message.GetInt16("sock")));
             break;

@@ -307,15 +307,16 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
                     printer.NewsPosted(m.GetString("text"));
                     break;
                 case H_USER_ADDED:
-                case H_USER_CHANGED: {
-                    const CliUser after = CliSession::UserFromEvent(m);
-                    if (const CliUser* before = session.FindUser(after.sock)) {
-                        printer.Changed(*before, after);
-                    } else {
-                        printer.Joined(after);
+                case H_USER_CHANGED:
+                    for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
+                        const CliUser after = CliSession::UserFromEvent(m, i);
+                        if (const CliUser* before = session.FindUser(after.sock)) {
+                            printer.Changed(*before, after);
+                        } else {
+                            printer.Joined(after);
+                        }
                     }
                     break;
-                }
                 case H_USER_REMOVED: {
                     const auto sock = uint16_t(m.GetInt16("sock"));
                     const CliUser* user = session.FindUser(sock);

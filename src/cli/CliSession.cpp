@@ -233,15 +233,16 @@ void CliSession::TakeIn(const kit::Message& m)
             m_agreement += m.GetString("text");
             break;
         case H_USER_ADDED:
-        case H_USER_CHANGED: {
-            const CliUser user = UserFromEvent(m);
-            auto found = m_userIndex.find(user.sock);
-            if (found == m_userIndex.end())
-                m_userIndex.emplace(user.sock, m_users.insert(m_users.end(), user));
-            else
-                *found->second = user;
+        case H_USER_CHANGED:
+            for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
+                const CliUser user = UserFromEvent(m, i);
+                auto found = m_userIndex.find(user.sock);
+                if (found == m_userIndex.end())
+                    m_userIndex.emplace(user.sock, m_users.insert(m_users.end(), user));
+                else
+                    *found->second = user;
+            }
             break;
-        }
         case H_USER_REMOVED: {
             auto found = m_userIndex.find(uint16_t(m.GetInt16("sock")));
             if (found != m_userIndex.end()) {

@@ -109,10 +109,12 @@ constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;
 // "" without a date); each "" when the reply lacks it; "category" and "thread" int16: what the
 // request asked for ("" and 0 when the reply matches no recorded request)
 constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;
-constexpr uint32_t H_NEWS_POSTED = 0x146;   // main window: "text"
-constexpr uint32_t H_USER_ADDED = 0x147;    // main window: "sock", "icon", "color" int16, "nick"
-constexpr uint32_t H_USER_CHANGED = 0x149;  // "sock", "icon", "color" int16, "nick"
-constexpr uint32_t H_USER_REMOVED = 0x150;  // main window: "sock" int16
+constexpr uint32_t H_NEWS_POSTED = 0x146;  // main window: "text"
+// main window: a user list, "sock", "icon", "color" int16 and "nick" once per user, at the same
+// index in each
+constexpr uint32_t H_USER_ADDED = 0x147;
+constexpr uint32_t H_USER_CHANGED = 0x149;           // "sock", "icon", "color" int16, "nick"
+constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: "sock" int16
 constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
 
 // Windows the engine asks the application to open (the engine never opens one itself).

@@ -334,7 +334,6 @@ private:
     // servers of kUserOptionsVersion and later.
     void AnswerAgreement(const Agreement& agreement);
     void ReceiveUserInfo();
-    void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
     void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
     void RemoveUserItem(uint16_t sock);
     void RemoveAllUsers();

@@ -80,13 +80,19 @@ void HotlineClient::SendUserKickBan(uint32_t sock)
 
 void HotlineClient::ReceiveUserList()
 {
-    hl::ForEachField(hl::FieldBytesOf(Transaction()), [this](const hl::Field& field) {
+    // The whole list goes as one message: a message per user costs more than the parse.
+    kit::Message m(H_USER_ADDED);
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [this, &m](const hl::Field& field) {
         if (field.id != hl::FIELD_USER_ENTRY) return Walking();
         if (const auto entry = hl::ReadUserEntry(field.data)) {
-            AddUserItem(entry->sock, entry->icon, entry->color, hl::KeepNick(entry->nick));
+            m.AddInt16("sock", int16_t(entry->sock));
+            m.AddInt16("icon", int16_t(entry->icon));
+            m.AddInt16("color", int16_t(entry->color));
+            m.AddString("nick", hl::KeepNick(entry->nick));
         }
         return Walking();
     });
+    if (m.HasField("sock")) PostToMainWindow(std::move(m));
 }
 
 void HotlineClient::ReceiveUserChanged()
@@ -202,17 +208,6 @@ void HotlineClient::ReceiveUserInfo()
 }
 
 // --- Events ---
-
-void HotlineClient::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
-                                const std::string& nick)
-{
-    kit::Message m(H_USER_ADDED);
-    m.AddInt16("sock", int16_t(sock));
-    m.AddInt16("icon", int16_t(icon));
-    m.AddInt16("color", int16_t(color));
-    m.AddString("nick", nick);
-    PostToMainWindow(std::move(m));
-}
 
 void HotlineClient::ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color,
                                    const std::string& nick)

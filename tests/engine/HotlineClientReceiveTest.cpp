@@ -17,7 +17,7 @@ Builder Unsolicited(uint16_t type)
 
 const std::string k40 = "0123456789012345678901234567890123456789";
 
-TEST_F(EngineTest, UserListArrivesInReplyOrderWithNicksCutTo31Bytes)
+TEST_F(EngineTest, UserListArrivesAsOneMessageInReplyOrderWithNicksCutTo31Bytes)
 {
     FakeHotlineConnection::LoginScript script;
     script.users = {
@@ -35,16 +35,19 @@ TEST_F(EngineTest, UserListArrivesInReplyOrderWithNicksCutTo31Bytes)
         {3, 191, 3, k40.substr(0, 31)},
         {-1, int16_t(0x8001), 2, ""},
     };
-    for (const Expected& e : expected) {
-        auto added = h.Main().Next(H_USER_ADDED);
-        ASSERT_TRUE(added);
-        EXPECT_EQ(added->GetInt16("sock"), e.sock);
-        EXPECT_EQ(added->GetInt16("icon"), e.icon);
-        EXPECT_EQ(added->GetInt16("color"), e.color);
-        EXPECT_EQ(added->GetString("nick"), e.nick);
+    auto added = h.Main().Next(H_USER_ADDED);
+    ASSERT_TRUE(added);
+    for (const char* name : {"sock", "icon", "color", "nick"})
+        EXPECT_EQ(added->CountValues(name), 3u);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(added->GetInt16("sock", 0, i), e.sock);
+        EXPECT_EQ(added->GetInt16("icon", 0, i), e.icon);
+        EXPECT_EQ(added->GetInt16("color", 0, i), e.color);
+        EXPECT_EQ(added->GetString("nick", {}, i), e.nick);
     }
     Sentinel();
-    EXPECT_EQ(h.Main().Count(H_USER_ADDED), 3u);
+    EXPECT_EQ(h.Main().Count(H_USER_ADDED), 1u);
 }
 
 TEST_F(EngineTest, UserChangesAndLeavesGoToTheirTargets)

@@ -185,6 +185,30 @@ TEST_F(MainWindowTest, JoinsAndLeavesFollowShowLoginAndAlwaysSound)
     EXPECT_EQ(m_window->UserList()->CountItems(), 0);
 }
 
+TEST_F(MainWindowTest, AUserListInOneMessageFillsTheRowsInOrderSilently)
+{
+    kit::Message list(H_USER_ADDED);
+    for (const auto& [sock, nick] :
+         {std::pair<int16_t, const char*>{4, "ann"}, {2, "bob"}, {9, "cy"}, {2, "bob again"}}) {
+        list.AddInt16("sock", sock);
+        list.AddInt16("icon", int16_t(128 + sock));
+        list.AddInt16("color", 0);
+        list.AddString("nick", nick);
+    }
+    m_window->MessageReceived(list);
+    Settle();
+    HUserList* users = m_window->UserList();
+    ASSERT_EQ(users->CountItems(), 3) << "a user named twice is listed once";
+    const QStringList expected = {QStringLiteral("ann"), QStringLiteral("bob again"),
+                                  QStringLiteral("cy")};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(users->UserItemAt(i)->Nick(), expected[i]);
+    EXPECT_EQ(users->UserItemAt(users->IndexOfUser(9))->IconNumber(), 137);
+    EXPECT_EQ(CountSeen(FourCC("SDLI")), 0);
+    EXPECT_FALSE(LogText().contains(QStringLiteral("has joined")));
+    EXPECT_TRUE(WaitFor(
+        [&] { return m_window->Caption()->text().endsWith(QStringLiteral("   3 users")); }));
+}
+
 TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 {
     EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("Last chat: 00:00:00   0 users"));
