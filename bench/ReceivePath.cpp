@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -44,7 +45,9 @@ public:
     {
         if (message.what == H_CONNECTED) m_connected = true;
         if (message.what != m_watched) return true;
-        const uint64_t n = m_count.fetch_add(1) + 1;
+        // A user list comes as one message naming every user.
+        const uint64_t each = std::max<uint64_t>(1, message.CountValues("sock"));
+        const uint64_t n = m_count.fetch_add(each) + each;
         if (n >= m_goal.load()) {
             std::lock_guard guard(m_lock);
             m_reached.notify_all();

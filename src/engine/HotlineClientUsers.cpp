@@ -82,13 +82,21 @@ void HotlineClient::ReceiveUserList()
 {
     // The whole list goes as one message: a message per user costs more than the parse.
     kit::Message m(H_USER_ADDED);
-    hl::ForEachField(hl::FieldBytesOf(Transaction()), [this, &m](const hl::Field& field) {
+    // Room for as many users as the reply has fields, taken once the names exist.
+    const size_t room = hl::FieldCountOf(Transaction());
+    bool reserved = false;
+    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         if (field.id != hl::FIELD_USER_ENTRY) return Walking();
         if (const auto entry = hl::ReadUserEntry(field.data)) {
             m.AddInt16("sock", int16_t(entry->sock));
             m.AddInt16("icon", int16_t(entry->icon));
             m.AddInt16("color", int16_t(entry->color));
             m.AddString("nick", hl::KeepNick(entry->nick));
+            if (!reserved) {
+                for (const char* name : {"sock", "icon", "color", "nick"})
+                    m.ReserveValues(name, room);
+                reserved = true;
+            }
         }
         return Walking();
     });

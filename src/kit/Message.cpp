@@ -5,11 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace kit {
@@ -60,9 +61,18 @@ bool FloatFromJson(const json& j, double* out)
     }
     if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
-        if (s == "nan") { *out = NAN; return true; }
-        if (s == "inf") { *out = INFINITY; return true; }
-        if (s == "-inf") { *out = -INFINITY; return true; }
+        if (s == "nan") {
+            *out = NAN;
+            return true;
+        }
+        if (s == "inf") {
+            *out = INFINITY;
+            return true;
+        }
+        if (s == "-inf") {
+            *out = -INFINITY;
+            return true;
+        }
     }
     return false;
 }
@@ -101,7 +111,8 @@ bool IntFromJson(const json& j, T* out)
             return true;
         }
         auto v = j.get<int64_t>();
-        if (v < int64_t(std::numeric_limits<T>::min()) || v > int64_t(std::numeric_limits<T>::max()))
+        if (v < int64_t(std::numeric_limits<T>::min()) ||
+            v > int64_t(std::numeric_limits<T>::max()))
             return false;
         *out = T(v);
         return true;
@@ -114,8 +125,10 @@ json ValueToJson(const Message::Value& value)
     return std::visit(
         [](const auto& v) -> json {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) return StringToJson(v);
-            else if constexpr (std::is_same_v<T, bool>) return v;
+            if constexpr (std::is_same_v<T, std::string>)
+                return StringToJson(v);
+            else if constexpr (std::is_same_v<T, bool>)
+                return v;
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
                 return FloatToJson(v);
             else if constexpr (std::is_same_v<T, Rect>)
@@ -126,8 +139,10 @@ json ValueToJson(const Message::Value& value)
             else if constexpr (std::is_same_v<T, RawData>)
                 return json{{"code", v.type},
                             {"base64", Base64Encode(v.bytes.data(), v.bytes.size())}};
-            else if constexpr (std::is_same_v<T, void*>) return nullptr;
-            else return int64_t(v);
+            else if constexpr (std::is_same_v<T, void*>)
+                return nullptr;
+            else
+                return int64_t(v);
         },
         value);
 }
@@ -146,58 +161,78 @@ bool FloatsFromJson(const json& j, size_t count, float* out)
 bool ValueFromJson(FieldType type, const json& j, Message::Value* out)
 {
     switch (type) {
-    case FieldType::String: {
-        std::string s;
-        if (!StringFromJson(j, &s)) return false;
-        *out = std::move(s);
-        return true;
-    }
-    case FieldType::Int8: { int8_t v; if (!IntFromJson(j, &v)) return false; *out = v; return true; }
-    case FieldType::Int16: { int16_t v; if (!IntFromJson(j, &v)) return false; *out = v; return true; }
-    case FieldType::Int32: { int32_t v; if (!IntFromJson(j, &v)) return false; *out = v; return true; }
-    case FieldType::Int64: { int64_t v; if (!IntFromJson(j, &v)) return false; *out = v; return true; }
-    case FieldType::Bool:
-        if (!j.is_boolean()) return false;
-        *out = j.get<bool>();
-        return true;
-    case FieldType::Float: {
-        double d;
-        if (!FloatFromJson(j, &d)) return false;
-        *out = float(d);
-        return true;
-    }
-    case FieldType::Double: {
-        double d;
-        if (!FloatFromJson(j, &d)) return false;
-        *out = d;
-        return true;
-    }
-    case FieldType::Rect: {
-        float f[4];
-        if (!FloatsFromJson(j, 4, f)) return false;
-        *out = Rect{f[0], f[1], f[2], f[3]};
-        return true;
-    }
-    case FieldType::Point: {
-        float f[2];
-        if (!FloatsFromJson(j, 2, f)) return false;
-        *out = Point{f[0], f[1]};
-        return true;
-    }
-    case FieldType::Raw: {
-        if (!j.is_object() || !j.contains("code") || !j.contains("base64") ||
-            !j["base64"].is_string())
+        case FieldType::String: {
+            std::string s;
+            if (!StringFromJson(j, &s)) return false;
+            *out = std::move(s);
+            return true;
+        }
+        case FieldType::Int8: {
+            int8_t v;
+            if (!IntFromJson(j, &v)) return false;
+            *out = v;
+            return true;
+        }
+        case FieldType::Int16: {
+            int16_t v;
+            if (!IntFromJson(j, &v)) return false;
+            *out = v;
+            return true;
+        }
+        case FieldType::Int32: {
+            int32_t v;
+            if (!IntFromJson(j, &v)) return false;
+            *out = v;
+            return true;
+        }
+        case FieldType::Int64: {
+            int64_t v;
+            if (!IntFromJson(j, &v)) return false;
+            *out = v;
+            return true;
+        }
+        case FieldType::Bool:
+            if (!j.is_boolean()) return false;
+            *out = j.get<bool>();
+            return true;
+        case FieldType::Float: {
+            double d;
+            if (!FloatFromJson(j, &d)) return false;
+            *out = float(d);
+            return true;
+        }
+        case FieldType::Double: {
+            double d;
+            if (!FloatFromJson(j, &d)) return false;
+            *out = d;
+            return true;
+        }
+        case FieldType::Rect: {
+            float f[4];
+            if (!FloatsFromJson(j, 4, f)) return false;
+            *out = Rect{f[0], f[1], f[2], f[3]};
+            return true;
+        }
+        case FieldType::Point: {
+            float f[2];
+            if (!FloatsFromJson(j, 2, f)) return false;
+            *out = Point{f[0], f[1]};
+            return true;
+        }
+        case FieldType::Raw: {
+            if (!j.is_object() || !j.contains("code") || !j.contains("base64") ||
+                !j["base64"].is_string())
+                return false;
+            RawData raw;
+            if (!IntFromJson(j["code"], &raw.type)) return false;
+            auto bytes = Base64Decode(j["base64"].get_ref<const std::string&>());
+            if (!bytes) return false;
+            raw.bytes = std::move(*bytes);
+            *out = std::move(raw);
+            return true;
+        }
+        case FieldType::Pointer:
             return false;
-        RawData raw;
-        if (!IntFromJson(j["code"], &raw.type)) return false;
-        auto bytes = Base64Decode(j["base64"].get_ref<const std::string&>());
-        if (!bytes) return false;
-        raw.bytes = std::move(*bytes);
-        *out = std::move(raw);
-        return true;
-    }
-    case FieldType::Pointer:
-        return false;
     }
     return false;
 }
@@ -211,14 +246,18 @@ bool DepthWithin(std::string_view text, int maxDepth)
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') --depth;
+        } else if (c == ']' || c == '}')
+            --depth;
     }
     return true;
 }
@@ -238,18 +277,40 @@ const char* FieldTypeName(FieldType type)
     return "?";
 }
 
+namespace {
+
+// Names are short: compared here letter by letter, a lookup costs less than the call that a
+// whole-string compare makes for every name of the same length.
+bool SameName(const std::string& a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 const Message::Field* Message::FindField(std::string_view name) const
 {
     for (const auto& f : m_fields)
-        if (f.name == name) return &f;
+        if (SameName(f.name, name)) return &f;
     return nullptr;
 }
 
 Message::Field* Message::FindField(std::string_view name)
 {
     for (auto& f : m_fields)
-        if (f.name == name) return &f;
+        if (SameName(f.name, name)) return &f;
     return nullptr;
+}
+
+bool Message::ReserveValues(std::string_view name, size_t count)
+{
+    Field* f = FindField(name);
+    if (!f) return false;
+    f->values.reserve(std::min(count, kMaxValuesPerField));
+    return true;
 }
 
 bool Message::AddValue(std::string_view name, FieldType type, Value value)
@@ -264,8 +325,20 @@ bool Message::AddValue(std::string_view name, FieldType type, Value value)
     return true;
 }
 
-const Message::Value* Message::FindValue(std::string_view name, FieldType type,
-                                         size_t index) const
+template <typename Stored, typename Arg>
+bool Message::AddAs(std::string_view name, FieldType type, Arg&& arg)
+{
+    Field* f = FindField(name);
+    if (!f) {
+        f = &m_fields.emplace_back(Field{std::string(name), type, {}});
+    } else if (f->type != type) {
+        return false;
+    }
+    f->values.emplace_back(std::in_place_type<Stored>, std::forward<Arg>(arg));
+    return true;
+}
+
+const Message::Value* Message::FindValue(std::string_view name, FieldType type, size_t index) const
 {
     const Field* f = FindField(name);
     if (!f || f->type != type || index >= f->values.size()) return nullptr;
@@ -277,26 +350,52 @@ bool Message::ReplaceValue(std::string_view name, FieldType type, Value value, s
     Field* f = FindField(name);
     if (!f) return index == 0 && AddValue(name, type, std::move(value));
     if (f->type != type || index > f->values.size()) return false;
-    if (index == f->values.size()) f->values.push_back(std::move(value));
-    else f->values[index] = std::move(value);
+    if (index == f->values.size())
+        f->values.push_back(std::move(value));
+    else
+        f->values[index] = std::move(value);
     return true;
 }
 
 bool Message::AddString(std::string_view n, std::string_view v)
 {
-    return AddValue(n, FieldType::String, std::string(v));
+    return AddAs<std::string>(n, FieldType::String, v);
 }
-bool Message::AddInt8(std::string_view n, int8_t v) { return AddValue(n, FieldType::Int8, v); }
-bool Message::AddInt16(std::string_view n, int16_t v) { return AddValue(n, FieldType::Int16, v); }
-bool Message::AddInt32(std::string_view n, int32_t v) { return AddValue(n, FieldType::Int32, v); }
-bool Message::AddInt64(std::string_view n, int64_t v) { return AddValue(n, FieldType::Int64, v); }
-bool Message::AddBool(std::string_view n, bool v) { return AddValue(n, FieldType::Bool, v); }
-bool Message::AddFloat(std::string_view n, float v) { return AddValue(n, FieldType::Float, v); }
-bool Message::AddDouble(std::string_view n, double v) { return AddValue(n, FieldType::Double, v); }
-bool Message::AddRect(std::string_view n, const Rect& v) { return AddValue(n, FieldType::Rect, v); }
+bool Message::AddInt8(std::string_view n, int8_t v)
+{
+    return AddAs<int8_t>(n, FieldType::Int8, v);
+}
+bool Message::AddInt16(std::string_view n, int16_t v)
+{
+    return AddAs<int16_t>(n, FieldType::Int16, v);
+}
+bool Message::AddInt32(std::string_view n, int32_t v)
+{
+    return AddAs<int32_t>(n, FieldType::Int32, v);
+}
+bool Message::AddInt64(std::string_view n, int64_t v)
+{
+    return AddAs<int64_t>(n, FieldType::Int64, v);
+}
+bool Message::AddBool(std::string_view n, bool v)
+{
+    return AddAs<bool>(n, FieldType::Bool, v);
+}
+bool Message::AddFloat(std::string_view n, float v)
+{
+    return AddAs<float>(n, FieldType::Float, v);
+}
+bool Message::AddDouble(std::string_view n, double v)
+{
+    return AddAs<double>(n, FieldType::Double, v);
+}
+bool Message::AddRect(std::string_view n, const Rect& v)
+{
+    return AddAs<Rect>(n, FieldType::Rect, v);
+}
 bool Message::AddPoint(std::string_view n, const Point& v)
 {
-    return AddValue(n, FieldType::Point, v);
+    return AddAs<Point>(n, FieldType::Point, v);
 }
 bool Message::AddData(std::string_view n, uint32_t code, const void* bytes, size_t size)
 {
@@ -306,9 +405,12 @@ bool Message::AddData(std::string_view n, uint32_t code, const void* bytes, size
         const auto* p = static_cast<const uint8_t*>(bytes);
         raw.bytes.assign(p, p + size);
     }
-    return AddValue(n, FieldType::Raw, std::move(raw));
+    return AddAs<RawData>(n, FieldType::Raw, std::move(raw));
 }
-bool Message::AddPointer(std::string_view n, void* v) { return AddValue(n, FieldType::Pointer, v); }
+bool Message::AddPointer(std::string_view n, void* v)
+{
+    return AddAs<void*>(n, FieldType::Pointer, v);
+}
 
 template <typename T>
 static bool FindAs(const Message::Value* v, T* out)
@@ -459,7 +561,10 @@ bool Message::RemoveName(std::string_view name)
     return false;
 }
 
-void Message::MakeEmpty() { m_fields.clear(); }
+void Message::MakeEmpty()
+{
+    m_fields.clear();
+}
 
 std::string Message::Flatten() const
 {
@@ -544,18 +649,23 @@ void Message::PrintToStream(std::ostream& out) const
             std::visit(
                 [&out](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, std::string>) out << '"' << v << '"';
-                    else if constexpr (std::is_same_v<T, bool>) out << (v ? "true" : "false");
+                    if constexpr (std::is_same_v<T, std::string>)
+                        out << '"' << v << '"';
+                    else if constexpr (std::is_same_v<T, bool>)
+                        out << (v ? "true" : "false");
                     else if constexpr (std::is_same_v<T, Rect>)
-                        out << "(" << v.left << ", " << v.top << ", " << v.right << ", "
-                            << v.bottom << ")";
+                        out << "(" << v.left << ", " << v.top << ", " << v.right << ", " << v.bottom
+                            << ")";
                     else if constexpr (std::is_same_v<T, Point>)
                         out << "(" << v.x << ", " << v.y << ")";
                     else if constexpr (std::is_same_v<T, RawData>)
                         out << FourCCToString(v.type) << ", " << v.bytes.size() << " bytes";
-                    else if constexpr (std::is_same_v<T, void*>) out << v;
-                    else if constexpr (std::is_same_v<T, int8_t>) out << int(v);
-                    else out << v;
+                    else if constexpr (std::is_same_v<T, void*>)
+                        out << v;
+                    else if constexpr (std::is_same_v<T, int8_t>)
+                        out << int(v);
+                    else
+                        out << v;
                 },
                 f.values[i]);
             out << "\n";
@@ -564,7 +674,10 @@ void Message::PrintToStream(std::ostream& out) const
     out << "}\n";
 }
 
-void Message::PrintToStream() const { PrintToStream(std::cout); }
+void Message::PrintToStream() const
+{
+    PrintToStream(std::cout);
+}
 
 bool Message::operator==(const Message& other) const
 {

@@ -20,7 +20,18 @@ struct RawData {
 };
 
 enum class FieldType : uint8_t {
-    String, Int8, Int16, Int32, Int64, Bool, Float, Double, Rect, Point, Raw, Pointer
+    String,
+    Int8,
+    Int16,
+    Int32,
+    Int64,
+    Bool,
+    Float,
+    Double,
+    Rect,
+    Point,
+    Raw,
+    Pointer
 };
 
 const char* FieldTypeName(FieldType type);
@@ -30,8 +41,8 @@ const char* FieldTypeName(FieldType type);
 // other, and its flattened form is the settings file, bookmark files and drag data.
 class Message {
 public:
-    using Value = std::variant<std::string, int8_t, int16_t, int32_t, int64_t, bool, float,
-                               double, Rect, Point, RawData, void*>;
+    using Value = std::variant<std::string, int8_t, int16_t, int32_t, int64_t, bool, float, double,
+                               Rect, Point, RawData, void*>;
 
     struct Field {
         std::string name;
@@ -99,6 +110,10 @@ public:
     bool ReplaceInt32(std::string_view name, int32_t value, size_t index = 0);
     bool ReplaceBool(std::string_view name, bool value, size_t index = 0);
 
+    // Makes room for `count` values in all under a name that holds values already, so that a
+    // long list added one value at a time is not moved again and again.
+    bool ReserveValues(std::string_view name, size_t count);
+
     bool HasField(std::string_view name) const { return FindField(name) != nullptr; }
     // Number of values under the name, 0 when absent.
     size_t CountValues(std::string_view name) const;
@@ -127,6 +142,9 @@ private:
     const Field* FindField(std::string_view name) const;
     Field* FindField(std::string_view name);
     bool AddValue(std::string_view name, FieldType type, Value value);
+    // The same, building the value in its place.
+    template <typename Stored, typename Arg>
+    bool AddAs(std::string_view name, FieldType type, Arg&& arg);
     const Value* FindValue(std::string_view name, FieldType type, size_t index) const;
     bool ReplaceValue(std::string_view name, FieldType type, Value value, size_t index);
 
