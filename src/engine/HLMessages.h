@@ -54,6 +54,10 @@ constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");
 // writes there).
 constexpr uint32_t MSG_FOLDER_GET = kit::FourCC("FGFO");
 constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");  // "remotepath", "localpath", "resume" int16
+// A whole local folder (213): "localpath" the folder, "remotepath" the folder it becomes on the
+// server (its last level the folder's name in the wire encoding). The engine walks the folder
+// (FolderUploadTree) for the request's size and item count.
+constexpr uint32_t MSG_FOLDER_PUT = kit::FourCC("FPFO");
 constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // "sock" int32
 constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
 
@@ -173,6 +177,10 @@ constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
 // "port", "download", "ref", "queue"), "transfer_size" int64 (field 108, the whole
 // connection's bytes) and "items" int32 (field 220: the files and folders below the folder).
 constexpr uint32_t MSG_FOLDER_DOWNLOAD_GRANTED = kit::FourCC("MDFO");
+// A folder upload's grant: what 'MUPT' carries ("task", "localpath", "remotepath", "address",
+// "port", "download" false, "ref", "queue"), "transfer_size" int64 (the request's field 108),
+// "items" int32 (its field 220) and the walk's items (FolderUploadTree::AddTo).
+constexpr uint32_t MSG_FOLDER_UPLOAD_GRANTED = kit::FourCC("MUFO");
 constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32, "ref" int32
 constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // connection failed or closed
 

@@ -75,6 +75,7 @@ constexpr uint16_t TRAN_MAKE_FOLDER = 205;
 constexpr uint16_t TRAN_FILE_INFO = 206;
 constexpr uint16_t TRAN_FILE_MOVE = 208;
 constexpr uint16_t TRAN_FOLDER_GET = 210;
+constexpr uint16_t TRAN_FOLDER_PUT = 213;
 constexpr uint16_t TRAN_USER_LIST = 300;
 constexpr uint16_t TRAN_USER_GET_INFO = 303;
 constexpr uint16_t TRAN_USER_CHANGE = 304;

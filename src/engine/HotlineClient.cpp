@@ -112,6 +112,9 @@ void HotlineClient::RunCommand(const kit::Message& message)
         case MSG_FOLDER_GET:
             SendFolderGet(message.GetString("remotepath"), message.GetString("localpath"));
             break;
+        case MSG_FOLDER_PUT:
+            SendFolderPut(message.GetString("remotepath"), message.GetString("localpath"));
+            break;
         case MSG_FILE_PUT:
             SendFilePut(message.GetString("remotepath"), message.GetString("localpath"),
                         uint32_t(IntegerOf(message, "resume")), 0);

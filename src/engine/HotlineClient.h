@@ -8,6 +8,7 @@
 #include "kit/Locker.h"
 #include "kit/Looper.h"
 #include "kit/Messenger.h"
+#include "transfer/FolderUploadTree.h"
 
 #include <atomic>
 #include <chrono>
@@ -194,7 +195,11 @@ private:
         bool download;
         uint32_t dataOffset;  // what a download asked to start from
         int64_t sentAt = 0;   // engine clock seconds when the request went out
-        bool folder = false;  // a whole folder (210)
+        bool folder = false;  // a whole folder (210, 213)
+        // A folder upload's walk, handed on with its grant.
+        std::vector<hl::FolderUploadTree::Entry> entries = {};
+        std::vector<hl::FolderUploadTree::LeftOut> leftOut = {};
+        uint64_t transferSize = 0;
     };
     struct PendingNewsFolder {
         uint32_t id;
@@ -381,6 +386,8 @@ private:
     // --- Folder transfers (HotlineClientFolders.cpp) ---
     void SendFolderGet(const std::string& remotePath, const std::string& localPath);
     void ReceiveFolderGet(PendingTransfer pending);
+    void SendFolderPut(const std::string& remotePath, const std::string& localPath);
+    void ReceiveFolderPut(PendingTransfer pending);
     void ReceiveUpdateQueue();
     std::optional<PendingTransfer> TakePendingTransfer(uint32_t id);
     // Gives up the transfer requests that waited longer than kTransferReplyLimitSeconds.

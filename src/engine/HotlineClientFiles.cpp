@@ -345,7 +345,8 @@ void HotlineClient::ReceiveTransfer()
     // A grant nobody asked for (or whose request already failed) starts nothing.
     if (!pending) return;
     if (pending->folder) {
-        ReceiveFolderGet(std::move(*pending));
+        if (pending->download) return ReceiveFolderGet(std::move(*pending));
+        ReceiveFolderPut(std::move(*pending));
     } else if (pending->download) {
         ReceiveFileGet(std::move(*pending));
     } else {

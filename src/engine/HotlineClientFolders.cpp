@@ -1,5 +1,7 @@
 // Whole-folder transfers: the folder download request (210) and its grant with the item
-// count. The transfer itself is a FolderDownloadJob's.
+// count, and the folder upload request (213) with the walk of the local folder that gives its
+// size and item count. The transfers themselves are a FolderDownloadJob's and a
+// FolderUploadJob's.
 
 #include "engine/HotlineClient.h"
 
@@ -8,6 +10,8 @@
 #include "engine/HLProtocol.h"
 #include "engine/PathField.h"
 #include "engine/Requests.h"
+
+#include <cstring>
 
 void HotlineClient::SendFolderGet(const std::string& remotePath, const std::string& localPath)
 {
@@ -37,5 +41,51 @@ void HotlineClient::ReceiveFolderGet(PendingTransfer pending)
     m.AddInt64("transfer_size", int64_t(fields.Integer64(hl::FIELD_TRANSFER_SIZE, 0)));
     m.AddInt32("items", int32_t(fields.Integer(hl::FIELD_FOLDER_ITEM_COUNT, 0)));
     m.AddInt32("queue", int32_t(fields.Integer(hl::FIELD_QUEUE_POSITION, 0)));
+    PostToTaskWindow(std::move(m));
+}
+
+void HotlineClient::SendFolderPut(const std::string& remotePath, const std::string& localPath)
+{
+    if (hl::SplitPath(remotePath, hl::kFilePathSeparator).empty()) return;
+    // The walk reads names only; a folder of thousands of files takes a moment of the engine's
+    // thread, never the window's.
+    hl::FolderUploadTree tree(localPath, WireEncoding());
+    if (!tree.IsOpen()) {
+        PostAlert("Error",
+                  "Could not open localfolder...\n" + localPath + "\n" + std::strerror(errno),
+                  kit::AlertKind::Stop);
+        return;
+    }
+    tree.Walk();
+    const uint32_t id = NextTransactionId();
+    const auto request =
+        hl::BuildFolderPut(id, remotePath, tree.TransferSize(), uint32_t(tree.Entries().size()));
+    if (!request) return ReportUnsendable("The folder path");
+    AddTask("Uploading folder ...", id, kEngineTaskType);
+    {
+        kit::AutoLock lock(m_listLock);
+        PendingTransfer pending{id, localPath, remotePath, false, 0, m_clock->NowSeconds()};
+        pending.folder = true;
+        pending.entries = tree.Entries();
+        pending.leftOut = tree.LeftOutItems();
+        pending.transferSize = tree.TransferSize();
+        m_transferRequests.push_back(std::move(pending));
+        m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
+    }
+    UpdateTask(id, 2);
+    SendData(*request);
+    for (int32_t value : {4, 6, 8}) UpdateTask(id, value);
+}
+
+void HotlineClient::ReceiveFolderPut(PendingTransfer pending)
+{
+    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
+    kit::Message m = TransferGrant(MSG_FOLDER_UPLOAD_GRANTED, pending);
+    m.AddInt32("ref", int32_t(fields.Integer(hl::FIELD_TRANSFER_REF, 0)));
+    m.AddInt32("size", 0);
+    m.AddInt64("transfer_size", int64_t(pending.transferSize));
+    m.AddInt32("items", int32_t(pending.entries.size()));
+    m.AddInt32("queue", int32_t(fields.Integer(hl::FIELD_QUEUE_POSITION, 0)));
+    hl::FolderUploadTree::AddTo(pending.entries, pending.leftOut, &m);
     PostToTaskWindow(std::move(m));
 }

@@ -194,6 +194,16 @@ Request BuildFolderGet(uint32_t id, std::string_view remotePath)
     return WithItem(Builder(TRAN_FOLDER_GET, id), remotePath);
 }
 
+Request BuildFolderPut(uint32_t id, std::string_view remotePath, uint64_t transferSize,
+                       uint32_t itemCount)
+{
+    Builder b(TRAN_FOLDER_PUT, id);
+    if (!AddItem(b, remotePath)) return std::nullopt;
+    b.AddInteger(FIELD_TRANSFER_SIZE, transferSize);
+    b.AddInteger(FIELD_FOLDER_ITEM_COUNT, itemCount);
+    return Finish(b);
+}
+
 Bytes BuildNewsGetFile(uint32_t id)
 {
     return Fixed(Builder(TRAN_NEWS_GET_FILE, id));

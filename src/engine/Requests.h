@@ -82,6 +82,9 @@ Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
                      uint64_t transferSize);
 // 210: 201, 202 of the folder.
 Request BuildFolderGet(uint32_t id, std::string_view remotePath);
+// 213: 201, 202 of the folder it becomes, 108 the files' objects, 220 the items below it.
+Request BuildFolderPut(uint32_t id, std::string_view remotePath, uint64_t transferSize,
+                       uint32_t itemCount);
 
 // --- News ---
 // News paths are "a/b"; an empty path ("" and, for the folder list, "/") means no path.

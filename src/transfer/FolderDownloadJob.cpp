@@ -35,50 +35,19 @@ int WriteAll(int fd, const uint8_t* data, size_t size)
     return 0;
 }
 
-std::string Joined(const std::vector<std::string>& levels)
-{
-    std::string out;
-    for (const std::string& level : levels) out += (out.empty() ? "" : "/") + level;
-    return out;
-}
-
-std::string SpeedText(uint64_t perSecond)
-{
-    return perSecond < 1024 ? std::to_string(perSecond) + "Bytes"
-                            : std::to_string(perSecond / 1024) + "KB";
-}
-
 }  // namespace
 
 FolderDownloadJob::FolderDownloadJob(Params params, TransferTargets targets)
-    : TransferJob(params, std::move(targets), true, "DownloadThread"),
+    : FolderTransferJob(params, std::move(targets), true, "DownloadThread", params.itemCount,
+                        params.size),
       m_download(std::move(params)),
-      m_buffer(new uint8_t[kBufferSize]),
-      m_clock(m_download.clock ? m_download.clock : EngineClock::System())
+      m_buffer(new uint8_t[kBufferSize])
 {
 }
 
 FolderDownloadJob::~FolderDownloadJob()
 {
     StopQuietly();
-}
-
-std::string FolderDownloadJob::ProgressText(uint32_t itemsDone, uint32_t itemsTotal,
-                                            uint64_t bytesDone, uint64_t bytesTotal,
-                                            uint64_t elapsedSeconds)
-{
-    const uint64_t done = std::min(bytesDone, bytesTotal);
-    const uint64_t percent = bytesTotal == 0 ? 100 : done * 100 / bytesTotal;
-    const uint64_t speed = done / std::max<uint64_t>(elapsedSeconds, 1);
-    std::string text = std::to_string(itemsDone) + "/" + std::to_string(itemsTotal) + " items " +
-                       std::to_string(percent) + "% " + SpeedText(speed);
-    if (elapsedSeconds > 0 && speed > 0 && done < bytesTotal) {
-        const uint64_t left = (bytesTotal - done + speed - 1) / speed;
-        const uint64_t seconds = left % 60;
-        text += " " + std::to_string(left / 60) + ":" + (seconds < 10 ? "0" : "") +
-                std::to_string(seconds) + " left";
-    }
-    return text;
 }
 
 bool FolderDownloadJob::SendBytes(const Bytes& bytes)
@@ -107,45 +76,11 @@ TransferResult FolderDownloadJob::EndOfRead(Read read)
         case Read::Ok:
             break;
     }
-    PostAlert(kErrorTitle, "The connection broke after " + std::to_string(m_itemsDone) + " of " +
+    PostAlert(kErrorTitle, "The connection broke after " + std::to_string(ItemsDone()) + " of " +
                                std::to_string(m_download.itemCount) +
                                " items.\nWhat arrived whole is kept; download the folder again "
                                "to go on from there.");
     return TransferResult::Broken;
-}
-
-void FolderDownloadJob::Moved(uint64_t bytes)
-{
-    m_bytesDone += bytes;
-    SetMoved(m_bytesDone);
-    if (m_pacer.Moved(m_bytesDone, m_clock->NowMilliseconds())) PostFolderProgress();
-}
-
-void FolderDownloadJob::PostFolderProgress()
-{
-    if (Cancelled()) return;
-    const int64_t now = m_clock->NowMilliseconds();
-    m_pacer.Take(now);
-    m_postedMs = now;
-    const uint64_t elapsed = m_pacer.ElapsedSeconds(now);
-    const uint64_t total = std::max(m_download.size, m_bytesDone);
-    kit::Message m(MSG_FOLDER_PROGRESS);
-    m.AddInt32("items_done", int32_t(m_itemsDone));
-    m.AddInt32("items_total", int32_t(m_download.itemCount));
-    m.AddInt32("skipped", int32_t(m_skipped + m_inTheWay));
-    m.AddInt64("bytes_done", int64_t(m_bytesDone));
-    m.AddInt64("bytes_total", int64_t(total));
-    m.AddInt64("speed", int64_t(m_bytesDone / std::max<uint64_t>(elapsed, 1)));
-    m.AddString("name", m_current);
-    Row().SendMessage(std::move(m));
-    // The same bytes as a single transfer's advance, so that whatever shows one shows this.
-    kit::Message advance(MSG_TRANSFER_ADVANCE);
-    advance.AddInt32("data", int32_t(std::min<uint64_t>(m_bytesDone - m_bytesPosted, INT32_MAX)));
-    advance.AddInt64("done", int64_t(m_bytesDone));
-    advance.AddInt64("total", int64_t(total));
-    Row().SendMessage(std::move(advance));
-    m_bytesPosted = m_bytesDone;
-    PostProgressText(ProgressText(m_itemsDone, m_download.itemCount, m_bytesDone, total, elapsed));
 }
 
 TransferJob::Read FolderDownloadJob::ReadItem(FolderTransferCodec::Item* item, bool* readable)
@@ -181,15 +116,9 @@ TransferResult FolderDownloadJob::Run()
         return TransferResult::Failed;
     }
     m_tree = &tree;
-    SetTotal(m_download.size);
     PostReset(m_download.folder.filename().string());
-    // The bar counts the whole folder's bytes, which may pass 4 GiB.
-    kit::Message maximum(MSG_TRANSFER_MAXIMUM);
-    maximum.AddInt64("max_value", int64_t(m_download.size));
-    Row().SendMessage(std::move(maximum));
     PostStatus("Receiving data...");
-    m_pacer = ProgressPacer(m_clock->NowMilliseconds());
-    PostFolderProgress();
+    BeginFolder();
 
     for (uint32_t index = 0; index < m_download.itemCount; ++index) {
         FolderTransferCodec::Item item;
@@ -201,7 +130,7 @@ TransferResult FolderDownloadJob::Run()
         }
         const std::vector<std::string> levels =
             LocalFolderTree::SafeLevels(item.levels, m_download.encoding);
-        m_current = Joined(levels);
+        SetCurrent(Joined(levels));
         Item outcome = Item::Done;
         if (item.folder) {
             if (!tree.MakeFolder(levels)) outcome = Item::InTheWay;
@@ -212,15 +141,8 @@ TransferResult FolderDownloadJob::Run()
                    result != TransferResult::Done) {
             return result;
         }
-        ++m_itemsDone;
-        if (outcome == Item::Skipped) ++m_skipped;
         if (outcome == Item::InTheWay) ++m_inTheWay;
-        // The first item and the last at once; between them thousands of small files would
-        // post thousands of times a second.
-        const bool edge = index == 0 || index + 1 == m_download.itemCount;
-        if (edge || m_clock->NowMilliseconds() - m_postedMs >= ProgressPacer::kIntervalMs) {
-            PostFolderProgress();
-        }
+        ItemDone(outcome != Item::Done);
     }
     m_tree = nullptr;
     if (m_inTheWay > 0) {

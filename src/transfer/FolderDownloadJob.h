@@ -1,10 +1,8 @@
 #pragma once
 
-#include "kit/FourCC.h"
 #include "transfer/FolderTransferCodec.h"
+#include "transfer/FolderTransferJob.h"
 #include "transfer/LocalFolderTree.h"
-#include "transfer/ProgressPacer.h"
-#include "transfer/TransferJob.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,13 +11,6 @@
 #include <vector>
 
 namespace hl {
-
-// How far a folder transfer is, to the row, paced as a single transfer's progress is:
-// "items_done", "items_total", "skipped" int32 (items that were whole already or in the way),
-// "bytes_done", "bytes_total" int64, "speed" int64 (bytes per second), "name" the item being
-// moved (its path below the folder, "/" between levels). Each is followed by the
-// 'MUPP' of a single transfer for the same bytes ("done" and "total" in full, 64-bit).
-constexpr uint32_t MSG_FOLDER_PROGRESS = kit::FourCC("MFPR");
 
 // A granted folder download (210): sends the "HTXF" request of type 1, then for each item the
 // server names answers its header. A folder item is made locally; a file that is whole locally
@@ -30,7 +21,7 @@ constexpr uint32_t MSG_FOLDER_PROGRESS = kit::FourCC("MFPR");
 // An item whose path cannot be read ends the download: the items after it cannot be told
 // apart. An item whose name is hostile is made harmless (LocalFolderTree), never refused
 // silently; one that finds a folder or a link in its place is skipped, and said so at the end.
-class FolderDownloadJob final : public TransferJob {
+class FolderDownloadJob final : public FolderTransferJob {
 public:
     static constexpr size_t kBufferSize = 1024 * 1024;
 
@@ -46,11 +37,6 @@ public:
 
     const std::filesystem::path& LocalPath() const { return m_download.folder; }
 
-    // The row's text: "3/12 items 42% 17KB 1:05 left" (the speed as a single transfer shows
-    // it; no time left before a whole second has passed or while nothing moves).
-    static std::string ProgressText(uint32_t itemsDone, uint32_t itemsTotal, uint64_t bytesDone,
-                                    uint64_t bytesTotal, uint64_t elapsedSeconds);
-
 private:
     enum class Item { Done, Skipped, InTheWay };
 
@@ -65,21 +51,11 @@ private:
     TransferResult ReceiveObject(int fd, uint64_t objectSize, uint64_t held,
                                  const std::filesystem::path& shown);
     bool SendBytes(const Bytes& bytes);
-    void Moved(uint64_t bytes);
-    void PostFolderProgress();
 
     const Params m_download;
     LocalFolderTree* m_tree = nullptr;
     const std::unique_ptr<uint8_t[]> m_buffer;
-    uint32_t m_itemsDone = 0;
-    uint32_t m_skipped = 0;
     uint32_t m_inTheWay = 0;
-    uint64_t m_bytesDone = 0;
-    uint64_t m_bytesPosted = 0;
-    std::string m_current;
-    const std::shared_ptr<const EngineClock> m_clock;
-    ProgressPacer m_pacer;
-    int64_t m_postedMs = 0;
 };
 
 }  // namespace hl

@@ -7,11 +7,17 @@
 
 namespace hl {
 
-Bytes FolderTransferCodec::BuildDownloadRequest(uint32_t ref)
+Bytes FolderTransferCodec::BuildUploadRequest(uint32_t ref)
 {
     Bytes out = TransferCodec::BuildRequest(ref, 0);
     out[12] = uint8_t(kFolderTransferType >> 8);
     out[13] = uint8_t(kFolderTransferType & 0xFF);
+    return out;
+}
+
+Bytes FolderTransferCodec::BuildDownloadRequest(uint32_t ref)
+{
+    Bytes out = BuildUploadRequest(ref);
     PutU16(out, kNextFile);
     return out;
 }

@@ -37,6 +37,9 @@ public:
     // "HTXF", ref, length 0, type 1, zero, then the first "next file" action: what a folder
     // download sends first.
     static Bytes BuildDownloadRequest(uint32_t ref);
+    // "HTXF", ref, length 0, type 1, zero: what a folder upload sends first; the server then
+    // asks for each item with "next file".
+    static Bytes BuildUploadRequest(uint32_t ref);
     static Bytes BuildAction(uint16_t action);
     // The resume action with its 74-byte record for the data fork offset.
     static Bytes BuildResumeAction(uint32_t dataOffset);

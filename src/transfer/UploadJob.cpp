@@ -1,7 +1,6 @@
 #include "transfer/UploadJob.h"
 
 #include "store/HSetting.h"
-#include "transfer/FileTypeCode.h"
 #include "transfer/TransferCodec.h"
 
 #include <algorithm>
@@ -20,19 +19,13 @@ namespace {
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kCommandsFailed = "Could not send commands to server...";
 
-// The socket's failures (the connection is gone) as opposed to the file's.
-bool IsConnectionError(int error)
-{
-    return error == EPIPE || error == ECONNRESET || error == ENOTCONN || error == ECANCELED ||
-           error == ETIMEDOUT;
-}
-
 }  // namespace
 
 UploadJob::UploadJob(Params params, TransferTargets targets)
     : TransferJob(params, std::move(targets), false, "UploadThread"),
       m_upload(std::move(params)),
-      m_name(m_upload.name.empty() ? m_upload.localPath.filename().string() : m_upload.name)
+      m_name(m_upload.name.empty() ? m_upload.localPath.filename().string() : m_upload.name),
+      m_sender(Endpoint(), m_upload.silenceLimit)
 {
 }
 
@@ -117,25 +110,11 @@ int UploadJob::OpenLocalFile(uint32_t* remaining)
     return fd;
 }
 
-TransferCodec::UploadInfo UploadJob::InfoOf(int fd) const
-{
-    TransferCodec::UploadInfo info;
-    info.type = FileTypeCode::ForFile(m_upload.localPath);
-    info.name = m_name;
-    struct statx times {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_BTIME, &times) == 0) {
-        info.modified = HotlineDateFromUnix(times.stx_mtime.tv_sec);
-        // A file system that keeps no birth time: the file is as old as its content.
-        info.created = HotlineDateFromUnix(
-            (times.stx_mask & STATX_BTIME) != 0 ? times.stx_btime.tv_sec : times.stx_mtime.tv_sec);
-    }
-    return info;
-}
-
 TransferResult UploadJob::SendData(int fd, uint32_t remaining)
 {
     PostStatus("Sending commands...");
-    const Bytes head = TransferCodec::BuildUploadHead(InfoOf(fd), remaining);
+    const Bytes head = TransferCodec::BuildUploadHead(
+        UploadFileSender::InfoOf(fd, m_upload.localPath, m_name), remaining);
     const Bytes request =
         TransferCodec::BuildRequest(m_upload.ref, remaining + uint32_t(head.size()));
     // A server that takes nothing for the silence limit has given up on us: every send is
@@ -162,8 +141,8 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
     bool sendFailed = false;
     off_t at = off_t(m_upload.offset);
     while (remaining > 0 && !Cancelled()) {
-        const ssize_t n =
-            SendPiece(fd, &at, std::min<size_t>(remaining, kPieceSize), &sendFailed, &readError);
+        const ssize_t n = m_sender.SendPiece(fd, &at, std::min<size_t>(remaining, kPieceSize),
+                                             &sendFailed, &readError);
         if (n <= 0) {
             if (n == 0) readError = ENODATA;
             break;
@@ -192,45 +171,6 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
                                    count + ".");
     }
     return TransferResult::Broken;
-}
-
-}  // namespace hl
-
-namespace hl {
-
-ssize_t UploadJob::SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, int* readError)
-{
-    if (m_sendfile) {
-        const ssize_t n = Endpoint().SendFromFile(fd, at, size, GetParams().silenceLimit);
-        if (n >= 0) return n;
-        const int error = Endpoint().Error();
-        if (IsConnectionError(error) || !Endpoint().IsConnected()) {
-            *sendFailed = true;
-            return -1;
-        }
-        // A file system without sendfile support: read and send instead.
-        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
-            *readError = error;
-            return -1;
-        }
-        m_sendfile = false;
-    }
-    if (m_buffer.empty()) m_buffer.resize(kPieceSize);
-    ssize_t n = 0;
-    do {
-        n = pread(fd, m_buffer.data(), std::min(size, m_buffer.size()), *at);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        if (n < 0) *readError = errno;
-        return n;
-    }
-    // One send takes the whole piece, or fails.
-    if (Endpoint().Send(m_buffer.data(), size_t(n), GetParams().silenceLimit) != n) {
-        *sendFailed = true;
-        return -1;
-    }
-    *at += n;
-    return n;
 }
 
 }  // namespace hl

@@ -2,6 +2,7 @@
 
 #include "transfer/TransferCodec.h"
 #include "transfer/TransferJob.h"
+#include "transfer/UploadFileSender.h"
 
 #include <sys/types.h>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace hl {
 class UploadJob final : public TransferJob {
 public:
     // The most sent in one go, and the read buffer's size where sendfile cannot be used.
-    static constexpr size_t kPieceSize = 1024 * 1024;
+    static constexpr size_t kPieceSize = UploadFileSender::kPieceSize;
 
     struct Params : TransferJob::Params {
         std::filesystem::path localPath;  // the file to send, used as it is
@@ -49,20 +50,13 @@ private:
     // -1 after posting an alert.
     int OpenLocalFile(uint32_t* remaining);
     TransferResult SendData(int fd, uint32_t remaining);
-    // Sends up to `size` bytes of the file from `*at` on and moves `*at` past them: the count,
-    // 0 at the file's end, -1 with *sendFailed telling a broken connection from a failed read
-    // (whose error it puts in *readError).
-    ssize_t SendPiece(int fd, off_t* at, size_t size, bool* sendFailed, int* readError);
-    // The "INFO" fork's facts of the open file.
-    TransferCodec::UploadInfo InfoOf(int fd) const;
     // A send that the server did not take within the silence limit: the alert and the row's
     // status say so, with what had gone by then.
     void ReportSilentServer(const std::string& sentSoFar);
 
     const Params m_upload;
-    const std::string m_name;       // what the "INFO" fork names
-    bool m_sendfile = true;         // false once the file system has refused it
-    std::vector<uint8_t> m_buffer;  // for reading and sending without sendfile
+    const std::string m_name;  // what the "INFO" fork names
+    UploadFileSender m_sender;
 };
 
 }  // namespace hl

@@ -1,6 +1,14 @@
-// The folder download request byte for byte and its grant with the item count.
+// The folder requests and their grants: the download's item count, the upload's walk of the
+// local folder.
 
 #include "RequestTable.h"
+
+#include "engine/Records.h"
+#include "transfer/FolderUploadTree.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -44,6 +52,62 @@ TEST_F(EngineTest, FolderDownloadAsksAndItsGrantCarriesTheItemCount)
     auto next = client->ReadTransaction();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Type(), hl::TRAN_FILE_LIST);
+}
+
+TEST_F(EngineTest, FolderUploadAnnouncesTheWalkAndItsGrantCarriesIt)
+{
+    std::string made = (std::filesystem::temp_directory_path() / "kob-folderput-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(made.data()));
+    const std::filesystem::path root = std::filesystem::path(made) / "Music";
+    std::filesystem::create_directories(root / "sub");
+    std::ofstream(root / "sub" / "a.txt") << "alpha";
+    std::ofstream(root / "b.txt") << "be";
+    LogIn();
+    ASSERT_TRUE(h.Post(Command(MSG_FOLDER_PUT, [&](kit::Message& m) {
+        m.AddString("remotepath", "Uploads\\Music");
+        m.AddString("localpath", root.string());
+    })));
+    auto put = client->ReadTransaction();
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->Type(), hl::TRAN_FOLDER_PUT);
+    const auto fields = put->Fields();
+    EXPECT_EQ(fields.Text(hl::FIELD_FILE_NAME), "Music");
+    EXPECT_EQ(fields.Integer(hl::FIELD_FOLDER_ITEM_COUNT), 3u);
+    // The two files' objects: the head around each name, and the data.
+    EXPECT_EQ(fields.Integer(hl::FIELD_TRANSFER_SIZE),
+              hl::UploadObjectSize(5, 5) + hl::UploadObjectSize(5, 2));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(put->Id())
+                                 .AddInt32(hl::FIELD_TRANSFER_REF, 0x1234)
+                                 .AddInt16(hl::FIELD_QUEUE_POSITION, 1)));
+    auto grant = h.Tasks().Next(MSG_FOLDER_UPLOAD_GRANTED);
+    ASSERT_TRUE(grant);
+    EXPECT_EQ(grant->GetInt32("ref"), 0x1234);
+    EXPECT_EQ(grant->GetInt32("queue"), 1);
+    EXPECT_EQ(grant->GetInt32("items"), 3);
+    EXPECT_FALSE(grant->GetBool("download"));
+    EXPECT_EQ(grant->GetString("localpath"), root.string());
+    const auto entries = hl::FolderUploadTree::EntriesOf(*grant);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].levels, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(entries[1].levels, std::vector<std::string>{"sub"});
+    EXPECT_TRUE(entries[1].folder);
+    EXPECT_EQ(entries[2].levels, (std::vector<std::string>{"sub", "a.txt"}));
+    EXPECT_EQ(entries[2].size, 5u);
+
+    // A folder that cannot be opened says so, and nothing goes out.
+    ASSERT_TRUE(h.Post(Command(MSG_FOLDER_PUT, [&](kit::Message& m) {
+        m.AddString("remotepath", "Uploads\\Gone");
+        m.AddString("localpath", (root / "gone").string());
+    })));
+    EXPECT_TRUE(h.App().Next(kit::kAlertRequest));
+    ASSERT_TRUE(h.Post(Command(H_FILE_LIST_REQUEST, [](kit::Message& m) {
+        m.AddString("path", "pub");
+        m.AddInt32("index", 2);
+    })));
+    auto next = client->ReadTransaction();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Type(), hl::TRAN_FILE_LIST);
+    std::filesystem::remove_all(made);
 }
 
 }  // namespace

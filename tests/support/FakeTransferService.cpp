@@ -57,6 +57,39 @@ void WaitForClose(kit::NetEndpoint& peer)
     }
 }
 
+uint16_t GetU16(const std::string& bytes, size_t at)
+{
+    return uint16_t((uint8_t(bytes[at]) << 8) | uint8_t(bytes[at + 1]));
+}
+
+// The resume record of a partial copy of `held` bytes.
+std::string ResumeRecord(uint32_t held)
+{
+    return "RFLT" + U16(1) + std::string(34, '\0') + U16(2) + "DATA" + U32(held) +
+           std::string(8, '\0') + "MACR" + U32(0) + std::string(8, '\0');
+}
+
+bool SendAll(kit::NetEndpoint& peer, const std::string& bytes)
+{
+    return peer.Send(bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+// The "DATA" fork of a flattened object; nullopt when the object is no object.
+std::optional<std::string> DataFork(const std::string& object)
+{
+    if (object.size() < 24 || object.substr(0, 4) != "FILP") return std::nullopt;
+    const uint16_t forks = GetU16(object, 22);
+    size_t at = 24;
+    for (uint16_t fork = 0; fork < forks; ++fork) {
+        if (at + 16 > object.size()) return std::nullopt;
+        const uint32_t length = GetU32(object, at + 12);
+        if (at + 16 + length > object.size()) return std::nullopt;
+        if (object.substr(at, 4) == "DATA") return object.substr(at + 16, length);
+        at += 16 + length;
+    }
+    return std::nullopt;
+}
+
 // The 8-byte date the demo files carry: 2001, second 0.
 const std::string kDate("\x07\xD1\0\0\0\0\0\0", 8);
 
@@ -87,6 +120,24 @@ std::optional<std::string> FakeTransferService::File(const std::string& name) co
     return found->second;
 }
 
+std::set<std::string> FakeTransferService::Folders() const
+{
+    std::lock_guard guard(m_lock);
+    return m_folders;
+}
+
+void FakeTransferService::HoldAtItem(size_t index)
+{
+    std::lock_guard guard(m_lock);
+    m_holdAt = index;
+}
+
+bool FakeTransferService::WaitUntilHeld(std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(m_heldLock);
+    return m_heldChanged.wait_for(guard, limit, [this] { return m_held; });
+}
+
 void FakeTransferService::AddInteger(WireBuilder& reply, uint16_t id, uint64_t value) const
 {
     int width = m_quirks.integerWidth;
@@ -108,6 +159,7 @@ FakeTransferService::Outcome FakeTransferService::Serve(
     std::lock_guard guard(m_lock);
     if (request.Type() == hl::TRAN_FILE_GET) return ServeDownload(request, send);
     if (request.Type() == hl::TRAN_FILE_PUT) return ServeUpload(request, send);
+    if (request.Type() == hl::TRAN_FOLDER_PUT) return ServeFolderUpload(request, send);
     return {};
 }
 
@@ -189,10 +241,7 @@ FakeTransferService::Outcome FakeTransferService::ServeUpload(
     auto reply = FakeHotlineConnection::Reply(request.Id());
     AddInteger(reply, hl::FIELD_TRANSFER_REF, ref);
     if (goOn) {
-        const std::string record = "RFLT" + U16(1) + std::string(34, '\0') + U16(2) + "DATA" +
-                                   U32(uint32_t(partial->second.size())) + std::string(8, '\0') +
-                                   "MACR" + U32(0) + std::string(8, '\0');
-        reply.AddText(hl::FIELD_RESUME_DATA, record);
+        reply.AddText(hl::FIELD_RESUME_DATA, ResumeRecord(uint32_t(partial->second.size())));
     }
     if (!send(reply)) return outcome;
     outcome.granted = true;
@@ -239,6 +288,102 @@ FakeTransferService::Outcome FakeTransferService::ServeUpload(
     WaitForClose(*peer);
     outcome.upload = std::move(upload);
     return outcome;
+}
+
+FakeTransferService::Outcome FakeTransferService::ServeFolderUpload(
+    const FakeHotlineConnection::Transaction& request, const Sender& send)
+{
+    Outcome outcome;
+    const WireFields fields = request.Fields();
+    const std::string folder = fields.Text(hl::FIELD_FILE_NAME);
+    const auto items = uint32_t(fields.Integer(hl::FIELD_FOLDER_ITEM_COUNT, 0));
+    outcome.answered = true;
+    if (m_quirks.refuseExisting && m_folders.count(folder) != 0) {
+        send(FakeHotlineConnection::Reply(request.Id(), 1)
+                 .AddText(hl::FIELD_ERROR_TEXT, kExistsText));
+        return outcome;
+    }
+    const uint32_t ref = m_nextRef++;
+    auto reply = FakeHotlineConnection::Reply(request.Id());
+    AddInteger(reply, hl::FIELD_TRANSFER_REF, ref);
+    if (!send(reply)) return outcome;
+    outcome.granted = true;
+    m_folders.insert(folder);
+    outcome.folderUpload = ServeFolderTransfer(ref, folder, items);
+    outcome.served = outcome.folderUpload.has_value();
+    return outcome;
+}
+
+std::optional<FakeTransferService::FolderUpload> FakeTransferService::ServeFolderTransfer(
+    uint32_t ref, const std::string& folder, uint32_t itemCount)
+{
+    auto peer = m_server.AcceptTransfer();
+    if (!peer) return std::nullopt;
+    FolderUpload upload;
+    const auto head = ReadExactly(*peer, 16);
+    if (!head || head->substr(0, 4) != "HTXF" || GetU32(*head, 4) != ref ||
+        GetU16(*head, 12) != 1) {
+        return std::nullopt;
+    }
+    upload.request = *head;
+    // The first "next file" asks for the first item.
+    if (!SendAll(*peer, U16(3))) return upload;
+    size_t index = 0;
+    while (index < itemCount && ServeFolderItem(*peer, folder, index, &upload)) ++index;
+    WaitForClose(*peer);
+    upload.complete = index == itemCount;
+    return upload;
+}
+
+bool FakeTransferService::ServeFolderItem(kit::NetEndpoint& peer, const std::string& folder,
+                                          size_t index, FolderUpload* upload)
+{
+    const auto size = ReadExactly(peer, 2);
+    const auto body = size ? ReadExactly(peer, GetU16(*size, 0)) : std::nullopt;
+    if (!body || body->size() < 4) return false;
+    const bool isFolder = GetU16(*body, 0) == 1;
+    std::string path = folder;
+    size_t at = 4;
+    for (uint16_t level = 0, count = GetU16(*body, 2); level < count; ++level) {
+        if (at + 3 > body->size()) return false;
+        const size_t length = uint8_t((*body)[at + 2]);
+        path += "/" + body->substr(at + 3, length);
+        at += 3 + length;
+    }
+    upload->items.push_back(path + (isFolder ? "/" : ""));
+    if (m_holdAt == index) {
+        {
+            std::lock_guard guard(m_heldLock);
+            m_held = true;
+        }
+        m_heldChanged.notify_all();
+        return false;
+    }
+    if (isFolder) {
+        m_folders.insert(path);
+        return SendAll(peer, U16(3));
+    }
+    if (m_files.count(path) != 0) {
+        upload->skipped.push_back(path);
+        return SendAll(peer, U16(3));
+    }
+    const auto partial = m_partials.find(path);
+    const uint32_t held = partial == m_partials.end() ? 0 : uint32_t(partial->second.size());
+    if (held > 0) {
+        const std::string record = ResumeRecord(held);
+        upload->resumedAt[path] = held;
+        if (!SendAll(peer, U16(2) + U16(uint16_t(record.size())) + record)) return false;
+    } else if (!SendAll(peer, U16(1))) {
+        return false;
+    }
+    const auto length = ReadExactly(peer, 4);
+    const auto object = length ? ReadExactly(peer, GetU32(*length, 0)) : std::nullopt;
+    const auto data = object ? DataFork(*object) : std::nullopt;
+    if (!data) return false;
+    upload->sent[path] = *data;
+    m_files[path] = (held > 0 ? partial->second : std::string()) + *data;
+    if (held > 0) m_partials.erase(partial);
+    return SendAll(peer, U16(3));
 }
 
 }  // namespace kobtest

@@ -231,6 +231,7 @@ private:
                 return void(Send(Reply(t)));
             case hl::TRAN_FILE_GET:
             case hl::TRAN_FILE_PUT:
+            case hl::TRAN_FOLDER_PUT:
                 if (m_lobby.transfers) return Transfer(t, fields);
                 [[fallthrough]];
             default:
@@ -246,7 +247,9 @@ private:
         const auto outcome =
             m_lobby.transfers->Serve(t, [this](const kobtest::WireBuilder& b) { return Send(b); });
         std::printf("client %u %s %s: %s\n", unsigned(m_sock),
-                    t.Type() == hl::TRAN_FILE_GET ? "downloads" : "uploads",
+                    t.Type() == hl::TRAN_FILE_GET   ? "downloads"
+                    : t.Type() == hl::TRAN_FILE_PUT ? "uploads"
+                                                    : "uploads the folder",
                     fields.Text(hl::FIELD_FILE_NAME).c_str(),
                     outcome.served     ? "served"
                     : outcome.answered ? "refused"
