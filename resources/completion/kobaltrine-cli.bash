@@ -58,7 +58,14 @@ _kobaltrine_cli()
                     (( cword - i == 2 )) && _filedir -d
                 fi ;;
             put)
-                (( cword - i == 1 )) && _filedir ;;
+                # A whole folder after -r.
+                if (( cword - i == 1 )) && [[ $cur == -* ]]; then
+                    COMPREPLY=($(compgen -W "-r" -- "$cur"))
+                elif [[ ${words[i+1]} == -r ]]; then
+                    (( cword - i == 2 )) && _filedir -d
+                else
+                    (( cword - i == 1 )) && _filedir
+                fi ;;
         esac
     fi
 } &&

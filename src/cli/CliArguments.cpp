@@ -48,7 +48,7 @@ constexpr CommandSpec kCommands[] = {
     {"article-rm", Command::ArticleRm, 2, 2, "article-rm CATEGORY ID"},
     {"chat-create", Command::ChatCreate, 1, 2, "chat-create USERID [SECONDS]"},
     {"get", Command::Get, 1, 2, "get [-r] REMOTE [LOCALDIR]"},
-    {"put", Command::Put, 1, 2, "put LOCALFILE [REMOTEFOLDER]"},
+    {"put", Command::Put, 1, 2, "put [-r] LOCALFILE [REMOTEFOLDER]"},
     {"accounts", Command::Accounts, 0, 0, "accounts"},
     {"account", Command::Account, 1, 1, "account LOGIN"},
     {"account-set", Command::AccountSet, 1, 256,
@@ -376,7 +376,8 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     o.command = spec->command;
     o.commandName = spec->name;
     std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
-    if (o.command == Command::Get && !rest.empty() && rest.front() == "-r") {
+    if ((o.command == Command::Get || o.command == Command::Put) && !rest.empty() &&
+        rest.front() == "-r") {
         o.recursive = true;
         rest.erase(rest.begin());
     }
@@ -620,6 +621,10 @@ std::string CliArguments::HelpText()
         "  put LOCALFILE [REMOTEFOLDER]\n"
         "                      upload a file (default: to the top); with --resume the\n"
         "                      server's partial copy is continued\n"
+        "  put -r LOCALFOLDER [REMOTEFOLDER]\n"
+        "                      upload a whole folder into REMOTEFOLDER: files the server\n"
+        "                      holds whole are skipped, partial ones continued; links are\n"
+        "                      never followed, and what cannot be sent is named\n"
         "                      Both show a progress bar on a terminal and wait their turn\n"
         "                      in the server's queue, printing the place in it whenever it\n"
         "                      changes, as long as it takes (a server may take hours) or\n"

@@ -51,7 +51,18 @@ int CliCommands::Run()
     HPrefs& prefs = settings.Prefs();
     m_prefs = &prefs;
     // A file that cannot be sent is known before the server is bothered.
-    if (m_options.command == Command::Put) {
+    if (m_options.command == Command::Put && m_options.recursive) {
+        // A link is not followed, not even to the folder named.
+        std::error_code error;
+        std::filesystem::path folder(m_options.localPath);
+        if (!folder.has_filename()) folder = folder.parent_path();
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)) ||
+            access(folder.c_str(), R_OK | X_OK) != 0) {
+            Complain(m_options.localPath + " is not a folder that can be read; put without -r " +
+                     "uploads a file");
+            return 1;
+        }
+    } else if (m_options.command == Command::Put) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(m_options.localPath, error) ||
             access(m_options.localPath.c_str(), R_OK) != 0) {
@@ -184,7 +195,7 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return m_options.recursive ? DownloadFolder(session, printer)
                                        : Download(session, printer);
         case Command::Put:
-            return Upload(session, printer);
+            return m_options.recursive ? UploadFolder(session, printer) : Upload(session, printer);
         case Command::Tracker:
             return 1;  // handled before any server is reached
         case Command::Ls:

@@ -57,6 +57,7 @@ private:
     // get -r (CliCommandsFolders.cpp).
     int DownloadFolder(CliSession& session, CliPrinter& printer);
     int Upload(CliSession& session, CliPrinter& printer);
+    int UploadFolder(CliSession& session, CliPrinter& printer);
     // Waits out the server's queue, runs the job with a progress display and reports its end.
     // What every transfer job takes from the server's grant and the command line.
     void FillTransferParams(const kit::Message& grant, hl::TransferJob::Params* params) const;

@@ -1,4 +1,5 @@
-// get -r: a whole folder, over the same queue wait and progress display as a single file.
+// get -r and put -r: a whole folder, over the same queue wait and progress display as a single
+// file.
 
 #include "cli/CliCommands.h"
 
@@ -8,6 +9,7 @@
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
 #include "transfer/FolderDownloadJob.h"
+#include "transfer/FolderUploadJob.h"
 
 #include <filesystem>
 
@@ -41,4 +43,34 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
     const kit::Messenger events = session.Events();
     hl::FolderDownloadJob job(params, {events, events, events});
     return RunTransfer(session, printer, job, *grant, levels.back(), root.string());
+}
+
+int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
+{
+    const CliText text(m_encoding);
+    std::error_code error;
+    const fs::path local = fs::absolute(m_options.localPath, error).lexically_normal();
+    // "dir/" names the folder as "dir" does.
+    const fs::path folder = local.has_filename() ? local : local.parent_path();
+    std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    levels.push_back(folder.filename().string());
+
+    kit::Message request(MSG_FOLDER_PUT);
+    request.AddString("remotepath", CliPath::ToRemote(levels, text));
+    request.AddString("localpath", folder.string());
+    const auto grant = Request(session, std::move(request), MSG_FOLDER_UPLOAD_GRANTED);
+    if (!grant) return 1;
+
+    hl::FolderUploadJob::Params params;
+    FillTransferParams(*grant, &params);
+    params.folder = folder;
+    params.entries = hl::FolderUploadTree::EntriesOf(*grant);
+    // Said here, once, as warnings: the job's alert of them would end the wait as a failure.
+    for (const std::string& item : hl::FolderUploadTree::LeftOutOf(*grant)) {
+        Complain("not sent: " + (folder / item).string());
+    }
+    params.size = uint64_t(grant->GetInt64("transfer_size"));
+    const kit::Messenger events = session.Events();
+    hl::FolderUploadJob job(params, {events, events, events});
+    return RunTransfer(session, printer, job, *grant, levels.back(), folder.string());
 }

@@ -63,7 +63,7 @@ struct CliOptions {
     bool json = false;
     bool reconnect = false;  // listen: a lost connection is tried again
     bool resume = false;     // put: ask the server to continue its partial copy
-    bool recursive = false;  // get -r: the whole folder
+    bool recursive = false;  // get -r, put -r: the whole folder
     // The longest the client waits for any one answer of the server.
     std::chrono::milliseconds timeout{30000};
     bool timeoutGiven = false;  // a transfer then also gives up after this long of silence

@@ -22,6 +22,7 @@ constexpr uint32_t kRefresh = kit::FourCC("FREF");
 constexpr uint32_t kInfo = kit::FourCC("FINF");
 constexpr uint32_t kDelete = kit::FourCC("FDEL");
 constexpr uint32_t kUpload = kit::FourCC("FPFM");
+constexpr uint32_t kUploadFolder = kit::FourCC("FUFO");  // a whole local folder, chosen
 // A row dragged onto a folder row: only named when asking for the right to move.
 constexpr uint32_t kMove = kit::FourCC("FMOV");
 // Local files chosen in the upload panel: "refs" (local paths, UTF-8), one value per file.

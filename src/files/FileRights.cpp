@@ -11,6 +11,7 @@ std::optional<AccessBits::Bit> BitFor(uint32_t what, bool folder)
         case kMakeFolder:
             return AccessBits::CreateFolder;
         case kUpload:
+        case kUploadFolder:
             return AccessBits::UploadFile;
         case kDownload:
         case kDownloadTo:

@@ -201,6 +201,7 @@ std::vector<HFileList::MenuEntry> HFileList::MenuEntries(const HFileItem* select
         {"Make folder", "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone, {}},
         {nullptr, nullptr, 0, false, {}},
         {"Upload", "BMP:UPLOAD", filemsg::kUpload, folderOrNone, {}},
+        {"Upload Folder…", "BMP:UPLOAD", filemsg::kUploadFolder, folderOrNone, {}},
         {"Download", "BMP:DOWNLOAD", filemsg::kDownloadCommand, selected != nullptr, {}},
         {"Download to…", "BMP:DOWNLOAD", filemsg::kDownloadTo, selected != nullptr, {}},
         {"Get file Info", "BMP:INFO", filemsg::kInfo, file, {}},

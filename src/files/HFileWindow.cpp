@@ -9,9 +9,11 @@
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
+#include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "transfer/DownloadFileName.h"
+#include "transfer/FolderUploadTree.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowFrame.h"
@@ -228,6 +230,9 @@ void HFileWindow::MessageReceived(const kit::Message& message)
             break;
         case kUpload:
             if (Allowed(kUpload, m_list->SelectedItem())) ShowUploadPanel();
+            break;
+        case kUploadFolder:
+            if (Allowed(kUploadFolder, m_list->SelectedItem())) ShowFolderUploadPanel();
             break;
         case kRefsReceived:
             RefsReceived(message);
@@ -553,6 +558,65 @@ void HFileWindow::ShowUploadPanel()
     m_uploadPanel->open();
 }
 
+void HFileWindow::ShowFolderUploadPanel()
+{
+    if (!m_folderUploadPanel) {
+        auto* panel = new QFileDialog(this, QStringLiteral("Upload Folder"));
+        panel->setFileMode(QFileDialog::Directory);
+        panel->setOption(QFileDialog::ShowDirsOnly);
+        const kit::Messenger self = Messenger();
+        connect(panel, &QFileDialog::fileSelected, this, [self](const QString& folder) {
+            kit::Message refs(kRefsReceived);
+            refs.AddString("refs", folder.toStdString());
+            self.SendMessage(refs);
+        });
+        m_folderUploadPanel = panel;
+    }
+    m_folderUploadPanel->open();
+}
+
+std::string HFileWindow::UploadFolderPath() const
+{
+    // Into the selected folder; with a file row selected, into the folder that holds it.
+    HFileItem* folder = m_list->SelectedItem();
+    if (folder && !folder->IsFolder()) folder = folder->Parent();
+    if (!folder || folder == m_list->Model()->Root()) return {};
+    return RemotePathOf(*folder) + "\\";
+}
+
+void HFileWindow::SendFolderUpload(const std::string& localPath)
+{
+    // "dir/" names the folder as "dir" does.
+    fs::path folder = fs::path(localPath);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    std::string name = folder.filename().string();
+    std::replace(name.begin(), name.end(), '\\', '_');
+    std::string wire;
+    std::string why;
+    if (name.empty() || !hl::FolderUploadTree::WireName(name, Encoding(), &wire, &why)) {
+        m_context.application.SendMessage(kit::MakeAlertRequest(
+            "Upload Folder", "Could not upload the folder " + folder.string() + ": " + why,
+            kit::AlertKind::Stop));
+        return;
+    }
+    kit::Message m(MSG_FOLDER_PUT);
+    m.AddString("remotepath", UploadFolderPath() + wire);
+    m.AddString("localpath", folder.string());
+    m_context.engine.SendMessage(m);
+}
+
+void HFileWindow::UploadLocal(const std::string& localPath)
+{
+    std::error_code ec;
+    // A link to a folder is no folder here: a folder upload never follows links.
+    if (!fs::is_directory(fs::symlink_status(localPath, ec))) return UploadFile(localPath);
+    if (!Allowed(kUploadFolder, nullptr)) {
+        QApplication::beep();
+        return;
+    }
+    SendFolderUpload(localPath);
+}
+
 bool HFileWindow::LocalFileName(const std::string& localPath, std::string* name)
 {
     std::error_code ec;
@@ -575,9 +639,8 @@ void HFileWindow::UploadFile(const std::string& localPath)
     HFileItem* folder = m_list->SelectedItem();
     if (folder && !folder->IsFolder()) folder = folder->Parent();
     if (folder == m_list->Model()->Root()) folder = nullptr;
-    const std::string remoteFolder = folder ? RemotePathOf(*folder) : std::string();
     const bool resume = m_list->FindSameItem(name, folder);
-    SendUpload(remoteFolder.empty() ? name : remoteFolder + "\\" + name, localPath, resume);
+    SendUpload(UploadFolderPath() + name, localPath, resume);
 }
 
 void HFileWindow::RefsReceived(const kit::Message& message)
@@ -587,14 +650,14 @@ void HFileWindow::RefsReceived(const kit::Message& message)
         QApplication::beep();
         return;
     }
-    UploadFile(first);
+    UploadLocal(first);
 }
 
 void HFileWindow::Dropped(const kit::Message& message)
 {
     if (message.HasField("refs")) {
         std::string path;
-        for (size_t i = 0; message.FindString("refs", &path, i); ++i) UploadFile(path);
+        for (size_t i = 0; message.FindString("refs", &path, i); ++i) UploadLocal(path);
         return;
     }
     MoveDropped(message);

@@ -56,6 +56,9 @@ public:
     void SendFolderDownload(const std::string& remotePath, const std::string& localPath);
     // 'FPFM' to the engine; the file name (after the last "\") goes to the wire encoding.
     void SendUpload(const std::string& remotePath, const std::string& localPath, bool resume);
+    // 'FPFO' to the engine: the local folder becomes a folder of its name in the folder that
+    // uploads go to now; a name the server's encoding cannot write is said so instead.
+    void SendFolderUpload(const std::string& localPath);
     // H_MOVE_FILE to the engine.
     void SendMove(const std::string& name, const std::string& filePath,
                   const std::string& destPath);
@@ -70,6 +73,7 @@ public:
     QMessageBox* Question() const { return m_question; }
     QFileDialog* UploadPanel() const { return m_uploadPanel; }
     QFileDialog* FolderPanel() const { return m_folderPanel; }
+    QFileDialog* FolderUploadPanel() const { return m_folderUploadPanel; }
     // Listings whose rows are still being made.
     size_t PendingListings() const;
     // Enables the toolbar buttons by the selection (and the access rights).
@@ -90,6 +94,8 @@ protected:
     virtual void Refresh();
     virtual std::string MakeFolderPath() const;
     virtual void UploadFile(const std::string& localPath);
+    // The remote folder uploads go into now, "" for the top or ending in "\".
+    virtual std::string UploadFolderPath() const;
     virtual void MoveDropped(const kit::Message& drop);
     virtual bool ButtonEnabled(const std::string& name) const;
     virtual void ParentFolder() {}
@@ -126,6 +132,9 @@ private:
     void GetInfo();
     void DeleteSelected();
     void ShowUploadPanel();
+    void ShowFolderUploadPanel();
+    // A local file or a whole local folder.
+    void UploadLocal(const std::string& localPath);
     void RefsReceived(const kit::Message& message);
     void Dropped(const kit::Message& message);
 
@@ -139,6 +148,7 @@ private:
     QPointer<QMessageBox> m_question;
     QPointer<QFileDialog> m_uploadPanel;
     QPointer<QFileDialog> m_folderPanel;
+    QPointer<QFileDialog> m_folderUploadPanel;
     QTimer* m_pulse = nullptr;
     uint32_t m_nextIndex = 2;  // 1 stands for the root in listing requests
     bool m_closed = false;

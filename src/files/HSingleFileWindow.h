@@ -24,6 +24,7 @@ public:
                         const std::string& creator, uint32_t size, bool isFolder,
                         uint32_t parentIndex, uint32_t modified) override;
     std::string RemotePathOf(const HFileItem& item) const override;
+    std::string UploadFolderPath() const override { return m_currentPath; }
 
 protected:
     void ReceiveListing(const kit::Message& message) override;

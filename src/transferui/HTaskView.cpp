@@ -5,6 +5,7 @@
 #include "transfer/DownloadFileName.h"
 #include "transfer/DownloadJob.h"
 #include "transfer/FolderDownloadJob.h"
+#include "transfer/FolderUploadJob.h"
 #include "transfer/TransferMessages.h"
 #include "transfer/UploadJob.h"
 #include "widgets/Pictures.h"
@@ -97,6 +98,11 @@ void HTaskView::SetTransferSizes(uint64_t transferSize, std::optional<uint64_t> 
     m_fileSize = fileSize;
 }
 
+void HTaskView::SetFolderUpload(const kit::Message& grant)
+{
+    m_folderUpload = std::make_unique<kit::Message>(grant);
+}
+
 void HTaskView::SetQueue(uint32_t position, bool first)
 {
     if (first)
@@ -141,6 +147,15 @@ void HTaskView::StartJob()
         p.folder = hl::DownloadFileName::PathIn(p.folder, wireName, m_encoding);
         m_folderName = QString::fromStdString(p.folder.filename().string());
         m_job = std::make_unique<hl::FolderDownloadJob>(std::move(p), targets);
+    } else if (m_folderUpload) {
+        hl::FolderUploadJob::Params p;
+        common(p);
+        p.folder = m_localPath;
+        p.entries = hl::FolderUploadTree::EntriesOf(*m_folderUpload);
+        p.leftOut = hl::FolderUploadTree::LeftOutOf(*m_folderUpload);
+        p.size = uint64_t(m_folderUpload->GetInt64("transfer_size"));
+        m_folderName = QString::fromStdString(p.folder.filename().string());
+        m_job = std::make_unique<hl::FolderUploadJob>(std::move(p), targets);
     } else if (m_download) {
         hl::DownloadJob::Params p;
         common(p);

@@ -59,7 +59,10 @@ public:
     // A whole folder's download of this many items (files and folders): the row runs a
     // FolderDownloadJob and shows the items and bytes done.
     void SetFolderItems(uint32_t items) { m_folderItems = items; }
-    bool IsFolder() const { return m_folderItems.has_value(); }
+    // A whole local folder's upload: the walk and size its grant carries. The row runs a
+    // FolderUploadJob.
+    void SetFolderUpload(const kit::Message& grant);
+    bool IsFolder() const { return m_folderItems.has_value() || m_folderUpload != nullptr; }
 
     // The server's waiting-queue position. The first call sets the bar's maximum to it; later
     // ones fill the bar as the row moves up, and position 0 starts the transfer.
@@ -137,6 +140,7 @@ private:
     std::optional<uint64_t> m_fileSize;
     std::optional<uint32_t> m_resumeOffset;
     std::optional<uint32_t> m_folderItems;
+    std::unique_ptr<kit::Message> m_folderUpload;  // the grant of a folder upload
     QString m_folderName;  // a folder row's label before the item being moved
     int32_t m_encoding = 0;
     bool m_cancelled = false;  // cancelled before it ever started: it never will

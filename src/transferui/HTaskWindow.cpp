@@ -137,6 +137,9 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
         case MSG_FOLDER_DOWNLOAD_GRANTED:
             TransferGranted(message, true);
             break;
+        case MSG_FOLDER_UPLOAD_GRANTED:
+            TransferGranted(message, false);
+            break;
         case MSG_QUEUE_POSITION:
             if (HTaskView* row = FindFileTrans(uint32_t(message.GetInt32("ref"))))
                 row->SetQueue(uint32_t(message.GetInt32("queue")), false);
@@ -207,6 +210,7 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     if (message.what == MSG_FOLDER_DOWNLOAD_GRANTED) {
         row->SetFolderItems(uint32_t(message.GetInt32("items")));
     }
+    if (message.what == MSG_FOLDER_UPLOAD_GRANTED) row->SetFolderUpload(message);
     int32_t offset = 0;
     if (download && message.FindInt32("data_size", &offset)) row->SetResumeOffset(uint32_t(offset));
     row->SetQueue(uint32_t(message.GetInt32("queue")), true);

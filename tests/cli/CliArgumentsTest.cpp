@@ -192,6 +192,14 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
          [](const CliOptions& o) {
              EXPECT_EQ(o.localPath, "./a.zip");
              EXPECT_EQ(o.path, "Uploads");
+             EXPECT_FALSE(o.recursive);
+         }},
+        {{"example.org", "put", "-r", "./Music", "Uploads"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.recursive);
+             EXPECT_EQ(o.localPath, "./Music");
+             EXPECT_EQ(o.path, "Uploads");
          }},
         // The firewall's password only ever comes from its own variable.
         {{"--socks5", "10.0.0.5:1080", "--socks-user", "fw", "example.org", "info"},
@@ -278,6 +286,8 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
         {{"example.org", "chat-create", "12", "0"}, "chat-create: SECONDS takes"},
         {{"example.org", "get"}, "usage: get [-r] REMOTE [LOCALDIR]"},
         {{"example.org", "get", "-r"}, "usage: get [-r] REMOTE [LOCALDIR]"},
+        {{"example.org", "put", "-r"}, "usage: put [-r] LOCALFILE [REMOTEFOLDER]"},
+        {{"example.org", "put", "-r", ""}, "put: LOCALFILE may not be empty"},
         {{"example.org", "get", "-r", "/"}, "get: PATH names no file or folder"},
         {{"example.org", "get", "/"}, "get: PATH names no file or folder"},
         {{"example.org", "put", ""}, "put: LOCALFILE may not be empty"},

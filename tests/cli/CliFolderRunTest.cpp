@@ -1,8 +1,9 @@
-// get -r against the fake server and its transfer port: the folder request, the item loop with
-// a skip, and where the tree lands.
+// get -r and put -r against the fake server and its transfer port: the folder requests, the
+// item loops with a skip (and for put -r a resume), and where the tree lands.
 
 #include "CliRunFixture.h"
 #include "FakeTransferServer.h"
+#include "FakeTransferService.h"
 
 #include "engine/ByteOrder.h"
 #include "engine/HLProtocol.h"
@@ -20,6 +21,7 @@ using namespace std::chrono_literals;
 using kobtest::CliRunTest;
 using kobtest::FakeHotlineConnection;
 using kobtest::FakeHotlineServer;
+using kobtest::FakeTransferService;
 using kobtest::ReadWhole;
 using test::FakeTransferServer;
 namespace fs = std::filesystem;
@@ -111,6 +113,64 @@ TEST_F(CliFolderTest, GetDashRDownloadsTheTreeAndSkipsWhatIsWhole)
     EXPECT_EQ(ReadWhole(local / "Music" / "b.txt"), "kept");
     EXPECT_EQ(outcome.out.rfind("Downloaded " + (local / "Music").string() + ": ", 0), 0u)
         << outcome.out;
+}
+
+TEST_F(CliFolderTest, PutDashRUploadsTheTreeResumingAndSkippingAsTheServerSays)
+{
+    const fs::path music = local / "Music";
+    fs::create_directories(music / "Sub" / "Deeper");
+    std::ofstream(music / "Sub" / "a.txt") << "alpha";
+    std::ofstream(music / "b.txt") << "the local copy";
+    std::ofstream(music / "part.bin") << "Hello, world!";
+    std::ofstream(root / "secret.txt") << "stays here";
+    fs::create_symlink(root / "secret.txt", music / "link.txt");
+    FakeTransferService service(transfers);
+    service.AddFile("Music/b.txt", "the server's copy");
+    service.AddPartial("Music/part.bin", "Hello, ");
+
+    auto process = Run({"127.0.0.1:" + std::to_string(transfers.Port()), "put", "-r",
+                        music.string() + "/", "Uploads"});
+    auto client = transfers.Accept();
+    ASSERT_TRUE(client && client->AcceptHandshake() && client->ServeLogin({}));
+    auto request = client->ReadTransactionOfType(hl::TRAN_FOLDER_PUT);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Fields().Text(hl::FIELD_FILE_NAME), "Music");
+    EXPECT_EQ(request->Fields().Integer(hl::FIELD_FOLDER_ITEM_COUNT), 5u);
+    const auto served = service.Serve(*client, *request);
+    ASSERT_TRUE(served.folderUpload);
+    EXPECT_TRUE(served.folderUpload->complete);
+    EXPECT_EQ(served.folderUpload->items,
+              (std::vector<std::string>{"Music/Sub/", "Music/Sub/Deeper/", "Music/Sub/a.txt",
+                                        "Music/b.txt", "Music/part.bin"}));
+
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(service.File("Music/Sub/a.txt"), "alpha");
+    EXPECT_EQ(service.Folders().count("Music/Sub/Deeper"), 1u);
+    EXPECT_EQ(service.File("Music/b.txt"), "the server's copy");
+    EXPECT_EQ(served.folderUpload->sent.at("Music/part.bin"), "world!");
+    EXPECT_EQ(service.File("Music/part.bin"), "Hello, world!");
+    EXPECT_EQ(outcome.out.rfind("Uploaded " + music.string() + ": ", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.err.find("link.txt: is a link; links are not followed"), std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(CliFolderTest, PutDashRWantsAFolderAndNoLinkToOne)
+{
+    // Known before the server is bothered.
+    std::ofstream(local / "plain.txt") << "x";
+    fs::create_directory_symlink(local / "Music", local / "link");
+    for (const char* name : {"plain.txt", "link", "missing"}) {
+        auto process = Run({"127.0.0.1:" + std::to_string(transfers.Port()), "put", "-r",
+                            (local / name).string()});
+        const auto outcome = process->Wait();
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("is not a folder that can be read; put without -r uploads"),
+                  std::string::npos)
+            << outcome.err;
+    }
 }
 
 }  // namespace

@@ -229,7 +229,11 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     QApplication::sendEvent(w.List()->viewport(), &drop);
     ASSERT_TRUE(Arrived(*engine, MSG_FILE_PUT, 2));
     guitest::Settle(20);
-    EXPECT_EQ(engine->Count(MSG_FILE_PUT), 2u) << "a folder is no upload";
+    EXPECT_EQ(engine->Count(MSG_FILE_PUT), 2u) << "a folder is no file upload";
+    auto folder = Take(*engine, MSG_FOLDER_PUT);
+    ASSERT_TRUE(folder) << "a folder goes whole";
+    EXPECT_EQ(folder->GetString("remotepath"), "Uploads\\a folder");
+    EXPECT_EQ(folder->GetString("localpath"), (m_dir / "a folder").string());
     auto first = Take(*engine, MSG_FILE_PUT);
     auto second = Take(*engine, MSG_FILE_PUT);
     EXPECT_EQ(first->GetString("remotepath"), "Uploads\\song.mp3");
@@ -248,6 +252,20 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     EXPECT_EQ(root->GetString("remotepath"), "new.txt");
     w.MessageReceived(kit::Message(kRefsReceived));
     guitest::Settle(20);
+    EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
+
+    // "Upload Folder…" chooses a folder the same way; a link to a folder is not followed.
+    std::filesystem::create_directory_symlink(m_dir / "a folder", m_dir / "link");
+    for (const char* name : {"a folder", "link"}) {
+        kit::Message chosen(kRefsReceived);
+        chosen.AddString("refs", (m_dir / name).string());
+        w.MessageReceived(chosen);
+    }
+    auto top = Take(*engine, MSG_FOLDER_PUT);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->GetString("remotepath"), "a folder");
+    guitest::Settle(20);
+    EXPECT_EQ(engine->Count(MSG_FOLDER_PUT), 2u);
     EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
 }
 

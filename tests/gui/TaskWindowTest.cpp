@@ -3,6 +3,7 @@
 #include "engine/Records.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
+#include "transfer/FolderUploadTree.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "transferui/HTaskWindow.h"
@@ -616,6 +617,62 @@ TEST_F(TaskWindowTest, AFolderRowShowsItsItemsAndBytesAndWritesTheTree)
     server.OpenGate();
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "Music" / "Sub" / "a.txt"), "alpha");
+    Settle(50);
+    EXPECT_EQ(Sounds(), 1);
+    EXPECT_EQ(Alerts(), 0);
+}
+
+TEST_F(TaskWindowTest, AFolderUploadIsOneRedRowThatSendsTheItemsTheServerAsksFor)
+{
+    fs::create_directories(m_dir / "Music" / "Sub");
+    std::ofstream(m_dir / "Music" / "Sub" / "a.txt") << "alpha";
+    // The server makes the folder and holds the file whole already.
+    FakeTransferServer server;
+    server.Receive(16)
+        .Send(FakeTransferServer::U16(3))
+        .Receive(12)
+        .Send(FakeTransferServer::U16(3))
+        .Gate()
+        .Receive(20)
+        .Send(FakeTransferServer::U16(3))
+        .Hold();
+    ASSERT_TRUE(server.Start());
+    MakeWindow();
+    hl::FolderUploadTree tree(m_dir / "Music", 0);
+    tree.Walk();
+    kit::Message granted = Granted(false, server, "Music", 9);
+    granted.what = MSG_FOLDER_UPLOAD_GRANTED;
+    granted.AddInt32("items", int32_t(tree.Entries().size()));
+    granted.AddInt64("transfer_size", int64_t(tree.TransferSize()));
+    hl::FolderUploadTree::AddTo(tree.Entries(), tree.LeftOutItems(), &granted);
+    Post(granted);
+
+    ASSERT_EQ(m_window->CountRows(), 1);
+    HTaskView* row = m_window->RowAt(0);
+    EXPECT_TRUE(row->IsFolder());
+    EXPECT_TRUE(row->HasStarted()) << "uploads never wait in the local queue";
+    ASSERT_TRUE(WaitFor([&] { return row->Label() == QStringLiteral("Music/Sub"); }))
+        << row->Label().toStdString();
+    EXPECT_EQ(row->BarColor(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(row->MaxValue(), tree.TransferSize());
+    EXPECT_TRUE(row->TrailingText().startsWith(QStringLiteral("1/2 items ")))
+        << row->TrailingText().toStdString();
+
+    server.OpenGate();
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(server.WaitUntilDone());
+    const std::string items = FakeTransferServer::U16(10) + FakeTransferServer::U16(1) +
+                              FakeTransferServer::U16(1) + std::string(2, '\0') +
+                              "\x03"
+                              "Sub" +
+                              FakeTransferServer::U16(18) + FakeTransferServer::U16(0) +
+                              FakeTransferServer::U16(2) + std::string(2, '\0') +
+                              "\x03"
+                              "Sub" +
+                              std::string(2, '\0') +
+                              "\x05"
+                              "a.txt";
+    EXPECT_EQ(server.Received(), Request(9).replace(12, 2, FakeTransferServer::U16(1)) + items);
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
     EXPECT_EQ(Alerts(), 0);
