@@ -204,11 +204,19 @@ TEST(FileList, ContextMenuEnabledItems)
         std::vector<std::string> enabled;
     };
     const Case cases[] = {
-        {"nothing selected", nullptr, {}, {"Make folder", "Upload"}},
+        {"nothing selected", nullptr, {}, {"Make folder", "Upload", "Upload Folder…"}},
         {"a folder",
          folder.get(),
          {},
-         {"Make folder", "Upload", "Download", "Download to…", "Remove"}},
+         {"Make folder", "Upload", "Upload Folder…", "Download", "Download to…", "Remove"}},
+        {"a folder, no upload right",
+         folder.get(),
+         [](uint32_t what, const HFileItem*) {
+             return FileRights::BitFor(what, true) == AccessBits::UploadFile
+                        ? std::string("You may not upload.")
+                        : std::string();
+         },
+         {"Make folder", "Download", "Download to…", "Remove"}},
         {"a file", file.get(), {}, {"Download", "Download to…", "Get file Info", "Remove"}},
         {"a file, no download right",
          file.get(),
@@ -227,7 +235,7 @@ TEST(FileList, ContextMenuEnabledItems)
             ++items;
             if (e.enabled) enabled.push_back(e.label);
         }
-        EXPECT_EQ(items, 6u) << c.what;
+        EXPECT_EQ(items, 7u) << c.what;
         EXPECT_EQ(enabled, c.enabled) << c.what;
     }
 }
