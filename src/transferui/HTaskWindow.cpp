@@ -29,6 +29,8 @@ constexpr uint32_t MSG_REMOVE_TASK = FourCC("MREB");
 constexpr uint32_t MSG_UPDATE_TOOLBAR = FourCC("MUTB");
 constexpr int kToolBarHeight = 30;
 constexpr int kPulseMs = 500;
+// How often a row waiting for its pause looks at the clock.
+constexpr int kStartCheckMs = 20;
 // A stored frame narrower than this (damaged settings) would leave a window that cannot be
 // widened again, as its width is fixed.
 constexpr int kMinimumWidth = 100;
@@ -97,6 +99,9 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     connect(m_pulse, &QTimer::timeout, this,
             [this] { MessageReceived(kit::Message(MSG_UPDATE_TOOLBAR)); });
     m_pulse->start(kPulseMs);
+    m_startTimer = new QTimer(this);
+    m_startTimer->setInterval(kStartCheckMs);
+    connect(m_startTimer, &QTimer::timeout, this, [this] { StartDueRows(); });
     UpdateScrollBar();
     UpdateRemoveButton();
 }
@@ -237,13 +242,28 @@ void HTaskWindow::TransferEnded(const kit::Message& message)
     if (QueueDownloads()) {
         if (HTaskView* next = NextFileTrans(row)) {
             // Waits on a timer, not on the window's thread: the window stays responsive.
-            QTimer::singleShot(kNextStartDelayMs, this, [next = QPointer<HTaskView>(next)] {
-                if (next) next->Start();
-            });
+            m_delayed.push_back({next, m_clock->NowMilliseconds() + kNextStartDelayMs});
+            if (!m_startTimer->isActive()) m_startTimer->start();
         }
     }
     RemoveView(row);
     ShowHide(false);
+}
+
+void HTaskWindow::StartDueRows()
+{
+    const int64_t now = m_clock->NowMilliseconds();
+    // Start() may end a row at once and add to the list: take the due ones out first.
+    std::vector<QPointer<HTaskView>> due;
+    std::erase_if(m_delayed, [&](const DelayedStart& d) {
+        if (!d.row) return true;
+        if (now < d.dueMs) return false;
+        due.push_back(d.row);
+        return true;
+    });
+    if (m_delayed.empty()) m_startTimer->stop();
+    for (const QPointer<HTaskView>& row : due)
+        if (row) row->Start();
 }
 
 void HTaskWindow::RemoveFocused()

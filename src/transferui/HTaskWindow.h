@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/EngineClock.h"
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 #include "widgets/MessageReceiver.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -60,6 +62,11 @@ public:
     void QuitRequested();
     // The main window's "Show Tasks": restored if minimised, shown if hidden, and raised.
     void ShowAndRaise();
+    // The clock the pause between queued transfers is measured on (the system's unless set);
+    // a test puts in one it moves by hand.
+    void SetClock(std::shared_ptr<const EngineClock> clock) { m_clock = std::move(clock); }
+    // Queued rows that wait for their pause to pass.
+    size_t PendingStarts() const { return m_delayed.size(); }
 
     // The first row of any type with this task number.
     HTaskView* LookupTaskView(uint32_t task) const;
@@ -92,6 +99,13 @@ private:
     int IndexOf(const HTaskView* row) const;
     HTaskView* NewRow(const QString& label, uint32_t task, uint32_t type);
     bool QueueDownloads() const;
+    // Starts the rows whose pause has passed on the clock, and forgets those that went.
+    void StartDueRows();
+
+    struct DelayedStart {
+        QPointer<HTaskView> row;
+        int64_t dueMs = 0;
+    };
 
     HPrefs& m_prefs;
     const kit::Messenger m_app;
@@ -101,5 +115,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_mainView = nullptr;
     QTimer* m_pulse = nullptr;
+    QTimer* m_startTimer = nullptr;  // runs while a row waits for its pause
+    std::shared_ptr<const EngineClock> m_clock = EngineClock::System();
+    std::vector<DelayedStart> m_delayed;
     std::vector<HTaskView*> m_rows;  // children of the main view, top to bottom
 };

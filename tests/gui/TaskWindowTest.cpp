@@ -1,4 +1,5 @@
 #include "../support/FakeTransferServer.h"
+#include "../support/ManualClock.h"
 #include "engine/HLMessages.h"
 #include "engine/Records.h"
 #include "kit/AlertRequest.h"
@@ -78,6 +79,7 @@ protected:
         m_window = std::make_unique<HTaskWindow>(
             m_prefs->GetRect("task_rect"), *m_prefs, m_app->Messenger(),
             [this](const kit::Rect& r) { m_saved.push_back(r); });
+        m_window->SetClock(m_clock);
         m_window->show();
     }
 
@@ -159,6 +161,8 @@ protected:
     std::vector<kit::Message> m_appSeen;
     std::vector<kit::Rect> m_saved;
     std::unique_ptr<HTaskWindow> m_window;
+    // The pause between queued transfers passes only when a test moves this.
+    std::shared_ptr<kobtest::ManualClock> m_clock = std::make_shared<kobtest::ManualClock>();
 };
 
 TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
@@ -252,20 +256,22 @@ TEST_F(TaskWindowTest, QueuedDownloadsRunOneAfterAnotherWithAPause)
         EXPECT_EQ(Trailing(i), QStringLiteral("waiting queue..."));
     }
     ASSERT_TRUE(WaitFor([&] { return three.servers[0].Accepted(); }));
-    Settle(150);
-    EXPECT_FALSE(three.servers[1].Accepted());
-    EXPECT_FALSE(three.servers[2].Accepted());
 
     for (size_t i = 0; i + 1 < 3; ++i) {
         three.servers[i].OpenGate();
         ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == int(2 - i); }));
-        QElapsedTimer sinceEnd;
-        sinceEnd.start();
-        ASSERT_TRUE(WaitFor([&] { return three.servers[i + 1].Accepted(); }, 4000));
-        EXPECT_GE(sinceEnd.elapsed(), 900) << "the next download starts about a second later";
+        HTaskView* next = m_window->RowAt(0);
+        ASSERT_EQ(m_window->PendingStarts(), 1u);
+        // The clock looked at twice and not moved: it still waits.
+        const uint64_t reads = m_clock->Reads();
+        ASSERT_TRUE(WaitFor([&] { return m_clock->Reads() >= reads + 2; }));
+        EXPECT_FALSE(next->HasStarted()) << "the next download waits about a second";
+        m_clock->Advance(1);
+        ASSERT_TRUE(WaitFor([&] { return m_window->PendingStarts() == 0; }));
+        EXPECT_TRUE(next->HasStarted());
+        ASSERT_TRUE(WaitFor([&] { return three.servers[i + 1].Accepted(); }));
         if (i == 0) {
-            Settle(150);
-            EXPECT_FALSE(three.servers[2].Accepted());
+            EXPECT_FALSE(m_window->RowAt(1)->HasStarted()) << "one at a time";
         }
     }
     three.servers[2].OpenGate();
@@ -352,26 +358,28 @@ TEST_F(TaskWindowTest, RemoveTaskOnWaitingAndRunningRows)
     Settle(50);
     EXPECT_EQ(m_window->CountRows(), 4);
 
-    QElapsedTimer t;
-    t.start();
     RemoveByButton(waiting);
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 3; }, 1000));
-    EXPECT_LT(t.elapsed(), 1000);
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 3; }));
     EXPECT_EQ(m_window->LookupTaskView(103), nullptr);
     EXPECT_TRUE(running->IsRunning());
     EXPECT_FALSE(m_window->RowAt(2)->HasStarted());
 
-    t.restart();
+    // The silent server would hold a waiting cancel for the 120-second silence limit.
+    QElapsedTimer t;
+    t.start();
     RemoveByButton(running);
-    EXPECT_LT(t.elapsed(), 500) << "cancelling must not wait for the silent server";
-    ASSERT_TRUE(WaitFor([&] { return m_window->LookupTaskView(101) == nullptr; }, 1000));
-    EXPECT_TRUE(silent.WaitUntilDone(std::chrono::milliseconds(1000)));
+    EXPECT_LT(t.elapsed(), 5000) << "cancelling must not wait for the silent server";
+    ASSERT_TRUE(WaitFor([&] { return m_window->LookupTaskView(101) == nullptr; }));
+    EXPECT_TRUE(silent.WaitUntilDone());
     EXPECT_TRUE(silent.PeerClosed());
-    // The next download starts at once, not after the pause of a transfer that ended.
-    ASSERT_TRUE(WaitFor([&] { return next.Accepted(); }, 800));
+    // The next download starts at once, not after the pause of a transfer that ended: the
+    // window's clock does not move until it is done.
+    ASSERT_TRUE(WaitFor([&] { return next.Accepted(); }));
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "next"), "abc");
-    Settle(1200);  // past the pause of the cancelled row's end: nothing starts twice
+    // Past the pause of the cancelled row's end: nothing starts twice.
+    m_clock->Advance(2);
+    ASSERT_TRUE(WaitFor([&] { return m_window->PendingStarts() == 0; }));
     EXPECT_EQ(m_window->CountRows(), 1);
     EXPECT_FALSE(never.Accepted());
     EXPECT_EQ(Sounds(), 1);
@@ -392,10 +400,11 @@ TEST_F(TaskWindowTest, ConnectionGoneStopsEveryTransferAndEmptiesTheWindow)
     ASSERT_TRUE(WaitFor([&] { return a.Accepted() && b.Accepted(); }));
     ASSERT_TRUE(m_window->RowAt(1)->IsRunning() && m_window->RowAt(2)->IsRunning());
 
+    // Two silent servers would hold a waiting stop for the silence limit.
     QElapsedTimer t;
     t.start();
     Post(kit::Message(MSG_TASK_REMOVE_ALL));
-    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(m_window->CountRows(), 0);
     EXPECT_EQ(m_window->MainView()->height(), 0);
     EXPECT_TRUE(a.WaitUntilDone(std::chrono::milliseconds(1000)) && a.PeerClosed());
@@ -432,7 +441,9 @@ TEST_F(TaskWindowTest, UploadStartsAtOnceInRedAndADownloadWaitsForIt)
 
     up.OpenGate();
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }, 4000));
+    EXPECT_FALSE(m_window->RowAt(0)->HasStarted()) << "the download waits its pause";
+    m_clock->Advance(1);
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
     EXPECT_TRUE(up.WaitUntilDone());
     EXPECT_EQ(up.Received().size(), 16 + hl::UploadHeadSize(7) + (32u << 20));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "later"), "later");

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -33,6 +38,43 @@ T Await(std::future<T>& future, const char* what)
     }
     return future.get();
 }
+
+// A call another thread makes and that should block: Run() notes the thread and makes the
+// call; Blocked() waits until that thread sleeps in the kernel, so a close that follows wakes
+// a waiting call rather than one that has not begun.
+class BlockingCall {
+public:
+    template <typename F>
+    auto Run(F call)
+    {
+        m_thread = pid_t(syscall(SYS_gettid));
+        return call();
+    }
+
+    bool Blocked() const
+    {
+        const auto deadline = Clock::now() + kPrompt;
+        while (Clock::now() < deadline) {
+            const pid_t tid = m_thread.load();
+            if (tid != 0 && State(tid) == 'S') return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+private:
+    // The thread's state letter in /proc: R running, S sleeping, D waiting on a disk.
+    static char State(pid_t tid)
+    {
+        std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name = line.rfind(')');
+        return name == std::string::npos || name + 2 >= line.size() ? '?' : line[name + 2];
+    }
+
+    std::atomic<pid_t> m_thread{0};
+};
 
 // Reads exactly `size` bytes or gives up after a quiet spell.
 std::string ReceiveExactly(NetEndpoint& endpoint, size_t size)
@@ -97,8 +139,10 @@ TEST_P(NetEndpointEchoTest, EchoBothWaysOverLoopback)
 
     // More than the socket buffers hold, both ways at once: Send must wait for room.
     const std::string big = Pattern(8 * 1024 * 1024);
-    auto upload = std::async(std::launch::async, [&] { return pair.client.Send(big.data(), big.size()); });
-    auto download = std::async(std::launch::async, [&] { return server.Send(big.data(), big.size()); });
+    auto upload =
+        std::async(std::launch::async, [&] { return pair.client.Send(big.data(), big.size()); });
+    auto download =
+        std::async(std::launch::async, [&] { return server.Send(big.data(), big.size()); });
     bool uploaded = ReceiveExactly(server, big.size()) == big;
     bool downloaded = ReceiveExactly(pair.client, big.size()) == big;
     EXPECT_TRUE(uploaded);
@@ -178,9 +222,11 @@ TEST(NetEndpointTest, CloseWakesConnect)
     if (!FillBacklog(listener, filler)) GTEST_SKIP() << "this system never drops a connection";
 
     NetEndpoint endpoint;
-    auto connect = std::async(std::launch::async,
-                              [&] { return endpoint.Connect("127.0.0.1", listener.Port(), 60s); });
-    std::this_thread::sleep_for(100ms);
+    BlockingCall call;
+    auto connect = std::async(std::launch::async, [&] {
+        return call.Run([&] { return endpoint.Connect("127.0.0.1", listener.Port(), 60s); });
+    });
+    EXPECT_TRUE(call.Blocked());
     endpoint.Close();
     EXPECT_FALSE(Await(connect, "Connect"));
     EXPECT_EQ(endpoint.Error(), ECANCELED);
@@ -208,17 +254,19 @@ TEST(NetEndpointTest, CloseFromAnotherThreadWakesEveryWaiter)
     ASSERT_TRUE(pair.Open());
     NetEndpoint& client = pair.client;
 
-    auto waiter = std::async(std::launch::async, [&] { return client.WaitForData(-1ms); });
+    BlockingCall waiting, reading, writing;
+    auto waiter = std::async(std::launch::async,
+                             [&] { return waiting.Run([&] { return client.WaitForData(-1ms); }); });
     auto reader = std::async(std::launch::async, [&] {
         char buffer[16];
-        return client.Receive(buffer, sizeof buffer);
+        return reading.Run([&] { return client.Receive(buffer, sizeof buffer); });
     });
     // The server never reads, so this fills the buffers and then waits for room.
+    const std::string big(64 * 1024 * 1024, 'x');
     auto writer = std::async(std::launch::async, [&] {
-        const std::string big(64 * 1024 * 1024, 'x');
-        return client.Send(big.data(), big.size());
+        return writing.Run([&] { return client.Send(big.data(), big.size()); });
     });
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(waiting.Blocked() && reading.Blocked() && writing.Blocked());
     EXPECT_EQ(waiter.wait_for(0ms), std::future_status::timeout);
     EXPECT_EQ(reader.wait_for(0ms), std::future_status::timeout);
     EXPECT_EQ(writer.wait_for(0ms), std::future_status::timeout);
@@ -285,8 +333,10 @@ TEST(NetListenerTest, CloseWakesAccept)
     EXPECT_GE(Clock::now() - start, 100ms);
     EXPECT_EQ(listener.Error(), ETIMEDOUT);
 
-    auto accept = std::async(std::launch::async, [&] { return listener.Accept(-1ms); });
-    std::this_thread::sleep_for(100ms);
+    BlockingCall call;
+    auto accept = std::async(std::launch::async,
+                             [&] { return call.Run([&] { return listener.Accept(-1ms); }); });
+    EXPECT_TRUE(call.Blocked());
     listener.Close();
     EXPECT_EQ(Await(accept, "Accept"), nullptr);
     EXPECT_FALSE(listener.IsListening());

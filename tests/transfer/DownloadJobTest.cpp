@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A cancel that waited for the silent server would sit out its 120-second silence limit;
+// anything well short of that is "at once", however busy the machine.
+constexpr auto kAtOnce = 5s;
+
 constexpr uint32_t kRef = 0x0A0B0C0D;
 const std::string kRequest("HTXF\x0A\x0B\x0C\x0D\0\0\0\0\0\0\0\0", 16);
 
@@ -454,9 +458,9 @@ TEST_F(DownloadJobTest, CancelEndsAtOnceWhileTheServerIsSilent)
 
         const auto before = std::chrono::steady_clock::now();
         job.Cancel();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, kAtOnce);
         EXPECT_TRUE(job.HasEnded());
-        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 1s));
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
         EXPECT_EQ(TransferResult(inbox.Of(hl::MSG_TRANSFER_ENDED)[0].GetInt32("result")),
                   TransferResult::Cancelled);
         EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
@@ -559,8 +563,8 @@ TEST_F(DownloadJobTest, CancelInTheMiddleOfALargeFileEndsItPromptly)
 
     const auto before = std::chrono::steady_clock::now();
     job.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kAtOnce);
+    ASSERT_TRUE(m_inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
     EXPECT_EQ(job.Result(), TransferResult::Cancelled);
     EXPECT_FALSE(Sounded());
     EXPECT_TRUE(AlertTexts().empty());
@@ -576,7 +580,7 @@ TEST_F(DownloadJobTest, DestroyingARunningJobStopsItQuietly)
     EXPECT_FALSE(job->Start());  // a job runs once
     const auto before = std::chrono::steady_clock::now();
     job.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kAtOnce);
     EXPECT_FALSE(m_inbox.Has(hl::MSG_TRANSFER_ENDED));
     EXPECT_FALSE(m_inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
 

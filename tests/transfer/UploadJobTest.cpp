@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A cancel that waited for the silent server would sit out its 120-second silence limit;
+// anything well short of that is "at once", however busy the machine.
+constexpr auto kAtOnce = 5s;
+
 constexpr uint32_t kRef = 0x00C0FFEE;
 
 // Mid-September 2020, 12:26:40 UTC: the modification time the tests give their files, and
@@ -254,13 +258,12 @@ TEST_F(UploadJobTest, CancelEndsAtOnceWhenTheServerStopsReading)
     UploadJob job(Params(server, file, 0), inbox.Targets());
     ASSERT_TRUE(job.Start());
     ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ADVANCE));
-    std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(job.HasEnded());
 
     const auto before = std::chrono::steady_clock::now();
     job.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-    ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED, 1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kAtOnce);
+    ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
     EXPECT_EQ(job.Result(), TransferResult::Cancelled);
     EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
     EXPECT_FALSE(inbox.Has(kit::kAlertRequest));
