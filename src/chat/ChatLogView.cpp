@@ -48,6 +48,9 @@ ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidge
       m_nextTurn(new QTimer(this))
 {
     setAcceptDrops(true);
+    // Nothing here is edited by hand: an undo history would only keep every line ever shown,
+    // the cut ones too.
+    document()->setUndoRedoEnabled(false);
     m_nextTurn->setSingleShot(true);
     m_nextTurn->setInterval(0);
     connect(m_nextTurn, &QTimer::timeout, this, [this] {
@@ -94,6 +97,8 @@ void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const QTextCharFormat endFormat = cursor.charFormat();
+    // One edit for the line's pieces: the document lays the line out once, not once a piece.
+    cursor.beginEditBlock();
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
         const size_t from = cuts[i];
         QTextCharFormat format = endFormat;
@@ -114,6 +119,7 @@ void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>
         cursor.insertText(QString::fromUtf8(text.data() + from, qsizetype(cuts[i + 1] - from)),
                           format);
     }
+    cursor.endEditBlock();
 }
 
 void ChatLogView::DropOldestLines()
