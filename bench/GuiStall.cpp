@@ -124,8 +124,19 @@ void Record(benchmark::State& state, const std::string& name, const Figures& f)
     state.SetIterationTime(f.ms / 1000.0);
     state.counters["max_stall_ms"] = f.stallMs;
     state.counters["heap_MiB"] = f.heapMiB;
-    g_figures[name] = f;
+    // Over several runs the summary keeps the quickest time (the one least disturbed by the
+    // rest of the machine) and the longest stall.
+    auto [it, first] = g_figures.emplace(name, f);
+    if (!first) {
+        it->second.ms = std::min(it->second.ms, f.ms);
+        it->second.stallMs = std::max(it->second.stallMs, f.stallMs);
+        it->second.heapMiB = f.heapMiB;
+    }
 }
+
+// The user lists take a few milliseconds, where one run says more about the machine than
+// about the list.
+constexpr int kListRuns = 7;
 
 kit::Message ChatLine(int i)
 {
@@ -205,11 +216,33 @@ kit::Message UserMessage(int i)
 
 constexpr int kUsers = 5000;
 
-// Arg 0: a user list (every user added); 1: joins (each looked up first, as a change of an
-// unknown user is a join).
+// The pictures exist before any list is timed, as the application's icon cache holds them:
+// otherwise the first list run pays for making them and the others do not.
+void MakeIcons()
+{
+    for (int i = 0; i < kUsers; ++i) Icon(UserMessage(i).GetInt16("icon"));
+}
+
+// Every user in one message, as the engine posts a user list reply.
+kit::Message WholeList(int)
+{
+    kit::Message list(kUser);
+    for (int i = 0; i < kUsers; ++i) {
+        const kit::Message one = UserMessage(i);
+        list.AddInt16("sock", one.GetInt16("sock"));
+        list.AddInt16("icon", one.GetInt16("icon"));
+        list.AddString("nick", one.GetString("nick"));
+    }
+    return list;
+}
+
+// Arg 0: a user list, a message per user; 1: joins (each looked up first, as a change of an
+// unknown user is a join); 2: the user list in one message.
 void BM_UserList(benchmark::State& state)
 {
     const bool joins = state.range(0) == 1;
+    const bool whole = state.range(0) == 2;
+    MakeIcons();
     for (auto _ : state) {
         HUserList list{kit::Messenger()};
         list.resize(200, 600);
@@ -217,32 +250,34 @@ void BM_UserList(benchmark::State& state)
         QApplication::processEvents();
         const HUserItem::IconProvider icons = [](int n) { return Icon(n); };
         const Figures f = Feed(
-            kUsers, UserMessage,
+            whole ? 1 : kUsers, whole ? WholeList : UserMessage,
             [&](const kit::Message& m) {
-                const auto sock = uint16_t(m.GetInt16("sock"));
-                const auto icon = uint16_t(m.GetInt16("icon"));
-                const std::string nick = m.GetString("nick");
-                if (joins) {
-                    if (const int row = list.IndexOfUser(sock); row >= 0) {
+                for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
+                    const auto sock = uint16_t(m.GetInt16("sock", 0, i));
+                    const auto icon = uint16_t(m.GetInt16("icon", 0, i));
+                    const std::string nick = m.GetString("nick", {}, i);
+                    if (const int row = joins ? list.IndexOfUser(sock) : -1; row >= 0) {
                         list.UserItemAt(row)->ChangeUser(sock, icon, 0, nick);
-                        return;
+                        continue;
                     }
+                    list.AddUserItem(new HUserItem(Prefs(), icons, sock, icon, 0, nick));
                 }
-                list.AddUserItem(new HUserItem(Prefs(), icons, sock, icon, 0, nick));
             },
             [&] { return list.CountItems() == kUsers; }, list);
-        Record(state, joins ? "joins" : "user list", f);
+        Record(state, joins ? "joins" : whole ? "user list, one message" : "user list", f);
     }
 }
 BENCHMARK(BM_UserList)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(1)
+    ->Arg(2)
+    ->Iterations(kListRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_BareUserList(benchmark::State& state)
 {
+    MakeIcons();
     for (auto _ : state) {
         QListWidget list;
         list.setUniformItemSizes(true);
@@ -259,7 +294,23 @@ void BM_BareUserList(benchmark::State& state)
         Record(state, "bare user list", f);
     }
 }
-BENCHMARK(BM_BareUserList)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareUserList)->Iterations(kListRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first list of a process pays once for what Qt sets up on first use (styles, fonts,
+// delegates); shown once before the runs, no run is charged for it.
+void WarmUp()
+{
+    HUserList list{kit::Messenger()};
+    for (uint16_t sock = 1; sock <= 20; ++sock)
+        list.AddUserItem(new HUserItem(Prefs(), Icon, sock, 128, 0, "warm-up"));
+    list.show();
+    list.repaint();
+    QListWidget bare;
+    bare.addItem(new QListWidgetItem(QIcon(Icon(128)), QStringLiteral("warm-up")));
+    bare.show();
+    bare.repaint();
+    QApplication::processEvents();
+}
 
 void PrintBeside(const char* what, const std::string& mine, const std::string& bare)
 {
@@ -281,12 +332,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    WarmUp();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nEach beside a bare Qt view fed the same way, in this run:\n");
     PrintBeside("10,000 chat lines", "chat 10000", "bare chat 10000");
     PrintBeside("5,000-user list", "user list", "bare user list");
     PrintBeside("5,000 joins", "joins", "bare user list");
+    PrintBeside("5,000 in one message", "user list, one message", "bare user list");
     const auto list = g_figures.find("user list");
     const auto bare = g_figures.find("bare user list");
     if (list != g_figures.end() && bare != g_figures.end()) {
