@@ -9,7 +9,8 @@ if [ "${CI:-}" = "true" ]; then
   # CI has no display.
   export QT_QPA_PLATFORM=offscreen
 fi
-"$here/scripts/build.sh" -DKOB_BUILD_TESTS=ON -DKOB_WERROR=$werror
+# The benchmarks are built too (never run here), so that they keep compiling.
+"$here/scripts/build.sh" -DKOB_BUILD_TESTS=ON -DKOB_BUILD_BENCH=ON -DKOB_WERROR=$werror
 ctest --test-dir "${KOB_BUILD_DIR:-$here/build}" --output-on-failure -j "$(nproc)" --timeout 600
 # A short run of every fuzz target, so that a crash they find fails the run too.
 "$here/scripts/fuzz.sh"

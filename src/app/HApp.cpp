@@ -121,6 +121,9 @@ void HApp::Start(const QStringList& arguments)
     // Shown last, so that the window a person works in is the one in front.
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+    // The first frame is kept at once: a first run that is killed rather than quit would
+    // otherwise leave the small stored default for every later start.
+    if (m_prefs->FirstStart()) m_mainWindow->SaveFrame();
     for (const QString& argument : arguments) OpenArgument(argument);
     // The very first start, with nothing to connect to yet: the connect window explains itself.
     if (arguments.isEmpty() && m_prefs->FirstStart() && BookmarkFile::List(m_bookmarkDir).empty())

@@ -107,6 +107,8 @@ public:
     HNewsWindow* NewsWindow() const;
     // The open accounts window, or null (HWindowAccounts.cpp).
     HAccountsWindow* AccountsWindow() const;
+    // Stores the frame and the split positions.
+    void SaveFrame();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,7 +142,6 @@ private:
     // Split positions that suit the window's size, for a first start.
     void PlaceSplitsForFirstStart();
     void OpenDownloadsFolder();
-    void SaveFrame();
     void Pulse();
     void ShowLoginLine(const std::string& wireNick, const char* what);
     void ReceiveMessage(const kit::Message& message);

@@ -154,6 +154,12 @@ bool HSettingWindow::Apply()
     // 3. The download folder must be a folder that is there; otherwise the rest waits.
     const std::string folder = m_other->DownloadPath();
     std::error_code ec;
+    // The folder the settings already name (the desktop's download folder on a first start)
+    // is made when it is not there yet, as a download would need it; a folder typed anew
+    // must exist.
+    if (!folder.empty() && folder == prefs.GetString("download_path") &&
+        !std::filesystem::exists(folder, ec))
+        std::filesystem::create_directories(folder, ec);
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
         ShowError(QStringLiteral("Download folder is invalid."));
         return false;

@@ -64,6 +64,14 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
         const QRect screen = app.MainWindow()->screen()->availableGeometry();
         EXPECT_EQ(app.MainWindow()->geometry().size(), screen.size() * 2 / 3);
         EXPECT_LE(std::abs(app.MainWindow()->geometry().center().x() - screen.center().x()), 1);
+        // Kept at once, for a next start after this one is killed rather than quit.
+        kit::Message first;
+        ASSERT_TRUE(HSetting::ReadFile(file, &first));
+        kit::Rect kept;
+        ASSERT_TRUE(first.FindRect("window_rect", &kept));
+        const QRect g = app.MainWindow()->geometry();
+        EXPECT_EQ(kept, (kit::Rect{float(g.left()), float(g.top()), float(g.left() + g.width()),
+                                   float(g.top() + g.height())}));
 
         app.SaveRect("window_rect", {10, 20, 310, 220});
         kit::Message after;

@@ -220,6 +220,19 @@ TEST_F(PreferencesWindowTest, AnInvalidDownloadFolderStopsApplyAfterTheSwitches)
     }
 }
 
+TEST_F(PreferencesWindowTest, TheStoredDownloadFolderIsMadeWhenMissingInsteadOfRefusingApply)
+{
+    // A desktop without its download folder yet: nothing typed, every Apply must still work.
+    const fs::path missing = m_dir / "Downloads" / "not yet";
+    m_prefs->SetData("download_path", missing.string());
+    Open();
+    Check("sound", false);
+    EXPECT_TRUE(Apply());
+    EXPECT_EQ(ErrorBox(), nullptr);
+    EXPECT_TRUE(fs::is_directory(missing));
+    EXPECT_FALSE(m_prefs->GetBool("sound"));
+}
+
 TEST_F(PreferencesWindowTest, Socks5AndAuthenticationFollowTheirBoxes)
 {
     m_prefs->SetData("sock5", true);
