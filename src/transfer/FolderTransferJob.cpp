@@ -62,6 +62,7 @@ void FolderTransferJob::BeginFolder()
 void FolderTransferJob::Moved(uint64_t bytes)
 {
     m_bytesDone += bytes;
+    m_unposted = true;
     SetMoved(m_bytesDone);
     if (m_pacer.Moved(m_bytesDone, m_clock->NowMilliseconds())) PostFolderProgress();
 }
@@ -69,6 +70,7 @@ void FolderTransferJob::Moved(uint64_t bytes)
 void FolderTransferJob::ItemDone(bool skipped)
 {
     ++m_itemsDone;
+    m_unposted = true;
     if (skipped) ++m_skipped;
     // The first item and the last at once; between them thousands of small files would
     // post thousands of times a second.
@@ -78,8 +80,21 @@ void FolderTransferJob::ItemDone(bool skipped)
     }
 }
 
+void FolderTransferJob::FlushProgress()
+{
+    if (m_unposted) PostFolderProgress();
+}
+
+int64_t FolderTransferJob::ProgressDueInMs(int64_t nowMs) const
+{
+    if (!m_unposted) return -1;
+    const int64_t due = m_postedMs + ProgressPacer::kIntervalMs;
+    return nowMs >= due ? 0 : due - nowMs;
+}
+
 void FolderTransferJob::PostFolderProgress()
 {
+    m_unposted = false;
     if (Cancelled()) return;
     const int64_t now = m_clock->NowMilliseconds();
     m_pacer.Take(now);

@@ -37,10 +37,17 @@ protected:
     // `bytes` more of the connection's bytes have moved.
     void Moved(uint64_t bytes);
     // The item being moved, "/" between levels.
-    void SetCurrent(std::string name) { m_current = std::move(name); }
+    void SetCurrent(std::string name)
+    {
+        m_current = std::move(name);
+        m_unposted = true;
+    }
     // One more item is done (`skipped`: it was left as it was); posted when due.
     void ItemDone(bool skipped);
     void PostFolderProgress();
+    // What moved since the last post goes out while the job waits for the server, too.
+    void FlushProgress() override;
+    int64_t ProgressDueInMs(int64_t nowMs) const override;
     uint32_t ItemsDone() const { return m_itemsDone; }
     uint32_t ItemsTotal() const { return m_itemsTotal; }
     uint64_t BytesDone() const { return m_bytesDone; }
@@ -58,6 +65,7 @@ private:
     const std::shared_ptr<const EngineClock> m_clock;
     ProgressPacer m_pacer;
     int64_t m_postedMs = 0;
+    bool m_unposted = false;  // something changed since the last post
 };
 
 }  // namespace hl

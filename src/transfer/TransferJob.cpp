@@ -134,7 +134,7 @@ TransferJob::Wait TransferJob::WaitForData()
         if (m_cancel) return Wait::Cancelled;
         const auto left = duration_cast<milliseconds>(silentAt - steady_clock::now());
         milliseconds slice = std::max(left, milliseconds(0));
-        const int64_t due = m_pacer.DueInMs(NowMs());
+        const int64_t due = ProgressDueInMs(NowMs());
         if (due == 0) {
             FlushProgress();
             continue;

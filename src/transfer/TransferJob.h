@@ -121,7 +121,10 @@ protected:
     // first bytes and the last, else at most ten times a second (see ProgressPacer).
     void Progress(uint32_t done);
     // Posts progress held back by the pacing, if any (an ending run says where it stopped).
-    void FlushProgress();
+    // A job with progress of its own (a folder's) posts that instead.
+    virtual void FlushProgress();
+    // When held-back progress falls due: milliseconds from nowMs, 0 now, -1 when none waits.
+    virtual int64_t ProgressDueInMs(int64_t nowMs) const { return m_pacer.DueInMs(nowMs); }
     void PostBarColor(int32_t color);
     // Posts an alert request to the application, unless the job was cancelled.
     void PostAlert(const std::string& title, const std::string& text,

@@ -44,9 +44,10 @@ struct Options {
     std::string agreement =
         "Welcome to the fake server.\rIt lives on this machine only and forgets everything.";
     bool extended = false;
-    size_t chatFlood = 0;    // chat lines without their leading break, sent after each login
-    uint16_t version = 190;  // above 150: threaded news
-    bool transfers = false;  // serve transfers on the port + 1
+    size_t chatFlood = 0;  // chat lines without their leading break, sent after each login
+    std::optional<size_t> holdFolderItem;  // a folder upload stops answering at this item
+    uint16_t version = 190;                // above 150: threaded news
+    bool transfers = false;                // serve transfers on the port + 1
     kobtest::FakeTransferQuirks quirks;
     bool accountList = true;       // answer the account list request (348)
     bool refuseKeepAlive = false;  // answer 500 with an error, as servers that do not know it
@@ -481,6 +482,8 @@ void Usage(FILE* out)
                  "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
                  "  --chat-flood N        after each login, N chat lines without the line break\n"
                  "                        that should begin them\n"
+                 "  --hold-folder-item N  a folder upload stops answering at its item N (0 the\n"
+                 "                        first) until the client gives up (turns --transfers on)\n"
                  "  --no-account-list never answer the account list request (348), as\n"
                  "                servers from before it do not\n"
                  "  --out-of-order  hold replies until the client has been quiet for 0.1 s,\n"
@@ -561,6 +564,14 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.chatFlood = size_t(count);
+        } else if (arg == "--hold-folder-item" && i + 1 < argc) {
+            const long index = std::strtol(argv[++i], nullptr, 10);
+            if (index < 0 || index > 1000000) {
+                Usage(stderr);
+                return 2;
+            }
+            options.holdFolderItem = size_t(index);
+            options.transfers = true;
         } else {
             Usage(stderr);
             return 2;
@@ -584,6 +595,7 @@ int main(int argc, char** argv)
     if (options.transfers) {
         lobby.transfers = std::make_unique<kobtest::FakeTransferService>(server, options.quirks);
         ServeDemoFiles(*lobby.transfers);
+        if (options.holdFolderItem) lobby.transfers->HoldAtItem(*options.holdFolderItem);
     }
     for (;;) {
         auto connection = server.Accept(std::chrono::milliseconds(-1));

@@ -236,6 +236,10 @@ TEST_F(FolderUploadJobTest, CancelInTheMiddleKeepsTheFilesThatWentWhole)
     FolderUploadJob job(Params(tree), m_inbox.Targets());
     ASSERT_TRUE(job.Start());
     ASSERT_TRUE(m_files.WaitUntilHeld());
+    // While the server keeps it waiting, the row says how far it got.
+    EXPECT_TRUE(m_inbox.WaitForOne(hl::MSG_FOLDER_PROGRESS, [](const kit::Message& m) {
+        return m.GetInt32("items_done") == 2 && m.GetString("name") == "f2";
+    }));
     job.Cancel();
     EXPECT_EQ(Ended(), TransferResult::Cancelled);
     const auto upload = served.get();

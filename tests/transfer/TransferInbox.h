@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,18 @@ public:
     }
 
     bool Has(uint32_t what) const { return !Of(what).empty(); }
+
+    // Waits until a message with this code that `matches` has arrived.
+    bool WaitForOne(uint32_t what, const std::function<bool(const kit::Message&)>& matches,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    {
+        std::unique_lock<std::mutex> lock(m_target->lock);
+        return m_target->arrived.wait_for(lock, limit, [&] {
+            for (const kit::Message& m : m_target->messages)
+                if (m.what == what && matches(m)) return true;
+            return false;
+        });
+    }
 
 private:
     struct Target : kit::MessageTarget {
