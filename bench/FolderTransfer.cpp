@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -65,11 +66,15 @@ std::vector<uint8_t> Data(size_t size, unsigned seed)
 
 std::string FolderName(int folder)
 {
-    return "d" + std::to_string(folder);
+    char name[16];
+    std::snprintf(name, sizeof name, "d%d", folder);
+    return name;
 }
 std::string FileName(int file)
 {
-    return "f" + std::to_string(file) + ".bin";
+    char name[24];
+    std::snprintf(name, sizeof name, "f%d.bin", file);
+    return name;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
