@@ -88,16 +88,10 @@ TransferResult DownloadJob::Run()
         "The server sent the file in a form this program cannot read, so nothing was "
         "written.";
 
-    PostStatus("Connecting...");
-    if (!ConnectTransfer(StoreSaysSocks5(), true)) {
-        return Cancelled() ? TransferResult::Cancelled : TransferResult::Failed;
-    }
-
-    PostStatus("Sending commands...");
-    const Bytes request = TransferCodec::BuildRequest(m_download.ref, 0);
-    if (Endpoint().Send(request.data(), request.size()) != ssize_t(request.size())) {
-        PostAlert(kErrorTitle, "Could not send command to server");
-        return TransferResult::Failed;
+    if (TransferResult opened = Open(TransferCodec::BuildRequest(m_download.ref, 0), true,
+                                     "Could not send command to server");
+        opened != TransferResult::Done) {
+        return opened;
     }
 
     if (Read read = ReceiveExactly(TransferCodec::kObjectStartSize); read != Read::Ok) {

@@ -100,14 +100,10 @@ TransferJob::Read FolderDownloadJob::ReadItem(FolderTransferCodec::Item* item, b
 
 TransferResult FolderDownloadJob::Run()
 {
-    PostStatus("Connecting...");
-    if (!ConnectTransfer(StoreSaysSocks5(), true)) {
-        return Cancelled() ? TransferResult::Cancelled : TransferResult::Failed;
-    }
-    PostStatus("Sending commands...");
-    if (!SendBytes(FolderTransferCodec::BuildDownloadRequest(m_download.ref))) {
-        PostAlert(kErrorTitle, "Could not send command to server");
-        return TransferResult::Failed;
+    if (TransferResult opened = Open(FolderTransferCodec::BuildDownloadRequest(m_download.ref),
+                                     true, "Could not send command to server");
+        opened != TransferResult::Done) {
+        return opened;
     }
     LocalFolderTree tree(m_download.folder);
     if (!tree.IsOpen()) {

@@ -105,20 +105,17 @@ TransferResult FolderUploadJob::Unreadable()
 TransferResult FolderUploadJob::Run()
 {
     PostBarColor(kUploadBarColor);
-    PostStatus("Connecting...");
-    if (!ConnectTransfer(StoreSaysSocks5(), false)) {
-        return Cancelled() ? TransferResult::Cancelled : TransferResult::Failed;
-    }
+    // Before the server is bothered.
     FolderUploadTree tree(m_upload.folder, 0);
     if (!tree.IsOpen()) {
         PostAlert(kErrorTitle, "Could not open localfolder...\n" + m_upload.folder.string() + "\n" +
                                    std::strerror(errno));
         return TransferResult::Failed;
     }
-    PostStatus("Sending commands...");
-    if (!SendBytes(FolderTransferCodec::BuildUploadRequest(m_upload.ref))) {
-        PostAlert(kErrorTitle, kCommandsFailed);
-        return TransferResult::Failed;
+    if (TransferResult opened =
+            Open(FolderTransferCodec::BuildUploadRequest(m_upload.ref), false, kCommandsFailed);
+        opened != TransferResult::Done) {
+        return opened;
     }
     const TransferResult result = SendItems(tree);
     ReportLeftOut();

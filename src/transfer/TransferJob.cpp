@@ -90,6 +90,21 @@ bool TransferJob::StoreSaysSocks5() const
     return m_params.settings != nullptr && m_params.settings->GetBool("sock5");
 }
 
+TransferResult TransferJob::Open(const Bytes& request, bool sock5Alert, const char* unsent)
+{
+    PostStatus("Connecting...");
+    if (!ConnectTransfer(StoreSaysSocks5(), sock5Alert)) {
+        return m_cancel ? TransferResult::Cancelled : TransferResult::Failed;
+    }
+    PostStatus("Sending commands...");
+    if (m_endpoint.Send(request.data(), request.size(), m_params.silenceLimit) !=
+        ssize_t(request.size())) {
+        PostAlert("Error", unsent);
+        return TransferResult::Failed;
+    }
+    return TransferResult::Done;
+}
+
 bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
 {
     if (m_params.port == 0xFFFF) {

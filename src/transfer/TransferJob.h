@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
 #include "kit/AlertRequest.h"
 #include "kit/Messenger.h"
@@ -100,6 +101,11 @@ protected:
     bool ConnectTransfer(bool useSocks5, bool sock5Alert);
     // The setting "sock5" from the settings store; false without one.
     bool StoreSaysSocks5() const;
+    // How every job but the single upload begins: "Connecting...", the connection (through the
+    // firewall when the store says so), "Sending commands..." and `request`. Done when both
+    // went; otherwise how the job ends, its alerts posted (`unsent` when the request could
+    // not go).
+    TransferResult Open(const Bytes& request, bool sock5Alert, const char* unsent);
 
     enum class Wait { Ready, Silent, Cancelled };
     // Waits until data can be read, for at most the silence limit. Progress held back by the
