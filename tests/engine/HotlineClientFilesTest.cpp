@@ -5,6 +5,8 @@
 
 #include "store/TextUtils.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -570,42 +572,65 @@ TEST_F(EngineTest, GrantsReadIntegersOfEveryWidth)
     }
 }
 
-TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTime)
+TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTimeAndSaidOnce)
 {
+    std::string folder = (std::filesystem::temp_directory_path() / "kob-never-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    struct Case {
+        uint32_t what;
+        std::string remotePath;
+        std::string localPath;
+        uint32_t granted;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {MSG_FILE_PUT, "Uploads\\never.bin", "/tmp/never.bin", MSG_UPLOAD_GRANTED,
+         "Uploading never.bin: the server does not answer this request. Nothing was sent."},
+        {MSG_FOLDER_GET, "Files\\Music", "/tmp/dl/Music", MSG_FOLDER_DOWNLOAD_GRANTED,
+         "Downloading Music: the server does not answer this request. Nothing was written."},
+        {MSG_FOLDER_PUT, "Uploads\\Music", folder, MSG_FOLDER_UPLOAD_GRANTED,
+         "Uploading Music: the server does not answer this request. Nothing was sent."},
+    };
     LogIn();
     Sentinel();  // what the login asked for is answered
-    const size_t tasksBefore = h.Engine().PendingTaskCount();
-    const size_t entriesBefore = h.Engine().PendingEntryCount();
-    ASSERT_TRUE(h.Post(Command(MSG_FILE_PUT, [](kit::Message& m) {
-        m.AddString("remotepath", "Uploads\\never.bin");
-        m.AddString("localpath", "/tmp/never.bin");
-        m.AddInt16("resume", 1);
-    })));
-    auto put = client->ReadTransaction();
-    ASSERT_TRUE(put);
-    EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore + 1);
+    size_t alerts = 0;
+    for (const Case& c : cases) {
+        const size_t tasksBefore = h.Engine().PendingTaskCount();
+        const size_t entriesBefore = h.Engine().PendingEntryCount();
+        ASSERT_TRUE(h.Post(Command(c.what, [&](kit::Message& m) {
+            m.AddString("remotepath", c.remotePath);
+            m.AddString("localpath", c.localPath);
+            m.AddInt16("resume", 1);
+        })));
+        auto put = client->ReadTransaction();
+        ASSERT_TRUE(put);
+        EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore + 1);
 
-    // Just short of the limit nothing happens; past it the row goes and the user is told.
-    h.Clock().Advance(HotlineClient::kTransferReplyLimitSeconds - 1);
-    ASSERT_TRUE(h.Clock().WaitForReads(3, 2s));
-    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
-    h.Clock().Advance(1);
-    ExpectAlert("Error",
-                "Uploading never.bin: the server does not answer this request. Nothing "
-                "was sent.");
-    for (;;) {
-        auto removed = h.Tasks().Next(MSG_TASK_REMOVE);
-        ASSERT_TRUE(removed) << "the upload's row stayed";
-        if (removed->GetInt32("task") == int32_t(put->Id())) break;
+        // Just short of the limit nothing happens; past it the row goes and the user is told,
+        // once.
+        h.Clock().Advance(HotlineClient::kTransferReplyLimitSeconds - 1);
+        ASSERT_TRUE(h.Clock().WaitForReads(3, 2s));
+        EXPECT_EQ(h.App().Count(kit::kAlertRequest), alerts);
+        h.Clock().Advance(1);
+        ExpectAlert("Error", c.alert);
+        ++alerts;
+        for (;;) {
+            auto removed = h.Tasks().Next(MSG_TASK_REMOVE);
+            ASSERT_TRUE(removed) << "the row stayed: " << c.remotePath;
+            if (removed->GetInt32("task") == int32_t(put->Id())) break;
+        }
+        EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore);
+        EXPECT_EQ(h.Engine().PendingEntryCount(), entriesBefore);
+
+        // An answer that comes after all starts nothing.
+        ASSERT_TRUE(client->Send(
+            FakeHotlineConnection::Reply(put->Id()).AddInt32(hl::FIELD_TRANSFER_REF, 9)));
+        Sentinel();
+        ASSERT_TRUE(h.Clock().WaitForReads(3, 2s));
+        EXPECT_EQ(h.Tasks().Count(c.granted), 0u);
+        EXPECT_EQ(h.App().Count(kit::kAlertRequest), alerts) << c.remotePath;
     }
-    EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore);
-    EXPECT_EQ(h.Engine().PendingEntryCount(), entriesBefore);
-
-    // An answer that comes after all starts nothing.
-    ASSERT_TRUE(
-        client->Send(FakeHotlineConnection::Reply(put->Id()).AddInt32(hl::FIELD_TRANSFER_REF, 9)));
-    Sentinel();
-    EXPECT_EQ(h.Tasks().Count(MSG_UPLOAD_GRANTED), 0u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(EngineTest, AFolderRowIsNeverAskedForAsAFile)
