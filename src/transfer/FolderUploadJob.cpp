@@ -118,6 +118,7 @@ TransferResult FolderUploadJob::Run()
         return opened;
     }
     const TransferResult result = SendItems(tree);
+    SetMoved(m_dataSent);
     ReportLeftOut();
     return Cancelled() ? TransferResult::Cancelled : result;
 }
@@ -223,6 +224,7 @@ TransferResult FolderUploadJob::SendFile(FolderUploadTree& tree,
             break;
         }
         left -= uint32_t(n);
+        m_dataSent += uint64_t(n);
         Moved(uint64_t(n));
     }
     close(fd);

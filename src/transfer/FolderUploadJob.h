@@ -20,7 +20,8 @@ namespace hl {
 //
 // The items are those the walk found (FolderUploadTree) when the request went out, as many as
 // the request announced; each file is opened again below the folder without following links.
-// What the walk left out is said at the end.
+// What the walk left out is said at the end. 'MTRC' "bytes" counts the files' data that went;
+// the progress counts what the server already held as well, so that a finished row is full.
 class FolderUploadJob final : public FolderTransferJob {
 public:
     struct Params : TransferJob::Params {
@@ -52,6 +53,7 @@ private:
 
     const Params m_upload;
     UploadFileSender m_sender;
+    uint64_t m_dataSent = 0;  // the files' data that went, what 'MTRC' reports
 };
 
 }  // namespace hl

@@ -151,7 +151,8 @@ TEST_F(CliFolderTest, PutDashRUploadsTheTreeResumingAndSkippingAsTheServerSays)
     EXPECT_EQ(service.File("Music/b.txt"), "the server's copy");
     EXPECT_EQ(served.folderUpload->sent.at("Music/part.bin"), "world!");
     EXPECT_EQ(service.File("Music/part.bin"), "Hello, world!");
-    EXPECT_EQ(outcome.out.rfind("Uploaded " + music.string() + ": ", 0), 0u) << outcome.out;
+    // The data that went: "alpha" and the rest of part.bin.
+    EXPECT_EQ(outcome.out, "Uploaded " + music.string() + ": 11 bytes\n");
     EXPECT_NE(outcome.err.find("link.txt: is a link; links are not followed"), std::string::npos)
         << outcome.err;
 }

@@ -131,6 +131,9 @@ TEST_F(FolderUploadJobTest, TreeThreeLevelsDeepWithResumeSkipAndAnEmptyFolder)
 
     EXPECT_TRUE(m_inbox.Texts(kit::kAlertRequest).empty());
     EXPECT_TRUE(m_inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+    // What went of the files' data; the bar counts what the server held too.
+    EXPECT_EQ(m_inbox.Of(hl::MSG_TRANSFER_ENDED)[0].GetInt64("bytes"),
+              int64_t(3 + deep.size() + 6));
     const kit::Message last = LastProgress();
     EXPECT_EQ(last.GetInt32("items_done"), 9);
     EXPECT_EQ(last.GetInt32("items_total"), 9);
