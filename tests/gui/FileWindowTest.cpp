@@ -428,6 +428,13 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     auto put = Take(*engine, MSG_FILE_PUT);
     ASSERT_TRUE(put);
     EXPECT_EQ(put->GetString("remotepath"), "Uploads\\Music\\song.mp3");
+    std::filesystem::create_directories(m_dir / "Album");
+    kit::Message folder(kRefsReceived);
+    folder.AddString("refs", (m_dir / "Album").string());
+    w.MessageReceived(folder);
+    auto putFolder = Take(*engine, MSG_FOLDER_PUT);
+    ASSERT_TRUE(putFolder);
+    EXPECT_EQ(putFolder->GetString("remotepath"), "Uploads\\Music\\Album");
     EXPECT_EQ(put->GetInt16("resume"), 1);
     // A backslash in a local name is no folder on the server.
     WriteFile(m_dir / "a\\b.txt", 1);
