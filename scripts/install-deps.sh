@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
-  nlohmann-json3-dev libmagic-dev
+  nlohmann-json3-dev libmagic-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "${1:-}" in

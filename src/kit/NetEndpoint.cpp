@@ -1,5 +1,8 @@
 #include "kit/NetEndpoint.h"
 
+#include "kit/PipeSignalHeld.h"
+#include "kit/TlsSession.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,6 +15,7 @@
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -105,36 +109,6 @@ uint16_t PortOf(const sockaddr_storage& address)
     }
     return 0;
 }
-
-// sendfile takes no MSG_NOSIGNAL, and a peer that has gone would raise SIGPIPE: it is held
-// back on this thread for the call, and one that the call raised is taken away.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        sigset_t pending;
-        m_pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
-    }
-    ~PipeSignalHeld()
-    {
-        sigset_t pending;
-        if (!m_pendingBefore && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{0, 0};
-            sigtimedwait(&m_pipe, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
-private:
-    sigset_t m_pipe;
-    sigset_t m_old;
-    bool m_pendingBefore = false;
-};
 
 }  // namespace
 
@@ -389,6 +363,7 @@ ssize_t NetEndpoint::Send(const void* data, size_t size, std::chrono::millisecon
         return -1;
     }
     const char* bytes = static_cast<const char*>(data);
+    if (m_tls) return TlsSend(fd, bytes, size, deadline);
     size_t left = size;
     while (left > 0) {
         if (m_closed) {
@@ -426,6 +401,7 @@ ssize_t NetEndpoint::SendFromFile(int fileFd, off_t* offset, size_t size,
         return -1;
     }
     if (size == 0) return 0;
+    if (m_tls) return TlsSendFromFile(fd, fileFd, offset, size, DeadlineAfter(timeout));
     // sendfile takes no MSG_DONTWAIT; every other call here passes it, so the socket's own
     // blocking mode is free to change.
     const int flags = fcntl(fd, F_GETFL);
@@ -467,6 +443,7 @@ ssize_t NetEndpoint::Receive(void* buffer, size_t size)
         return -1;
     }
     if (size == 0) return 0;
+    if (m_tls) return TlsReceive(fd, buffer, size);
     for (;;) {
         if (m_closed) {
             SetError(ECANCELED);
@@ -501,7 +478,177 @@ bool NetEndpoint::WaitForData(std::chrono::milliseconds timeout)
 {
     const int fd = m_fd;
     if (fd < 0 || m_closed) return false;
+    if (m_tls) {
+        // Readable bytes may be no more than part of a record, or a record without data:
+        // only what the session can hand out counts. A close or failure counts too, for
+        // Receive to report.
+        const TlsStep step = TlsCall(fd, DeadlineAfter(timeout), [this] { return m_tls->Peek(); });
+        return step != TlsStep::kTimeout && step != TlsStep::kCancelled;
+    }
     return WaitFor(fd, POLLIN, DeadlineAfter(timeout)) == Wait::kReady;
+}
+
+bool NetEndpoint::StartTls(const std::string& serverName, std::chrono::milliseconds timeout)
+{
+    const int fd = m_fd;
+    if (fd < 0 || m_closed || m_tls) {
+        SetError(m_closed ? ECANCELED : fd < 0 ? ENOTCONN : EISCONN);
+        return false;
+    }
+    std::string error;
+    m_tls = TlsSession::ForClient(fd, serverName, &error);
+    if (!m_tls) {
+        SetError(kTlsFailed, error);
+        return false;
+    }
+    return Handshake(timeout);
+}
+
+bool NetEndpoint::AcceptTls(const TlsIdentity& identity, std::chrono::milliseconds timeout)
+{
+    const int fd = m_fd;
+    if (fd < 0 || m_closed || m_tls) {
+        SetError(m_closed ? ECANCELED : fd < 0 ? ENOTCONN : EISCONN);
+        return false;
+    }
+    std::string error;
+    m_tls = TlsSession::ForServer(fd, identity, &error);
+    if (!m_tls) {
+        SetError(kTlsFailed, error);
+        return false;
+    }
+    return Handshake(timeout);
+}
+
+bool NetEndpoint::Handshake(std::chrono::milliseconds timeout)
+{
+    const int fd = m_fd;
+    switch (TlsCall(fd, DeadlineAfter(timeout), [this] { return m_tls->Handshake(); })) {
+        case TlsStep::kDone:
+            return true;
+        case TlsStep::kTimeout:
+            SetError(ETIMEDOUT);
+            break;
+        case TlsStep::kCancelled:
+            SetError(ECANCELED);
+            break;
+        case TlsStep::kClosed:
+        case TlsStep::kFailed:
+            if (m_closed) {
+                SetError(ECANCELED);
+            } else if (Error() == 0 || m_tls->LastFailure() != TlsSession::Failure::kNone) {
+                const TlsSession::Failure failure = m_tls->LastFailure();
+                SetError(failure == TlsSession::Failure::kNotTls    ? kTlsNotOffered
+                         : failure == TlsSession::Failure::kRefused ? kTlsRefused
+                                                                    : kTlsFailed,
+                         m_tls->LastFailureText());
+            }
+            break;
+    }
+    m_connected = false;
+    return false;
+}
+
+NetEndpoint::TlsStep NetEndpoint::TlsCall(int fd, Clock::time_point deadline,
+                                          const std::function<TlsSession::Io()>& call)
+{
+    for (;;) {
+        if (m_closed) return TlsStep::kCancelled;
+        Wait wait = Wait::kReady;
+        switch (call()) {
+            case TlsSession::Io::kDone:
+                return TlsStep::kDone;
+            case TlsSession::Io::kClosed:
+                return TlsStep::kClosed;
+            case TlsSession::Io::kError:
+                return TlsStep::kFailed;
+            case TlsSession::Io::kWantRead:
+                wait = WaitFor(fd, POLLIN, deadline);
+                break;
+            case TlsSession::Io::kWantWrite:
+                wait = WaitFor(fd, POLLOUT, deadline);
+                break;
+        }
+        if (wait == Wait::kTimeout) return TlsStep::kTimeout;
+        if (wait == Wait::kClosed) return TlsStep::kCancelled;
+        if (wait == Wait::kError) return TlsStep::kFailed;
+    }
+}
+
+ssize_t NetEndpoint::TlsSend(int fd, const char* bytes, size_t size, Clock::time_point deadline)
+{
+    size_t sent = 0;
+    while (sent < size) {
+        size_t count = 0;
+        const TlsStep step =
+            TlsCall(fd, deadline, [&] { return m_tls->Write(bytes + sent, size - sent, &count); });
+        if (step == TlsStep::kDone) {
+            sent += count;
+            continue;
+        }
+        if (step == TlsStep::kTimeout) {
+            SetError(ETIMEDOUT);
+        } else if (step == TlsStep::kCancelled || m_closed) {
+            SetError(ECANCELED);
+        } else {
+            SetError(EPIPE, m_tls->LastFailureText());
+            m_connected = false;
+        }
+        return -1;
+    }
+    return ssize_t(size);
+}
+
+ssize_t NetEndpoint::TlsSendFromFile(int fd, int fileFd, off_t* offset, size_t size,
+                                     Clock::time_point deadline)
+{
+    // The bytes must pass through the session to be sealed: a slice at a time from the file.
+    char buffer[64 * 1024];
+    ssize_t n = 0;
+    do {
+        n = pread(fileFd, buffer, std::min(size, sizeof buffer), *offset);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        SetError(errno);
+        return -1;
+    }
+    if (n == 0) return 0;
+    if (TlsSend(fd, buffer, size_t(n), deadline) < 0) return -1;
+    *offset += n;
+    return n;
+}
+
+ssize_t NetEndpoint::TlsReceive(int fd, void* buffer, size_t size)
+{
+    size_t count = 0;
+    switch (TlsCall(fd, kForever, [&] { return m_tls->Read(buffer, size, &count); })) {
+        case TlsStep::kDone:
+            return ssize_t(count);
+        case TlsStep::kClosed:
+            if (m_closed) break;
+            m_connected = false;
+            return 0;
+        case TlsStep::kFailed:
+            if (m_closed) break;
+            SetError(ECONNRESET, m_tls->LastFailureText());
+            m_connected = false;
+            return -1;
+        case TlsStep::kTimeout:
+        case TlsStep::kCancelled:
+            break;
+    }
+    SetError(ECANCELED);
+    return -1;
+}
+
+std::string NetEndpoint::PeerFingerprint() const
+{
+    return m_tls ? m_tls->PeerFingerprint() : std::string();
+}
+
+std::string NetEndpoint::PeerCertificateProblem() const
+{
+    return m_tls ? m_tls->PeerCertificateProblem() : std::string();
 }
 
 void NetEndpoint::Close()

@@ -7,8 +7,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "kit/TlsSession.h"
 
 namespace kit {
 
@@ -20,11 +24,20 @@ namespace kit {
 // WaitForData, Receive or Send at once; the socket itself is released only by the destructor,
 // so no thread ever waits on a number the system has handed to someone else. Destroy the
 // endpoint only after the threads using it are done.
+//
+// Once connected it may be turned into a TLS connection (StartTls, AcceptTls), over whatever
+// the socket reaches, a SOCKS5 tunnel included; every call below then speaks TLS.
 class NetEndpoint {
 public:
     // Error() after a host name could not be resolved; ErrorText() then has the resolver's words.
     // Outside the errno range, so an unreachable host (EHOSTUNREACH) stays a different case.
     static constexpr int kHostNotFound = 0x10000;
+    // Error() after a failed TLS handshake (ErrorText() has the details): the peer answered in
+    // something other than TLS or hung up; the peer refused the handshake with an alert; any
+    // other failure. A handshake that runs out of time is ETIMEDOUT, one cut by Close ECANCELED.
+    static constexpr int kTlsNotOffered = 0x10001;
+    static constexpr int kTlsRefused = 0x10002;
+    static constexpr int kTlsFailed = 0x10003;
 
     NetEndpoint();
     ~NetEndpoint();
@@ -36,6 +49,17 @@ public:
     bool Connect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout);
     // Takes over a socket that is already connected. The endpoint owns `fd` even on failure.
     bool Adopt(int fd);
+
+    // The TLS handshake on the connected socket, as the client (`serverName`: the name the
+    // user gave, sent for name-based servers) or as the server, all within `timeout`
+    // (negative: no limit). False with Error() set otherwise; the connection is then of no use.
+    bool StartTls(const std::string& serverName, std::chrono::milliseconds timeout);
+    bool AcceptTls(const TlsIdentity& identity, std::chrono::milliseconds timeout);
+    bool IsTls() const { return m_tls != nullptr; }
+    // After a handshake: the peer certificate's SHA-256 (hex pairs joined by ':') and what the
+    // chain check found wrong with it ("" when nothing, or without TLS).
+    std::string PeerFingerprint() const;
+    std::string PeerCertificateProblem() const;
 
     // Sends all bytes. Returns `size`, or -1 when the connection fails or is closed first.
     ssize_t Send(const void* data, size_t size);
@@ -80,12 +104,26 @@ private:
                    std::chrono::steady_clock::time_point deadline);
     bool Publish(int fd);
     void SetError(int error, std::string text = {});
+    bool Handshake(std::chrono::milliseconds timeout);
+    // Calls `call` again, waiting on the socket for what it asks, until it is done, the peer
+    // closes, it fails, the time runs out or Close cuts the wait.
+    enum class TlsStep { kDone, kClosed, kFailed, kTimeout, kCancelled };
+    TlsStep TlsCall(int fd, std::chrono::steady_clock::time_point deadline,
+                    const std::function<TlsSession::Io()>& call);
+    ssize_t TlsSend(int fd, const char* bytes, size_t size,
+                    std::chrono::steady_clock::time_point deadline);
+    ssize_t TlsSendFromFile(int fd, int fileFd, off_t* offset, size_t size,
+                            std::chrono::steady_clock::time_point deadline);
+    ssize_t TlsReceive(int fd, void* buffer, size_t size);
 
     std::atomic<int> m_fd{-1};
     int m_wakeFd = -1;  // an eventfd, readable for good once Close has run
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_connecting{false};
+
+    // Set once by the handshake, before any reader or writer runs.
+    std::unique_ptr<TlsSession> m_tls;
 
     mutable std::mutex m_lock;  // m_fd publication against Close, and the error fields
     int m_error = 0;
