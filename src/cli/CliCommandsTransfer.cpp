@@ -40,6 +40,7 @@ void CliCommands::FillTransferParams(const kit::Message& grant,
 {
     params->address = grant.GetString("address");
     params->port = uint16_t(grant.GetInt16("port"));
+    params->tlsFingerprint = grant.GetString("tls_fingerprint");
     params->ref = uint32_t(grant.GetInt32("ref"));
     params->task = grant.GetInt32("task");
     params->settings = m_prefs;

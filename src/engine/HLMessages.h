@@ -10,7 +10,12 @@
 
 // --- Commands the engine handles (posted to the engine's looper) ---
 
-constexpr uint32_t H_CONNECT = 0x101;  // "address" string, "port" int16
+// "address" string, "port" int16; "tls" bool: over TLS, the certificate checked against the
+// trusted ones; "accept_new_certificate" bool: trust an unknown or changed certificate without
+// asking (the terminal client's --accept-new-certificate)
+constexpr uint32_t H_CONNECT = 0x101;
+// The answer to 'ECRQ': "accept" bool, "fingerprint" (the question's).
+constexpr uint32_t MSG_CERTIFICATE_ANSWER = kit::FourCC("CCRA");
 // "login", "password", "nick", "icon" int32; "agree" bool: answer the agreement without asking
 constexpr uint32_t H_LOGIN = 0x104;
 constexpr uint32_t H_SEND_CHAT = 0x109;              // "text", "emote" bool
@@ -78,7 +83,12 @@ constexpr uint32_t MSG_BROADCAST = kit::FourCC("BCST");       // "text", line fe
 // To the application unless marked otherwise. H_SEND_CHAT (0x109) also comes back as an event:
 // a message from the server itself ("text"; "broadcast" true for a broadcast to everyone).
 
-constexpr uint32_t H_CONNECTED = 0x103;  // none
+// "tls" bool; over TLS "fingerprint": the server certificate's SHA-256
+constexpr uint32_t H_CONNECTED = 0x103;
+// A TLS server whose certificate is not trusted yet: "address", "port" int16, "fingerprint",
+// "problem" (what the chain check found, "" when nothing), "file" (where trust is kept). The
+// connect waits for 'CCRA' (or a close) before it goes on.
+constexpr uint32_t MSG_CERTIFICATE_QUESTION = kit::FourCC("ECRQ");
 // "text"; an action line also has "emote" true and, when the server names the sender, "sock"
 // int32 and "nick" (wire bytes)
 constexpr uint32_t H_CHAT_RECEIVED = 0x105;
@@ -165,8 +175,9 @@ constexpr uint32_t MSG_TASK_UPDATE = kit::FourCC("MUPD");   // "task" int32, "up
 constexpr uint32_t MSG_TASK_SET_MAX = kit::FourCC("MSMT");  // "task" int32, "max_value" int32
 constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");   // "task" int32
 // "address", "localpath", "remotepath", "port" int16 (the control port; transfers use port + 1),
-// "ref", "size", "queue", "task" int32, "download" bool. A download's "size" is the transfer
-// size the server announced (field 108: the bytes of the transfer connection, headers
+// "ref", "size", "queue", "task" int32, "download" bool, "tls_fingerprint" (the pinned
+// certificate the transfer connection must show; "" without TLS). A download's "size" is the
+// transfer size the server announced (field 108: the bytes of the transfer connection, headers
 // included; never show it as the file's size); an upload's the bytes the server already holds.
 // 'MDOT' also carries "data_size" int32: the data fork offset the request asked the server to
 // start from, so that the data can be written at exactly that offset; "transfer_size" int64:

@@ -56,6 +56,12 @@ uint16_t HotlineClient::ServerPort() const
     return m_serverPort;
 }
 
+std::string HotlineClient::ServerFingerprint() const
+{
+    std::lock_guard guard(m_infoLock);
+    return m_serverFingerprint;
+}
+
 // --- Commands ---
 
 void HotlineClient::RunCommand(const kit::Message& message)
@@ -67,6 +73,9 @@ void HotlineClient::RunCommand(const kit::Message& message)
             break;
         case H_LOGIN:
             OnLoginCommand(message);
+            break;
+        case MSG_CERTIFICATE_ANSWER:
+            OnCertificateAnswer(message);
             break;
         case H_SEND_CHAT:
             if (message.HasField("text"))

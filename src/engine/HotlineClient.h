@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -100,6 +101,8 @@ public:
     // Handshake: "TRTP" "HOTL", version 1, sub-version 2; the server answers with 8 bytes.
     static constexpr size_t kHandshakeSize = 12;
     static constexpr size_t kHandshakeReplySize = 8;
+    // The title of the alert that refuses a server whose certificate has changed.
+    static constexpr const char* kCertificateChangedTitle = "Certificate changed!";
 
     // The engine keeps references to prefs (which must outlive it) and the clock. Call Run()
     // to start the looper.
@@ -123,6 +126,9 @@ public:
     std::string ServerName() const;
     std::string ServerAddress() const;
     uint16_t ServerPort() const;
+    // Over TLS: the certificate fingerprint the connection was trusted by; "" without TLS.
+    std::string ServerFingerprint() const;
+    bool IsTls() const { return !ServerFingerprint().empty(); }
     // The access bits the server sent (354) on this connection; nullopt when it sent none, and
     // then nothing is to be taken away.
     std::optional<AccessBits> Access() const;
@@ -259,6 +265,17 @@ private:
     bool Connect(const std::string& address, uint16_t port);
     void Connecting();
     void PostConnectFailure(const kit::NetEndpoint& endpoint) const;
+    void PostTlsFailure(const kit::NetEndpoint& endpoint) const;
+    // The certificate check of a TLS connection (HotlineClientTrust.cpp): the pinned one
+    // silently, a new one when the user (or "accept_new_certificate") says so, a changed one
+    // only with "accept_new_certificate".
+    bool TrustCertificate(const kit::NetEndpoint& endpoint, const std::string& address,
+                          uint16_t port);
+    // Asks the application and waits for 'CCRA' or a close.
+    bool AskAboutCertificate(const std::string& address, uint16_t port,
+                             const std::string& fingerprint, const std::string& problem,
+                             const std::string& file);
+    void OnCertificateAnswer(const kit::Message& message);
     bool Login(const std::string& login, const std::string& password, const std::string& nick,
                uint16_t icon);
     void StartThread();
@@ -472,8 +489,18 @@ private:
     // The login asked for the agreement to be answered without the user (the terminal client).
     std::atomic<bool> m_agreeByItself{false};
 
-    mutable std::mutex m_infoLock;  // address, port, server name and version
+    // The connect command's TLS wishes, read by the connect thread.
+    std::atomic<bool> m_useTls{false};
+    std::atomic<bool> m_acceptNewCertificate{false};
+    // The user's answer to a certificate question, for the connect thread that waits on it.
+    std::mutex m_answerLock;
+    std::condition_variable m_answerReady;
+    std::optional<bool> m_certificateAnswer;
+    std::string m_askedFingerprint;
+
+    mutable std::mutex m_infoLock;  // address, port, fingerprint, server name and version
     std::string m_serverAddress;
+    std::string m_serverFingerprint;
     uint16_t m_serverPort = 0;
     std::string m_serverName;
     int32_t m_serverVersion = 0;

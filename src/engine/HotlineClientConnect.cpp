@@ -57,7 +57,10 @@ void HotlineClient::OnConnectCommand(const kit::Message& message)
         std::lock_guard guard(m_infoLock);
         m_serverAddress = message.GetString("address");
         m_serverPort = port;
+        m_serverFingerprint.clear();
     }
+    m_useTls = message.GetBool("tls");
+    m_acceptNewCertificate = message.GetBool("accept_new_certificate");
     // Ids start again at 1, so nothing that waits from the last connection may catch a reply.
     ClearPendingLists();
     m_hasAccess = false;  // each server says again what the user may do
@@ -83,7 +86,11 @@ void HotlineClient::Connecting()
         PostToTaskWindow(std::move(failed));
         if (!m_closing) PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
     } else if (!m_closing) {
-        PostToApplication(kit::Message(H_CONNECTED));
+        kit::Message connected(H_CONNECTED);
+        const std::string fingerprint = ServerFingerprint();
+        connected.AddBool("tls", !fingerprint.empty());
+        if (!fingerprint.empty()) connected.AddString("fingerprint", fingerprint);
+        PostToApplication(std::move(connected));
     }
     m_connectThreadId = std::thread::id();
 }
@@ -153,6 +160,15 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     } else if (!endpoint->Connect(address, port, kConnectTimeout)) {
         PostConnectFailure(*endpoint);
         return false;
+    }
+
+    if (m_useTls) {
+        UpdateTask(kConnectingTask, 2);
+        if (!endpoint->StartTls(address, kConnectTimeout)) {
+            PostTlsFailure(*endpoint);
+            return false;
+        }
+        if (!TrustCertificate(*endpoint, address, port)) return false;
     }
 
     UpdateTask(kConnectingTask, 4);
@@ -283,6 +299,11 @@ void HotlineClient::Close()
     m_receiveRunning = false;
     // Wakes the connect and receive threads from any wait on the connection.
     if (const auto endpoint = Endpoint()) endpoint->Close();
+    {
+        // ... and a connect that waits for the user's word on a certificate.
+        std::lock_guard guard(m_answerLock);
+    }
+    m_answerReady.notify_all();
 
     // The engine's own threads call Close too; they never wait for themselves, and while one
     // of them runs the other has nothing left to do.

@@ -362,6 +362,7 @@ kit::Message HotlineClient::TransferGrant(uint32_t what, const PendingTransfer& 
     m.AddString("remotepath", pending.remotePath);
     m.AddString("address", ServerAddress());
     m.AddInt16("port", int16_t(ServerPort()));
+    m.AddString("tls_fingerprint", ServerFingerprint());
     m.AddBool("download", pending.download);
     return m;
 }

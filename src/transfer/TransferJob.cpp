@@ -1,5 +1,6 @@
 #include "transfer/TransferJob.h"
 
+#include "engine/HotlineClient.h"
 #include "engine/Socks5Connector.h"
 #include "store/HSetting.h"
 #include "transfer/TransferProgress.h"
@@ -125,7 +126,7 @@ bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
         settings.GetData("firewall_password", &firewall.password);
         Socks5Connector::Result result = Socks5Connector::Connect(
             m_endpoint, firewall, m_params.address, port, Socks5Connector::Role::Transfer);
-        if (result.ok) return true;
+        if (result.ok) return StartTls();
         if (!m_cancel) {
             m_targets.app.SendMessage(result.Alert());
             if (sock5Alert) {
@@ -135,9 +136,27 @@ bool TransferJob::ConnectTransfer(bool useSocks5, bool sock5Alert)
         return false;
     }
 
-    if (m_endpoint.Connect(m_params.address, port, m_params.connectTimeout)) return true;
+    if (m_endpoint.Connect(m_params.address, port, m_params.connectTimeout)) return StartTls();
     PostAlert("Error", "Could not connect to server...\n" + m_endpoint.ErrorText() +
                            " Type: " + std::to_string(m_endpoint.Error()));
+    return false;
+}
+
+bool TransferJob::StartTls()
+{
+    if (m_params.tlsFingerprint.empty()) return true;
+    if (!m_endpoint.StartTls(m_params.address, m_params.connectTimeout)) {
+        PostAlert("TLS Error",
+                  "The transfer connection could not be secured: " + m_endpoint.ErrorText() +
+                      " Type: " + std::to_string(m_endpoint.Error()));
+        return false;
+    }
+    if (m_endpoint.PeerFingerprint() == m_params.tlsFingerprint) return true;
+    // The control connection's certificate was trusted; another one here is not.
+    PostAlert(HotlineClient::kCertificateChangedTitle,
+              "The transfer connection shows a certificate other than the server's, so the "
+              "transfer was stopped.\n\nTrusted: " +
+                  m_params.tlsFingerprint + "\nNow:     " + m_endpoint.PeerFingerprint());
     return false;
 }
 

@@ -55,6 +55,9 @@ public:
         // A download ends when the server has sent nothing for this long.
         std::chrono::milliseconds silenceLimit = std::chrono::seconds(120);
         std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
+        // Not empty: the transfer runs over TLS, and the server must show the certificate
+        // with this fingerprint, the one its control connection was trusted by.
+        std::string tlsFingerprint;
         // Paces the progress posts and times the speed figure. Null: the system clock.
         std::shared_ptr<const EngineClock> clock;
     };
@@ -95,12 +98,14 @@ protected:
     kit::NetEndpoint& Endpoint() { return m_endpoint; }
     const kit::Messenger& Row() const { return m_targets.row; }
 
-    // Connects to address, port + 1, directly or through the SOCKS5 firewall. On failure posts
-    // the alerts and returns false; `sock5Alert` adds "Could not connect with SOCKS5" after a
-    // failed firewall step (the download does, the upload does not).
+    // Connects to address, port + 1, directly or through the SOCKS5 firewall, then over TLS when
+    // the params say so. On failure posts the alerts and returns false; `sock5Alert` adds "Could
+    // not connect with SOCKS5" after a failed firewall step (the download does, the upload does
+    // not).
     bool ConnectTransfer(bool useSocks5, bool sock5Alert);
     // The setting "sock5" from the settings store; false without one.
     bool StoreSaysSocks5() const;
+    bool StartTls();
     // How every job but the single upload begins: "Connecting...", the connection (through the
     // firewall when the store says so), "Sending commands..." and `request`. Done when both
     // went; otherwise how the job ends, its alerts posted (`unsent` when the request could

@@ -74,8 +74,10 @@ HTaskView::~HTaskView()
     StopReceiving();
 }
 
-void HTaskView::SetServer(const std::string& address, uint16_t port)
+void HTaskView::SetServer(const std::string& address, uint16_t port,
+                          const std::string& tlsFingerprint)
 {
+    m_tlsFingerprint = tlsFingerprint;
     m_address = address;
     m_port = port;
 }
@@ -130,6 +132,7 @@ void HTaskView::StartJob()
     auto common = [this](hl::TransferJob::Params& p) {
         p.address = m_address;
         p.port = m_port;
+        p.tlsFingerprint = m_tlsFingerprint;
         p.ref = m_ref;
         p.task = int32_t(m_task);
         p.tag = this;

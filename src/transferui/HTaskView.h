@@ -46,7 +46,9 @@ public:
     // A running transfer is stopped and waited for (a moment); nothing is posted.
     ~HTaskView() override;
 
-    void SetServer(const std::string& address, uint16_t port);
+    // tlsFingerprint: the certificate the transfer connection must show ("" without TLS).
+    void SetServer(const std::string& address, uint16_t port,
+                   const std::string& tlsFingerprint = {});
     void SetFiles(const std::string& localPath, const std::string& remotePath);
     void SetRefAndSize(uint32_t ref, uint32_t size);
     // A download's grant in full: field 108 in 64 bits (the bytes the connection carries) and
@@ -132,6 +134,7 @@ private:
     bool m_download = true;
     std::string m_address;
     uint16_t m_port = 0;
+    std::string m_tlsFingerprint;
     std::string m_localPath;
     std::string m_remotePath;
     uint32_t m_ref = 0;

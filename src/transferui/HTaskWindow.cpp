@@ -199,7 +199,8 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
 
     HTaskView* row = NewRow(QString::fromStdString(name), uint32_t(message.GetInt32("task")),
                             HTaskView::kTransferType);
-    row->SetServer(message.GetString("address"), uint16_t(message.GetInt16("port")));
+    row->SetServer(message.GetString("address"), uint16_t(message.GetInt16("port")),
+                   message.GetString("tls_fingerprint"));
     row->SetFiles(localPath, remotePath);
     row->SetRefAndSize(uint32_t(message.GetInt32("ref")), uint32_t(message.GetInt32("size")));
     if (download) {

@@ -56,7 +56,7 @@ std::unique_ptr<FakeHotlineConnection> FakeHotlineServer::Accept(std::chrono::mi
 {
     if (!m_control) return nullptr;
     auto endpoint = m_control->Accept(timeout);
-    if (!endpoint) return nullptr;
+    if (!endpoint || (m_tls && !endpoint->AcceptTls(*m_tls, kWait))) return nullptr;
     auto connection = std::make_unique<FakeHotlineConnection>(std::move(endpoint));
     connection->SetAllowed(m_allowed);
     return connection;
@@ -65,7 +65,14 @@ std::unique_ptr<FakeHotlineConnection> FakeHotlineServer::Accept(std::chrono::mi
 std::unique_ptr<kit::NetEndpoint> FakeHotlineServer::AcceptTransfer(
     std::chrono::milliseconds timeout)
 {
-    return m_transfer ? m_transfer->Accept(timeout) : nullptr;
+    auto endpoint = m_transfer ? m_transfer->Accept(timeout) : nullptr;
+    if (endpoint && m_tls && !endpoint->AcceptTls(*m_tls, kWait)) return nullptr;
+    return endpoint;
+}
+
+void FakeHotlineServer::UseTls(kit::TlsIdentity identity)
+{
+    m_tls = std::move(identity);
 }
 
 }  // namespace kobtest

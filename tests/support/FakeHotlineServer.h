@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FakeHotlineConnection.h"
+#include "kit/TlsSession.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace kit {
@@ -24,7 +26,9 @@ namespace kobtest {
 //   ASSERT_TRUE(client && client->AcceptHandshake());
 //   auto login = client->ServeLogin({});
 //
-// Transfers connect to the server's port plus one; Start(true) listens there as well.
+// Transfers connect to the server's port plus one; Start(true) listens there as well. After
+// UseTls every accepted connection, control and transfer alike, goes through a TLS handshake
+// with that certificate first.
 class FakeHotlineServer {
 public:
     static constexpr std::chrono::milliseconds kWait = FakeHotlineConnection::kWait;
@@ -43,6 +47,9 @@ public:
     uint16_t Port() const;
     uint16_t TransferPort() const;
 
+    void UseTls(kit::TlsIdentity identity);
+    bool UsesTls() const { return m_tls.has_value(); }
+
     // The next client of the control port; nullptr if none comes in time.
     std::unique_ptr<FakeHotlineConnection> Accept(std::chrono::milliseconds timeout = kWait);
     // Requests every later accepted client may send at any time (see
@@ -55,6 +62,7 @@ private:
     std::unique_ptr<kit::NetListener> m_control;
     std::unique_ptr<kit::NetListener> m_transfer;
     std::set<uint16_t> m_allowed;
+    std::optional<kit::TlsIdentity> m_tls;
 };
 
 }  // namespace kobtest

@@ -49,6 +49,12 @@ FakeTransferServer& FakeTransferServer::Stall()
     return *this;
 }
 
+FakeTransferServer& FakeTransferServer::Tls(kit::TlsIdentity identity)
+{
+    m_steps.push_back({Step::Kind::Tls, 0, {}, std::move(identity)});
+    return *this;
+}
+
 bool FakeTransferServer::Start()
 {
     if (!m_listener.Listen("127.0.0.1", 0)) return false;
@@ -159,6 +165,12 @@ void FakeTransferServer::Run()
                                    [&] { return m_stopping || m_gatesOpened >= gatesPassed; });
                 break;
             }
+            case Step::Kind::Tls:
+                if (!m_peer->AcceptTls(step.identity, kStepLimit)) {
+                    std::lock_guard<std::mutex> guard(m_lock);
+                    m_peerClosed = true;
+                }
+                break;
             case Step::Kind::Stall: {
                 std::unique_lock<std::mutex> lock(m_lock);
                 m_changed.wait_for(lock, 3 * kStepLimit, [&] { return m_stopping; });

@@ -8,6 +8,7 @@
 // A transfer job connects to the control port plus one, so jobs are given ControlPort().
 
 #include "kit/NetListener.h"
+#include "kit/TlsSession.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -58,6 +59,9 @@ public:
     // Neither reads nor sends until Stop is called (or the step limit passes): a peer that
     // stops taking data.
     FakeTransferServer& Stall();
+    // The server's side of a TLS handshake with this certificate; later steps speak TLS. A
+    // failed handshake ends the script.
+    FakeTransferServer& Tls(kit::TlsIdentity identity);
 
     // Listens and starts the thread that accepts and runs the script.
     bool Start();
@@ -91,9 +95,10 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Receive, ReceiveAnnounced, Send, Gate, Hold, Stall } kind;
+        enum class Kind { Receive, ReceiveAnnounced, Send, Gate, Hold, Stall, Tls } kind;
         size_t size = 0;
         std::string bytes;
+        kit::TlsIdentity identity = {};
     };
 
     void Run();
