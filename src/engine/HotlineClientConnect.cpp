@@ -164,11 +164,17 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
 
     if (m_useTls) {
         UpdateTask(kConnectingTask, 2);
+        // A refused handshake or certificate hangs up at once: the server is not kept
+        // waiting until the next connect.
         if (!endpoint->StartTls(address, kConnectTimeout)) {
             PostTlsFailure(*endpoint);
+            endpoint->Close();
             return false;
         }
-        if (!TrustCertificate(*endpoint, address, port)) return false;
+        if (!TrustCertificate(*endpoint, address, port)) {
+            endpoint->Close();
+            return false;
+        }
     }
 
     UpdateTask(kConnectingTask, 4);

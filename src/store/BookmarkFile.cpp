@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kScheme = "hotline://";
+constexpr std::string_view kTlsScheme = "hotlines://";
 
 bool IsUnreserved(unsigned char c)
 {
@@ -89,6 +90,8 @@ kit::Message BookmarkFile::ToMessage(const Bookmark& b)
     m.AddString("login", b.login);
     m.AddString("password", b.password);
     m.AddInt16("port", int16_t(b.port));
+    m.AddBool("tls", b.tls);
+    m.AddBool("keep_history", b.keepHistory);
     return m;
 }
 
@@ -100,6 +103,8 @@ std::optional<Bookmark> BookmarkFile::FromMessage(const kit::Message& m)
     b.port = uint16_t(port);
     m.FindString("login", &b.login);
     m.FindString("password", &b.password);
+    m.FindBool("tls", &b.tls);
+    m.FindBool("keep_history", &b.keepHistory);
     return b;
 }
 
@@ -159,14 +164,16 @@ std::vector<std::string> BookmarkFile::List(const fs::path& folder)
 
 std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url, std::string* portError)
 {
-    if (!StartsWithNoCase(url, kScheme)) return std::nullopt;
-    std::string_view rest = url.substr(kScheme.size());
+    const bool tls = StartsWithNoCase(url, kTlsScheme);
+    if (!tls && !StartsWithNoCase(url, kScheme)) return std::nullopt;
+    std::string_view rest = url.substr(tls ? kTlsScheme.size() : kScheme.size());
     if (size_t slash = rest.find('/'); slash != std::string_view::npos) {
         if (rest.find_first_not_of('/', slash) != std::string_view::npos) return std::nullopt;
         rest = rest.substr(0, slash);
     }
     Bookmark b;
-    b.port = kDefaultPort;
+    b.tls = tls;
+    b.port = tls ? kDefaultTlsPort : kDefaultPort;
     if (size_t at = rest.rfind('@'); at != std::string_view::npos) {
         std::string_view user = rest.substr(0, at);
         rest = rest.substr(at + 1);
@@ -223,7 +230,7 @@ std::optional<Bookmark> BookmarkFile::ParseUrl(std::string_view url, std::string
 
 std::string BookmarkFile::FormatUrl(const Bookmark& b)
 {
-    std::string url(kScheme);
+    std::string url(b.tls ? kTlsScheme : kScheme);
     if (!b.login.empty() || !b.password.empty()) {
         url += PercentEncode(b.login);
         if (!b.password.empty()) url += ":" + PercentEncode(b.password);
@@ -233,7 +240,7 @@ std::string BookmarkFile::FormatUrl(const Bookmark& b)
         url += "[" + b.address + "]";
     else
         url += PercentEncode(b.address);
-    if (b.port != kDefaultPort) url += ":" + std::to_string(b.port);
+    if (b.port != (b.tls ? kDefaultTlsPort : kDefaultPort)) url += ":" + std::to_string(b.port);
     url += "/";
     return url;
 }

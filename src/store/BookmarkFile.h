@@ -15,6 +15,8 @@ struct Bookmark {
     std::string login;
     std::string password;
     uint16_t port = 5500;
+    bool tls = false;         // connect over TLS (files from before it: plain)
+    bool keepHistory = true;  // log this server's chat to the history files
     bool operator==(const Bookmark&) const = default;
 };
 
@@ -23,6 +25,9 @@ struct Bookmark {
 class BookmarkFile {
 public:
     static constexpr uint16_t kDefaultPort = 5500;
+    // Where servers that offer TLS listen by convention: the port of a hotlines:// address
+    // that names none.
+    static constexpr uint16_t kDefaultTlsPort = 5600;
     static constexpr const char* kMimeType = "text/hotline-bookmarks";
     static constexpr const char* kBadBookmarkText = "Bad bookmark file...";
     static constexpr const char* kBadPortText = "The port must be a number from 1 to 65535.";
@@ -40,7 +45,8 @@ public:
                      const Bookmark& bookmark, std::string* error = nullptr);
 
     // Reads a bookmark file. CannotOpen: no such file or unreadable. Bad: not a bookmark (no
-    // text "address" or no int16 "port"); missing login and password read as empty.
+    // text "address" or no int16 "port"); missing login and password read as empty, a missing
+    // "tls" as plain and a missing "keep_history" as kept.
     static LoadStatus Load(const std::filesystem::path& file, Bookmark* out);
 
     // The bookmark names in the folder, in the order the folder lists them (not sorted);
@@ -54,8 +60,9 @@ public:
     static std::optional<Bookmark> FromMessage(const kit::Message& message);
 
     // hotline://[login[:password]@]host[:port][/], with percent-encoding; IPv6 hosts in
-    // brackets. nullopt for anything else; with a port of 0 or above 65535 *portError (when
-    // given) is set to kBadPortText.
+    // brackets. hotlines:// is the same over TLS, on port 5600 unless one is given. nullopt for
+    // anything else; with a port of 0 or above 65535 *portError (when given) is set to
+    // kBadPortText.
     static std::optional<Bookmark> ParseUrl(std::string_view url, std::string* portError = nullptr);
     static std::string FormatUrl(const Bookmark& bookmark);
 };

@@ -48,18 +48,20 @@ TEST_F(BookmarkFileTest, FirstSaveCreatesThePrivateFolderAndFileAndLoadsBack)
     EXPECT_EQ(std::to_string(back.port), "40000") << "read as unsigned";
 }
 
-TEST_F(BookmarkFileTest, FileHoldsTheFourFieldsInOrderWithTheirTypes)
+TEST_F(BookmarkFileTest, FileHoldsTheSixFieldsInOrderWithTheirTypes)
 {
-    ASSERT_TRUE(BookmarkFile::Save(m_folder, "a", {"h", "l", "p", 5500}));
+    ASSERT_TRUE(BookmarkFile::Save(m_folder, "a", {"h", "l", "p", 5500, true, false}));
     std::ifstream in(m_folder / "a");
     std::string flat((std::istreambuf_iterator<char>(in)), {});
     kit::Message m;
     ASSERT_TRUE(m.Unflatten(flat));
     EXPECT_EQ(m.what, 0u);
-    ASSERT_EQ(m.Fields().size(), 4u);
-    const char* names[] = {"address", "login", "password", "port"};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(m.Fields()[i].name, names[i]);
+    ASSERT_EQ(m.Fields().size(), 6u);
+    const char* names[] = {"address", "login", "password", "port", "tls", "keep_history"};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(m.Fields()[i].name, names[i]);
     EXPECT_EQ(m.Fields()[3].type, kit::FieldType::Int16);
+    EXPECT_EQ(m.Fields()[4].type, kit::FieldType::Bool);
+    EXPECT_EQ(m.Fields()[5].type, kit::FieldType::Bool);
 }
 
 TEST_F(BookmarkFileTest, SavingUnderAnExistingNameReplacesItEntirely)
@@ -120,6 +122,9 @@ TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
         {"hotline://guest@h", Bookmark{"h", "guest", "", 5500}},
         {"hotline://ann:p%40ss%3Aw@h:40000/", Bookmark{"h", "ann", "p@ss:w", 40000}},
         {"hotline://[::1]:5501/", Bookmark{"::1", "", "", 5501}},
+        {"hotlines://h", Bookmark{"h", "", "", 5600, true}},
+        {"HOTLINES://ann@h:5500/", Bookmark{"h", "ann", "", 5500, true}},
+        {"hotlines://", std::nullopt},
         {"hotline://[2001:db8::1]", Bookmark{"2001:db8::1", "", "", 5500}},
         {"http://h/", std::nullopt},
         {"hotline://", std::nullopt},
@@ -151,23 +156,26 @@ TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
 TEST(BookmarkUrl, FormatRoundTrips)
 {
     const Bookmark samples[] = {
-        {"hl.example.org", "", "", 5500},
-        {"h", "ann", "p@ss:w/rd", 40000},
-        {"::1", "x", "", 5501},
+        {"hl.example.org", "", "", 5500}, {"h", "ann", "p@ss:w/rd", 40000}, {"::1", "x", "", 5501},
+        {"h", "", "", 5600, true},        {"h", "", "", 5500, true},
     };
     for (const auto& b : samples) {
         const std::string url = BookmarkFile::FormatUrl(b);
         EXPECT_EQ(BookmarkFile::ParseUrl(url), b) << url;
     }
     EXPECT_EQ(BookmarkFile::FormatUrl({"h", "", "", 5500}), "hotline://h/");
+    EXPECT_EQ(BookmarkFile::FormatUrl({"h", "", "", 5600, true}), "hotlines://h/");
+    EXPECT_EQ(BookmarkFile::FormatUrl({"h", "", "", 5500, true}), "hotlines://h:5500/");
 }
 
 namespace {
 
 // A bookmark as this program writes it, checked in: a change to the file format fails here
-// before it strands the bookmarks people already have.
-const fs::path kBookmarkFixture = fs::path(KOB_TEST_SOURCE_DIR) / "tests/store/fixtures/Bookmark";
-const Bookmark kFixtureBookmark{"hl.example.org", "guest", "s3cret \xc3\xa9", 5600};
+// before it strands the bookmarks people already have. The plain one is a file from before
+// TLS and the history switch, which must still open.
+const fs::path kFixtures = fs::path(KOB_TEST_SOURCE_DIR) / "tests/store/fixtures";
+const fs::path kBookmarkFixture = kFixtures / "Bookmark";
+const Bookmark kFixtureBookmark{"hl.example.org", "guest", "s3cret \xc3\xa9", 5600, true, false};
 
 std::string ReadAll(const fs::path& file)
 {
@@ -190,4 +198,12 @@ TEST_F(BookmarkFileTest, TheCheckedInFileLoadsAndIsWrittenByteForByte)
         std::ofstream("/tmp/kob-Bookmark.written") << written;
         ADD_FAILURE() << "the file written now is /tmp/kob-Bookmark.written";
     }
+}
+
+TEST_F(BookmarkFileTest, AFileFromBeforeTlsOpensAsPlainWithHistoryKept)
+{
+    Bookmark back;
+    ASSERT_EQ(BookmarkFile::Load(kFixtures / "Bookmark-plain", &back),
+              BookmarkFile::LoadStatus::Ok);
+    EXPECT_EQ(back, (Bookmark{"hl.example.org", "guest", "s3cret \xc3\xa9", 5600, false, true}));
 }

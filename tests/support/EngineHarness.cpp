@@ -60,6 +60,16 @@ bool EngineHarness::Connect(uint16_t port, const std::string& address)
     return Post(std::move(m));
 }
 
+bool EngineHarness::ConnectTls(uint16_t port, bool acceptNew, const std::string& address)
+{
+    kit::Message m(H_CONNECT);
+    m.AddString("address", address);
+    m.AddInt16("port", int16_t(port));
+    m.AddBool("tls", true);
+    m.AddBool("accept_new_certificate", acceptNew);
+    return Post(std::move(m));
+}
+
 bool EngineHarness::Login(const std::string& login, const std::string& password,
                           const std::string& nick, int32_t icon)
 {

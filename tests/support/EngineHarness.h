@@ -36,6 +36,9 @@ public:
     bool Post(kit::Message message);
     // Asks the engine to connect (H_CONNECT with "address" and "port").
     bool Connect(uint16_t port, const std::string& address = FakeHotlineServer::kAddress);
+    // The same over TLS ("tls", and "accept_new_certificate" when acceptNew).
+    bool ConnectTls(uint16_t port, bool acceptNew = false,
+                    const std::string& address = FakeHotlineServer::kAddress);
     // Asks the engine to log in (H_LOGIN).
     bool Login(const std::string& login, const std::string& password, const std::string& nick,
                int32_t icon);

@@ -15,6 +15,7 @@
 #include "FakeNewsBoard.h"
 #include "FakeTransferService.h"
 #include "OutOfOrderReplies.h"
+#include "TestCertificate.h"
 
 #include "engine/HLProtocol.h"
 #include "kit/NetEndpoint.h"
@@ -52,6 +53,7 @@ struct Options {
     bool accountList = true;       // answer the account list request (348)
     bool refuseKeepAlive = false;  // answer 500 with an error, as servers that do not know it
     bool outOfOrder = false;       // hold replies until the client goes quiet, then newest first
+    bool tls = false;              // TLS on both ports, with a certificate made at start
 };
 
 struct Resident {
@@ -470,7 +472,7 @@ void Usage(FILE* out)
     std::fprintf(out,
                  "usage: kobaltrine-fake-server [--port PORT] [--name NAME] [--extended] "
                  "[--version N]\n"
-                 "                              [--refuse-keepalive]\n"
+                 "                              [--refuse-keepalive] [--tls]\n"
                  "A Hotline server on 127.0.0.1 for trying the clients (default port 5500).\n"
                  "  --port PORT   listen on PORT (transfers are not served without --transfers)\n"
                  "  --name NAME   the server name sent with the login reply\n"
@@ -488,6 +490,8 @@ void Usage(FILE* out)
                  "                servers from before it do not\n"
                  "  --out-of-order  hold replies until the client has been quiet for 0.1 s,\n"
                  "                then send them newest first, as one real server answers\n"
+                 "  --tls         speak TLS on PORT and PORT + 1, with a self-signed\n"
+                 "                certificate made at start (its fingerprint is printed)\n"
                  "Quirks of real servers (each also turns --transfers on):\n"
                  "  --integer-width N      send the integers of a grant in N bytes (2, 4, 8)\n"
                  "  --whole-length-resume  a resumed download's fork header gives the whole\n"
@@ -520,6 +524,8 @@ int main(int argc, char** argv)
             options.accountList = false;
         } else if (arg == "--transfers") {
             options.transfers = true;
+        } else if (arg == "--tls") {
+            options.tls = true;
         } else if (arg == "--whole-length-resume") {
             options.transfers = options.quirks.wholeLengthOnResume = true;
         } else if (arg == "--no-file-size") {
@@ -583,6 +589,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kobaltrine-fake-server: cannot listen on %s:%u\n",
                      FakeHotlineServer::kAddress, unsigned(options.port));
         return 1;
+    }
+    if (options.tls) {
+        const kit::TlsIdentity identity = TestCertificate::Make();
+        std::printf("TLS certificate SHA-256 %s\n", TestCertificate::Fingerprint(identity).c_str());
+        server.UseTls(identity);
     }
     std::printf("listening on %s:%u (Ctrl+C ends)\n", FakeHotlineServer::kAddress,
                 unsigned(server.Port()));
