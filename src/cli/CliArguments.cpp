@@ -126,9 +126,14 @@ CliArguments::Result Bad(std::string error)
 }
 
 // A HOST whose port is all digits but 0 or above 65535: worth saying so, not just "bad".
+bool IsAddressUrl(std::string_view word)
+{
+    return StartsWithNoCase(word, "hotline://") || StartsWithNoCase(word, "hotlines://");
+}
+
 bool PortOutOfRange(std::string_view word)
 {
-    if (StartsWithNoCase(word, "hotline://")) {
+    if (IsAddressUrl(word)) {
         std::string portError;
         return !BookmarkFile::ParseUrl(word, &portError) && !portError.empty();
     }
@@ -194,15 +199,16 @@ bool CliArguments::ParseSeconds(std::string_view word, double max, std::chrono::
 }
 
 bool CliArguments::ParseHost(std::string_view word, std::string* host, uint16_t* port,
-                             std::string* login, std::string* password)
+                             std::string* login, std::string* password, bool* tls)
 {
-    if (StartsWithNoCase(word, "hotline://")) {
+    if (IsAddressUrl(word)) {
         const auto bookmark = BookmarkFile::ParseUrl(word);
         if (!bookmark) return false;
         *host = bookmark->address;
         *port = bookmark->port;
         *login = bookmark->login;
         *password = bookmark->password;
+        if (tls) *tls = bookmark->tls;
         return true;
     }
     std::string_view name = word;
@@ -276,6 +282,16 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             o.reconnect = true;
             continue;
         }
+        if (name == "--tls") {
+            if (value) return Bad("--tls takes no value");
+            o.tls = true;
+            continue;
+        }
+        if (name == "--accept-new-certificate") {
+            if (value) return Bad("--accept-new-certificate takes no value");
+            o.acceptNewCertificate = true;
+            continue;
+        }
         if (!TakesValue(name)) return Bad("unknown option " + name);
         if (!value) {
             if (i + 1 >= args.size()) return Bad(name + " needs a value");
@@ -303,7 +319,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             o.encoding = encoding;
         } else if (name == "--socks5") {
             std::string ignoredLogin, ignoredPassword;
-            if (StartsWithNoCase(*value, "hotline://") ||
+            if (IsAddressUrl(*value) ||
                 !ParseHost(*value, &o.socksHost, &o.socksPort, &ignoredLogin, &ignoredPassword) ||
                 value->find(':') == std::string::npos) {
                 return Bad("--socks5 takes HOST:PORT");
@@ -346,7 +362,8 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         return result;
     }
     std::string urlLogin, urlPassword;
-    if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword)) {
+    bool urlTls = false;
+    if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword, &urlTls)) {
         std::string why;
         if (PortOutOfRange(args[i])) why = std::string(": ") + BookmarkFile::kBadPortText;
         return Bad("bad HOST[:PORT] \"" + WithoutCredentials(args[i]) + "\"" + why);
@@ -368,6 +385,10 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         if (const char* socksPassword = environment(kSocksPasswordVariable)) {
             o.socksPassword = socksPassword;
         }
+    }
+    o.tls = o.tls || urlTls;
+    if (o.acceptNewCertificate && !o.tls) {
+        return Bad("--accept-new-certificate needs --tls (or a hotlines:// address)");
     }
 
     if (i >= args.size()) return Bad("no COMMAND given");
@@ -546,7 +567,7 @@ std::string CliArguments::HelpText()
         "\n"
         "HOST is a name or an address; PORT defaults to 5500. An IPv6 address with a port\n"
         "goes in brackets ([::1]:5500). A hotline://[login[:password]@]host[:port] address\n"
-        "is taken too.\n"
+        "is taken too; hotlines:// is the same over TLS (port 5600 unless one is named).\n"
         "\n"
         "Options (before HOST):\n"
         "  --login NAME        log in as NAME (default: a guest login)\n"
@@ -580,6 +601,12 @@ std::string CliArguments::HelpText()
         "  --queue-timeout SECONDS\n"
         "                      get, put: give up when the transfer is still in the server's\n"
         "                      queue after this long (default: wait as long as it takes)\n"
+        "  --tls               connect over TLS; the server's certificate is trusted by\n"
+        "                      its SHA-256 fingerprint, kept in known_servers of the data\n"
+        "                      folder, and a server not known yet is refused\n"
+        "  --accept-new-certificate\n"
+        "                      trust the certificate of a server not known yet, or one\n"
+        "                      that has changed, and keep it\n"
         "  --socks5 HOST:PORT  connect through this SOCKS5 firewall\n"
         "  --socks-user NAME   the firewall's user name; its password comes from\n"
         "                      KOBALTRINE_SOCKS_PASSWORD in the environment\n"

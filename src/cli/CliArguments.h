@@ -36,9 +36,10 @@ public:
     static std::string UsageLine();
 
     // HOST, HOST:PORT, [IPV6]:PORT, a bare IPv6 address, or hotline://[login[:password]@]host
-    // [:port]. The URL's login and password fill *login and *password when given.
+    // [:port]. The URL's login and password fill *login and *password when given. A
+    // hotlines:// address is the same over TLS: *tls (when given) says which it was.
     static bool ParseHost(std::string_view word, std::string* host, uint16_t* port,
-                          std::string* login, std::string* password);
+                          std::string* login, std::string* password, bool* tls = nullptr);
     // Plain decimal digits within [min, max].
     static bool ParseNumber(std::string_view word, long min, long max, long* out);
     // LOGIN and the options of account-set and account-new (CliAccountArguments.cpp); an error

@@ -93,7 +93,8 @@ int CliCommands::Run()
         status = ListenReconnecting(prefs, printer, nick);
     } else {
         CliSession session(prefs, m_options.timeout);
-        CliSession::Status step = session.Connect(m_options.host, m_options.port);
+        CliSession::Status step = session.Connect(m_options.host, m_options.port, m_options.tls,
+                                                  m_options.acceptNewCertificate);
         if (step == CliSession::Status::Ok) {
             step = session.Login(m_options.login, m_options.password, nick, m_icon);
         }

@@ -60,6 +60,10 @@ struct CliOptions {
     std::string socksUser;
     std::string socksPassword;
 
+    // Over TLS, and whether a certificate not trusted yet (or changed) is trusted from now on.
+    bool tls = false;
+    bool acceptNewCertificate = false;
+
     bool json = false;
     bool reconnect = false;  // listen: a lost connection is tried again
     bool resume = false;     // put: ask the server to continue its partial copy

@@ -21,7 +21,8 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
         bool again = false;
         {
             CliSession session(prefs, m_options.timeout);
-            CliSession::Status step = session.Connect(m_options.host, m_options.port);
+            CliSession::Status step = session.Connect(m_options.host, m_options.port, m_options.tls,
+                                                      m_options.acceptNewCertificate);
             const bool connected = step == CliSession::Status::Ok;
             if (connected) step = session.Login(m_options.login, m_options.password, nick, m_icon);
             if (step == CliSession::Status::Ok) {

@@ -38,13 +38,30 @@ CliSession::~CliSession()
     m_engine.reset();
 }
 
-CliSession::Status CliSession::Connect(const std::string& host, uint16_t port)
+CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, bool tls,
+                                       bool acceptNewCertificate)
 {
     kit::Message connect(H_CONNECT);
     connect.AddString("address", host);
     connect.AddInt16("port", int16_t(port));
+    connect.AddBool("tls", tls);
+    connect.AddBool("accept_new_certificate", acceptNewCertificate);
     if (!Post(std::move(connect))) return Fail("the engine did not take the connect command");
-    return WaitFor([](const kit::Message& m) { return m.what == H_CONNECTED; });
+    std::optional<kit::Message> question;
+    const Status status = WaitFor([&question](const kit::Message& m) {
+        if (m.what == MSG_CERTIFICATE_QUESTION) question = m;
+        return m.what == H_CONNECTED || question;
+    });
+    if (!question) return status;
+    // Nobody is there to ask: a certificate is trusted only on the user's word beforehand.
+    const std::string fingerprint = question->GetString("fingerprint");
+    kit::Message answer(MSG_CERTIFICATE_ANSWER);
+    answer.AddBool("accept", false);
+    answer.AddString("fingerprint", fingerprint);
+    Post(std::move(answer));
+    return Fail("the certificate of " + host + ":" + std::to_string(port) +
+                " is not trusted yet; its SHA-256 fingerprint is " + fingerprint +
+                ". If it is the server's, run again with --accept-new-certificate to trust it");
 }
 
 CliSession::Status CliSession::Login(const std::string& login, const std::string& password,
@@ -138,7 +155,13 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
         const kit::Message& m = *event;
 
         if (m.what == kit::kAlertRequest) {
-            if (alertsEnd) return Fail(AlertText(m));
+            if (alertsEnd) {
+                std::string text = AlertText(m);
+                if (m.GetString("title") == HotlineClient::kCertificateChangedTitle) {
+                    text += "\nOr run again with --accept-new-certificate to trust the new one.";
+                }
+                return Fail(text);
+            }
             // A lost connection says why in an alert and then empties the lists: keep the
             // alert until it is clear which of the two this is.
             warnPending();

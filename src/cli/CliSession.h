@@ -47,8 +47,11 @@ public:
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    // Connects and does the handshake.
-    Status Connect(const std::string& host, uint16_t port);
+    // Connects and does the handshake, over TLS when asked. A certificate not trusted yet is
+    // refused with its fingerprint, unless acceptNewCertificate (which also takes a changed
+    // one).
+    Status Connect(const std::string& host, uint16_t port, bool tls = false,
+                   bool acceptNewCertificate = false);
     // Logs in (nick in UTF-8) and waits for the server's version and then the user list.
     Status Login(const std::string& login, const std::string& password, const std::string& nick,
                  uint16_t icon);

@@ -201,6 +201,24 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.localPath, "./Music");
              EXPECT_EQ(o.path, "Uploads");
          }},
+        {{"example.org", "info"},
+         nullptr,
+         [](const CliOptions& o) { EXPECT_FALSE(o.tls || o.acceptNewCertificate); }},
+        {{"--tls", "--accept-new-certificate", "example.org:5600", "info"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.tls);
+             EXPECT_TRUE(o.acceptNewCertificate);
+             EXPECT_EQ(o.port, 5600);
+         }},
+        {{"hotlines://guest@example.org", "info"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.tls);
+             EXPECT_FALSE(o.acceptNewCertificate);
+             EXPECT_EQ(o.port, 5600);
+             EXPECT_EQ(o.login, "guest");
+         }},
         // The firewall's password only ever comes from its own variable.
         {{"--socks5", "10.0.0.5:1080", "--socks-user", "fw", "example.org", "info"},
          "from-env",
@@ -235,6 +253,10 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
         {{"--frobnicate", "example.org", "info"}, "unknown option --frobnicate"},
         {{"--login"}, "--login needs a value"},
         {{"--json=yes", "example.org", "info"}, "--json takes no value"},
+        {{"--tls=1", "example.org", "info"}, "--tls takes no value"},
+        {{"--accept-new-certificate", "example.org", "info"},
+         "--accept-new-certificate needs --tls"},
+        {{"--socks5", "hotlines://fw:1080", "example.org", "info"}, "--socks5 takes HOST:PORT"},
         {{"--nick", "", "example.org", "info"}, "--nick may not be empty"},
         {{"--icon", "65536", "example.org", "info"}, "--icon takes a number from 0 to 65535"},
         {{"--icon", "-1", "example.org", "info"}, "--icon takes a number"},

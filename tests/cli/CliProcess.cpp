@@ -68,7 +68,7 @@ bool CliProcess::Start()
     }
     envStrings.push_back("HOME=" + (m_dir / "home").string());
     envStrings.push_back("XDG_CONFIG_HOME=" + ConfigHome().string());
-    envStrings.push_back("XDG_DATA_HOME=" + (m_dir / "data").string());
+    envStrings.push_back("XDG_DATA_HOME=" + DataHome().string());
     envStrings.push_back("XDG_RUNTIME_DIR=" + RuntimeDir().string());
     for (const auto& [name, value] : m_extra) envStrings.push_back(name + "=" + value);
     std::vector<char*> argv, envp;

@@ -41,6 +41,7 @@ public:
     // The folders the program was given.
     std::filesystem::path ConfigHome() const { return m_dir / "config"; }
     std::filesystem::path RuntimeDir() const { return m_dir / "runtime"; }
+    std::filesystem::path DataHome() const { return m_dir / "data"; }
     // Standard input: this file when it exists at Start, else /dev/null.
     std::filesystem::path InputFile() const { return m_dir / "stdin"; }
 
