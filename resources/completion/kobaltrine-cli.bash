@@ -5,7 +5,7 @@ _kobaltrine_cli()
     local cur prev words cword
     _init_completion || return
 
-    local options="--login --password --nick --icon --encoding --json --resume --reconnect --timeout --queue-timeout
+    local options="--login --password --nick --icon --encoding --json --resume --reconnect --tls --accept-new-certificate --timeout --queue-timeout
         --socks5 --socks-user --help --version"
     local commands="info users chat msg whois nick kick ban listen chat-create ls stat mkdir rm
         mv get put news post bundles articles article article-post article-rm accounts account

@@ -8,6 +8,12 @@ void ConnectionState::Connecting(const std::string& address, uint16_t port)
     m_name.clear();
     m_lastAlert.clear();
     m_reason.clear();
+    m_tls = false;
+}
+
+void ConnectionState::SetTls(bool tls)
+{
+    if (m_phase != Phase::Disconnected) m_tls = tls;
 }
 
 void ConnectionState::LoggedIn()
@@ -53,7 +59,8 @@ std::string ConnectionState::TitleText() const
         case Phase::Connecting:
             return "Connecting\xE2\x80\xA6";
         case Phase::Connected:
-            return "Connected to " + (m_name.empty() ? m_address : m_name);
+            return "Connected to " + (m_name.empty() ? m_address : m_name) +
+                   (m_tls ? " (TLS)" : "");
         case Phase::Disconnected:
             break;
     }

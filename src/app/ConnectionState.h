@@ -14,6 +14,9 @@ public:
     void Connecting(const std::string& address, uint16_t port);
     // The server accepted the login.
     void LoggedIn();
+    // The connection is up, over TLS or not.
+    void SetTls(bool tls);
+    bool IsTls() const { return m_tls; }
     // The server's name, once it is known (before or after the login).
     void SetServerName(const std::string& name);
     // An alert shown during a connection: the reason, should the connection end now.
@@ -27,7 +30,8 @@ public:
     bool IsConnected() const { return m_phase == Phase::Connected; }
     // The server of the last connection, as "address:port" (empty before the first).
     const std::string& Server() const { return m_server; }
-    // "Connecting…", "Connected to NAME", "Disconnected" or "Disconnected: REASON".
+    // "Connecting…", "Connected to NAME", "Disconnected" or "Disconnected: REASON"; over TLS
+    // "Connected to NAME (TLS)".
     std::string Text() const;
     // The short form for a window title: the reason is left out.
     std::string TitleText() const;
@@ -39,4 +43,5 @@ private:
     std::string m_name;
     std::string m_lastAlert;
     std::string m_reason;
+    bool m_tls = false;
 };

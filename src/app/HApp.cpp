@@ -10,6 +10,7 @@
 #include "chat/HInfoWindow.h"
 #include "chat/HPrvChatWindow.h"
 #include "chat/InvitationWindow.h"
+#include "dialogs/CertificateQuestion.h"
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "engine/ReconnectSchedule.h"
@@ -263,8 +264,17 @@ void HApp::MessageReceived(const kit::Message& message)
             if (m_soundOn) m_sounds->Play(message.what);
             break;
         case H_CONNECTED:
+            m_connection.SetTls(message.GetBool("tls"));
+            ConnectionChanged();
             SendLogin();
             break;
+        case MSG_CERTIFICATE_QUESTION: {
+            auto* question =
+                new CertificateQuestion(message, EngineMessenger(), m_mainWindow.get());
+            question->setWindowModality(Qt::ApplicationModal);
+            question->show();
+            break;
+        }
         case H_CHAT_RECEIVED:
         case H_MESSAGE_RECEIVED:
         case chatmsg::kOpenConversation:
@@ -492,9 +502,11 @@ void HApp::ConnectRequest(const kit::Message& message)
     m_password = message.GetString("password");
     m_address = message.GetString("address");
     m_port = uint16_t(message.GetInt16("port"));
+    m_keepHistory = message.GetBool("keep_history", true);
     kit::Message connect(H_CONNECT);
     connect.AddString("address", m_address);
     connect.AddInt16("port", int16_t(m_port));
+    connect.AddBool("tls", message.GetBool("tls"));
     m_engine->PostMessage(connect);
     m_serverVersion = 0;
     m_historyServer.clear();

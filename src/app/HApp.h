@@ -203,5 +203,6 @@ private:
     bool m_sentAway = false;  // the server said the user was kicked or banned
     int m_shownSeconds = -1;
     std::string m_historyServer;
+    bool m_keepHistory = true;        // the connect request's: false when its bookmark says so
     std::string m_lastHistoryServer;  // whose history the main window showed last
 };

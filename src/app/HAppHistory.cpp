@@ -23,13 +23,16 @@ void HApp::OpenHistory()
 
 void HApp::KeepChat(const std::string& conversation, const std::string& line)
 {
-    if (m_historyServer.empty() || !m_prefs->GetBool("chat_history")) return;
+    if (m_historyServer.empty() || !m_keepHistory || !m_prefs->GetBool("chat_history")) return;
     m_chatLogs->Append(m_historyServer, conversation, line);
 }
 
 std::vector<std::string> HApp::ChatHistory(const std::string& conversation) const
 {
     const int32_t count = m_prefs->GetInt32("history_lines");
-    if (m_historyServer.empty() || !m_prefs->GetBool("chat_history") || count <= 0) return {};
+    if (m_historyServer.empty() || !m_keepHistory || !m_prefs->GetBool("chat_history") ||
+        count <= 0) {
+        return {};
+    }
     return m_chatLogs->LastLines(m_historyServer, conversation, size_t(count));
 }

@@ -4,6 +4,7 @@
 #include "dialogs/PassControl.h"
 #include "store/BookmarkFile.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -105,6 +106,15 @@ void HConnectWindow::BuildControls()
     m_password = new PassControl(this);
     m_password->setObjectName(QStringLiteral("password"));
     addRow(QStringLiteral("Password:"), labelWidth, m_password);
+    m_tls = new QCheckBox(QStringLiteral("Secure connection (TLS)"), this);
+    m_tls->setObjectName(QStringLiteral("tls"));
+    m_tls->setToolTip(QStringLiteral(
+        "For servers that offer TLS, usually on port 5600; transfers go over TLS as well."));
+    layout->addWidget(m_tls);
+    m_keepHistory = new QCheckBox(QStringLiteral("Keep chat history for this server"), this);
+    m_keepHistory->setObjectName(QStringLiteral("keep_history"));
+    m_keepHistory->setChecked(true);
+    layout->addWidget(m_keepHistory);
 
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -125,8 +135,9 @@ void HConnectWindow::BuildControls()
     // come after the button that connects.
     std::vector<QWidget*> order;
     if (m_name) order.push_back(m_name);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_address, m_login, m_password, m_ok,
-                                                      m_bookmarks, m_port, m_cancel})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_address, m_login, m_password, m_ok, m_bookmarks, m_port,
+                                         m_tls, m_keepHistory, m_cancel})
         order.push_back(w);
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     m_bookmarks->setFocusPolicy(Qt::StrongFocus);
@@ -159,6 +170,14 @@ void HConnectWindow::SetPassword(std::string_view password)
 {
     m_password->SetText(password);
 }
+void HConnectWindow::SetTls(bool tls)
+{
+    m_tls->setChecked(tls);
+}
+void HConnectWindow::SetKeepHistory(bool keep)
+{
+    m_keepHistory->setChecked(keep);
+}
 
 void HConnectWindow::InitBookmarks()
 {
@@ -175,11 +194,8 @@ void HConnectWindow::InitBookmarks()
     m_bookmarks->setEnabled(!m_bookmarkMenu->isEmpty());
 }
 
-bool HConnectWindow::SaveServer(std::string_view name, std::string_view address,
-                                std::string_view login, std::string_view password, uint16_t port,
-                                std::string* error)
+bool HConnectWindow::SaveServer(std::string_view name, const Bookmark& bookmark, std::string* error)
 {
-    Bookmark bookmark{std::string(address), std::string(login), std::string(password), port};
     return BookmarkFile::Save(m_bookmarkDir, name, bookmark, error);
 }
 
@@ -197,10 +213,12 @@ bool HConnectWindow::LoadServer(std::string_view name)
     SetPort(std::to_string(bookmark.port));
     SetLogin(bookmark.login);
     SetPassword(bookmark.password);
+    SetTls(bookmark.tls);
+    SetKeepHistory(bookmark.keepHistory);
     return true;
 }
 
-bool HConnectWindow::ReadPort(uint16_t* port)
+bool HConnectWindow::ReadBookmark(Bookmark* bookmark)
 {
     const int32_t value = m_port->Value();
     if (!BookmarkFile::IsPort(value)) {
@@ -208,7 +226,12 @@ bool HConnectWindow::ReadPort(uint16_t* port)
         m_port->setFocus();
         return false;
     }
-    *port = uint16_t(value);
+    bookmark->address = m_address->text().toStdString();
+    bookmark->login = m_login->text().toStdString();
+    bookmark->password = m_password->actualText();
+    bookmark->port = uint16_t(value);
+    bookmark->tls = m_tls->isChecked();
+    bookmark->keepHistory = m_keepHistory->isChecked();
     return true;
 }
 
@@ -224,24 +247,20 @@ void HConnectWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
         case MSG_CONNECT: {
-            uint16_t port;
-            if (!ReadPort(&port)) return;
-            kit::Message request(MSG_CONNECT);
-            request.AddString("address", m_address->text().toStdString());
-            request.AddString("login", m_login->text().toStdString());
-            request.AddString("password", m_password->actualText());
-            request.AddInt16("port", int16_t(port));
+            Bookmark bookmark;
+            if (!ReadBookmark(&bookmark)) return;
+            kit::Message request = BookmarkFile::ToMessage(bookmark);
+            request.what = MSG_CONNECT;
             m_application.SendMessage(std::move(request));
             close();
             return;
         }
         case MSG_SAVE: {
-            uint16_t port;
-            if (!ReadPort(&port)) return;
+            Bookmark bookmark;
+            if (!ReadBookmark(&bookmark)) return;
             std::string error;
-            if (!SaveServer(m_name ? m_name->text().toStdString() : std::string(),
-                            m_address->text().toStdString(), m_login->text().toStdString(),
-                            m_password->actualText(), port, &error)) {
+            if (!SaveServer(m_name ? m_name->text().toStdString() : std::string(), bookmark,
+                            &error)) {
                 // Kept open, so the user can pick another name instead of losing what was typed.
                 ShowError(QString::fromStdString(error));
                 if (m_name) m_name->setFocus();

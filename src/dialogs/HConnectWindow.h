@@ -4,6 +4,7 @@
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 #include "kit/Paths.h"
+#include "store/BookmarkFile.h"
 
 #include <QDialog>
 
@@ -14,6 +15,7 @@
 
 class NumberControl;
 class PassControl;
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -22,7 +24,8 @@ class QToolButton;
 // The small modal dialog in which the user types a server's address, port, login and
 // password, to connect at once (connect mode, "Connect") or to keep them as a bookmark under a
 // name (save mode, "Add to Bookmarks"). Its controls are found by name: "name" (save mode
-// only), "address", "Bookmarks", "port", "login", "password", "connect" or "add", "cancel".
+// only), "address", "Bookmarks", "port", "login", "password", "tls", "keep_history",
+// "connect" or "add", "cancel".
 // It deletes itself when it closes.
 class HConnectWindow : public QDialog {
     Q_OBJECT
@@ -33,7 +36,7 @@ public:
     static constexpr uint32_t MSG_QUIT_REQUESTED = kit::FourCC("_QRQ");
 
     static constexpr int kWidth = 300;
-    static constexpr int kHeight = 180;
+    static constexpr int kHeight = 230;
     static constexpr int kNameRowHeight = 30;
     static constexpr uint16_t kDefaultPort = 5500;
 
@@ -50,14 +53,15 @@ public:
     void SetPort(std::string_view port);
     void SetLogin(std::string_view login);
     void SetPassword(std::string_view password);
+    void SetTls(bool tls);
+    void SetKeepHistory(bool keep);
 
     // Lists the bookmark folder into the "Bookmarks" menu, one item per entry.
     void InitBookmarks();
     // Writes the bookmark `name`; false with *error set when it is refused or cannot be written.
-    bool SaveServer(std::string_view name, std::string_view address, std::string_view login,
-                    std::string_view password, uint16_t port, std::string* error = nullptr);
-    // Fills address, port, login and password from the bookmark `name`; the fields keep their
-    // content (and false comes back) when it cannot be read or is not a bookmark.
+    bool SaveServer(std::string_view name, const Bookmark& bookmark, std::string* error = nullptr);
+    // Fills the fields and check boxes from the bookmark `name`; they keep their content (and
+    // false comes back) when it cannot be read or is not a bookmark.
     bool LoadServer(std::string_view name);
 
     // 'CCRM', 'CADR', 'CBKM' with "name", '_QRQ'.
@@ -65,8 +69,8 @@ public:
 
 private:
     void BuildControls();
-    // The port typed, or false (and a message shown) when it is no port number.
-    bool ReadPort(uint16_t* port);
+    // What the fields say, or false (and a message shown) when the port is no port number.
+    bool ReadBookmark(Bookmark* bookmark);
     void ShowError(const QString& text);
 
     kit::Messenger m_application;
@@ -80,6 +84,8 @@ private:
     NumberControl* m_port = nullptr;
     QLineEdit* m_login = nullptr;
     PassControl* m_password = nullptr;
+    QCheckBox* m_tls = nullptr;
+    QCheckBox* m_keepHistory = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

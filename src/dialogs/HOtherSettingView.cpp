@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,7 +63,20 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
     layout->addWidget(box("taskiconfy", "Auto show && hide task window", "taskiconfy"));
     layout->addWidget(box("msgchat", "Use message chat as default", "msgchat"));
     layout->addWidget(box("filewindow", "Use old style file window", "single_window"));
-    layout->addWidget(box("chat_history", "Keep chat history", "chat_history"));
+    QCheckBox* history = box("chat_history", "Keep chat history", "chat_history");
+    m_historyLines = new QSpinBox(this);
+    m_historyLines->setObjectName(QStringLiteral("history_lines"));
+    m_historyLines->setRange(0, kMaxHistoryLines);
+    m_historyLines->setValue(std::clamp(prefs.GetInt32("history_lines"), 0, kMaxHistoryLines));
+    auto* historyRow = new QWidget(this);
+    auto* historyLayout = new QHBoxLayout(historyRow);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addStretch(1);
+    historyLayout->addWidget(new QLabel(QStringLiteral("Lines shown again:"), historyRow));
+    historyLayout->addWidget(m_historyLines);
+    row(history, historyRow);
+    m_historyLines->setEnabled(history->isChecked());
+    connect(history, &QCheckBox::toggled, m_historyLines, &QWidget::setEnabled);
     layout->addWidget(box("notify", "Desktop notifications", "notify"));
     layout->addWidget(
         box("auto_reconnect", "Reconnect when the connection is lost", "auto_reconnect"));
@@ -135,6 +151,11 @@ bool HOtherSettingView::Checked(const char* name) const
 int32_t HOtherSettingView::Interval() const
 {
     return m_interval->Value();
+}
+
+int32_t HOtherSettingView::HistoryLines() const
+{
+    return m_historyLines->value();
 }
 
 std::string HOtherSettingView::DownloadPath() const

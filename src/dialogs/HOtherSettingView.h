@@ -17,6 +17,7 @@ class NumberControl;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // The "Others" tab: the behaviour switches, the keep-alive interval, the download folder and
 // the way to the sound settings.
@@ -44,6 +45,9 @@ public:
     bool Notify() const { return Checked("notify"); }
     bool AutoReconnect() const { return Checked("auto_reconnect"); }
     int32_t Interval() const;
+    // How many lines of a chat's history are shown again when it opens.
+    int32_t HistoryLines() const;
+    static constexpr int32_t kMaxHistoryLines = 10000;
     std::string DownloadPath() const;
 
     QCheckBox* Box(const char* name) const;
@@ -57,6 +61,7 @@ private:
     std::function<void(const kit::Message&)> m_window;
     std::map<std::string, QCheckBox*> m_boxes;
     NumberControl* m_interval = nullptr;
+    QSpinBox* m_historyLines = nullptr;
     QLineEdit* m_path = nullptr;
     QPointer<FolderPanel> m_panel;
 };

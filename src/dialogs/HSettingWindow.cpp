@@ -146,6 +146,7 @@ bool HSettingWindow::Apply()
     prefs.SetData("msgchat", m_other->MessageChat());
     prefs.SetData("single_window", m_other->SingleWindow());
     prefs.SetData("chat_history", m_other->ChatHistory());
+    prefs.SetData("history_lines", m_other->HistoryLines());
     prefs.SetData("notify", m_other->Notify());
     prefs.SetData("auto_reconnect", m_other->AutoReconnect());
     prefs.SetData("interval", m_other->Interval());

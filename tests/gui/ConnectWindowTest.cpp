@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -232,7 +233,7 @@ TEST_F(ConnectWindowTest, OpensWithItsControlsAndTabsFromAddressToConnect)
 {
     HConnectWindow* w = Open(false);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Connect"));
-    EXPECT_EQ(w->size(), QSize(300, 180));
+    EXPECT_EQ(w->size(), QSize(300, 230));
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("name")), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>("address"));
     EXPECT_EQ(Find<NumberControl>("port")->text(), QStringLiteral("5500"));
@@ -244,7 +245,8 @@ TEST_F(ConnectWindowTest, OpensWithItsControlsAndTabsFromAddressToConnect)
 
     // Tab: what a person types, in order, then the button, then the rest.
     QWidget* w2 = Find<QWidget>("address");
-    for (const char* next : {"login", "password", "connect", "Bookmarks", "port", "cancel"}) {
+    for (const char* next :
+         {"login", "password", "connect", "Bookmarks", "port", "tls", "keep_history", "cancel"}) {
         w2 = w2->nextInFocusChain();
         while (!(w2->focusPolicy() & Qt::TabFocus)) w2 = w2->nextInFocusChain();
         EXPECT_EQ(w2->objectName(), QString::fromLatin1(next));
@@ -270,7 +272,9 @@ TEST_F(ConnectWindowTest, CtrlEnterPostsTheConnectRequestWithExactFields)
     ASSERT_EQ(m_collector->seen.size(), 1u);
     const kit::Message& m = m_collector->seen[0];
     EXPECT_EQ(m.what, kit::FourCC("CCRM"));
-    ASSERT_EQ(m.Fields().size(), 4u);
+    ASSERT_EQ(m.Fields().size(), 6u);
+    EXPECT_FALSE(m.GetBool("tls", true));
+    EXPECT_TRUE(m.GetBool("keep_history", false));
     EXPECT_EQ(m.GetString("address"), "hl.example.org");
     EXPECT_EQ(m.GetString("login"), "guest");
     EXPECT_EQ(m.GetString("password"), "p\xc3\xa4ss");
@@ -350,7 +354,7 @@ TEST_F(ConnectWindowTest, SaveModeWritesTheBookmarkAndClosesCancelWritesNothing)
 {
     HConnectWindow* w = Open(true);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Add to Bookmarks"));
-    EXPECT_EQ(w->size(), QSize(300, 210));
+    EXPECT_EQ(w->size(), QSize(300, 260));
     EXPECT_EQ(Find<QPushButton>("add")->text(), QStringLiteral("Save"));
     EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("connect")), nullptr);
 
@@ -371,6 +375,37 @@ TEST_F(ConnectWindowTest, SaveModeWritesTheBookmarkAndClosesCancelWritesNothing)
     Find<QPushButton>("cancel")->click();
     EXPECT_TRUE(Closed());
     EXPECT_EQ(BookmarkFile::List(m_dir / "Bookmarks"), std::vector<std::string>{"Home"});
+}
+
+TEST_F(ConnectWindowTest, TheTwoSwitchesGoIntoTheBookmarkTheRequestAndBack)
+{
+    Open(true);
+    EXPECT_FALSE(Find<QCheckBox>("tls")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("keep_history")->isChecked());
+    EXPECT_EQ(Find<QCheckBox>("tls")->text(), QStringLiteral("Secure connection (TLS)"));
+    Find<QLineEdit>("name")->setText(QStringLiteral("Secure"));
+    Find<QLineEdit>("address")->setText(QStringLiteral("tls.example"));
+    Find<NumberControl>("port")->setText(QStringLiteral("5600"));
+    Find<QCheckBox>("tls")->click();
+    Find<QCheckBox>("keep_history")->click();
+    Find<QPushButton>("add")->click();
+    ASSERT_TRUE(Closed());
+    Bookmark saved;
+    ASSERT_EQ(BookmarkFile::Load(m_dir / "Bookmarks" / "Secure", &saved),
+              BookmarkFile::LoadStatus::Ok);
+    EXPECT_EQ(saved, (Bookmark{"tls.example", "", "", 5600, true, false}));
+
+    // Picked from the menu, the bookmark sets both; connecting carries them.
+    Open(false);
+    const QList<QAction*> items = Find<QToolButton>("Bookmarks")->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    items[0]->trigger();
+    EXPECT_TRUE(Find<QCheckBox>("tls")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("keep_history")->isChecked());
+    Find<QPushButton>("connect")->click();
+    ASSERT_EQ(m_collector->seen.size(), 1u);
+    EXPECT_TRUE(m_collector->seen[0].GetBool("tls"));
+    EXPECT_FALSE(m_collector->seen[0].GetBool("keep_history", true));
 }
 
 TEST_F(ConnectWindowTest, SaveRefusesANameWithASlashAndSaysWhy)

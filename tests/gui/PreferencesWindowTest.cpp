@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -198,6 +199,7 @@ TEST_F(PreferencesWindowTest, AnInvalidDownloadFolderStopsApplyAfterTheSwitches)
         Check("chatlog", true);
         Check("sound", false);
         Find<NumberControl>("interval")->SetValue(33);
+        Find<QSpinBox>("history_lines")->setValue(50);
         Choose(m_window->FontView()->SizeField(), "20");
         Choose(m_window->FontView()->EncodingField(), "KOI8-R");
         Check("sock5", true);
@@ -210,6 +212,7 @@ TEST_F(PreferencesWindowTest, AnInvalidDownloadFolderStopsApplyAfterTheSwitches)
         EXPECT_FALSE(m_prefs->GetBool("sound"));
         EXPECT_FALSE(m_soundOn) << "the sound switch follows at once";
         EXPECT_EQ(m_prefs->GetInt32("interval"), 33);
+        EXPECT_EQ(m_prefs->GetInt32("history_lines"), 50);
         EXPECT_NE(m_prefs->GetString("download_path"), folder.string());
         EXPECT_EQ(m_prefs->GetInt32("font_size"), 12);
         EXPECT_EQ(m_prefs->GetInt32("encoding"), 0);
@@ -287,15 +290,24 @@ TEST_F(PreferencesWindowTest, Socks5AndAuthenticationFollowTheirBoxes)
     EXPECT_EQ(m_prefs->GetInt32("firewall_port"), 1081);
 }
 
-TEST_F(PreferencesWindowTest, KeepAliveEnablesTheInterval)
+TEST_F(PreferencesWindowTest, ASwitchEnablesTheNumberThatBelongsToIt)
 {
+    m_prefs->SetData("chat_history", false);
     Open();
-    auto* interval = Find<NumberControl>("interval");
-    EXPECT_FALSE(interval->isEnabled());
-    Check("keepalive", true);
-    EXPECT_TRUE(interval->isEnabled());
-    Check("keepalive", false);
-    EXPECT_FALSE(interval->isEnabled());
+    struct Case {
+        const char* box;
+        const char* number;
+    } const cases[] = {{"keepalive", "interval"}, {"chat_history", "history_lines"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* number = Find<QWidget>(c.number);
+        EXPECT_FALSE(number->isEnabled());
+        Check(c.box, true);
+        EXPECT_TRUE(number->isEnabled());
+        Check(c.box, false);
+        EXPECT_FALSE(number->isEnabled());
+    }
+    EXPECT_EQ(Find<QSpinBox>("history_lines")->value(), 200);
 }
 
 TEST_F(PreferencesWindowTest, EncodingSizeAndColoursAreStoredAndSent)

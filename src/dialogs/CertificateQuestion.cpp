@@ -1,0 +1,64 @@
+#include "dialogs/CertificateQuestion.h"
+
+#include "engine/HLMessages.h"
+
+#include <QPushButton>
+
+CertificateQuestion::CertificateQuestion(const kit::Message& question, kit::Messenger engine,
+                                         QWidget* parent)
+    : QMessageBox(QMessageBox::Question, QStringLiteral("New Server Certificate"), Text(question),
+                  QMessageBox::NoButton, parent),
+      m_engine(std::move(engine)),
+      m_fingerprint(question.GetString("fingerprint"))
+{
+    setObjectName(QStringLiteral("certificate_question"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* trust = addButton(QStringLiteral("Trust and Connect"), QMessageBox::AcceptRole);
+    trust->setObjectName(QStringLiteral("trust"));
+    QPushButton* cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    setDefaultButton(cancel);
+    setEscapeButton(cancel);
+    connect(this, &QMessageBox::buttonClicked, this,
+            [this, trust](QAbstractButton* button) { Answer(button == trust); });
+    // Closed any other way, the certificate is not trusted, and the connect stops waiting.
+    connect(this, &QDialog::finished, this, [this] { Answer(false); });
+}
+
+CertificateQuestion::~CertificateQuestion()
+{
+    Answer(false);
+}
+
+QString CertificateQuestion::Text(const kit::Message& question)
+{
+    const QString address = QString::fromStdString(question.GetString("address"));
+    const bool literalV6 = address.contains(QLatin1Char(':'));
+    const QString where = (literalV6 ? QLatin1Char('[') + address + QLatin1Char(']') : address) +
+                          QLatin1Char(':') + QString::number(uint16_t(question.GetInt16("port")));
+    QString text = QStringLiteral("This is the first secure connection to ") + where +
+                   QStringLiteral(". Its certificate has the SHA-256 fingerprint\n\n") +
+                   QString::fromStdString(question.GetString("fingerprint")) +
+                   QStringLiteral("\n\n");
+    const std::string problem = question.GetString("problem");
+    if (!problem.empty()) {
+        text += QStringLiteral("It is not signed by an authority this computer knows (") +
+                QString::fromStdString(problem) +
+                QStringLiteral("), as is usual for these servers.\n\n");
+    }
+    text += QStringLiteral(
+        "If the server's owner gave you this fingerprint, or you trust this network, trust the "
+        "certificate: it is kept, and a later connection that shows another one is refused.");
+    return text;
+}
+
+void CertificateQuestion::Answer(bool trust)
+{
+    if (m_answered) return;
+    m_answered = true;
+    kit::Message answer(MSG_CERTIFICATE_ANSWER);
+    answer.AddBool("accept", trust);
+    answer.AddString("fingerprint", m_fingerprint);
+    m_engine.SendMessage(std::move(answer));
+}
