@@ -7,6 +7,7 @@
 #include "chat/ChatLogView.h"
 #include "chat/ChatUtils.h"
 #include "chat/HMsgChatWindow.h"
+#include "store/BookmarkFile.h"
 #include "store/ChatLog.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
@@ -139,6 +140,42 @@ TEST(ChatHistory, LinesOfTheLastConnectionComeBackDimmedAboveTheReconnectedMark)
     }
     done = true;
     dropNow = true;
+    serverSide.join();
+    fs::remove_all(dir);
+}
+
+TEST(ChatHistory, ABookmarkThatSaysSoKeepsItsServersChatOutOfTheHistory)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / ("kob-history-off-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> done{false};
+    std::thread serverSide([&] {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake() || !client->ServeLogin({})) return;
+        client->Send(FakeHotlineConnection::Unsolicited(106).AddText(101, "\r  bob:  not kept"));
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    {
+        Bookmark bookmark{"127.0.0.1", "", "", server.Port()};
+        bookmark.keepHistory = false;
+        ASSERT_TRUE(BookmarkFile::Save(dir / "Bookmarks", "Quiet", bookmark));
+        HApp::Options options{dir / "config", dir / "Bookmarks", dir / "data", {}, dir / "logs"};
+        HApp app(options);
+        app.Prefs().SetData("auto_reconnect", false);
+        app.Start({QString::fromStdString((dir / "Bookmarks" / "Quiet").string())});
+        ASSERT_TRUE(WaitFor([&] {
+            return app.MainWindow()->ChatLog()->toPlainText().contains(QStringLiteral("not kept"));
+        }));
+        app.KeepChat("", "\r  bob:  nor this");
+        EXPECT_FALSE(fs::exists(dir / "logs") && !fs::is_empty(dir / "logs"));
+        done = true;
+    }
+    done = true;
     serverSide.join();
     fs::remove_all(dir);
 }
