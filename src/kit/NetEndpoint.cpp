@@ -667,6 +667,12 @@ void NetEndpoint::Close()
     }
 }
 
+void NetEndpoint::ShutdownSending()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_closed && m_fd >= 0) shutdown(m_fd, SHUT_WR);
+}
+
 uint16_t NetEndpoint::LocalPort() const
 {
     sockaddr_storage address{};

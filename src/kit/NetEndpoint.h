@@ -83,6 +83,9 @@ public:
 
     // Ends the connection and wakes every waiting thread. Safe from any thread, more than once.
     void Close();
+    // Says that nothing more will be sent (the peer reads the end) while what it sends can still
+    // be read.
+    void ShutdownSending();
 
     bool IsConnected() const { return m_connected.load(); }
     // errno-style number of the last failure, 0 when none.

@@ -162,10 +162,11 @@ TransferResult FolderUploadJob::SendItems(FolderUploadTree& tree)
         }
         ItemDone(false);
     }
-    // The last item's "next file" says the server has all of it; a server may close instead.
+    // Everything went. The end of our side tells a server that waits for it; its last "next
+    // file" or its close says it has read all. A server that says nothing has had it all too.
+    Endpoint().ShutdownSending();
     if (!asked && !m_upload.entries.empty()) {
-        const Read read = ReadAction(&action);
-        if (read == Read::Silent || read == Read::Cancelled) return EndOfRead(read);
+        if (ReadAction(&action) == Read::Cancelled) return TransferResult::Cancelled;
     }
     PostFolderProgress();
     return TransferResult::Done;

@@ -4,9 +4,11 @@
 #include "transfer/FolderUploadJob.h"
 
 #include "FakeHotlineServer.h"
+#include "FakeTransferServer.h"
 #include "FakeTransferService.h"
 #include "TempDir.h"
 #include "TransferInbox.h"
+#include "engine/Records.h"
 #include "kit/AlertRequest.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,43 @@ TEST_F(FolderUploadJobTest, CancelInTheMiddleKeepsTheFilesThatWentWhole)
     EXPECT_FALSE(m_files.File("Folder/f3"));
     EXPECT_TRUE(m_inbox.Texts(kit::kAlertRequest).empty());
     EXPECT_FALSE(m_inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+}
+
+TEST_F(FolderUploadJobTest, AServerThatSaysNothingAfterTheLastFileHasItAll)
+{
+    fs::create_directories(Root());
+    test::WriteFile(Root() / "x", "abc");
+    FolderUploadTree tree(Root(), 0);
+    tree.Walk();
+    const size_t header = 2 + 4 + 3 + 1;
+    const size_t object = 4 + size_t(hl::UploadObjectSize(1, 3));
+    struct Case {
+        const char* what;
+        bool closes;  // after the last object; else it stays silent
+    };
+    for (const Case c : {Case{"closes", true}, Case{"stays silent", false}}) {
+        TransferInbox inbox;
+        test::FakeTransferServer server;
+        server.Receive(16)
+            .Send(test::FakeTransferServer::U16(3))
+            .Receive(header)
+            .Send(test::FakeTransferServer::U16(1))
+            .Receive(object);
+        if (!c.closes) server.Stall();
+        ASSERT_TRUE(server.Start());
+        FolderUploadJob::Params p = Params(tree);
+        p.port = server.ControlPort();
+        p.silenceLimit = std::chrono::milliseconds(200);
+        FolderUploadJob job(p, inbox.Targets());
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED)) << c.what;
+        EXPECT_EQ(TransferResult(inbox.Of(hl::MSG_TRANSFER_ENDED)[0].GetInt32("result")),
+                  TransferResult::Done)
+            << c.what;
+        EXPECT_TRUE(inbox.Texts(kit::kAlertRequest).empty()) << c.what;
+        server.Stop();
+        EXPECT_EQ(server.Received().size(), 16 + header + object) << c.what;
+    }
 }
 
 }  // namespace
