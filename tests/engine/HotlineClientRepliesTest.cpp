@@ -41,26 +41,41 @@ TEST_F(EngineTest, RepliesOutOfOrderEndExactlyTheirOwnRequests)
     LogIn();
     ASSERT_TRUE(h.Post(MakeFolder(1, "Existing")));
     ASSERT_TRUE(h.Post(MakeFolder(2, "New")));
+    ASSERT_TRUE(h.Post(MakeFolder(3, "Locked")));
     auto first = client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER);
     auto second = client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER);
-    ASSERT_TRUE(first && second);
-    kobtest::OutOfOrderReplies replies(*client);
-    replies.Hold(FakeHotlineConnection::Reply(first->Id(), 1)
-                     .AddText(hl::FIELD_ERROR_TEXT, "Cannot create folder \"Existing\"."));
-    replies.Hold(FakeHotlineConnection::Reply(second->Id()));
-    ASSERT_TRUE(replies.Flush());
+    auto third = client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER);
+    ASSERT_TRUE(first && second && third);
+    // The first reply comes late, after the second's and the third's in their order: neither
+    // the oldest nor the newest waiting request is the one a reply belongs to.
+    kobtest::OutOfOrderReplies late(*client);
+    late.Hold(FakeHotlineConnection::Reply(first->Id(), 1)
+                  .AddText(hl::FIELD_ERROR_TEXT, "Cannot create folder \"Existing\"."));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(second->Id())));
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Reply(third->Id(), 1).AddText(hl::FIELD_ERROR_TEXT, "Locked.")));
+    ASSERT_TRUE(late.Flush());
 
-    auto done = h.App().Next(MSG_REQUEST_DONE);
-    ASSERT_TRUE(done);
-    EXPECT_EQ(done->GetInt32("ticket"), 2);
-    EXPECT_FALSE(done->GetBool("error"));
-    done = h.App().Next(MSG_REQUEST_DONE);
-    ASSERT_TRUE(done);
-    EXPECT_EQ(done->GetInt32("ticket"), 1);
-    EXPECT_EQ(done->GetInt32("id"), int32_t(first->Id()));
-    EXPECT_EQ(done->GetInt32("type"), hl::TRAN_MAKE_FOLDER);
-    EXPECT_TRUE(done->GetBool("error"));
-    EXPECT_EQ(done->GetString("text"), "Cannot create folder \"Existing\".");
+    struct Expected {
+        int32_t ticket;
+        uint32_t id;
+        const char* error;  // null: none
+    };
+    const Expected order[] = {{2, second->Id(), nullptr},
+                              {3, third->Id(), "Locked."},
+                              {1, first->Id(), "Cannot create folder \"Existing\"."}};
+    for (const Expected& e : order) {
+        SCOPED_TRACE(e.ticket);
+        auto done = h.App().Next(MSG_REQUEST_DONE);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->GetInt32("ticket"), e.ticket);
+        EXPECT_EQ(done->GetInt32("id"), int32_t(e.id));
+        EXPECT_EQ(done->GetInt32("type"), hl::TRAN_MAKE_FOLDER);
+        EXPECT_EQ(done->GetBool("error"), e.error != nullptr);
+        if (e.error) {
+            EXPECT_EQ(done->GetString("text"), e.error);
+        }
+    }
     // The one who asked is told; no alert besides.
     Sentinel();
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);

@@ -1,6 +1,7 @@
 #include "EngineHarness.h"
 
 #include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
 #include "store/HPrefs.h"
 
@@ -87,6 +88,8 @@ std::unique_ptr<FakeHotlineConnection> EngineHarness::ConnectTo(FakeHotlineServe
     auto client = server.Accept();
     if (!client || !client->AcceptHandshake()) return nullptr;
     if (!m_app->Next(H_CONNECTED)) return nullptr;
+    // A test that turned the keep-alive on may meet one between the requests it reads.
+    if (m_prefs->GetBool("keep_alive")) client->Allow(hl::TRAN_KEEP_ALIVE);
     return client;
 }
 
