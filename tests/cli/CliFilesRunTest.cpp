@@ -340,8 +340,14 @@ TEST_F(CliRunTest, ChatCreateSaysEachInputLineInTheRoomAndLeavesAtTheEnd)
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         ASSERT_NE(request->Type(), hl::TRAN_CHAT_JOIN) << "the creator is a member already";
-        if (request->Type() == hl::TRAN_CHAT_LEAVE) leave = request;
-        if (request->Type() != hl::TRAN_CHAT_SEND) continue;
+        if (request->Type() == hl::TRAN_CHAT_LEAVE) {
+            leave = request;
+            continue;
+        }
+        if (request->Type() != hl::TRAN_CHAT_SEND) {
+            client->DropOrFail(*request, "a chat line or the leave");
+            continue;
+        }
         said.push_back(request->Fields().Text(hl::FIELD_DATA));
         EXPECT_EQ(request->Fields().Integer(hl::FIELD_CHAT_REF), 0x2Au);
     }

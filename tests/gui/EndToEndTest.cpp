@@ -417,11 +417,14 @@ TEST(EndToEnd, NothingThatNeedsASessionGoesOutBeforeTheLoginReply)
         while (!done) {
             auto t = client->ReadTransaction(std::chrono::milliseconds(50));
             if (!t) continue;
-            if (t->Type() == hl::TRAN_USER_LIST)
+            if (t->Type() == hl::TRAN_USER_LIST) {
                 client->Send(FakeHotlineConnection::Reply(t->Id()));
-            if (t->Type() == hl::TRAN_CHAT_SEND) {
+            } else if (t->Type() == hl::TRAN_CHAT_SEND) {
                 chatSent.set_value(t->Fields().Text(hl::FIELD_DATA));
                 break;
+            } else if (t->Type() != hl::TRAN_USER_CHANGE &&
+                       t->header.typeWord != hl::TYPEWORD_KOBALTRINE_MODE) {
+                client->DropOrFail(*t, "the login's requests or the chat line");
             }
         }
         while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
