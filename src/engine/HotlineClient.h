@@ -8,7 +8,7 @@
 #include "kit/Locker.h"
 #include "kit/Looper.h"
 #include "kit/Messenger.h"
-#include "transfer/FolderUploadTree.h"
+#include "engine/FolderUploadTree.h"
 
 #include <atomic>
 #include <chrono>

@@ -13,7 +13,7 @@
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "transfer/DownloadFileName.h"
-#include "transfer/FolderUploadTree.h"
+#include "engine/FolderUploadTree.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowFrame.h"

@@ -2,7 +2,7 @@
 
 #include "transfer/FolderTransferCodec.h"
 #include "transfer/FolderTransferJob.h"
-#include "transfer/FolderUploadTree.h"
+#include "engine/FolderUploadTree.h"
 #include "transfer/UploadFileSender.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "RequestTable.h"
 
 #include "engine/Records.h"
-#include "transfer/FolderUploadTree.h"
+#include "engine/FolderUploadTree.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "engine/Records.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
-#include "transfer/FolderUploadTree.h"
+#include "engine/FolderUploadTree.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "transferui/HTaskWindow.h"

@@ -1,4 +1,4 @@
-#include "transfer/FolderUploadTree.h"
+#include "engine/FolderUploadTree.h"
 
 #include "engine/Records.h"
 #include "kit/Message.h"
