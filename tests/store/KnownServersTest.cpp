@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,15 +116,41 @@ TEST_F(KnownServersTest, EditsSurviveAndBadLinesAreSkipped)
     EXPECT_EQ(known.Check("[::1]", 5600, kNew).match, KnownServers::Match::Same);
 }
 
+// Writes past a few bytes fail, for every user alike (root too writes into any folder).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_signal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_signal = SIG_DFL;
+    bool m_set = false;
+};
+
 TEST_F(KnownServersTest, AFailedWriteLeavesTheOldFileWhole)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     const KnownServers known(m_file);
     ASSERT_TRUE(known.Remember("example.org", 5600, kOld));
     const std::string before = Read();
-    fs::permissions(m_file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     std::string error;
-    EXPECT_FALSE(known.Remember("example.org", 5600, kNew, &error));
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_FALSE(known.Remember("example.org", 5600, kNew, &error));
+    }
     EXPECT_NE(error.find(m_file.string()), std::string::npos);
     EXPECT_EQ(Read(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_file.parent_path()), fs::directory_iterator()),
