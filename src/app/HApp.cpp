@@ -249,6 +249,7 @@ void HApp::MessageReceived(const kit::Message& message)
     switch (message.what) {
         case kit::kAlertRequest:
             m_connection.NoteAlert(message.GetString("text"));
+            if (IsCertificateAlert(message)) m_certificateChanged = true;
             ShowAlert(message);
             break;
         case MSG_CONNECTION_ENDED: {

@@ -159,6 +159,7 @@ private:
     void CancelReconnect(const QString& why);
     // While a connection is being got back, alerts go to the chat log as lines.
     bool AlertToChat(const kit::Message& message);
+    static bool IsCertificateAlert(const kit::Message& alert);
     // A private message or an invitation while the user looks elsewhere becomes a notification.
     void NotifyFor(const kit::Message& message);
     // A private message; a window that waits for the server's word is told of it.
@@ -203,6 +204,8 @@ private:
     bool m_sentAway = false;  // the server said the user was kicked or banned
     int m_shownSeconds = -1;
     std::string m_historyServer;
-    bool m_keepHistory = true;        // the connect request's: false when its bookmark says so
+    bool m_keepHistory = true;  // the connect request's: false when its bookmark says so
+    // This try met a certificate other than the trusted one: no reconnecting after it.
+    bool m_certificateChanged = false;
     std::string m_lastHistoryServer;  // whose history the main window showed last
 };

@@ -1,6 +1,6 @@
 // Coming back by itself: a connection lost without the user asking is tried again after
 // growing waits, with the same login, nick and icon, until it gets in, the server refuses the
-// login or sends the user away, or the user cancels.
+// login or sends the user away, the server's certificate has changed, or the user cancels.
 
 #include "app/AppMessages.h"
 #include "app/HApp.h"
@@ -58,6 +58,12 @@ void HApp::NoteConnectRequest(const kit::Message& message)
     m_attemptConnected = false;
     m_attemptLoggedIn = false;
     m_sentAway = false;
+    m_certificateChanged = false;
+}
+
+bool HApp::IsCertificateAlert(const kit::Message& alert)
+{
+    return alert.GetString("title") == HotlineClient::kCertificateChangedTitle;
 }
 
 void HApp::LostConnection()
@@ -73,6 +79,12 @@ void HApp::LostConnection()
     }
     if (!wasIn && m_attemptConnected) {
         CancelReconnect(QStringLiteral("Reconnecting stopped: the server refused the login."));
+        return;
+    }
+    if (m_certificateChanged) {
+        // Trying again would meet the same certificate; the user has to decide first.
+        CancelReconnect(
+            QStringLiteral("Reconnecting stopped: the server's certificate has changed."));
         return;
     }
     if (!m_prefs->GetBool("auto_reconnect")) {
@@ -131,6 +143,8 @@ void HApp::CancelReconnect(const QString& why)
 
 bool HApp::AlertToChat(const kit::Message& message)
 {
+    // Loud, whatever else is going on: it may be someone in the middle of the connection.
+    if (IsCertificateAlert(message)) return false;
     const bool losing = m_attemptLoggedIn && message.GetBool("beep") && !m_sentAway &&
                         m_prefs->GetBool("auto_reconnect");
     if (!m_reconnect->Active() && !losing) return false;

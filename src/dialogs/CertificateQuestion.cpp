@@ -37,10 +37,12 @@ QString CertificateQuestion::Text(const kit::Message& question)
     const bool literalV6 = address.contains(QLatin1Char(':'));
     const QString where = (literalV6 ? QLatin1Char('[') + address + QLatin1Char(']') : address) +
                           QLatin1Char(':') + QString::number(uint16_t(question.GetInt16("port")));
+    QString fingerprint = QString::fromStdString(question.GetString("fingerprint"));
+    // Sixteen pairs a line: the two halves read side by side with what the owner gave.
+    if (fingerprint.size() == 95) fingerprint[47] = QLatin1Char('\n');
     QString text = QStringLiteral("This is the first secure connection to ") + where +
                    QStringLiteral(". Its certificate has the SHA-256 fingerprint\n\n") +
-                   QString::fromStdString(question.GetString("fingerprint")) +
-                   QStringLiteral("\n\n");
+                   fingerprint + QStringLiteral("\n\n");
     const std::string problem = question.GetString("problem");
     if (!problem.empty()) {
         text += QStringLiteral("It is not signed by an authority this computer knows (") +

@@ -4,6 +4,7 @@
 #include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
 #include "engine/HLTask.h"
+#include "engine/Socks5Connector.h"
 #include "kit/AlertRequest.h"
 #include "kit/Locker.h"
 #include "kit/Looper.h"
@@ -266,11 +267,22 @@ private:
     void Connecting();
     void PostConnectFailure(const kit::NetEndpoint& endpoint) const;
     void PostTlsFailure(const kit::NetEndpoint& endpoint) const;
+    // How the connect reaches the server: directly or through the firewall.
+    struct Route {
+        bool socks5 = false;
+        hl::Socks5Connector::Settings firewall;
+    };
+    // The connection on `endpoint`, over TLS when asked; false with the alert posted.
+    bool OpenConnection(kit::NetEndpoint& endpoint, const std::string& address, uint16_t port,
+                        const Route& route);
+    // A new endpoint in place of the current one; nullptr once a close has begun.
+    std::shared_ptr<kit::NetEndpoint> RenewEndpoint();
     // The certificate check of a TLS connection (HotlineClientTrust.cpp): the pinned one
-    // silently, a new one when the user (or "accept_new_certificate") says so, a changed one
-    // only with "accept_new_certificate".
-    bool TrustCertificate(const kit::NetEndpoint& endpoint, const std::string& address,
-                          uint16_t port);
+    // silently, a new one when the user (kAsked) or "accept_new_certificate" says so, a
+    // changed one only with "accept_new_certificate".
+    enum class Trust { kRefused, kTrusted, kAsked };
+    Trust TrustCertificate(const kit::NetEndpoint& endpoint, const std::string& address,
+                           uint16_t port);
     // Asks the application and waits for 'CCRA' or a close.
     bool AskAboutCertificate(const std::string& address, uint16_t port,
                              const std::string& fingerprint, const std::string& problem,

@@ -120,23 +120,22 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
 bool HotlineClient::Connect(const std::string& address, uint16_t port)
 {
     m_transactionCounter = 1;
-    const auto endpoint = Endpoint();
+    auto endpoint = Endpoint();
     if (!endpoint) return false;  // closed before the thread got going
 
-    hl::Socks5Connector::Settings firewall;
-    bool useSocks5 = false;
+    Route route;
     {
         std::lock_guard guard(m_infoLock);
         m_serverName.clear();
         m_serverVersion = 0;
         m_useSocks5 = m_prefs.GetBool("sock5");
-        useSocks5 = m_useSocks5;
-        if (useSocks5) {
-            firewall.firewall = m_prefs.GetString("firewall");
-            firewall.firewallPort = m_prefs.GetInt32("firewall_port");
-            firewall.auth = m_prefs.GetBool("auth");
-            firewall.user = m_prefs.GetString("firewall_user");
-            firewall.password = m_prefs.GetString("firewall_password");
+        route.socks5 = m_useSocks5;
+        if (route.socks5) {
+            route.firewall.firewall = m_prefs.GetString("firewall");
+            route.firewall.firewallPort = m_prefs.GetInt32("firewall_port");
+            route.firewall.auth = m_prefs.GetBool("auth");
+            route.firewall.user = m_prefs.GetString("firewall_user");
+            route.firewall.password = m_prefs.GetString("firewall_password");
         }
     }
     m_kobaltrineMode = false;
@@ -149,29 +148,19 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
     AddTask("Connecting...", kConnectingTask, kEngineTaskType);
 
-    if (useSocks5) {
-        const auto result = hl::Socks5Connector::Connect(*endpoint, firewall, address, port,
-                                                         hl::Socks5Connector::Role::Control);
-        if (!result.ok) {
-            if (!m_closing) PostToApplication(result.Alert());
-            if (result.mustClose) Close();
-            return false;
-        }
-    } else if (!endpoint->Connect(address, port, kConnectTimeout)) {
-        PostConnectFailure(*endpoint);
-        return false;
-    }
-
+    if (!OpenConnection(*endpoint, address, port, route)) return false;
     if (m_useTls) {
-        UpdateTask(kConnectingTask, 2);
-        // A refused handshake or certificate hangs up at once: the server is not kept
-        // waiting until the next connect.
-        if (!endpoint->StartTls(address, kConnectTimeout)) {
-            PostTlsFailure(*endpoint);
+        Trust trust = TrustCertificate(*endpoint, address, port);
+        if (trust == Trust::kAsked) {
+            // The user may have read the question for longer than the server waits for a
+            // handshake: a fresh connection, trusted now, goes on.
             endpoint->Close();
-            return false;
+            endpoint = RenewEndpoint();
+            if (!endpoint || !OpenConnection(*endpoint, address, port, route)) return false;
+            trust = TrustCertificate(*endpoint, address, port);
         }
-        if (!TrustCertificate(*endpoint, address, port)) {
+        if (trust == Trust::kRefused) {
+            // The server is not kept waiting until the next connect.
             endpoint->Close();
             return false;
         }
@@ -188,6 +177,39 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
 
     RemoveTask(kConnectingTask);
     return true;
+}
+
+bool HotlineClient::OpenConnection(kit::NetEndpoint& endpoint, const std::string& address,
+                                   uint16_t port, const Route& route)
+{
+    if (route.socks5) {
+        const auto result = hl::Socks5Connector::Connect(endpoint, route.firewall, address, port,
+                                                         hl::Socks5Connector::Role::Control);
+        if (!result.ok) {
+            if (!m_closing) PostToApplication(result.Alert());
+            if (result.mustClose) Close();
+            return false;
+        }
+    } else if (!endpoint.Connect(address, port, kConnectTimeout)) {
+        PostConnectFailure(endpoint);
+        return false;
+    }
+    if (!m_useTls) return true;
+    UpdateTask(kConnectingTask, 2);
+    if (endpoint.StartTls(address, kConnectTimeout)) return true;
+    PostTlsFailure(endpoint);
+    endpoint.Close();  // a refused handshake hangs up at once
+    return false;
+}
+
+std::shared_ptr<kit::NetEndpoint> HotlineClient::RenewEndpoint()
+{
+    std::lock_guard guard(m_endpointLock);
+    // Close sets m_closing before it looks for the endpoint to close, so one of the two sees
+    // the other.
+    if (m_closing) return nullptr;
+    m_endpoint = std::make_shared<kit::NetEndpoint>();
+    return m_endpoint;
 }
 
 // --- Login ---

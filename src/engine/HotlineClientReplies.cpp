@@ -37,8 +37,8 @@ bool AnsweredOnlyOnFailure(uint16_t type)
 // Transfers have a time limit of their own, with texts that name the file.
 bool IsTransfer(uint16_t type)
 {
-    return type == hl::TRAN_FILE_GET || type == hl::TRAN_FILE_PUT ||
-           type == hl::TRAN_FOLDER_GET || type == hl::TRAN_FOLDER_PUT;
+    return type == hl::TRAN_FILE_GET || type == hl::TRAN_FILE_PUT || type == hl::TRAN_FOLDER_GET ||
+           type == hl::TRAN_FOLDER_PUT;
 }
 
 std::string_view RequestLabel(uint16_t type)

@@ -47,8 +47,8 @@ void HotlineClient::PostTlsFailure(const kit::NetEndpoint& endpoint) const
     PostAlert("TLS Error", text, kit::AlertKind::Stop);
 }
 
-bool HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint, const std::string& address,
-                                     uint16_t port)
+HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint,
+                                                     const std::string& address, uint16_t port)
 {
     const std::string fingerprint = endpoint.PeerFingerprint();
     const std::string where = Where(address, port);
@@ -56,14 +56,14 @@ bool HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint, const std
         if (!m_closing) {
             PostAlert("TLS Error", where + " sent no certificate.", kit::AlertKind::Stop);
         }
-        return false;
+        return Trust::kRefused;
     }
     const std::string problem = endpoint.PeerCertificateProblem();
     const KnownServers known;
     const KnownServers::Lookup found = known.Check(address, port, fingerprint);
     bool trusted = found.match == KnownServers::Match::Same;
     if (!trusted && found.match == KnownServers::Match::Changed && !m_acceptNewCertificate) {
-        if (m_closing) return false;
+        if (m_closing) return Trust::kRefused;
         PostAlert(kCertificateChangedTitle,
                   "The certificate of " + where +
                       " is not the one you trusted. Someone may be listening in on the "
@@ -75,13 +75,14 @@ bool HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint, const std
                       std::to_string(found.line) + " of " + known.File().string() +
                       " and connect again.",
                   kit::AlertKind::Stop);
-        return false;
+        return Trust::kRefused;
     }
+    bool asked = false;
     if (!trusted) {
-        const bool accepted =
-            m_acceptNewCertificate ||
-            AskAboutCertificate(address, port, fingerprint, problem, known.File().string());
-        if (!accepted) return false;
+        asked = !m_acceptNewCertificate;
+        const bool accepted = !asked || AskAboutCertificate(address, port, fingerprint, problem,
+                                                            known.File().string());
+        if (!accepted) return Trust::kRefused;
         std::string error;
         if (!known.Remember(address, port, fingerprint, &error) && !m_closing) {
             // The connection goes on; only the next one will ask again.
@@ -91,7 +92,7 @@ bool HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint, const std
     }
     std::lock_guard guard(m_infoLock);
     m_serverFingerprint = fingerprint;
-    return true;
+    return asked ? Trust::kAsked : Trust::kTrusted;
 }
 
 bool HotlineClient::AskAboutCertificate(const std::string& address, uint16_t port,

@@ -87,8 +87,10 @@ TEST_F(EngineTlsTest, FirstUseAsksKeepsTheAnswerAndThenGoesQuietly)
     Answer(true, "00:11");
     EXPECT_TRUE(client->ExpectSilence(100ms));
     Answer(true, Fingerprint());
-    ASSERT_TRUE(client->AcceptHandshake());
-    ASSERT_TRUE(h.App().Next(H_CONNECTED));
+    // The question may have taken longer than the server waits: the connect starts afresh,
+    // and the fresh connection goes on without another question.
+    EXPECT_TRUE(client->WaitForClientClose());
+    ExpectConnected();
     EXPECT_EQ(KnownFile().find("127.0.0.1 " + std::to_string(server.Port()) + " " + Fingerprint()),
               KnownFile().find('\n') + 1)
         << KnownFile();

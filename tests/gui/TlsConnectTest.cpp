@@ -4,7 +4,9 @@
 #include "TestCertificate.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "chat/ChatLogView.h"
 #include "dialogs/CertificateQuestion.h"
+#include "engine/ReconnectSchedule.h"
 #include "store/KnownServers.h"
 
 #include "GuiWait.h"
@@ -97,7 +99,9 @@ TEST_F(TlsConnectTest, TheFirstConnectionAsksAndTrustingConnectsAndKeepsTheCerti
             return (question = TopLevel<CertificateQuestion>("certificate_question")) != nullptr;
         },
         10000));
-    EXPECT_TRUE(question->text().contains(QString::fromStdString(Fingerprint())));
+    QString shown = question->text();
+    shown.replace(QLatin1Char('\n'), QLatin1Char(':'));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(Fingerprint()))) << shown.toStdString();
     EXPECT_TRUE(question->text().contains(QStringLiteral("127.0.0.1:%1").arg(m_server.Port())));
     auto* trust = question->findChild<QPushButton*>(QStringLiteral("trust"));
     ASSERT_NE(trust, nullptr);
@@ -150,6 +154,76 @@ TEST_F(TlsConnectTest, AChangedCertificateIsOneAlertThatSaysHowToTrustTheNewOne)
     EXPECT_TRUE(
         alert->text().contains(QString::fromStdString(KnownServers::DefaultFile().string())));
     EXPECT_EQ(TopLevel<CertificateQuestion>("certificate_question"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TlsReconnect, AChangedCertificateStopsTheReconnectingWithAnAlertBox)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / ("kob-gui-tls-again-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const kit::TlsIdentity first = TestCertificate::Make();
+    const kit::TlsIdentity second = TestCertificate::Make();
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    server.UseTls(first);
+    const uint16_t port = server.Port();
+    ASSERT_TRUE(KnownServers().Remember("127.0.0.1", port, TestCertificate::Fingerprint(first)));
+    std::atomic<bool> dropNow{false}, done{false};
+    std::atomic<int> secondTries{0};
+    std::thread serverSide([&] {
+        {
+            auto client = server.Accept(std::chrono::seconds(10));
+            if (!client || !client->AcceptHandshake() || !client->ServeLogin({})) return;
+            while (!dropNow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // The same place, another certificate.
+        server.Stop();
+        kobtest::FakeHotlineServer other;
+        if (!other.Start(false, port)) return;
+        other.UseTls(second);
+        while (!done) {
+            if (auto client = other.Accept(std::chrono::milliseconds(100))) {
+                ++secondTries;
+                client->WaitForClientClose();
+            }
+        }
+    });
+    {
+        std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Reconnects().SetRandom([] { return 0.0; });
+        app.SetReconnectClock([&now] { return now; });
+        app.Start({QStringLiteral("hotlines://127.0.0.1:%1/").arg(port)});
+        QLabel* status = app.MainWindow()->ConnectionLabel();
+        ASSERT_TRUE(guitest::WaitFor([&] { return status->text().endsWith("(TLS)"); }, 10000));
+        dropNow = true;
+        ASSERT_TRUE(guitest::WaitFor([&] { return app.ReconnectPending(); }, 10000));
+        now += std::chrono::seconds(3);
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(guitest::WaitFor(
+            [&] {
+                alert = TopLevel<QMessageBox>({});
+                return alert && alert->windowTitle() == QStringLiteral("Certificate changed!");
+            },
+            10000));
+        EXPECT_TRUE(guitest::WaitFor([&] { return !app.ReconnectPending(); }, 10000));
+        EXPECT_TRUE(app.MainWindow()->ChatLog()->toPlainText().contains(
+            QStringLiteral("Reconnecting stopped: the server's certificate has changed.")));
+        now += std::chrono::seconds(120);
+        guitest::Settle(300);
+        EXPECT_EQ(secondTries, 1) << "nothing was tried after the changed certificate";
+        done = true;
+    }
+    done = true;
+    dropNow = true;
+    serverSide.join();
+    fs::remove_all(dir);
+    fs::remove(KnownServers::DefaultFile());
 }
 
 }  // namespace
