@@ -256,7 +256,9 @@ std::optional<FakeHotlineConnection::LoginSeen> FakeHotlineConnection::ServeLogi
         auto next = ReadTransaction();
         if (!next) return std::nullopt;
         const uint32_t type = next->header.typeWord;
-        if (type != hl::TRAN_USER_LIST && type != hl::TRAN_USER_CHANGE) {
+        // Only a server of 1.5 or later is told the user's options before the list.
+        const bool optionsFirst = script.version >= 150 && seen.afterLogin.empty();
+        if (type != hl::TRAN_USER_LIST && !(type == hl::TRAN_USER_CHANGE && optionsFirst)) {
             DropOrFail(*next, "the user list request");
             continue;
         }
