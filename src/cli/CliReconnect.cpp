@@ -21,8 +21,10 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
         bool again = false;
         {
             CliSession session(prefs, m_options.timeout);
+            // The certificate the first connection trusted is the one from then on: a
+            // different one later is refused, whatever the command line said at the start.
             CliSession::Status step = session.Connect(m_options.host, m_options.port, m_options.tls,
-                                                      m_options.acceptNewCertificate);
+                                                      m_options.acceptNewCertificate && !wasIn);
             const bool connected = step == CliSession::Status::Ok;
             if (connected) step = session.Login(m_options.login, m_options.password, nick, m_icon);
             if (step == CliSession::Status::Ok) {
@@ -34,8 +36,10 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
                         !ReconnectSchedule::SaysKickedOrBanned(session.Failure());
             } else {
                 status = Report(step, session);
-                // The first try is the user's to repeat, and a refused login is never retried.
-                again = wasIn && !connected && step != CliSession::Status::Interrupted;
+                // The first try is the user's to repeat, and a refused login or certificate
+                // is never retried.
+                again = wasIn && !connected && step != CliSession::Status::Interrupted &&
+                        !session.CertificateRefused();
             }
             session.Disconnect();
         }

@@ -54,6 +54,7 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
     });
     if (!question) return status;
     // Nobody is there to ask: a certificate is trusted only on the user's word beforehand.
+    m_certificateRefused = true;
     const std::string fingerprint = question->GetString("fingerprint");
     kit::Message answer(MSG_CERTIFICATE_ANSWER);
     answer.AddBool("accept", false);
@@ -158,6 +159,7 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
             if (alertsEnd) {
                 std::string text = AlertText(m);
                 if (m.GetString("title") == HotlineClient::kCertificateChangedTitle) {
+                    m_certificateRefused = true;
                     text += "\nOr run again with --accept-new-certificate to trust the new one.";
                 }
                 return Fail(text);

@@ -76,6 +76,8 @@ public:
     void Disconnect();
 
     const std::string& Failure() const { return m_failure; }
+    // The connect ended on a certificate not trusted: new, or other than the one trusted.
+    bool CertificateRefused() const { return m_certificateRefused; }
     std::string ServerName() const;
     int32_t ServerVersion() const;
     const std::string& Agreement() const { return m_agreement; }  // wire bytes
@@ -105,6 +107,7 @@ private:
     bool m_connected = false;  // H_CONNECTED seen: a 'MALL' from now on is the end
     bool m_loggedIn = false;
     std::string m_failure;
+    bool m_certificateRefused = false;
     std::string m_pendingAlert;  // while alerts do not end a wait: one that a 'MALL' may follow
     Warner m_warner;
     std::string m_agreement;

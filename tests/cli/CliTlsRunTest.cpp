@@ -80,4 +80,24 @@ TEST_F(CliTlsRunTest, AChangedCertificateSaysHowToTrustTheNewOne)
     EXPECT_EQ(ReadWhole(known), "127.0.0.1 " + std::to_string(server.Port()) + " AA:BB:CC\n");
 }
 
+TEST_F(CliTlsRunTest, ListenReconnectTrustsOnlyTheFirstCertificateAndStopsAtAnother)
+{
+    auto process =
+        Run({"--tls", "--accept-new-certificate", "--reconnect", Address(), "listen", "30"});
+    auto client = LogIn();
+    ASSERT_TRUE(client);
+    client->Close();
+    // Back after the first wait, behind another certificate: refused, and not tried again.
+    server.UseTls(TestCertificate::Make());
+    client = server.Accept(std::chrono::seconds(5));
+    ASSERT_TRUE(client);
+    const auto outcome = process->Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Trusted: " + Fingerprint()), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("reconnecting in", outcome.err.find("Trusted:")), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(server.Accept(std::chrono::milliseconds(300)));
+}
+
 }  // namespace
