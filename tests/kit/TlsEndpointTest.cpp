@@ -208,6 +208,19 @@ TEST(TlsEndpointTest, CloseCutsTheHandshakeShort)
     EXPECT_EQ(client.Error(), ECANCELED);
 }
 
+TEST(TlsEndpointTest, ASendToAPeerThatTakesNothingEndsAtItsTimeLimit)
+{
+    TlsPair pair;
+    ASSERT_TRUE(pair.Open());
+    const std::string big(64 * 1024 * 1024, 'x');
+    const auto start = Clock::now();
+    EXPECT_EQ(pair.client.Send(big.data(), big.size(), 200ms), -1);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(pair.client.Error(), ETIMEDOUT);
+    EXPECT_GE(took, 200ms);
+    EXPECT_LT(took, kPrompt);
+}
+
 TEST(TlsEndpointTest, CloseWakesATlsReader)
 {
     TlsPair pair;
