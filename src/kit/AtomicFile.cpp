@@ -31,7 +31,11 @@ std::filesystem::path FinalTarget(const std::filesystem::path& path)
 bool WriteFileAtomically(const std::filesystem::path& link, std::string_view data, mode_t mode)
 {
     const std::filesystem::path path = FinalTarget(link);
-    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 at -O3 takes "." + a temporary string for an overlapping copy.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (path.parent_path() / name).string();
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return false;
     bool ok = fchmod(fd, mode) == 0;
