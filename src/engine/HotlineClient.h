@@ -3,13 +3,13 @@
 #include "engine/AccessBits.h"
 #include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
+#include "engine/FolderUploadTree.h"
 #include "engine/HLTask.h"
 #include "engine/Socks5Connector.h"
 #include "kit/AlertRequest.h"
 #include "kit/Locker.h"
 #include "kit/Looper.h"
 #include "kit/Messenger.h"
-#include "engine/FolderUploadTree.h"
 
 #include <atomic>
 #include <chrono>
@@ -266,6 +266,8 @@ private:
     bool Connect(const std::string& address, uint16_t port);
     void Connecting();
     void PostConnectFailure(const kit::NetEndpoint& endpoint) const;
+    // "host:port" of the server, with brackets around an IPv6 address, for alerts.
+    std::string ServerWhere() const;
     void PostTlsFailure(const kit::NetEndpoint& endpoint) const;
     // How the connect reaches the server: directly or through the firewall.
     struct Route {

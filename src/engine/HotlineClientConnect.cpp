@@ -109,12 +109,16 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
         PostAlert("SOCKET ERROR!!", "Could not initialize socket.", kit::AlertKind::Info);
     } else if (error != ECANCELED) {
         // The system's own words say why: refused, timed out, unreachable.
-        const bool literalV6 = host.find(':') != std::string::npos;
-        const std::string where =
-            (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(ServerPort());
-        PostAlert("Error", "Could not connect to " + where + ": " + endpoint.ErrorText(),
+        PostAlert("Error", "Could not connect to " + ServerWhere() + ": " + endpoint.ErrorText(),
                   kit::AlertKind::Stop);
     }
+}
+
+std::string HotlineClient::ServerWhere() const
+{
+    const std::string host = ServerAddress();
+    const bool literalV6 = host.find(':') != std::string::npos;
+    return (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(ServerPort());
 }
 
 bool HotlineClient::Connect(const std::string& address, uint16_t port)
@@ -173,7 +177,15 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     UpdateTask(kConnectingTask, 4);
     // Whatever the server answers is accepted; only its length matters.
     uint8_t reply[kHandshakeReplySize];
-    if (ReceiveData(reply, sizeof reply, kHandshakeTimeout) != long(sizeof reply)) return false;
+    if (ReceiveData(reply, sizeof reply, kHandshakeTimeout) != long(sizeof reply)) {
+        // Something listens there, but not a Hotline server, or not one that answers.
+        if (!m_closing)
+            PostAlert("Error",
+                      "Could not connect to " + ServerWhere() +
+                          ": the server did not answer the Hotline handshake.",
+                      kit::AlertKind::Stop);
+        return false;
+    }
 
     RemoveTask(kConnectingTask);
     return true;

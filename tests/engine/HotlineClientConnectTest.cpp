@@ -218,17 +218,20 @@ TEST_F(EngineTest, AnyEightByteAnswerCompletesTheHandshake)
     EXPECT_TRUE(h.App().Next(H_CONNECTED));
 }
 
-TEST_F(EngineTest, ShortHandshakeAnswerFailsWithoutAnAlert)
+TEST_F(EngineTest, ShortHandshakeAnswerFailsWithOneAlertThatSaysWhy)
 {
     ASSERT_TRUE(h.Connect(server.Port()));
     client = server.Accept();
     ASSERT_TRUE(client && client->ReadHandshake());
     ASSERT_TRUE(client->AnswerHandshake(Ascii("TRTP")));
     client->Close();
+    // Something listened there, so the person is told it was not a Hotline server answering.
+    ExpectAlert("Error", "Could not connect to 127.0.0.1:" + std::to_string(server.Port()) +
+                             ": the server did not answer the Hotline handshake.");
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
     EXPECT_TRUE(h.Tasks().All().back().GetBool("connect_failed"));
     EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
-    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 1u);
 }
 
 TEST_F(EngineTest, ConnectWhileLoggedInClosesTheOldConnectionFirst)
