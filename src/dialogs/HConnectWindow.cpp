@@ -220,6 +220,7 @@ bool HConnectWindow::LoadServer(std::string_view name)
 
 bool HConnectWindow::ReadBookmark(Bookmark* bookmark)
 {
+    if (!TakeAddressParts()) return false;
     const int32_t value = m_port->Value();
     if (!BookmarkFile::IsPort(value)) {
         ShowError(QString::fromLatin1(BookmarkFile::kBadPortText));
@@ -232,6 +233,32 @@ bool HConnectWindow::ReadBookmark(Bookmark* bookmark)
     bookmark->port = uint16_t(value);
     bookmark->tls = m_tls->isChecked();
     bookmark->keepHistory = m_keepHistory->isChecked();
+    return true;
+}
+
+bool HConnectWindow::TakeAddressParts()
+{
+    // Server lists give "host:port", and people paste whole addresses: both fill in the
+    // fields instead of being looked up as a host name that cannot exist.
+    const std::string typed = m_address->text().trimmed().toStdString();
+    const bool isUrl = typed.find("://") != std::string::npos;
+    if (!isUrl && typed.find(':') == std::string::npos) return true;
+    std::string portError;
+    const std::optional<Bookmark> parts =
+        BookmarkFile::ParseUrl(isUrl ? typed : "hotline://" + typed, &portError);
+    if (!portError.empty()) {
+        ShowError(QString::fromLatin1(BookmarkFile::kBadPortText));
+        m_address->setFocus();
+        return false;
+    }
+    if (!parts) return true;  // a bare IPv6 address, say: the port field says where
+    SetAddress(parts->address);
+    const bool namesPort = isUrl || typed.back() != ':';
+    if (namesPort) SetPort(std::to_string(parts->port));
+    if (!isUrl) return true;
+    SetTls(parts->tls);
+    if (!parts->login.empty()) SetLogin(parts->login);
+    if (!parts->password.empty()) SetPassword(parts->password);
     return true;
 }
 

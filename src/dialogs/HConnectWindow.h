@@ -71,6 +71,9 @@ private:
     void BuildControls();
     // What the fields say, or false (and a message shown) when the port is no port number.
     bool ReadBookmark(Bookmark* bookmark);
+    // "host:port" or a hotline:// address typed into the address field is spread over the
+    // fields; false (after saying why) when the port it names is not one.
+    bool TakeAddressParts();
     void ShowError(const QString& text);
 
     kit::Messenger m_application;

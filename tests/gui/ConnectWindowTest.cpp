@@ -316,6 +316,51 @@ TEST_F(ConnectWindowTest, PortZeroAndPortsPastSixteenBitsAreRefusedNotWrapped)
     }
 }
 
+TEST_F(ConnectWindowTest, HostColonPortAndPastedAddressesFillTheFields)
+{
+    struct Case {
+        const char* typed;
+        std::string address;
+        uint16_t port;
+        bool tls;
+        std::string login;
+    };
+    const Case cases[] = {
+        {"hl.example.org:5600", "hl.example.org", 5600, false, ""},
+        {" 10.0.0.2:16000 ", "10.0.0.2", 16000, false, ""},
+        {"[::1]:5501", "::1", 5501, false, ""},
+        {"::1", "::1", 5500, false, ""},  // a bare IPv6 address keeps the port field
+        {"hl.example.org:", "hl.example.org", 5500, false, ""},
+        {"hotline://guest@hl.example.org:7000/", "hl.example.org", 7000, false, "guest"},
+        {"hotlines://hl.example.org", "hl.example.org", 5600, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_collector->seen.clear();
+        Open(false);
+        Find<QLineEdit>("address")->setText(QString::fromLatin1(c.typed));
+        Find<QPushButton>("connect")->click();
+        ASSERT_EQ(m_collector->seen.size(), 1u);
+        const kit::Message& m = m_collector->seen[0];
+        EXPECT_EQ(m.GetString("address"), c.address);
+        EXPECT_EQ(uint16_t(m.GetInt16("port")), c.port);
+        EXPECT_EQ(m.GetBool("tls"), c.tls);
+        EXPECT_EQ(m.GetString("login"), c.login);
+        EXPECT_TRUE(Closed());
+    }
+
+    // A port past sixteen bits in the address is refused, as in the port field.
+    m_collector->seen.clear();
+    Open(false);
+    Find<QLineEdit>("address")->setText(QStringLiteral("hl.example.org:70000"));
+    Find<QPushButton>("connect")->click();
+    EXPECT_TRUE(m_collector->seen.empty());
+    EXPECT_FALSE(Closed());
+    auto* box = m_window->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString::fromLatin1(BookmarkFile::kBadPortText));
+}
+
 TEST_F(ConnectWindowTest, ABookmarkFillsTheFieldsWithoutConnecting)
 {
     ASSERT_TRUE(
