@@ -67,20 +67,8 @@ TransferJob::Read FolderDownloadJob::Skip(uint64_t size)
 
 TransferResult FolderDownloadJob::EndOfRead(Read read)
 {
-    switch (read) {
-        case Read::Silent:
-            return TransferResult::Silent;
-        case Read::Cancelled:
-            return TransferResult::Cancelled;
-        case Read::Closed:
-        case Read::Ok:
-            break;
-    }
-    PostAlert(kErrorTitle, "The connection broke after " + std::to_string(ItemsDone()) + " of " +
-                               std::to_string(m_download.itemCount) +
-                               " items.\nWhat arrived whole is kept; download the folder again "
-                               "to go on from there.");
-    return TransferResult::Broken;
+    return EndOfFolderRead(
+        read, "What arrived whole is kept; download the folder again to go on from there.");
 }
 
 TransferJob::Read FolderDownloadJob::ReadItem(FolderTransferCodec::Item* item, bool* readable)

@@ -120,4 +120,20 @@ void FolderTransferJob::PostFolderProgress()
     PostProgressText(ProgressText(m_itemsDone, m_itemsTotal, m_bytesDone, total, elapsed));
 }
 
+TransferResult FolderTransferJob::EndOfFolderRead(Read read, const char* kept)
+{
+    switch (read) {
+        case Read::Silent:
+            return TransferResult::Silent;
+        case Read::Cancelled:
+            return TransferResult::Cancelled;
+        case Read::Closed:
+        case Read::Ok:
+            break;
+    }
+    PostAlert("Error", "The connection broke after " + std::to_string(ItemsDone()) + " of " +
+                           std::to_string(ItemsTotal()) + " items.\n" + kept);
+    return TransferResult::Broken;
+}
+
 }  // namespace hl

@@ -54,6 +54,10 @@ protected:
 
     static std::string Joined(const std::vector<std::string>& levels);
 
+    // The end of a read that failed: silence and a cancel are results of their own; anything
+    // else broke the connection, and the alert counts the items done and says what is kept.
+    TransferResult EndOfFolderRead(Read read, const char* kept);
+
 private:
     const uint32_t m_itemsTotal;
     const uint64_t m_bytesTotal;

@@ -65,20 +65,9 @@ TransferJob::Read FolderUploadJob::ReadResumeOffset(uint32_t* offset)
 
 TransferResult FolderUploadJob::EndOfRead(Read read)
 {
-    switch (read) {
-        case Read::Silent:
-            return TransferResult::Silent;
-        case Read::Cancelled:
-            return TransferResult::Cancelled;
-        case Read::Closed:
-        case Read::Ok:
-            break;
-    }
-    PostAlert(kErrorTitle, "The connection broke after " + std::to_string(ItemsDone()) + " of " +
-                               std::to_string(ItemsTotal()) +
-                               " items.\nWhat went whole is kept on the server; upload the folder "
-                               "again to go on from there.");
-    return TransferResult::Broken;
+    return EndOfFolderRead(read,
+                           "What went whole is kept on the server; upload the folder again "
+                           "to go on from there.");
 }
 
 TransferResult FolderUploadJob::EndOfSend()
