@@ -127,9 +127,6 @@ std::unique_ptr<TlsSession> TlsSession::ForServer(int fd, const TlsIdentity& ide
     bool ok = ctx != nullptr;
     if (ok) {
         Configure(ctx.get());
-        // Nothing here resumes sessions; tickets left unread by a client that only sends (an
-        // upload) turn its close into a reset that cuts off the end of what it sent.
-        SSL_CTX_set_num_tickets(ctx.get(), 0);
         BIO* certBio =
             BIO_new_mem_buf(identity.certificatePem.data(), int(identity.certificatePem.size()));
         BIO* keyBio = BIO_new_mem_buf(identity.keyPem.data(), int(identity.keyPem.size()));

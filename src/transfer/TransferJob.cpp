@@ -181,6 +181,19 @@ TransferJob::Wait TransferJob::WaitForData()
     }
 }
 
+void TransferJob::EndSending(std::chrono::milliseconds limit)
+{
+    using namespace std::chrono;
+    m_endpoint.ShutdownSending();
+    const steady_clock::time_point until = steady_clock::now() + limit;
+    uint8_t dropped[4096];
+    while (!m_cancel) {
+        const auto left = duration_cast<milliseconds>(until - steady_clock::now());
+        if (left <= milliseconds(0) || !m_endpoint.WaitForData(left)) return;
+        if (m_endpoint.Receive(dropped, sizeof dropped) <= 0) return;
+    }
+}
+
 TransferJob::Read TransferJob::ReceiveInto(uint8_t* into, size_t size)
 {
     size_t have = 0;

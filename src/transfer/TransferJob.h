@@ -119,6 +119,11 @@ protected:
     enum class Read { Ok, Closed, Silent, Cancelled };
     // Reads exactly `size` bytes into `into`, each read waiting as WaitForData does.
     Read ReceiveInto(uint8_t* into, size_t size);
+    // After the last byte of an upload: our side ends, and what the server still sends is read
+    // and dropped until it closes or `limit` passes. A socket closed for reading answers
+    // anything that still arrives (a TLS session ticket, say) with a reset, and a reset drops
+    // what is still on its way to the server: the end of the upload.
+    void EndSending(std::chrono::milliseconds limit);
 
     void PostStatus(const std::string& text);
     // 'MSTT' with a progress text, unless it is the one posted last.

@@ -16,6 +16,8 @@ namespace hl {
 
 namespace {
 
+// How long a finished upload waits for the server to close before it closes itself.
+constexpr std::chrono::milliseconds kEndWait{2000};
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kCommandsFailed = "Could not send commands to server...";
 
@@ -153,7 +155,11 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
         Progress(total - remaining);
     }
 
-    if (remaining == 0) return TransferResult::Done;
+    if (remaining == 0) {
+        // A server closes once it has read all; one that does not is not waited for long.
+        EndSending(kEndWait);
+        return TransferResult::Done;
+    }
     if (Cancelled()) return TransferResult::Cancelled;
     FlushProgress();
     const std::string count = std::to_string(sent) + " of " + std::to_string(total) + " bytes";
