@@ -237,6 +237,10 @@ private:
     // time limit closes the connection (SendTimedOut).
     long WriteData(const void* data, size_t size);
     long SendData(std::span<const uint8_t> bytes) { return SendData(bytes.data(), bytes.size()); }
+    // Sends a file or folder request with its progress row (`label`), waiting for its grant:
+    // progress 2 before the send, then each of `afterSend`.
+    void SendTransferRequest(const hl::Bytes& request, PendingTransfer pending, const char* label,
+                             std::initializer_list<int32_t> afterSend);
     // Gathers up to size bytes, waiting at most timeout for each piece; the count gathered.
     long ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout);
     std::shared_ptr<kit::NetEndpoint> Endpoint() const;

@@ -172,20 +172,11 @@ void HotlineClient::SendFileGet(const std::string& remotePath, const std::string
     const uint32_t id = NextTransactionId();
     const auto request = hl::BuildFileGet(id, remotePath, dataOffset, resourceOffset);
     if (!request) return ReportUnsendable("The file path");
-    AddTask("Downloading file ...", id, kEngineTaskType);
-    {
-        kit::AutoLock lock(m_listLock);
-        m_transferRequests.push_back(
-            PendingTransfer{id, localPath, remotePath, true, dataOffset, m_clock->NowSeconds()});
-        m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
-    }
-    UpdateTask(id, 2);
-    SendData(*request);
-    if (levels > 1) {
-        for (int32_t value : {3, 5, 6, 8}) UpdateTask(id, value);
-    } else {
-        for (int32_t value : {4, 6, 8}) UpdateTask(id, value);
-    }
+    const PendingTransfer pending{id, localPath, remotePath, true, dataOffset};
+    if (levels > 1)
+        SendTransferRequest(*request, pending, "Downloading file ...", {3, 5, 6, 8});
+    else
+        SendTransferRequest(*request, pending, "Downloading file ...", {4, 6, 8});
 }
 
 void HotlineClient::SendFilePut(const std::string& remotePath, const std::string& localPath,
@@ -197,20 +188,27 @@ void HotlineClient::SendFilePut(const std::string& remotePath, const std::string
     const auto request =
         hl::BuildFilePut(id, remotePath, resume, UploadTransferSize(remotePath, localPath));
     if (!request) return ReportUnsendable("The file path");
-    AddTask("Uploading file ...", id, kEngineTaskType);
+    const PendingTransfer pending{id, localPath, remotePath, false, 0};
+    if (levels > 1)
+        SendTransferRequest(*request, pending, "Uploading file ...", {4, 6, 7, 9});
+    else
+        SendTransferRequest(*request, pending, "Uploading file ...", {5, 7, 9});
+}
+
+void HotlineClient::SendTransferRequest(const hl::Bytes& request, PendingTransfer pending,
+                                        const char* label, std::initializer_list<int32_t> afterSend)
+{
+    const uint32_t id = pending.id;
+    AddTask(label, id, kEngineTaskType);
     {
         kit::AutoLock lock(m_listLock);
-        m_transferRequests.push_back(
-            PendingTransfer{id, localPath, remotePath, false, 0, m_clock->NowSeconds()});
+        pending.sentAt = m_clock->NowSeconds();
+        m_transferRequests.push_back(std::move(pending));
         m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
     }
     UpdateTask(id, 2);
-    SendData(*request);
-    if (levels > 1) {
-        for (int32_t value : {4, 6, 7, 9}) UpdateTask(id, value);
-    } else {
-        for (int32_t value : {5, 7, 9}) UpdateTask(id, value);
-    }
+    SendData(request);
+    for (int32_t value : afterSend) UpdateTask(id, value);
 }
 
 // --- Replies ---

@@ -20,17 +20,9 @@ void HotlineClient::SendFolderGet(const std::string& remotePath, const std::stri
     const uint32_t id = NextTransactionId();
     const auto request = hl::BuildFolderGet(id, remotePath);
     if (!request) return ReportUnsendable("The folder path");
-    AddTask("Downloading folder ...", id, kEngineTaskType);
-    {
-        kit::AutoLock lock(m_listLock);
-        PendingTransfer pending{id, localPath, remotePath, true, 0, m_clock->NowSeconds()};
-        pending.folder = true;
-        m_transferRequests.push_back(std::move(pending));
-        m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
-    }
-    UpdateTask(id, 2);
-    SendData(*request);
-    for (int32_t value : {4, 6, 8}) UpdateTask(id, value);
+    PendingTransfer pending{id, localPath, remotePath, true, 0};
+    pending.folder = true;
+    SendTransferRequest(*request, std::move(pending), "Downloading folder ...", {4, 6, 8});
 }
 
 void HotlineClient::ReceiveFolderGet(PendingTransfer pending)
@@ -61,20 +53,12 @@ void HotlineClient::SendFolderPut(const std::string& remotePath, const std::stri
     const auto request =
         hl::BuildFolderPut(id, remotePath, tree.TransferSize(), uint32_t(tree.Entries().size()));
     if (!request) return ReportUnsendable("The folder path");
-    AddTask("Uploading folder ...", id, kEngineTaskType);
-    {
-        kit::AutoLock lock(m_listLock);
-        PendingTransfer pending{id, localPath, remotePath, false, 0, m_clock->NowSeconds()};
-        pending.folder = true;
-        pending.entries = tree.Entries();
-        pending.leftOut = tree.LeftOutItems();
-        pending.transferSize = tree.TransferSize();
-        m_transferRequests.push_back(std::move(pending));
-        m_tasks.push_back(HLTASK{id, TASK_TRANSFER});
-    }
-    UpdateTask(id, 2);
-    SendData(*request);
-    for (int32_t value : {4, 6, 8}) UpdateTask(id, value);
+    PendingTransfer pending{id, localPath, remotePath, false, 0};
+    pending.folder = true;
+    pending.entries = tree.Entries();
+    pending.leftOut = tree.LeftOutItems();
+    pending.transferSize = tree.TransferSize();
+    SendTransferRequest(*request, std::move(pending), "Uploading folder ...", {4, 6, 8});
 }
 
 void HotlineClient::ReceiveFolderPut(PendingTransfer pending)

@@ -21,20 +21,6 @@ constexpr const char* kUnknownObject =
     "The server sent a file in a form this program cannot read; the download stopped there. "
     "What arrived whole is kept.";
 
-// 0 when every byte was written, else the error number.
-int WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        data += n;
-        size -= size_t(n);
-    }
-    return 0;
-}
-
 }  // namespace
 
 FolderDownloadJob::FolderDownloadJob(Params params, TransferTargets targets)

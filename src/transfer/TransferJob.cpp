@@ -6,8 +6,10 @@
 #include "transfer/TransferProgress.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace hl {
 
@@ -179,6 +181,19 @@ TransferJob::Wait TransferJob::WaitForData()
         if (m_cancel) return Wait::Cancelled;
         if (!paced) return Wait::Silent;
     }
+}
+
+int TransferJob::WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
 }
 
 void TransferJob::EndSending(std::chrono::milliseconds limit)

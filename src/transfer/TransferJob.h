@@ -117,6 +117,9 @@ protected:
     // pacing is posted when it falls due during the wait.
     Wait WaitForData();
     enum class Read { Ok, Closed, Silent, Cancelled };
+    // Writes all of `data` to the local file: 0, or the error number (ENOSPC for a write that
+    // takes nothing).
+    static int WriteAll(int fd, const uint8_t* data, size_t size);
     // Reads exactly `size` bytes into `into`, each read waiting as WaitForData does.
     Read ReceiveInto(uint8_t* into, size_t size);
     // After the last byte of an upload: our side ends, and what the server still sends is read
