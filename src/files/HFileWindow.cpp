@@ -1,5 +1,6 @@
 #include "files/HFileWindow.h"
 
+#include "engine/FolderUploadTree.h"
 #include "engine/HLMessages.h"
 #include "files/FileListDecoder.h"
 #include "files/FileMessages.h"
@@ -13,10 +14,10 @@
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "transfer/DownloadFileName.h"
-#include "engine/FolderUploadTree.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowFrame.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,6 +59,7 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     setMinimumSize(200, 100);
     setAcceptDrops(true);
     WindowFrame::Load(m_context.prefs, "file_rect", *this);
+    WindowKeys::AddCloseKeys(*this);  // a window to browse: nothing typed here to lose
 
     BuildToolBar(form);
     m_list = new HFileList(showModified, int(m_context.prefs.GetFloat("file_column_width")),

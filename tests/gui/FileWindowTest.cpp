@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <fstream>
@@ -345,6 +346,31 @@ TEST_F(FileWindowsFixture, RefusedListingStopsWaitingAndShowsWhy)
     EXPECT_FALSE(w.Caption()->IsBusy());
     EXPECT_EQ(w.Caption()->Label(), QStringLiteral("You are not allowed to view the drop box."));
     EXPECT_FALSE(w.List()->IsExpanded(box)) << "closed again, so opening it asks again";
+}
+
+TEST_F(FileWindowsFixture, EscapeAndCtrlWCloseEitherForm)
+{
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        bool single;
+    };
+    for (const Case& c : {Case{"Escape", Qt::NoModifier, Qt::Key_Escape, false},
+                          Case{"Ctrl+W", Qt::ControlModifier, Qt::Key_W, false},
+                          Case{"Escape, one folder", Qt::NoModifier, Qt::Key_Escape, true}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<HFileWindow> w =
+            c.single ? new HSingleFileWindow(Context(), QStringLiteral("Files"), false)
+                     : new HFileWindow(Context(), QStringLiteral("Files"), false);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->List(), c.key, c.modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        delete w.data();
+    }
 }
 
 TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
