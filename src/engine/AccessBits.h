@@ -35,7 +35,6 @@ public:
         OpenUser = 16,
         ModifyUser = 17,
         ChangeOwnPassword = 18,
-        SendMessage = 19,  // private messages
         NewsReadArticle = 20,
         NewsPostArticle = 21,
         DisconnectUser = 22,  // kick and ban
@@ -54,6 +53,8 @@ public:
         NewsDeleteCategory = 35,
         NewsCreateFolder = 36,
         NewsDeleteFolder = 37,
+        // Servers send private messages on 40, not on the 19 some tables give.
+        SendMessage = 40,
     };
     static constexpr int kBitCount = 64;
 
