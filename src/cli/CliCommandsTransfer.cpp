@@ -67,7 +67,8 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
         return 1;
     }
 
-    if (NamesAFolder(session, levels, wireName)) {
+    std::optional<uint64_t> listedSize;
+    if (NamesAFolder(session, levels, wireName, &listedSize)) {
         Complain("\"" + levels.back() + "\" is a folder; get -r downloads a whole folder");
         return 1;
     }
@@ -92,13 +93,14 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     params.name = wireName;
     params.encoding = m_encoding;
     params.resumeOffset = uint32_t(grant->GetInt32("data_size"));
+    params.listedSize = listedSize;
     const kit::Messenger events = session.Events();
     hl::DownloadJob job(params, {events, events, events});
     return RunTransfer(session, printer, job, *grant, levels.back(), job.LocalPath().string());
 }
 
 bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
-                               const std::string& wireName)
+                               const std::string& wireName, std::optional<uint64_t>* listedSize)
 {
     // A server asked for a folder as a file grants a "file" of the folder's size and then
     // breaks off: the parent's listing tells a folder first.
@@ -122,7 +124,9 @@ bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::strin
     }
     for (size_t i = 0; i < listing->CountValues("name"); ++i) {
         if (listing->GetString("name", {}, i) == wireName) {
-            return listing->GetString("type", {}, i) == "fldr";
+            if (listing->GetString("type", {}, i) == "fldr") return true;
+            if (listedSize) *listedSize = uint64_t(uint32_t(listing->GetInt32("size", 0, i)));
+            return false;
         }
     }
     return false;
@@ -234,11 +238,13 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::Trans
     }
     switch (hl::TransferResult(ended->GetInt32("result"))) {
         case hl::TransferResult::Done:
-            printer.TransferDone(job.IsDownload(), localPath, uint64_t(ended->GetInt64("bytes")),
-                                 false);
+            printer.TransferDone(job.IsDownload(), localPath, uint64_t(ended->GetInt64("bytes")));
             return 0;
         case hl::TransferResult::Empty:
-            printer.TransferDone(true, localPath, 0, true);
+            printer.TransferDone(true, localPath, 0, CliPrinter::Nothing::Empty);
+            return 0;
+        case hl::TransferResult::Complete:
+            printer.TransferDone(true, localPath, 0, CliPrinter::Nothing::Complete);
             return 0;
         case hl::TransferResult::Silent:
             Complain("the server sent nothing for too long; what arrived is kept");

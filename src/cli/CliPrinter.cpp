@@ -379,15 +379,21 @@ void CliPrinter::PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::strin
     Line("[chat " + std::to_string(pcref) + "] " + Who(sock, nick) + " left");
 }
 
-void CliPrinter::TransferDone(bool download, const std::string& path, uint64_t bytes, bool empty)
+void CliPrinter::TransferDone(bool download, const std::string& path, uint64_t bytes,
+                              Nothing nothing)
 {
     if (m_json) {
-        return PrintJson(m_out, Json{{"type", download ? "download" : "upload"},
-                                     {"path", path},
-                                     {"bytes", bytes},
-                                     {"empty", empty}});
+        Json line{{"type", download ? "download" : "upload"},
+                  {"path", path},
+                  {"bytes", bytes},
+                  {"empty", nothing == Nothing::Empty}};
+        if (nothing == Nothing::Complete) line["complete"] = true;
+        return PrintJson(m_out, line);
     }
-    if (empty) return Line(path + ": the file is empty; nothing was written");
+    if (nothing == Nothing::Empty) return Line(path + ": the file is empty; nothing was written");
+    if (nothing == Nothing::Complete) {
+        return Line(path + ": already complete; the server had nothing more to send");
+    }
     Line(std::string(download ? "Downloaded " : "Uploaded ") + path + ": " + std::to_string(bytes) +
          " bytes");
 }

@@ -68,8 +68,11 @@ public:
     void Account(const std::string& login, const std::string& name, bool hasPassword,
                  uint64_t access, bool detailed);
 
-    // A transfer that has ended well: what was written or sent, and how many bytes moved.
-    void TransferDone(bool download, const std::string& path, uint64_t bytes, bool empty);
+    // A transfer that has ended well: what was written or sent, and how many bytes moved; or a
+    // download that had nothing to write, and why.
+    enum class Nothing { No, Empty, Complete };
+    void TransferDone(bool download, const std::string& path, uint64_t bytes,
+                      Nothing nothing = Nothing::No);
 
     // Seconds since 1970 as a local time, "2024-01-31 13:07:09".
     static std::string LocalTime(int64_t seconds);

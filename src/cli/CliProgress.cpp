@@ -16,11 +16,18 @@ void CliProgress::Status(const std::string& text)
     const bool progress = text.find('%') != std::string::npos;
     if (m_terminal) return Draw();
     if (progress) {
-        // A progress text starts with its percentage.
-        const int tenth = std::atoi(text.c_str()) / 10;
-        if (tenth == m_lastTenth) return;
+        // The percentage stands right before its sign: "42% 17KB", "3/6 items 42% 17KB".
+        const size_t sign = text.find('%');
+        size_t start = sign;
+        while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+        const int tenth = std::atoi(text.c_str() + start) / 10;
+        if (tenth == m_lastTenth) {
+            m_held = true;
+            return;
+        }
         m_lastTenth = tenth;
     }
+    m_held = false;
     m_out << m_name << ": " << text << '\n';
     m_out.flush();
 }
@@ -45,6 +52,12 @@ void CliProgress::Draw()
 
 void CliProgress::Finish()
 {
+    // A log ends with where the transfer ended, not with the last tenth it passed.
+    if (!m_terminal && m_held) {
+        m_out << m_name << ": " << m_status << '\n';
+        m_out.flush();
+        m_held = false;
+    }
     if (m_terminal && m_drawn) {
         m_out << '\n';
         m_out.flush();

@@ -31,4 +31,5 @@ private:
     uint64_t m_total = 0;
     int m_lastTenth = -1;
     bool m_drawn = false;
+    bool m_held = false;  // a progress text not printed yet (same tenth as the last one)
 };

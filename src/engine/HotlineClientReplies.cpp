@@ -256,7 +256,12 @@ void HotlineClient::ExpireRequests()
     }
     for (const WaitingReply& w : expired) {
         if (IsTransfer(w.type)) {
-            PostRequestDone(w.ticket, w.id, w.type, kNoAnswer);
+            // Servers without folder transfers (phxd) leave them unanswered.
+            const bool folder = w.type == hl::TRAN_FOLDER_GET || w.type == hl::TRAN_FOLDER_PUT;
+            PostRequestDone(w.ticket, w.id, w.type,
+                            folder ? "the server does not answer folder transfers; it may not "
+                                     "offer them"
+                                   : kNoAnswer);
             continue;
         }
         if (w.type == hl::TRAN_KEEP_ALIVE) {

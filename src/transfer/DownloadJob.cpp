@@ -114,26 +114,40 @@ TransferResult DownloadJob::Run()
         return TransferResult::Failed;
     }
 
-    // Nothing to write: no local file, and no sound.
-    if (data.length == 0) return Cancelled() ? TransferResult::Cancelled : TransferResult::Empty;
     DownloadPlan::Facts facts;
     facts.forkLength = data.length;
     facts.held = HeldBytes();
     facts.consumed = TransferCodec::kObjectStartSize + infoLength + headerSize;
     facts.transferSize = m_download.size;
     facts.fileSize = m_download.fileSize;
+    facts.listedSize = m_download.listedSize;
+    facts.moreForks = start.forkCount > 2;
     const DownloadPlan plan = DownloadPlan::For(facts);
     SetTotal(plan.toRead);
-    // The local copy is whole already: the server had nothing more to send.
-    if (plan.toRead == 0) return Cancelled() ? TransferResult::Cancelled : TransferResult::Done;
+    if (plan.toRead == 0) {
+        if (Cancelled()) return TransferResult::Cancelled;
+        if (plan.disagreeing) {
+            PostNotWhole(*plan.disagreeing, plan.fullSize);
+            return TransferResult::Broken;
+        }
+        // Nothing to write: no local file, and no sound. A resume the server had nothing more
+        // for found the local copy whole already.
+        return facts.held > 0 ? TransferResult::Complete : TransferResult::Empty;
+    }
 
     PostReset(m_fileName);
     Created created;
-    const int fd = OpenLocalFile(&created);
+    const int fd = OpenLocalFile(&created, plan.writeAt);
     if (fd < 0) return TransferResult::Failed;
-    const TransferResult result = ReceiveData(fd, uint32_t(plan.toRead), plan.fullSize);
+    TransferResult result = ReceiveData(fd, uint32_t(plan.toRead), plan.fullSize, plan.fromStart);
     struct stat written {};
-    const bool wroteNothing = fstat(fd, &written) == 0 && written.st_size == 0;
+    const bool statted = fstat(fd, &written) == 0;
+    const bool wroteNothing = statted && written.st_size == 0;
+    // A whole file sent again over a longer local copy: what lies beyond it is not the file's.
+    if (result == TransferResult::Done && statted && uint64_t(written.st_size) > plan.fullSize &&
+        ftruncate(fd, off_t(plan.fullSize)) == 0) {
+        written.st_size = off_t(plan.fullSize);
+    }
     // A full or failing disk may say so only when the data is flushed: then the file is not
     // whole, whatever the writes said. A file that has no flush to give is not such a case.
     int flushError = fsync(fd) == 0 ? 0 : errno;
@@ -149,7 +163,21 @@ TransferResult DownloadJob::Run()
                                    std::strerror(flushError));
         return TransferResult::Broken;
     }
+    if (result == TransferResult::Done && statted &&
+        (plan.disagreeing || uint64_t(written.st_size) != plan.fullSize)) {
+        PostNotWhole(plan.disagreeing.value_or(plan.fullSize), uint64_t(written.st_size));
+        result = TransferResult::Broken;
+    }
     return result;
+}
+
+void DownloadJob::PostNotWhole(uint64_t named, uint64_t ended)
+{
+    PostAlert(kErrorTitle, "The download is not whole: the server gives the file's size as " +
+                               std::to_string(named) + " bytes, but the file ends at " +
+                               std::to_string(ended) +
+                               " bytes.\nIt is kept as it is, to be downloaded again:\n" +
+                               m_localPath.string());
 }
 
 uint64_t DownloadJob::HeldBytes() const
@@ -160,7 +188,7 @@ uint64_t DownloadJob::HeldBytes() const
                                                                           : 0;
 }
 
-int DownloadJob::OpenLocalFile(Created* created)
+int DownloadJob::OpenLocalFile(Created* created, uint64_t position)
 {
     const char* path = m_localPath.c_str();
     const auto refuseShort = [&](off_t have, off_t offset) {
@@ -212,13 +240,16 @@ int DownloadJob::OpenLocalFile(Created* created)
             refuseShort(info.st_size, offset);
             return -1;
         }
-        // What lies beyond the offset arrives again from the server.
-        if (info.st_size > offset && ftruncate(fd, offset) != 0) {
+        // What lies beyond the offset arrives again from the server. A whole file sent again
+        // is written over the copy from its start, and cut to length once it has all come.
+        at = off_t(position);
+        if (at == offset && info.st_size > offset && ftruncate(fd, offset) != 0) {
             close(fd);
             PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
             return -1;
         }
-        at = offset;
+    } else if (position == 0) {
+        at = 0;
     }
     if (lseek(fd, at, SEEK_SET) != at) {
         close(fd);
@@ -228,7 +259,8 @@ int DownloadJob::OpenLocalFile(Created* created)
     return fd;
 }
 
-TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t fullSize)
+TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t fullSize,
+                                        bool fromStart)
 {
     const uint32_t dataLength = remaining;
     // The bar and the percentage count the data this run receives.
@@ -259,9 +291,11 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t ful
     if (remaining == 0) return TransferResult::Done;
     if (Cancelled()) return TransferResult::Cancelled;
     FlushProgress();
-    // Whatever ended the data early, a local file of the full size is whole.
+    // Whatever ended the data early, a local file of the full size is whole; not so a copy
+    // being written over from its start, which had that size before.
     struct stat now {};
-    if (writeError == 0 && fstat(fd, &now) == 0 && uint64_t(now.st_size) >= fullSize) {
+    if (!fromStart && writeError == 0 && fstat(fd, &now) == 0 &&
+        uint64_t(now.st_size) >= fullSize) {
         return TransferResult::Done;
     }
     if (silent) return TransferResult::Silent;

@@ -45,6 +45,9 @@ public:
         // longer local file is cut back to it first, a shorter one (the bytes in between would
         // be missing) refuses the download. Without it the data is appended at the end.
         std::optional<uint32_t> resumeOffset;
+        // The file's size in the server's listing, when the caller has it: a download that
+        // does not end there is not whole.
+        std::optional<uint64_t> listedSize;
     };
 
     DownloadJob(Params params, TransferTargets targets);
@@ -67,11 +70,14 @@ private:
         bool file = false;
         bool folder = false;
     };
-    int OpenLocalFile(Created* created);
+    // at: where the data goes (the resume offset, or 0 for a whole file sent again).
+    int OpenLocalFile(Created* created, uint64_t at);
     // The bytes of the file the local copy holds before this run: the resume offset, or
     // without one the local file's length.
     uint64_t HeldBytes() const;
-    TransferResult ReceiveData(int fd, uint32_t remaining, uint64_t fullSize);
+    TransferResult ReceiveData(int fd, uint32_t remaining, uint64_t fullSize, bool fromStart);
+    // The alert of a download that ended, but not at the size the server gave.
+    void PostNotWhole(uint64_t named, uint64_t ended);
 
     const Params m_download;
     const std::string m_fileName;

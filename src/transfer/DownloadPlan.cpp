@@ -10,18 +10,24 @@ DownloadPlan DownloadPlan::For(const Facts& facts)
     if (facts.transferSize > 0 && facts.transferSize >= facts.consumed) {
         left = facts.transferSize - facts.consumed;
     }
-    // A fork longer than what field 108 says the connection still carries, whose rest after
-    // the offset it does carry, is the whole file; so is one whose length field 207 names as
-    // the file's size.
-    bool whole = false;
-    if (facts.held > 0 && length >= facts.held) {
-        whole = (left && length > *left && length - facts.held <= *left) ||
-                (facts.fileSize && *facts.fileSize == length);
-    }
+    const bool namesWhole =
+        facts.held > 0 && left && length > *left && length - *left == facts.held;
     DownloadPlan plan;
-    plan.wholeLength = whole;
-    plan.toRead = whole ? length - facts.held : length;
-    plan.fullSize = whole ? length : facts.held + length;
+    plan.fromStart = namesWhole && facts.folderItem;
+    plan.toRead = namesWhole && !facts.folderItem ? *left : length;
+    plan.writeAt = plan.fromStart ? 0 : facts.held;
+    plan.fullSize = plan.writeAt + plan.toRead;
+    const auto agrees = [&](uint64_t named, uint64_t size) {
+        return named == size || (facts.moreForks && named > size);
+    };
+    // 207 names the whole file, or on a resume what is still to come.
+    if (facts.fileSize && !agrees(*facts.fileSize, plan.fullSize) &&
+        !(facts.held > 0 && agrees(*facts.fileSize, plan.fullSize - facts.held))) {
+        plan.disagreeing = facts.fileSize;
+    }
+    if (facts.listedSize && !agrees(*facts.listedSize, plan.fullSize)) {
+        plan.disagreeing = facts.listedSize;
+    }
     return plan;
 }
 

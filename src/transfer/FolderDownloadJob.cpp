@@ -211,10 +211,14 @@ TransferResult FolderDownloadJob::ReceiveObject(int fd, uint64_t objectSize, uin
     facts.held = held;
     facts.consumed = consumed;
     facts.transferSize = objectSize;
+    facts.folderItem = true;
     const DownloadPlan plan = DownloadPlan::For(facts);
-    if (consumed + plan.toRead > objectSize) {
-        PostAlert(kErrorTitle, kUnknownObject);
-        return TransferResult::Failed;
+    // The whole file sent again (a server that counted only the rest): written over the
+    // partial copy from its start.
+    if (plan.fromStart && lseek(fd, 0, SEEK_SET) != 0) {
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + shown.string() + "\n" +
+                                   std::strerror(errno));
+        return TransferResult::Broken;
     }
     uint64_t remaining = plan.toRead;
     while (remaining > 0) {
@@ -234,12 +238,23 @@ TransferResult FolderDownloadJob::ReceiveObject(int fd, uint64_t objectSize, uin
             return TransferResult::Broken;
         }
         remaining -= piece;
+        // The files' data, not the headers around it, is what the transfer says it moved.
+        m_dataReceived += piece;
+        SetMoved(m_dataReceived);
         Moved(piece);
     }
     consumed += plan.toRead;
-    // The forks after the data (a resource fork) are not kept.
-    if (Read rest = Skip(objectSize - consumed); rest != Read::Ok) return EndOfRead(rest);
-    Moved(objectSize - consumed);
+    if (plan.fromStart && ftruncate(fd, off_t(plan.fullSize)) != 0) {
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + shown.string() + "\n" +
+                                   std::strerror(errno));
+        return TransferResult::Broken;
+    }
+    // The forks after the data (a resource fork) are not kept. A server that sent the whole
+    // file again counted it as the rest: its object is that much longer than it said.
+    const uint64_t objectEnd = objectSize + (plan.fromStart ? held : 0);
+    const uint64_t after = objectEnd > consumed ? objectEnd - consumed : 0;
+    if (Read rest = Skip(after); rest != Read::Ok) return EndOfRead(rest);
+    Moved(after);
     return TransferResult::Done;
 }
 

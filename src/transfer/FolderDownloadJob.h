@@ -56,6 +56,7 @@ private:
     LocalFolderTree* m_tree = nullptr;
     const std::unique_ptr<uint8_t[]> m_buffer;
     uint32_t m_inTheWay = 0;
+    uint64_t m_dataReceived = 0;  // the files' data written in this run
 };
 
 }  // namespace hl

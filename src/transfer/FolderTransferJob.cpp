@@ -63,7 +63,6 @@ void FolderTransferJob::Moved(uint64_t bytes)
 {
     m_bytesDone += bytes;
     m_unposted = true;
-    SetMoved(m_bytesDone);
     if (m_pacer.Moved(m_bytesDone, m_clock->NowMilliseconds())) PostFolderProgress();
 }
 

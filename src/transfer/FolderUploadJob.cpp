@@ -215,6 +215,7 @@ TransferResult FolderUploadJob::SendFile(FolderUploadTree& tree,
         }
         left -= uint32_t(n);
         m_dataSent += uint64_t(n);
+        SetMoved(m_dataSent);
         Moved(uint64_t(n));
     }
     close(fd);

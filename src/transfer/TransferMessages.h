@@ -70,6 +70,8 @@ enum class TransferResult : int32_t {
     Broken = 4,     // the connection or the local file failed before the last byte; an alert
                     // says how many bytes moved, and what moved is kept for a resume
     Silent = 5,     // the server sent nothing for the silence limit (120 s); no alert
+    Complete = 6,   // a resumed download the server had nothing more for: the local copy was
+                    // whole already; nothing written, no sound
 };
 
 }  // namespace hl
