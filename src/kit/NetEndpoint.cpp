@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -671,6 +672,14 @@ void NetEndpoint::ShutdownSending()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_closed && m_fd >= 0) shutdown(m_fd, SHUT_WR);
+}
+
+long NetEndpoint::UnacknowledgedBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int queued = 0;
+    if (m_closed || m_fd < 0 || ioctl(m_fd, TIOCOUTQ, &queued) != 0) return -1;
+    return queued;
 }
 
 uint16_t NetEndpoint::LocalPort() const

@@ -86,6 +86,8 @@ public:
     // Says that nothing more will be sent (the peer reads the end) while what it sends can still
     // be read.
     void ShutdownSending();
+    // Bytes sent that the peer has not acknowledged yet (or not sent at all); -1 when unknown.
+    long UnacknowledgedBytes() const;
 
     bool IsConnected() const { return m_connected.load(); }
     // errno-style number of the last failure, 0 when none.

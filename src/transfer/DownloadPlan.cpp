@@ -10,11 +10,13 @@ DownloadPlan DownloadPlan::For(const Facts& facts)
     if (facts.transferSize > 0 && facts.transferSize >= facts.consumed) {
         left = facts.transferSize - facts.consumed;
     }
-    const bool namesWhole =
-        facts.held > 0 && left && length > *left && length - *left == facts.held;
+    // A fork longer than the count leaves, whose part past the offset the count does leave
+    // room for (beside a resource fork that may follow), names the whole file.
+    const bool namesWhole = facts.held > 0 && left && length > *left && length >= facts.held &&
+                            length - facts.held <= *left;
     DownloadPlan plan;
     plan.fromStart = namesWhole && facts.folderItem;
-    plan.toRead = namesWhole && !facts.folderItem ? *left : length;
+    plan.toRead = namesWhole && !facts.folderItem ? length - facts.held : length;
     plan.writeAt = plan.fromStart ? 0 : facts.held;
     plan.fullSize = plan.writeAt + plan.toRead;
     const auto agrees = [&](uint64_t named, uint64_t size) {

@@ -9,8 +9,8 @@ namespace hl {
 // the sizes the server gave agree with the file that results.
 //
 // On a resume the fork normally holds the rest of the file after the offset, and the count of
-// the connection (field 108, or a folder item's object size) agrees. A fork that holds the
-// offset's worth more than that count leaves for it names the whole file, and servers then
+// the connection (field 108, or a folder item's object size) agrees. A fork longer than that
+// count leaves for it, by no more than the offset, names the whole file, and servers then
 // send one of two things:
 // - a single download sends the rest, as its count says: that much is read, at the offset;
 // - a folder item is sent whole from its first byte, as its fork header says: all of it is

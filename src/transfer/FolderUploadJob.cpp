@@ -15,6 +15,9 @@ namespace hl {
 
 namespace {
 
+// How long the end of an upload waits for the server's last word or its close.
+constexpr std::chrono::milliseconds kEndWait{2000};
+
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kCommandsFailed = "Could not send commands to server...";
 constexpr const char* kUnknownAnswer =
@@ -152,10 +155,25 @@ TransferResult FolderUploadJob::SendItems(FolderUploadTree& tree)
         ItemDone(false);
     }
     // Everything went. The end of our side tells a server that waits for it; its last "next
-    // file" or its close says it has read all. A server that says nothing has had it all too.
-    Endpoint().ShutdownSending();
-    if (!asked && !m_upload.entries.empty()) {
-        if (ReadAction(&action) == Read::Cancelled) return TransferResult::Cancelled;
+    // file" or its close says it has read all, and so does a quiet server that has acknowledged
+    // every byte. A reset says it may not have.
+    if (asked || m_upload.entries.empty()) {
+        Endpoint().ShutdownSending();
+    } else {
+        switch (EndSending(kEndWait)) {
+            case End::Closed:
+            case End::Spoke:
+            case End::Quiet:
+                break;
+            case End::Cancelled:
+                return TransferResult::Cancelled;
+            case End::Broken:
+                PostAlert(kErrorTitle,
+                          "The connection broke as the upload ended: every item was sent, but "
+                          "the server may hold only part of the last one.\nUpload the folder "
+                          "again to go on from what it holds.");
+                return TransferResult::Broken;
+        }
     }
     PostFolderProgress();
     return TransferResult::Done;

@@ -196,17 +196,28 @@ int TransferJob::WriteAll(int fd, const uint8_t* data, size_t size)
     return 0;
 }
 
-void TransferJob::EndSending(std::chrono::milliseconds limit)
+TransferJob::End TransferJob::EndSending(std::chrono::milliseconds limit)
 {
     using namespace std::chrono;
     m_endpoint.ShutdownSending();
     const steady_clock::time_point until = steady_clock::now() + limit;
     uint8_t dropped[4096];
+    bool spoke = false;
     while (!m_cancel) {
         const auto left = duration_cast<milliseconds>(until - steady_clock::now());
-        if (left <= milliseconds(0) || !m_endpoint.WaitForData(left)) return;
-        if (m_endpoint.Receive(dropped, sizeof dropped) <= 0) return;
+        if (left <= milliseconds(0) || !m_endpoint.WaitForData(left)) {
+            if (m_cancel) break;
+            if (spoke) return End::Spoke;
+            // A quiet server (mobius waits for us to close first) has every byte when its
+            // side has acknowledged them all.
+            return m_endpoint.UnacknowledgedBytes() == 0 ? End::Quiet : End::Broken;
+        }
+        const ssize_t n = m_endpoint.Receive(dropped, sizeof dropped);
+        if (n == 0) return End::Closed;
+        if (n < 0) return m_cancel ? End::Cancelled : End::Broken;
+        spoke = true;
     }
+    return End::Cancelled;
 }
 
 TransferJob::Read TransferJob::ReceiveInto(uint8_t* into, size_t size)

@@ -126,7 +126,14 @@ protected:
     // and dropped until it closes or `limit` passes. A socket closed for reading answers
     // anything that still arrives (a TLS session ticket, say) with a reset, and a reset drops
     // what is still on its way to the server: the end of the upload.
-    void EndSending(std::chrono::milliseconds limit);
+    enum class End {
+        Closed,     // the server closed in order: it read everything
+        Spoke,      // the server sent something after the last byte and then went quiet
+        Quiet,      // neither a word nor a close within the limit, every byte acknowledged
+        Broken,     // a reset, an error, or bytes still unacknowledged: some may be lost
+        Cancelled,
+    };
+    End EndSending(std::chrono::milliseconds limit);
 
     void PostStatus(const std::string& text);
     // 'MSTT' with a progress text, unless it is the one posted last.

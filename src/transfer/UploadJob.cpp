@@ -157,8 +157,22 @@ TransferResult UploadJob::SendData(int fd, uint32_t remaining)
 
     if (remaining == 0) {
         // A server closes once it has read all; one that does not is not waited for long.
-        EndSending(kEndWait);
-        return TransferResult::Done;
+        switch (EndSending(kEndWait)) {
+            case End::Closed:
+            case End::Spoke:
+            case End::Quiet:
+                return TransferResult::Done;
+            case End::Cancelled:
+                return TransferResult::Cancelled;
+            case End::Broken:
+                break;
+        }
+        PostAlert(kErrorTitle, "The connection broke as the upload ended: all " +
+                                   std::to_string(total) +
+                                   " bytes were sent, but the server may hold only part of "
+                                   "them.\nUpload the file again with resume to go on from "
+                                   "what it holds.");
+        return TransferResult::Broken;
     }
     if (Cancelled()) return TransferResult::Cancelled;
     FlushProgress();

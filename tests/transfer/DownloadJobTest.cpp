@@ -219,9 +219,11 @@ TEST_F(DownloadJobTest, ResumeWhoseForkHeaderGivesTheWholeLength)
     } const cases[] = {
         {"the fork gives what follows", 6, "", head + 6, std::nullopt},
         {"the whole length, 108 counts what is left", 13, "", head + 6, std::nullopt},
-        {"the whole length, 207 names it", 13, "", 0, 13},
-        {"the whole length and a resource fork after it", 13, resource, head + 6 + resource.size(),
-         13},
+        // phxd: the fork, 207 and 108 all count what is still to come.
+        {"the fork and 207 give what follows", 6, "", head + 6, 6},
+        // mobius: 108 and 207 count the rest (108 the resource fork's data too), the fork the
+        // whole file.
+        {"the whole length and a resource fork after it", 13, resource, head + 6 + 5, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
