@@ -323,7 +323,11 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
                     for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
                         const CliUser after = CliSession::UserFromEvent(m, i);
                         if (const CliUser* before = session.FindUser(after.sock)) {
-                            printer.Changed(*before, after);
+                            // mobius says so again after a login though nothing changed.
+                            if (before->nick != after.nick || before->icon != after.icon ||
+                                before->flags != after.flags) {
+                                printer.Changed(*before, after);
+                            }
                         } else {
                             printer.Joined(after);
                         }

@@ -44,11 +44,11 @@ void CliPrinter::Account(const std::string& login, const std::string& name, bool
         Json rights = Json::array();
         for (const AccessRights::Right& right : AccessRights::All())
             if (bits.Allows(right.bit)) rights.push_back(right.key);
-        PrintJson(m_out, Json{{"type", "account"},
-                              {"login", login},
-                              {"name", name},
-                              {"has_password", hasPassword},
-                              {"rights", rights}});
+        Json entry{{"type", "account"}, {"login", login}, {"name", name}, {"rights", rights}};
+        // One account's read carries the stored hash, which is there with or without a
+        // password: only a listing says whether there is one.
+        if (!detailed) entry["has_password"] = hasPassword;
+        PrintJson(m_out, entry);
         return;
     }
     const char* password = hasPassword ? "password" : "no password";
@@ -60,7 +60,6 @@ void CliPrinter::Account(const std::string& login, const std::string& name, bool
     }
     Line("login: " + login);
     Line("name: " + name);
-    Line(std::string("password: ") + (hasPassword ? "set" : "none"));
     for (const AccessRights::Group group : AccessRights::Groups()) {
         std::string line = std::string(AccessRights::GroupName(group)) + ":";
         size_t count = 0;

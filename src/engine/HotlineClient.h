@@ -316,6 +316,8 @@ private:
         int64_t sentAt;  // engine clock seconds
     };
     void RunCommand(const kit::Message& message);
+    // A request refused before it went out: its ticket holder hears why, or else an alert says it.
+    void RefuseRequest(uint16_t type, const std::string& text);
     void PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
                          const std::string& failure) const;
     std::optional<WaitingReply> TakeWaiting(uint32_t id);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The first server version known to keep a password that a change leaves out.
+constexpr int32_t kKeepsPasswordsFrom = 150;
+
 void AddAccountFields(kit::Message& m, const hl::AccountRecord& account, std::string name)
 {
     m.AddString("login", account.login);
@@ -73,6 +76,15 @@ bool HotlineClient::RunAccountCommand(const kit::Message& message)
             const hl::PasswordChange change = !given             ? hl::PasswordChange::Keep
                                               : password.empty() ? hl::PasswordChange::Remove
                                                                  : hl::PasswordChange::Set;
+            // The one byte that says "keep it" is a convention of 1.5 and later servers; older
+            // ones, and those that give no version (phxd), store it as the new password.
+            if (change == hl::PasswordChange::Keep && ServerVersion() < kKeepsPasswordsFrom) {
+                static constexpr const char* kGiveItAgain =
+                    "This server cannot keep an account's password through a change: give the "
+                    "password again (an empty one removes it). Nothing was changed.";
+                RefuseRequest(hl::TRAN_ACCOUNT_SET, kGiveItAgain);
+                return true;
+            }
             SendAccountRequest(
                 hl::BuildAccountSet(NextTransactionId(), login, change, password, name, access),
                 TASK_NONE);

@@ -275,10 +275,13 @@ void HotlineClient::ReceiveFileInfo()
     text += "File type: " + hl::CodeText(fields.Text(hl::FIELD_FILE_TYPE)) + "\n";
     text += "Creator: " + hl::CodeText(fields.Text(hl::FIELD_FILE_CREATOR)) + "\n";
     text += "Size: " + std::to_string(fields.Integer64(hl::FIELD_FILE_SIZE, 0)) + "\n";
-    // Each date text ends in its own line break; a missing date leaves the next label on
-    // the same line.
-    text += "Created: " + FileDateText(fields, hl::FIELD_CREATE_DATE);
-    text += "Modified: " + FileDateText(fields, hl::FIELD_MODIFY_DATE);
+    // Each date text ends in its own line break; a missing one (mobius, for a file that is not
+    // there) still ends its line.
+    for (const auto& [label, id] : {std::pair{"Created: ", hl::FIELD_CREATE_DATE},
+                                    std::pair{"Modified: ", hl::FIELD_MODIFY_DATE}}) {
+        const std::string date = FileDateText(fields, id);
+        text += label + (date.empty() ? std::string("\n") : date);
+    }
     text += "Comment:\n" + fields.Text(hl::FIELD_FILE_COMMENT) + "\n";
     if (const int32_t encoding = WireEncoding(); encoding != 0) {
         TextUtils::ConvertToUTF8(text, encoding - 1);

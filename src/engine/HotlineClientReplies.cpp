@@ -117,6 +117,15 @@ void HotlineClient::MessageReceived(const kit::Message& message)
     }
 }
 
+void HotlineClient::RefuseRequest(uint16_t type, const std::string& text)
+{
+    if (const int32_t ticket = std::exchange(t_ticket, 0); ticket != 0) {
+        PostRequestDone(ticket, 0, type, text);
+    } else {
+        PostAlert("Error", text, kit::AlertKind::Stop);
+    }
+}
+
 long HotlineClient::SendData(const void* data, size_t size)
 {
     const auto header = hl::TransactionHeader::Parse(

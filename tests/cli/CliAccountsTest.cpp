@@ -148,7 +148,7 @@ TEST_F(CliAccountsRunTest, AnAdministratorEditsTheAccounts)
     outcome = Admin({"account", "bob"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out,
-              "login: bob\nname: bob\npassword: set\nFiles: download-file, upload-file\n"
+              "login: bob\nname: bob\nFiles: download-file, upload-file\n"
               "Chat: none\nNews: none\nUsers: none\nMessaging: none\nAdministration: none\n");
 
     outcome = Admin({"account-rm", "admin"});
