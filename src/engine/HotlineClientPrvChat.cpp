@@ -112,24 +112,30 @@ void HotlineClient::ReceiveChatCreated()
 {
     // The creator is a member as soon as the room exists, so no join follows (servers refuse
     // one with "You were not invited to this chat."). The room opens with the users the reply
-    // names, the creator first; each 103 starts the next one.
+    // names, the creator first; each 103 after the first starts the next one. What comes
+    // before the first 103 is the first member's too: mobius puts the nick ahead of the id.
     struct Member {
         uint16_t sock = 0, icon = 0, color = 0;
         std::string nick;
     };
-    std::vector<Member> members;
+    std::vector<Member> members(1);
+    bool hasId = false;
     uint32_t pcref = 0;
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         if (field.id == hl::FIELD_CHAT_REF) {
             pcref = field.Integer();
             return;
         }
-        if (field.id == hl::FIELD_USER_ID) members.emplace_back().sock = uint16_t(field.Integer());
-        if (members.empty()) return;
+        if (field.id == hl::FIELD_USER_ID) {
+            if (hasId) members.emplace_back();
+            hasId = true;
+            members.back().sock = uint16_t(field.Integer());
+        }
         if (field.id == hl::FIELD_ICON) members.back().icon = uint16_t(field.Integer());
         if (field.id == hl::FIELD_USER_FLAGS) members.back().color = uint16_t(field.Integer());
         if (field.id == hl::FIELD_NICK) members.back().nick = hl::KeepNick(field.Text());
     });
+    if (!hasId) members.clear();
     if (pcref == 0) return;  // a reply that names no room has nothing to open
     kit::Message joined(H_PRVCHAT_JOINED);
     joined.AddInt32("pcref", int32_t(pcref));

@@ -2,6 +2,7 @@
 // join with its topic, the other requests byte for byte, invitations with and without
 // "refusechat", and the server's news of members and topics.
 
+#include "FakeServerQuirks.h"
 #include "RequestTable.h"
 
 #include <string>
@@ -48,6 +49,23 @@ TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
     EXPECT_EQ(h.App().Count(SOUND_INVITATION), 0u);
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+}
+
+TEST_F(EngineTest, ACreateReplyIsReadByFieldIdWhereverTheFieldsStand)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
+    auto create = client->ReadTransaction();
+    ASSERT_TRUE(create);
+    // mobius: the room, then the creator's nick ahead of the id, icon and flags.
+    ASSERT_TRUE(client->Send(kobtest::MobiusChatCreateReply(create->Id(), 0x2A, "tester", 7, 130, 2)));
+    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
+    ASSERT_TRUE(members);
+    ASSERT_EQ(members->CountValues("sock"), 1u);
+    EXPECT_EQ(members->GetInt16("sock"), 7);
+    EXPECT_EQ(members->GetInt16("icon"), 130);
+    EXPECT_EQ(members->GetInt16("color"), 2);
+    EXPECT_EQ(members->GetString("nick"), "tester") << "the creator's own row keeps its nick";
 }
 
 TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)

@@ -49,4 +49,9 @@ std::optional<FakeHotlineConnection::Transaction> AnswerKeepAlive(
     FakeHotlineConnection& client, KeepAliveAnswer answer,
     std::chrono::milliseconds timeout = FakeHotlineConnection::kWait);
 
+// The reply to a private chat create (112) as mobius sends it: the room, then the creator's
+// nick ahead of its id, icon and flags.
+WireBuilder MobiusChatCreateReply(uint32_t id, uint32_t pcref, std::string_view nick,
+                                  uint16_t sock, uint16_t icon, uint16_t flags);
+
 }  // namespace kobtest
