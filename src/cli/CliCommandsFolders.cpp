@@ -25,8 +25,10 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
         fs::absolute(m_options.localPath.empty() ? fs::path(".") : fs::path(m_options.localPath),
                      error)
             .lexically_normal();
-    // The folder keeps its name here, made a plain name as a file's is.
+    // The folder keeps its name here, made a plain name as a file's is. LOCALDIR is made when
+    // missing, as get makes it for a file.
     const fs::path root = hl::DownloadFileName::PathIn(into, wireName, m_encoding);
+    fs::create_directories(into, error);
 
     kit::Message request(MSG_FOLDER_GET);
     request.AddString("remotepath", CliPath::ToRemote(levels, text));

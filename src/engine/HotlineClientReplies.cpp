@@ -264,13 +264,13 @@ void HotlineClient::ExpireRequests()
         PostToApplication(std::move(failed));
     }
     for (const WaitingReply& w : expired) {
+        // Servers without folder transfers (phxd) leave them unanswered.
+        const bool folder = w.type == hl::TRAN_FOLDER_GET || w.type == hl::TRAN_FOLDER_PUT;
+        const char* why = folder ? "the server does not answer folder transfers; it may not "
+                                   "offer them"
+                                 : kNoAnswer;
         if (IsTransfer(w.type)) {
-            // Servers without folder transfers (phxd) leave them unanswered.
-            const bool folder = w.type == hl::TRAN_FOLDER_GET || w.type == hl::TRAN_FOLDER_PUT;
-            PostRequestDone(w.ticket, w.id, w.type,
-                            folder ? "the server does not answer folder transfers; it may not "
-                                     "offer them"
-                                   : kNoAnswer);
+            PostRequestDone(w.ticket, w.id, w.type, why);
             continue;
         }
         if (w.type == hl::TRAN_KEEP_ALIVE) {
@@ -280,9 +280,9 @@ void HotlineClient::ExpireRequests()
         }
         RemoveTask(w.id);
         if (w.ticket != 0) {
-            PostRequestDone(w.ticket, w.id, w.type, kNoAnswer);
+            PostRequestDone(w.ticket, w.id, w.type, why);
         } else {
-            PostAlert("Error", std::string(RequestLabel(w.type)) + ": " + kNoAnswer + ".",
+            PostAlert("Error", std::string(RequestLabel(w.type)) + ": " + why + ".",
                       kit::AlertKind::Stop);
         }
     }

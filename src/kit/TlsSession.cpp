@@ -155,6 +155,7 @@ TlsSession::Io TlsSession::Outcome(int rc, bool handshake)
 {
     const int code = SSL_get_error(m_ssl, rc);
     const int systemError = errno;
+
     switch (code) {
         case SSL_ERROR_NONE:
             return Io::kDone;
@@ -168,6 +169,7 @@ TlsSession::Io TlsSession::Outcome(int rc, bool handshake)
             if (ERR_peek_error() == 0 && (rc == 0 || systemError == 0)) break;  // a bare close
             m_failure = Failure::kOther;
             m_failureText = ERR_peek_error() != 0 ? QueueText() : std::strerror(systemError);
+            m_broken = true;
             return Io::kError;
         default: {
             const unsigned long e = ERR_peek_last_error();
@@ -185,6 +187,7 @@ TlsSession::Io TlsSession::Outcome(int rc, bool handshake)
             }
             m_failureText = QueueText();
             if (m_failureText.empty()) m_failureText = "TLS error " + std::to_string(code);
+            m_broken = true;
             return Io::kError;
         }
     }
@@ -212,6 +215,8 @@ TlsSession::Io TlsSession::Handshake()
 TlsSession::Io TlsSession::Read(void* buffer, size_t size, size_t* count)
 {
     std::lock_guard guard(m_lock);
+    // A reset seen by a peek is the connection's end: a read after it would pass for a close.
+    if (m_broken) return Io::kError;
     ERR_clear_error();
     PipeSignalHeld held;
     const int rc = SSL_read(m_ssl, buffer, ClampSize(size));

@@ -61,6 +61,7 @@ private:
     bool m_handshakeDone = false;
     Failure m_failure = Failure::kNone;
     std::string m_failureText;
+    bool m_broken = false;  // a read, write or peek met a reset or a TLS error
 };
 
 }  // namespace kit
