@@ -92,6 +92,8 @@ bool CliSession::Post(kit::Message command)
 CliSession::Status CliSession::Request(kit::Message command, const Watcher& watcher)
 {
     const int32_t ticket = ++m_lastTicket;
+    // Servers without folder transfers (phxd) leave them unanswered.
+    const bool folder = command.what == MSG_FOLDER_GET || command.what == MSG_FOLDER_PUT;
     command.RemoveName("ticket");
     command.AddInt32("ticket", ticket);
     if (!Post(std::move(command))) return Fail("the engine did not take the command");
@@ -110,7 +112,10 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
         },
         {}, false);
     m_warner = outer;
-    if (status == Status::TimedOut) m_failure = kNoAnswer;
+    if (status == Status::TimedOut) {
+        m_failure = folder ? "the server does not answer folder transfers; it may not offer them"
+                           : kNoAnswer;
+    }
     std::string failure;
     if (status == Status::Ok && done && done->GetBool("error")) {
         failure = done->GetString("text");
