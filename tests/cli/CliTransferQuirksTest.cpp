@@ -83,6 +83,27 @@ protected:
     fs::path local;
 };
 
+TEST_F(CliQuirksTest, ADownloadThatEndsShortOfTheListedSizeFailsAndKeepsItsFile)
+{
+    // The listing says 13 bytes; the file the server sends has 10.
+    FakeTransferService service(transfers, {});
+    service.AddFile("hello.txt", "Hello, wor");
+    auto process = Run({At(), "get", "hello.txt", local.string()});
+    auto client = LogInThere();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(AnswerListing(*client, FileRow("hello.txt", 13)));
+    auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(service.Serve(*client, *request).served);
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_NE(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(outcome.out.find("Downloaded"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find("the server gives the file's size as 13 bytes"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(ReadWhole(local / "hello.txt"), "Hello, wor") << "kept for a later resume";
+}
+
 TEST_F(CliQuirksTest, GetReadsEveryIntegerWidthAndAResumeGivenAsTheWholeLength)
 {
     const std::string whole = "Hello, world!";
@@ -95,6 +116,8 @@ TEST_F(CliQuirksTest, GetReadsEveryIntegerWidthAndAResumeGivenAsTheWholeLength)
         {"4-byte integers", {.integerWidth = 4}, ""},
         {"8-byte integers", {.integerWidth = 8}, ""},
         {"a resume as the protocol says", {}, "Hello, "},
+        // phxd: fork, 207 and 108 all count what is still to come.
+        {"a resume whose 207 names the rest", {.fileSizeIsRestOnResume = true}, "Hello, "},
         {"a resume with the whole length, 108 tells the rest",
          {.wholeLengthOnResume = true, .sendFileSize = false},
          "Hello, "},

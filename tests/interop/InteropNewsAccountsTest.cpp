@@ -107,8 +107,10 @@ TEST_P(InteropNews, AccountsAsAdministratorAndRefusedAsGuest)
     const Run asNew = Run().With({"--login", login}).Env("KOBALTRINE_PASSWORD", "s3cret");
     const auto sent = Cli({"msg", std::to_string(*id), "from " + login}, asNew);
     EXPECT_EQ(sent.status, 0) << sent.err;
-    EXPECT_TRUE(WaitFor([&] { return OutputSoFar(*ear).find("from " + login) != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] { return OutputSoFar(*ear).find("from " + login) != std::string::npos; }))
+        << OutputSoFar(*ear) << ReadWhole(ear->ConfigHome().parent_path() / "stderr");
     ear->Signal(SIGINT);
+    ear->Wait(10s);
 
     // A change of its name and rights keeps the password: on mobius as it is, on phxd (which
     // stores whatever comes as the password) only with the password given again.

@@ -9,8 +9,10 @@ struct FakeTransferQuirks {
     // smallest that holds the value.
     int integerWidth = 0;
     // A resumed download's "DATA" fork header gives the whole file's length, while only the
-    // bytes from the resume offset on are sent.
+    // bytes from the resume offset on are sent, as 108 counts them (mobius).
     bool wholeLengthOnResume = false;
+    // A resumed download's field 207 gives what is still to come, not the whole file (phxd).
+    bool fileSizeIsRestOnResume = false;
     // The download grant carries field 207, the file's size.
     bool sendFileSize = true;
     // Field 204 in an upload request means "resume", whatever its value; without a partial

@@ -201,7 +201,11 @@ FakeTransferService::Outcome FakeTransferService::ServeDownload(
     auto reply = FakeHotlineConnection::Reply(request.Id());
     AddInteger(reply, hl::FIELD_TRANSFER_REF, ref);
     AddInteger(reply, hl::FIELD_TRANSFER_SIZE, object.size());
-    if (m_quirks.sendFileSize) AddInteger(reply, hl::FIELD_FILE_SIZE, file->second.size());
+    if (m_quirks.sendFileSize) {
+        const size_t size = file->second.size();
+        AddInteger(reply, hl::FIELD_FILE_SIZE,
+                   m_quirks.fileSizeIsRestOnResume ? size - offset : size);
+    }
     if (!send(reply)) return outcome;
     outcome.granted = true;
 

@@ -158,6 +158,36 @@ TEST_F(FolderDownloadJobTest, TreeThreeLevelsDeepWithResumeSkipAndAnEmptyFolder)
     EXPECT_GT(last.GetInt64("bytes_done"), int64_t(deep.size()));
 }
 
+TEST_F(FolderDownloadJobTest, AResumedItemSentWholeFromItsFirstByteIsWrittenWholeAndTheNextFollows)
+{
+    // mobius answers a resume with the whole file (its fork header says so) while its size
+    // word counts only the rest; the bytes after the rest are not the next item's header.
+    fs::create_directories(Root());
+    const std::string big = test::Pattern(5000);
+    test::WriteFile(Root() / "big.bin.hpf", big.substr(0, 1200) + "xx");  // a stale tail
+    const std::string object = FakeTransferServer::DownloadObject(big);
+    FakeTransferServer server;
+    server.Receive(kRequest.size())
+        .Send(Header(false, {"big.bin"}))
+        .Receive(Resume(1202).size())
+        .Send(FakeTransferServer::U32(uint32_t(object.size() - 1202)) + object)
+        .Receive(kNext.size())
+        .Send(Header(false, {"after.txt"}))
+        .Receive(kSend.size())
+        .Send(FileReply("next one"))
+        .Receive(kNext.size())
+        .Hold();
+    ASSERT_TRUE(server.Start());
+    FolderDownloadJob job(Params(server, 2), m_inbox.Targets());
+    EXPECT_EQ(RunToEnd(job), TransferResult::Done) << testing::PrintToString(
+        m_inbox.Texts(kit::kAlertRequest));
+    EXPECT_TRUE(test::ReadFile(Root() / "big.bin") == big);
+    EXPECT_EQ(test::ReadFile(Root() / "after.txt"), "next one");
+    // What the transfer says it moved is the files' data, not the headers around it.
+    EXPECT_EQ(m_inbox.Of(hl::MSG_TRANSFER_ENDED)[0].GetInt64("bytes"),
+              int64_t(big.size() + std::string("next one").size()));
+}
+
 TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
 {
     fs::create_directories(Root());
