@@ -67,8 +67,9 @@ HApp::HApp(Options options)
 {
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = Messenger();
-    m_prefs =
-        std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(), options.settingsDir);
+    // A first start writes its settings once, with the first window's frame in them.
+    m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(),
+                                       options.settingsDir, HPrefs::FirstStore::kLater);
     m_prefs->SetAlertHandler([self](const std::string& title, const std::string& text) {
         self.SendMessage(kit::MakeAlertRequest(title, text));
     });
@@ -79,6 +80,10 @@ HApp::HApp(Options options)
         options.dataDir.empty() ? kit::Paths::DataDir() : options.dataDir;
     m_bookmarkDir = options.bookmarkDir.empty() ? kit::Paths::BookmarkDir() : options.bookmarkDir;
     m_chatLogs = std::make_unique<ChatLog>(options.logDir);
+    m_historyTimer = new QTimer(this);
+    m_historyTimer->setSingleShot(true);
+    m_historyTimer->setInterval(ChatLog::kMaxHold);
+    connect(m_historyTimer, &QTimer::timeout, this, [this] { KeepHistoryOnDisk(); });
     MakeNotifier();
     m_reconnect = std::make_unique<ReconnectSchedule>();
     std::filesystem::path iconSet = options.iconSet;
@@ -555,6 +560,7 @@ void HApp::QuitRequested()
     m_engine->Close();
     m_engine->Quit();
     m_prefs->StorePrefs();
+    m_chatLogs->Sync();
 }
 
 std::string HApp::Nick() const

@@ -23,6 +23,7 @@
 #include <vector>
 
 class ChatLog;
+class QTimer;
 class ReconnectSchedule;
 class HIconSet;
 class HNotifier;
@@ -128,6 +129,7 @@ public:
     void SetReconnectClock(ReconnectClock clock) { m_reconnectClock = std::move(clock); }
 
 private:
+    void KeepHistoryOnDisk();
     void OpenResource(const std::filesystem::path& path);
     void ConnectRequest(const kit::Message& message);
     void SendLogin();
@@ -194,6 +196,11 @@ private:
     bool m_quitting = false;
     std::function<void(const kit::Message&)> m_observer;
     std::unique_ptr<ChatLog> m_chatLogs;
+    // Writes the history's held lines out each second while chat comes, and syncs them once
+    // it pauses.
+    QTimer* m_historyTimer = nullptr;
+    bool m_historyKept = false;  // lines came since the timer last fired
+    int m_historyFlushes = 0;    // since the last sync
     std::unique_ptr<HNotifier> m_notifier;
     std::unique_ptr<ReconnectSchedule> m_reconnect;
     ReconnectClock m_reconnectClock = [] { return std::chrono::steady_clock::now(); };

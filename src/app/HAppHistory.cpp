@@ -7,6 +7,8 @@
 #include "store/ChatLog.h"
 #include "store/HPrefs.h"
 
+#include <QTimer>
+
 void HApp::OpenHistory()
 {
     // The name the server gave at login, else where it is; fixed for the whole connection so
@@ -25,6 +27,23 @@ void HApp::KeepChat(const std::string& conversation, const std::string& line)
 {
     if (m_historyServer.empty() || !m_keepHistory || !m_prefs->GetBool("chat_history")) return;
     m_chatLogs->Append(m_historyServer, conversation, line);
+    m_historyKept = true;
+    if (!m_historyTimer->isActive()) m_historyTimer->start();
+}
+
+void HApp::KeepHistoryOnDisk()
+{
+    // A sync a second would cost a busy chat more than the lines; it waits for a pause, or
+    // for half a minute of steady talk.
+    if (m_historyKept && ++m_historyFlushes < 30) {
+        m_historyKept = false;
+        m_chatLogs->Flush();
+        m_historyTimer->start();
+        return;
+    }
+    m_historyKept = false;
+    m_historyFlushes = 0;
+    m_chatLogs->Sync();
 }
 
 std::vector<std::string> HApp::ChatHistory(const std::string& conversation) const

@@ -11,9 +11,18 @@
 HSoundPlayer::HSoundPlayer(const HPrefs& prefs, std::filesystem::path soundDir, QObject* parent)
     : QObject(parent),
       m_prefs(prefs),
-      m_soundDir(std::move(soundDir)),
-      m_hasOutput(!QMediaDevices::audioOutputs().isEmpty())
+      m_soundDir(std::move(soundDir))
 {
+}
+
+bool HSoundPlayer::HasOutput() const
+{
+    // Asking for the outputs loads the whole audio back end: not before the first sound.
+    if (!m_outputKnown) {
+        m_hasOutput = !QMediaDevices::audioOutputs().isEmpty();
+        m_outputKnown = true;
+    }
+    return m_hasOutput;
 }
 
 HSoundPlayer::~HSoundPlayer() = default;
@@ -32,9 +41,8 @@ std::filesystem::path HSoundPlayer::FileFor(uint32_t code) const
 
 bool HSoundPlayer::Play(uint32_t code)
 {
-    if (!m_hasOutput) return false;
     const std::filesystem::path file = FileFor(code);
-    if (file.empty()) return false;
+    if (file.empty() || !HasOutput()) return false;
     auto& effect = m_effects[file.string()];
     if (!effect) {
         effect = std::make_unique<QSoundEffect>();

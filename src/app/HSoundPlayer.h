@@ -28,13 +28,15 @@ public:
 
     // Plays the event of a sound code; false when it has no file or there is no output.
     bool Play(uint32_t code);
-    bool HasOutput() const { return m_hasOutput; }
+    // Looked up on first use (the first sound), as is everything else of the audio output.
+    bool HasOutput() const;
     // Where the shipped default sounds are.
     const std::filesystem::path& SoundDir() const { return m_soundDir; }
 
 private:
     const HPrefs& m_prefs;
     std::filesystem::path m_soundDir;
-    bool m_hasOutput = false;
+    mutable bool m_outputKnown = false;
+    mutable bool m_hasOutput = false;
     std::map<std::string, std::unique_ptr<QSoundEffect>> m_effects;
 };

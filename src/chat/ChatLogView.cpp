@@ -7,6 +7,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -235,11 +236,17 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
     } else {
         runs.push_back({0, textFormat});
     }
-    if (m_pending.empty() && m_linesThisTurn < kLinesPerSlice) {
+    if (m_pending.empty() && m_linesThisTurn < kLinesAtOnce) {
         InsertText(shown, runs);
         ScrollToEnd();
     } else {
         m_pending.push_back({std::move(shown), std::move(runs)});
+        // Lines the scroll-back would cut before they are seen are never laid out.
+        const int limit = m_prefs.GetInt32("chat_scrollback_lines");
+        if (limit > 0 && m_pending.size() > size_t(limit)) {
+            m_pending.pop_front();
+            m_pendingFillsLog = true;
+        }
     }
     ++m_linesThisTurn;
     if (!m_nextTurn->isActive()) m_nextTurn->start();
@@ -248,10 +255,27 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
 void ChatLogView::InsertSlice()
 {
     if (m_pending.empty()) return;
-    for (; m_linesThisTurn < kLinesPerSlice && !m_pending.empty(); ++m_linesThisTurn) {
+    QElapsedTimer slice;
+    slice.start();
+    QTextCursor edit(document());
+    // One edit for the whole slice: the document lays it out and the view updates once.
+    edit.beginEditBlock();
+    if (m_pendingFillsLog) {
+        // What waits fills the scroll-back by itself: what is shown now would all be cut.
+        m_pendingFillsLog = false;
+        if (m_pending.size() >= size_t(std::max(1, m_prefs.GetInt32("chat_scrollback_lines")))) {
+            edit.select(QTextCursor::Document);
+            edit.removeSelectedText();
+        }
+    }
+    size_t done = 0;
+    while (!m_pending.empty() && done < kLinesPerSlice) {
         InsertText(m_pending.front().text, m_pending.front().runs);
         m_pending.pop_front();
+        // The clock is read now and then: it costs more than a short line.
+        if (++done % 64 == 0 && slice.elapsed() >= kSliceMilliseconds) break;
     }
+    edit.endEditBlock();
     ScrollToEnd();
     if (!m_pending.empty()) m_nextTurn->start();
 }
@@ -259,5 +283,6 @@ void ChatLogView::InsertSlice()
 void ChatLogView::Clear()
 {
     m_pending.clear();
+    m_pendingFillsLog = false;
     clear();
 }

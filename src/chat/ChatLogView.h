@@ -32,9 +32,12 @@ public:
     // Links start no earlier than this byte of an inserted text, so the speaker's part of a
     // chat line (its nick and colon) is never taken for a link.
     static constexpr size_t kFirstLinkByte = 14;
-    // At most this many chat lines go in per turn of the event loop; later ones wait for the
-    // next turn, in order.
-    static constexpr size_t kLinesPerSlice = 100;
+    // This many chat lines of a turn of the event loop go in at once; later ones wait and go
+    // in together in the next turn, in order, as many as fit in about kSliceMilliseconds (at
+    // most kLinesPerSlice).
+    static constexpr size_t kLinesAtOnce = 20;
+    static constexpr size_t kLinesPerSlice = 2000;
+    static constexpr qint64 kSliceMilliseconds = 8;
 
     // application: where the greeting goes ('CHIC', or 'PCSM' for a private chat).
     ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidget* parent = nullptr);
@@ -92,6 +95,7 @@ private:
     uint32_t m_pcref = 0;
     bool m_greets = true;
     std::deque<PendingLine> m_pending;
+    bool m_pendingFillsLog = false;  // lines were left out of m_pending: the scroll-back is full
     size_t m_linesThisTurn = 0;
     QTimer* m_nextTurn = nullptr;  // fires once the event loop has had its turn
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace kit {
 
@@ -25,11 +26,17 @@ using CtxPtr = std::unique_ptr<SSL_CTX, CtxDeleter>;
 // Servers hang up without a close_notify as often as not; that reads as an orderly close.
 constexpr uint64_t kOptions = SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION;
 
+constexpr size_t kReadBufferBytes = 64 * 1024;
+
 void Configure(SSL_CTX* ctx)
 {
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     SSL_CTX_set_options(ctx, kOptions);
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // The library takes what the socket has in one read instead of a record's header and body
+    // in two; Peek looks into what it took before anyone waits on the socket.
+    SSL_CTX_set_read_ahead(ctx, 1);
+    SSL_CTX_set_default_read_buffer_len(ctx, kReadBufferBytes);
 }
 
 std::string QueueText()
@@ -219,17 +226,31 @@ TlsSession::Io TlsSession::Read(void* buffer, size_t size, size_t* count)
     if (m_broken) return Io::kError;
     ERR_clear_error();
     PipeSignalHeld held;
-    const int rc = SSL_read(m_ssl, buffer, ClampSize(size));
-    if (rc > 0) {
-        *count = size_t(rc);
-        return Io::kDone;
+    if (m_heldOutcome != Io::kDone) return std::exchange(m_heldOutcome, Io::kDone);
+    auto* const into = static_cast<char*>(buffer);
+    int rc = SSL_read(m_ssl, into, ClampSize(size));
+    if (rc <= 0) return Outcome(rc, false);
+    // A record is 16 KiB at most: the records already here (or on the socket) fill the rest
+    // of a large buffer in the same call. A close or an error that stops that is told by the
+    // next call, after these bytes.
+    size_t got = size_t(rc);
+    while (got < size) {
+        rc = SSL_read(m_ssl, into + got, ClampSize(size - got));
+        if (rc <= 0) {
+            const Io outcome = Outcome(rc, false);
+            if (outcome == Io::kClosed || outcome == Io::kError) m_heldOutcome = outcome;
+            break;
+        }
+        got += size_t(rc);
     }
-    return Outcome(rc, false);
+    *count = got;
+    return Io::kDone;
 }
 
 TlsSession::Io TlsSession::Peek()
 {
     std::lock_guard guard(m_lock);
+    if (m_heldOutcome != Io::kDone) return m_heldOutcome;
     if (SSL_pending(m_ssl) > 0) return Io::kDone;
     ERR_clear_error();
     PipeSignalHeld held;

@@ -60,6 +60,7 @@ private:
     mutable std::mutex m_lock;
     bool m_handshakeDone = false;
     Failure m_failure = Failure::kNone;
+    Io m_heldOutcome = Io::kDone;  // a close or error met after bytes a Read returned
     std::string m_failureText;
     bool m_broken = false;  // a read, write or peek met a reset or a TLS error
 };

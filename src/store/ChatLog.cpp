@@ -3,6 +3,7 @@
 #include "kit/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include <fcntl.h>
@@ -34,7 +35,16 @@ std::string DayText(std::time_t when, const char* format)
 
 }  // namespace
 
-ChatLog::ChatLog(fs::path root) : m_root(root.empty() ? DefaultRoot() : std::move(root)) {}
+ChatLog::ChatLog(fs::path root, Clock clock)
+    : m_root(root.empty() ? DefaultRoot() : std::move(root)), m_clock(std::move(clock))
+{
+}
+
+ChatLog::~ChatLog()
+{
+    Sync();
+    for (auto& [_, file] : m_files) ::close(file.fd);
+}
 
 fs::path ChatLog::DefaultRoot()
 {
@@ -83,7 +93,7 @@ fs::path ChatLog::FileFor(const std::string& server, const std::string& conversa
 }
 
 bool ChatLog::Append(const std::string& server, const std::string& conversation,
-                     const std::string& text, std::time_t when) const
+                     const std::string& text, std::time_t when)
 {
     std::string line = text;
     while (!line.empty() && (line.front() == '\n' || line.front() == '\r')) line.erase(0, 1);
@@ -92,29 +102,90 @@ bool ChatLog::Append(const std::string& server, const std::string& conversation,
         if (c == '\n' || c == '\r') c = ' ';
     line = "[" + DayText(when, "%Y-%m-%d %H:%M:%S") + "] " + line + "\n";
 
-    const fs::path folder = FolderFor(server);
-    if (!kit::Paths::EnsureDir(folder, 0700)) return false;
-    const fs::path file = FileFor(server, conversation, when);
-    // Private talk: the file is the user's alone; O_NOFOLLOW keeps a planted link from
-    // redirecting the write.
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    const fs::path path = FileFor(server, conversation, when);
+    auto it = m_files.find(path);
+    if (it == m_files.end()) {
+        if (!kit::Paths::EnsureDir(FolderFor(server), 0700)) return false;
+        // Private talk: the file is the user's alone; O_NOFOLLOW keeps a planted link from
+        // redirecting the write.
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return false;
+        it = m_files.emplace(path, OpenFile{}).first;
+        it->second.fd = fd;
+    }
+    OpenFile& file = it->second;
+    const auto now = Now();
+    if (file.held.empty()) file.heldSince = now;
+    file.held += line;
+    file.used = true;
+    bool ok = true;
+    if (file.held.size() >= kMaxHeldBytes) ok = WriteOut(file);
+    for (auto& [_, other] : m_files)
+        if (!other.held.empty() && now - other.heldSince >= kMaxHold) ok = WriteOut(other) && ok;
+    return ok;
+}
+
+bool ChatLog::WriteOut(OpenFile& file)
+{
     size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    while (done < file.held.size()) {
+        const ssize_t n = ::write(file.fd, file.held.data() + done, file.held.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += size_t(n);
     }
-    ::close(fd);
-    return done == line.size();
+    if (done > 0) file.unsynced = true;
+    // What could not be written is given up: held on, it would fail again with every line.
+    const bool whole = done == file.held.size();
+    file.held.clear();
+    return whole;
+}
+
+bool ChatLog::Flush()
+{
+    bool ok = true;
+    for (auto& [_, file] : m_files)
+        if (!file.held.empty()) ok = WriteOut(file) && ok;
+    return ok;
+}
+
+bool ChatLog::Sync()
+{
+    bool ok = Flush();
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        OpenFile& file = it->second;
+        if (file.unsynced && ::fdatasync(file.fd) != 0) ok = false;
+        file.unsynced = false;
+        // A file that took nothing since the last sync (yesterday's, a closed chat's) goes.
+        if (!file.used) {
+            ::close(file.fd);
+            it = m_files.erase(it);
+            continue;
+        }
+        file.used = false;
+        ++it;
+    }
+    return ok;
+}
+
+bool ChatLog::HasHeldLines() const
+{
+    return std::any_of(m_files.begin(), m_files.end(),
+                       [](const auto& entry) { return !entry.second.held.empty(); });
+}
+
+std::chrono::steady_clock::time_point ChatLog::Now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
 }
 
 std::vector<std::string> ChatLog::LastLines(const std::string& server,
-                                            const std::string& conversation, size_t count) const
+                                            const std::string& conversation, size_t count)
 {
     std::vector<std::string> lines;
     if (count == 0) return lines;
+    Flush();  // the lines still held are part of the history
     const std::string prefix = FilePrefix(conversation);
     std::vector<fs::path> days;
     std::error_code ec;

@@ -3,10 +3,11 @@
 #include "kit/Paths.h"
 
 HPrefs::HPrefs(std::string fileName, std::string folderName, Environment environment,
-               std::filesystem::path settingsDir)
+               std::filesystem::path settingsDir, FirstStore firstStore)
     : HSetting(std::move(fileName), std::move(folderName), std::move(settingsDir)),
       m_environment(std::move(environment))
 {
+    if (firstStore == FirstStore::kLater) StoreFirstStartLater();
     MakeDefault();
 }
 

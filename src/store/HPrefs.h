@@ -23,8 +23,10 @@ public:
         int32_t urlColor = 0x0000FF;
     };
 
+    enum class FirstStore { kAtOnce, kLater };
+    // kLater: see StoreFirstStartLater.
     HPrefs(std::string fileName, std::string folderName, Environment environment,
-           std::filesystem::path settingsDir = {});
+           std::filesystem::path settingsDir = {}, FirstStore firstStore = FirstStore::kAtOnce);
 
     void MakeDefault() override;
 

@@ -59,6 +59,16 @@ void HSetting::MakeDefault()
         LoadPrefs();
         return;
     }
+    if (m_storeFirstLater) {
+        // No file until there is something to put in it: a run that dies first leaves the
+        // next start a first start.
+        kit::AutoLock lock(*this);
+        m_entry = file;
+        m_firstStart = true;
+        m_neverStored = true;
+        m_values = m_defaults;
+        return;
+    }
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     close(fd);
@@ -74,6 +84,7 @@ void HSetting::MakeDefault()
 void HSetting::LoadPrefs()
 {
     kit::AutoLock lock(*this);
+    if (m_neverStored) return;  // the defaults in memory are all there is
     std::string data;
     bool opened = false;
     if (m_entry.empty() || !ReadWhole(m_entry, &data, &opened)) {
@@ -88,7 +99,11 @@ void HSetting::LoadPrefs()
 void HSetting::StorePrefs()
 {
     kit::AutoLock lock(*this);
-    if (m_entry.empty() || !kit::WriteFileAtomically(m_entry, m_values.Flatten(), 0600)) Alert();
+    if (m_entry.empty() || !kit::WriteFileAtomically(m_entry, m_values.Flatten(), 0600)) {
+        Alert();
+        return;
+    }
+    m_neverStored = false;
 }
 
 bool HSetting::ReadFile(const fs::path& path, kit::Message* out)

@@ -31,6 +31,10 @@ public:
 
     // Finds or creates the settings file; loads it, or fills a new one with every default.
     virtual void MakeDefault();
+    // A first start keeps its defaults in memory and writes the new file with the first
+    // StorePrefs (a program that stores its first window's frame at once writes once); the
+    // call comes before MakeDefault.
+    void StoreFirstStartLater() { m_storeFirstLater = true; }
     void LoadPrefs();
     // The settings file did not exist and this run created it: the program's very first start.
     bool FirstStart() const { return m_firstStart; }
@@ -102,6 +106,8 @@ private:
     kit::Message m_defaults;
     std::filesystem::path m_entry;  // empty until the file is found or created
     bool m_firstStart = false;
+    bool m_storeFirstLater = false;
+    bool m_neverStored = false;  // a first start's defaults wait for their first store
     kit::Message m_values;
     std::string m_folderName;
     std::string m_fileName;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -47,6 +48,14 @@ QColor ColourOf(const QTextDocument& doc, const QString& text)
                 return it.fragment().charFormat().foreground().color();
     }
     return {};
+}
+
+// Whether today's public chat file of the test server holds `text`, read as it lies on disk.
+bool FileHolds(const fs::path& logs, const std::string& text)
+{
+    std::ifstream in(ChatLog(logs).FileFor(kHostileName, "", std::time(nullptr)));
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
 }
 
 }  // namespace
@@ -97,6 +106,8 @@ TEST(ChatHistory, LinesOfTheLastConnectionComeBackDimmedAboveTheReconnectedMark)
         }));
         EXPECT_FALSE(window->ChatLog()->toPlainText().contains(ChatHistory::HistoryMark()))
             << "a first visit has no history";
+        // The history holds lines a moment, never longer than a second, with no quitting.
+        ASSERT_TRUE(WaitFor([&] { return FileHolds(dir / "logs", "kept words"); }));
         HMsgChatWindow* talk = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (talk = window->FindMsgChat(1)) != nullptr; }));
         talk->close();
@@ -136,8 +147,12 @@ TEST(ChatHistory, LinesOfTheLastConnectionComeBackDimmedAboveTheReconnectedMark)
         app.KeepChat("", "\r  alice:  not kept");
         app.Prefs().SetData("chat_history", true);
         EXPECT_EQ(app.ChatLogs().LastLines(app.HistoryServer(), "", 100), before);
+        // Held back a moment, the last words still reach the file when the program ends.
+        app.KeepChat("", "\r  alice:  last words");
+        EXPECT_FALSE(FileHolds(dir / "logs", "last words"));
         done = true;
     }
+    EXPECT_TRUE(FileHolds(dir / "logs", "last words")) << "a normal exit loses nothing";
     done = true;
     dropNow = true;
     serverSide.join();

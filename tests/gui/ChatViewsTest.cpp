@@ -165,17 +165,18 @@ TEST_F(ChatViews, EveryChatLineIsAParagraphAndABurstGoesInSlices)
     ChatLogView log(*prefs, Messenger());
     const QColor nick(Qt::red), text(Qt::darkGreen);
     // Without the line break a chat line should begin with, and with it.
-    constexpr size_t kBurst = 2 * ChatLogView::kLinesPerSlice + 30;
+    constexpr size_t kBurst = ChatLogView::kLinesPerSlice + 500;
     for (size_t i = 0; i < kBurst; ++i) {
         const std::string line = "line " + std::to_string(i);
         log.InsertChatLine(i % 2 ? "\n" + line : line, nick, text);
     }
-    // One slice is in; the rest wait for the event loop, which has its turn between slices.
-    EXPECT_EQ(log.document()->blockCount(), int(1 + ChatLogView::kLinesPerSlice));
-    EXPECT_EQ(log.PendingLines(), kBurst - ChatLogView::kLinesPerSlice);
+    // The first few are in; the rest wait for the event loop, which has its turn between
+    // slices.
+    EXPECT_EQ(log.document()->blockCount(), int(1 + ChatLogView::kLinesAtOnce));
+    EXPECT_EQ(log.PendingLines(), kBurst - ChatLogView::kLinesAtOnce);
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
-    EXPECT_GE(log.PendingLines(), kBurst - 2 * ChatLogView::kLinesPerSlice);
+    EXPECT_GE(log.PendingLines(), kBurst - ChatLogView::kLinesAtOnce - ChatLogView::kLinesPerSlice);
     ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }));
 
     ASSERT_EQ(log.document()->blockCount(), int(1 + kBurst));
@@ -200,6 +201,33 @@ TEST_F(ChatViews, EveryChatLineIsAParagraphAndABurstGoesInSlices)
     EXPECT_EQ(log.PendingLines(), 0u);
     guitest::Settle(20);
     EXPECT_TRUE(log.toPlainText().isEmpty());
+}
+
+TEST_F(ChatViews, ABurstBeyondTheScrollBackHoldsNoMoreThanItShows)
+{
+    prefs->SetData("chat_scrollback_lines", int32_t(50));
+    ChatLogView log(*prefs, Messenger());
+    const QColor nick(Qt::red), text(Qt::darkGreen);
+    for (int i = 0; i < 20; ++i) log.InsertChatLine("old " + std::to_string(i), nick, text);
+    for (int i = 0; i < 5000; ++i) {
+        log.InsertChatLine("line " + std::to_string(i), nick, text);
+        ASSERT_LE(log.PendingLines(), 50u) << "a line the scroll-back cuts is not kept";
+    }
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }));
+    const QString shown = log.toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("old "))) << "cut as the burst filled the log";
+    EXPECT_FALSE(shown.contains(QStringLiteral("line 4949\n")));
+    for (int i = 4950; i < 5000; ++i) EXPECT_TRUE(shown.contains(QStringLiteral("line %1").arg(i)));
+    EXPECT_LE(log.document()->blockCount(), 51 + 5);
+
+    // A slower stream still keeps the earlier lines it has room for.
+    log.Clear();
+    for (int i = 0; i < 30; ++i) log.InsertChatLine("kept " + std::to_string(i), nick, text);
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }));
+    for (int i = 0; i < 30; ++i) log.InsertChatLine("new " + std::to_string(i), nick, text);
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }));
+    EXPECT_TRUE(log.toPlainText().contains(QStringLiteral("kept 29")));
+    EXPECT_TRUE(log.toPlainText().contains(QStringLiteral("new 29")));
 }
 
 TEST_F(ChatViews, LinkColourKeepsTheRunsFontAndEachRunItsColour)

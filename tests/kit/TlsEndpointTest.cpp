@@ -140,6 +140,28 @@ TEST(TlsEndpointTest, CarriesDataBothWaysAndNamesTheCertificate)
     EXPECT_FALSE(pair.client.IsConnected());
 }
 
+TEST(TlsEndpointTest, OneReceiveTakesEveryRecordThatIsInThenTheCloseAfterThem)
+{
+    TlsPair pair;
+    ASSERT_TRUE(pair.Open());
+    // Eight records of 8 KiB, then the close, all on the client's socket before it reads
+    // (loopback hands each send over whole).
+    const std::string data = Pattern(64 * 1024);
+    for (size_t at = 0; at < data.size(); at += 8192)
+        ASSERT_EQ(pair.server->Send(data.data() + at, 8192), 8192);
+    pair.server->Close();
+
+    std::vector<char> buffer(1024 * 1024);
+    ASSERT_TRUE(pair.client.WaitForData(kPrompt));
+    const ssize_t n = pair.client.Receive(buffer.data(), buffer.size());
+    ASSERT_EQ(n, ssize_t(data.size())) << "every record in one call";
+    EXPECT_EQ(std::string(buffer.data(), size_t(n)), data);
+    EXPECT_TRUE(pair.client.IsConnected()) << "the close comes after the bytes, not with them";
+    EXPECT_TRUE(pair.client.WaitForData(kPrompt));
+    EXPECT_EQ(pair.client.Receive(buffer.data(), buffer.size()), 0);
+    EXPECT_FALSE(pair.client.IsConnected());
+}
+
 // Peers that do not complete a handshake: what each does once the client's hello is in.
 struct BadPeer {
     const char* name;

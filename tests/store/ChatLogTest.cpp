@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,4 +102,68 @@ TEST_F(ChatLogTest, AFileThatCannotBeWrittenIsReportedAndALinkIsNotFollowed)
     fs::create_symlink(target, log.FileFor("srv", "", kDay1));
     EXPECT_FALSE(log.Append("srv", "", "hello", kDay1));
     EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+namespace {
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(ChatLogTest, ACrashLosesAtMostTheLastSecondAndANormalEndLosesNothing)
+{
+    auto now = std::chrono::steady_clock::time_point{};
+    const ChatLog::Clock clock = [&now] { return now; };
+    const fs::path file = ChatLog(m_dir).FileFor("srv", "", kDay1);
+
+    // A process that dies without ending its log keeps what was more than a second old.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ChatLog log(m_dir, clock);
+        log.Append("srv", "", "one", kDay1);
+        log.Append("srv", "bob", "psst", kDay1);
+        now += std::chrono::milliseconds(999);
+        log.Append("srv", "", "almost", kDay1);
+        now += std::chrono::milliseconds(1);
+        log.Append("srv", "", "two", kDay1);  // "one" and "psst" are a second old now
+        log.Append("srv", "", "three", kDay1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(FileText(file),
+              "[2026-12-21 23:59:58] one\n[2026-12-21 23:59:58] almost\n"
+              "[2026-12-21 23:59:58] two\n");
+    EXPECT_EQ(FileText(ChatLog(m_dir).FileFor("srv", "bob", kDay1)),
+              "[2026-12-21 23:59:58] psst\n")
+        << "every chat's held lines go out, not only the one that took the line";
+
+    {
+        ChatLog log(m_dir, clock);
+        log.Append("srv", "", "four", kDay1);
+        EXPECT_TRUE(log.HasHeldLines());
+        EXPECT_EQ(log.LastLines("srv", "", 1), std::vector<std::string>{"[2026-12-21 23:59:58] four"})
+            << "held lines are part of the history";
+        EXPECT_FALSE(log.HasHeldLines());
+
+        // A burst writes out in pieces whatever the clock says.
+        const std::string longLine(1000, 'x');
+        size_t lines = 0;
+        do {
+            ASSERT_TRUE(log.Append("srv", "", longLine, kDay1));
+        } while (++lines < 1000 && log.HasHeldLines());
+        EXPECT_LE(lines * longLine.size(), ChatLog::kMaxHeldBytes + longLine.size());
+        log.Append("srv", "", "five", kDay2);
+        EXPECT_TRUE(log.Sync());
+        EXPECT_FALSE(log.HasHeldLines());
+        EXPECT_TRUE(FileText(log.FileFor("srv", "", kDay2)).ends_with("five\n"));
+        log.Append("srv", "", "six", kDay2);
+    }
+    EXPECT_TRUE(FileText(ChatLog(m_dir).FileFor("srv", "", kDay2)).ends_with("six\n"))
+        << "a normal end loses nothing";
 }
