@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,42 @@ TEST(AppStart, OnlyTheVeryFirstStartOpensTheConnectWindowLaterStartsKeepTheirFra
         EXPECT_EQ(ShownConnectWindow(), nullptr);
     }
     fs::remove_all(withBookmark);
+}
+
+TEST(AppStart, AFirstStartWritesItsSettingsOnceWithItsFrameInThem)
+{
+    const fs::path dir = FreshDir("once");
+    fs::create_directories(dir);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    // How many times the settings file was put in place since the last call.
+    const auto writes = [&] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && std::string(e->name) == HPrefs::kFileName) ++count;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return count;
+    };
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        EXPECT_FALSE(fs::exists(dir / HPrefs::kFileName)) << "nothing yet worth writing";
+        app.Start();
+        QApplication::processEvents();
+        EXPECT_EQ(writes(), 1);
+        kit::Message onDisk;
+        ASSERT_TRUE(HSetting::ReadFile(dir / HPrefs::kFileName, &onDisk));
+        EXPECT_TRUE(onDisk.HasField("window_rect")) << "the first frame is in the one write";
+        EXPECT_TRUE(onDisk.HasField("chat_scrollback_lines")) << "and every default";
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    }
+    close(watch);
+    fs::remove_all(dir);
 }
 
 TEST(MessageBridge, DeliversOnTheGuiThreadInOrderAndFailsQuietlyAfterwards)
