@@ -164,7 +164,8 @@ void BM_ChatLog(benchmark::State& state)
                 log.InsertChatLine(m.GetString("text"), nick, text);
                 ++got;
             },
-            [&] { return got == lines; }, log);
+            // In the log, not waiting to go in: what a person sees.
+            [&] { return got == lines && log.PendingLines() == 0; }, log);
         Record(state, "chat " + std::to_string(lines), f);
     }
 }
