@@ -26,7 +26,7 @@ using CtxPtr = std::unique_ptr<SSL_CTX, CtxDeleter>;
 // Servers hang up without a close_notify as often as not; that reads as an orderly close.
 constexpr uint64_t kOptions = SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION;
 
-constexpr size_t kReadBufferBytes = 64 * 1024;
+constexpr size_t kReadBufferBytes = 256 * 1024;
 
 void Configure(SSL_CTX* ctx)
 {
