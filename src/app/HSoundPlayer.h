@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "widgets/SoundOutput.h"
+
 class HPrefs;
-class QSoundEffect;
 struct SoundEvent;
 
 // Plays the program's sound events: the user's own file for an event when the settings name
@@ -29,14 +30,12 @@ public:
     // Plays the event of a sound code; false when it has no file or there is no output.
     bool Play(uint32_t code);
     // Looked up on first use (the first sound), as is everything else of the audio output.
-    bool HasOutput() const;
+    bool HasOutput() { return m_output.HasOutput(); }
     // Where the shipped default sounds are.
     const std::filesystem::path& SoundDir() const { return m_soundDir; }
 
 private:
     const HPrefs& m_prefs;
     std::filesystem::path m_soundDir;
-    mutable bool m_outputKnown = false;
-    mutable bool m_hasOutput = false;
-    std::map<std::string, std::unique_ptr<QSoundEffect>> m_effects;
+    SoundOutput m_output;
 };

@@ -3,16 +3,13 @@
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 
-#include <QAudioDevice>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMediaDevices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -63,7 +60,7 @@ HSoundWindow::HSoundWindow(HPrefs& prefs, std::filesystem::path soundDir, QWidge
     QPushButton* close = button("Close", "close");
     layout->addLayout(buttons);
 
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!m_output.HasOutput()) {
         m_play->setEnabled(false);
         m_play->setToolTip(QStringLiteral("There is no sound output."));
     }
@@ -148,9 +145,7 @@ void HSoundWindow::Play()
 {
     const std::filesystem::path file = FileFor(CurrentRow());
     if (file.empty()) return;
-    m_effect = std::make_unique<QSoundEffect>();
-    m_effect->setSource(QUrl::fromLocalFile(PathText(file)));
-    m_effect->play();
+    m_output.Play(file);
 }
 
 void HSoundWindow::Refresh()
@@ -173,5 +168,5 @@ void HSoundWindow::Refresh()
     const bool own =
         row >= 0 && !m_prefs.GetString(SoundSettingsKey(kSoundEvents[row]).c_str()).empty();
     m_default->setEnabled(own);
-    if (!QMediaDevices::audioOutputs().isEmpty()) m_play->setEnabled(!FileFor(row).empty());
+    if (m_output.HasOutput()) m_play->setEnabled(!FileFor(row).empty());
 }

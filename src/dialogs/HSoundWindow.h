@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/SoundOutput.h"
+
 #include <QDialog>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 class HPrefs;
 class QPushButton;
-class QSoundEffect;
 class QTreeWidget;
 
 // "Configure Sounds": the nine sound events with the file each plays, the user's own WAV file
@@ -42,5 +43,5 @@ private:
     QPushButton* m_choose = nullptr;
     QPushButton* m_play = nullptr;
     QPushButton* m_default = nullptr;
-    std::unique_ptr<QSoundEffect> m_effect;
+    SoundOutput m_output;
 };

@@ -4,6 +4,7 @@
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "widgets/MessageBridge.h"
+#include "widgets/SoundOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -161,6 +163,34 @@ TEST(AppStart, AFirstStartWritesItsSettingsOnceWithItsFrameInThem)
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     }
     close(watch);
+    fs::remove_all(dir);
+}
+
+// Whether this process has mapped Qt Multimedia.
+bool MultimediaMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libQt6Multimedia") != std::string::npos) return true;
+    return false;
+}
+
+TEST(AppStart, SoundOutputIsSetUpOnTheFirstSoundNotAtStart)
+{
+    const fs::path dir = FreshDir("sound");
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        app.Start();
+        QApplication::processEvents();
+        EXPECT_FALSE(SoundOutput::ModuleLoaded());
+        EXPECT_FALSE(MultimediaMapped()) << "the audio back end waits for a sound";
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    }
+    // The first sound loads it (and says whether there is an output to hear it on).
+    SoundOutput output;
+    output.HasOutput();
+    EXPECT_TRUE(SoundOutput::ModuleLoaded());
+    EXPECT_TRUE(MultimediaMapped());
     fs::remove_all(dir);
 }
 
