@@ -22,9 +22,8 @@ int main(int argc, char** argv)
     window.resize(500, 300);
     window.show();
     QTcpSocket socket;
-    QObject::connect(&socket, &QTcpSocket::connected, [&] {
-        socket.write(QByteArray("TRTPHOTL\0\1\0\2", 12));
-    });
+    QObject::connect(&socket, &QTcpSocket::connected,
+                     [&] { socket.write(QByteArray("TRTPHOTL\0\1\0\2", 12)); });
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { socket.readAll(); });
     socket.connectToHost(QString::fromLocal8Bit(argv[1]), quint16(QByteArray(argv[2]).toUInt()));
     return app.exec();

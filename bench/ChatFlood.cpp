@@ -28,12 +28,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTcpSocket>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,8 +179,8 @@ void BM_ChatFlood(benchmark::State& state)
 
         Figures f;
         {
-            HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {},
-                                   dir / "logs"});
+            HApp app(
+                HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}, dir / "logs"});
             app.Prefs().SetData("nick", std::string("tester"));
             app.Prefs().SetData("chat_scrollback_lines", int32_t(kScrollBack));
             app.Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(server.Port())});
@@ -230,7 +230,8 @@ void TakeChatLines(QByteArray& bytes, const std::function<void(const QString&)>&
         const qsizetype size = qsizetype(be32(at + 16));
         if (bytes.size() - at < 20 + size) break;
         qsizetype field = at + 22;
-        for (uint32_t n = size >= 2 ? be16(at + 20) : 0; n > 0 && field + 4 <= at + 20 + size; --n) {
+        for (uint32_t n = size >= 2 ? be16(at + 20) : 0; n > 0 && field + 4 <= at + 20 + size;
+             --n) {
             const uint32_t id = be16(field), length = be16(field + 2);
             if (id == 101) line(QString::fromUtf8(bytes.constData() + field + 4, length));
             field += 4 + length;

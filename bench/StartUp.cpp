@@ -184,20 +184,22 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");
-    std::printf("\nBeside a bare Qt program in this run (%s):\n",
-                platform ? platform : display ? display : "default platform");
+    std::printf("\nBeside a bare Qt program in this run (%s):\n", platform  ? platform
+                                                                  : display ? display
+                                                                            : "default platform");
     if (g_figures.count(false) && g_figures.count(true)) {
         const Figures& program = g_figures[false];
         const Figures& bare = g_figures[true];
-        std::printf("start to first connect: %.1f ms beside bare %.1f ms = %.2fx (limit 1.50x); "
-                    "load %s\n",
-                    program.startMs, bare.startMs, program.startMs / bare.startMs,
-                    program.load.c_str());
+        std::printf(
+            "start to first connect: %.1f ms beside bare %.1f ms = %.2fx (limit 1.50x); "
+            "load %s\n",
+            program.startMs, bare.startMs, program.startMs / bare.startMs, program.load.c_str());
         if (program.residentMiB < 1e9 && bare.residentMiB < 1e9)
-            std::printf("resident, idle and logged in: %.1f MiB beside bare %.1f MiB = %.2fx "
-                        "(limit 1.25x); load %s\n",
-                        program.residentMiB, bare.residentMiB,
-                        program.residentMiB / bare.residentMiB, Load().c_str());
+            std::printf(
+                "resident, idle and logged in: %.1f MiB beside bare %.1f MiB = %.2fx "
+                "(limit 1.25x); load %s\n",
+                program.residentMiB, bare.residentMiB, program.residentMiB / bare.residentMiB,
+                Load().c_str());
     }
     return 0;
 }

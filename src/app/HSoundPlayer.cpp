@@ -3,15 +3,10 @@
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 
-
 HSoundPlayer::HSoundPlayer(const HPrefs& prefs, std::filesystem::path soundDir, QObject* parent)
-    : QObject(parent),
-      m_prefs(prefs),
-      m_soundDir(std::move(soundDir))
+    : QObject(parent), m_prefs(prefs), m_soundDir(std::move(soundDir))
 {
 }
-
-
 
 HSoundPlayer::~HSoundPlayer() = default;
 

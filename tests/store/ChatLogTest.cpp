@@ -139,15 +139,15 @@ TEST_F(ChatLogTest, ACrashLosesAtMostTheLastSecondAndANormalEndLosesNothing)
     EXPECT_EQ(FileText(file),
               "[2026-12-21 23:59:58] one\n[2026-12-21 23:59:58] almost\n"
               "[2026-12-21 23:59:58] two\n");
-    EXPECT_EQ(FileText(ChatLog(m_dir).FileFor("srv", "bob", kDay1)),
-              "[2026-12-21 23:59:58] psst\n")
+    EXPECT_EQ(FileText(ChatLog(m_dir).FileFor("srv", "bob", kDay1)), "[2026-12-21 23:59:58] psst\n")
         << "every chat's held lines go out, not only the one that took the line";
 
     {
         ChatLog log(m_dir, clock);
         log.Append("srv", "", "four", kDay1);
         EXPECT_TRUE(log.HasHeldLines());
-        EXPECT_EQ(log.LastLines("srv", "", 1), std::vector<std::string>{"[2026-12-21 23:59:58] four"})
+        EXPECT_EQ(log.LastLines("srv", "", 1),
+                  std::vector<std::string>{"[2026-12-21 23:59:58] four"})
             << "held lines are part of the history";
         EXPECT_FALSE(log.HasHeldLines());
 
