@@ -165,7 +165,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
                  .AddText(hl::FIELD_FILE_COMMENT, "notes");
          },
          "File name: a.txt\nFile type: TEXT\nCreator: ttxt\nSize: 12\n"
-         "Created: Mon Jan  1 00:00:10 2001\nModified: Comment:\nnotes\n"},
+         "Created: Mon Jan  1 00:00:10 2001\nModified: \nComment:\nnotes\n"},
         {{"mkdir", "a/b/New"},
          hl::TRAN_MAKE_FOLDER,
          [](const kobtest::WireFields& f) {

@@ -269,8 +269,8 @@ TEST(AccessRights, EveryRightHasOneKeyAndAGroup)
         EXPECT_STRNE(AccessRights::GroupName(right.group), "");
         bits |= AccessBits().With(right.bit, true).Word();
     }
-    // Bits 0 to 37 are every right servers give a meaning to.
-    EXPECT_EQ(bits, 0xFFFFFFFFFC000000u);
+    // Bits 0 to 37 but 19, and 40 (private messages): every right servers give a meaning to.
+    EXPECT_EQ(bits, 0xFFFFEFFFFC800000u);
     EXPECT_EQ(AccessRights::FromKey("Upload-File"), AccessBits::UploadFile);
     EXPECT_FALSE(AccessRights::FromKey("upload"));
 }

@@ -347,19 +347,19 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
                          .AddText(hl::FIELD_FILE_CREATOR, std::string(4, '\0'))
                          .AddInt64(hl::FIELD_FILE_SIZE, 0x100000000),
                      "File name: Music\nFile type: fl\nCreator: \nSize: 4294967296\n"
-                     "Created: Modified: Comment:\n\n"});
+                     "Created: \nModified: \nComment:\n\n"});
     cases.push_back({"no creation date: the labels share a line",
                      reply()
                          .AddText(hl::FIELD_FILE_NAME, "a")
                          .AddBytes(hl::FIELD_MODIFY_DATE, FileDate(1970, 5)),
                      "File name: a\nFile type: \nCreator: \nSize: 0\n"
-                     "Created: Modified: Thu Jan  1 00:00:05 1970\nComment:\n\n"});
+                     "Created: \nModified: Thu Jan  1 00:00:05 1970\nComment:\n\n"});
     cases.push_back({"year 0 and a short date field give no date",
                      reply()
                          .AddBytes(hl::FIELD_CREATE_DATE, FileDate(0, 5))
                          .AddBytes(hl::FIELD_MODIFY_DATE, Hex("07D0 0000 0000")),
                      "File name: \nFile type: \nCreator: \nSize: 0\n"
-                     "Created: Modified: Comment:\n\n"});
+                     "Created: \nModified: \nComment:\n\n"});
 
     LogIn();
     for (Case& c : cases) {
@@ -391,7 +391,7 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->GetString("text"),
               "File name: \xE6\x97\xA5\xE6\x9C\xAC\nFile type: \nCreator: \nSize: 0\n"
-              "Created: Wed Dec 31 19:00:00 1969\nModified: Comment:\n\n");
+              "Created: Wed Dec 31 19:00:00 1969\nModified: \nComment:\n\n");
 }
 
 TEST_F(EngineTest, TransferGrantsCarryWhatTheJobsNeed)
