@@ -13,6 +13,7 @@
 // Run it on a display (Xvfb: xvfb-run -a build/bench/kob_bench_chat_flood) or offscreen. At the
 // end each figure is printed beside its limit, with the load of the machine.
 
+#include "MachineLoad.h"
 #include "FakeHotlineServer.h"
 #include "FakeLyingServer.h"
 #include "app/HApp.h"
@@ -69,16 +70,6 @@ double ResidentMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
 bool RunUntil(const std::function<bool()>& done, qint64 limitMs)
 {
     QElapsedTimer t;
@@ -120,7 +111,7 @@ public:
         f.busyMs = std::max(0.0, m_longestBusy);
         f.burstMs = double(m_burst.nsecsElapsed()) / 1e6;
         f.peakMiB = m_peakMiB - m_baseMiB;
-        f.load = Load();
+        f.load = MachineLoad();
         return f;
     }
     int Keys() const { return m_keys; }

@@ -10,6 +10,7 @@
 //   xvfb-run -a build/bench/kob_bench_start_up     (or QT_QPA_PLATFORM=offscreen)
 // Limits: start at most 1.5x the bare program's, memory at most 1.25x.
 
+#include "MachineLoad.h"
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -34,16 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
 
 // Starts the program (or the bare one) against host:port with settings of its own.
 pid_t Launch(bool bare, const std::string& host, uint16_t port, const fs::path& home)
@@ -135,7 +126,7 @@ void BM_StartToFirstConnect(benchmark::State& state)
         state.SetIterationTime(ms / 1000);
         Figures& f = g_figures[bare];
         f.startMs = std::min(f.startMs, ms);  // the run the machine disturbed least
-        f.load = Load();
+        f.load = MachineLoad();
     }
     close(listener);
     fs::remove_all(Home(bare));
@@ -199,7 +190,7 @@ int main(int argc, char** argv)
                 "resident, idle and logged in: %.1f MiB beside bare %.1f MiB = %.2fx "
                 "(limit 1.25x); load %s\n",
                 program.residentMiB, bare.residentMiB, program.residentMiB / bare.residentMiB,
-                Load().c_str());
+                MachineLoad().c_str());
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 //   build/bench/kob_bench_tls_download      (KOB_BENCH_MIB: the file's size, default 256)
 // The file is made in the served folder on the first run.
 
+#include "MachineLoad.h"
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -35,16 +36,6 @@ size_t MiB()
 {
     const char* size = std::getenv("KOB_BENCH_MIB");
     return size ? size_t(std::max(1, std::atoi(size))) : 256;
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
 }
 
 // The served file, made once with bytes that do not compress.
@@ -141,7 +132,7 @@ void BM_Download(benchmark::State& state)
         Figures& f = g_figures[tls];
         f.wallPerMiB = std::min(f.wallPerMiB, run.wallSeconds * 1000 / mib);
         f.cpuPerMiB = std::min(f.cpuPerMiB, run.cpuSeconds * 1000 / mib);
-        f.load = Load();
+        f.load = MachineLoad();
     }
     fs::remove_all(home);
 }
