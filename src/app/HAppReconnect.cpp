@@ -24,10 +24,9 @@ void HApp::WatchConnection(const kit::Message& message)
             break;
         case SOUND_LOGIN:
             m_attemptLoggedIn = true;
-            if (m_reconnect->Active()) {
-                m_reconnect->Reset();
-                m_mainWindow->ShowReconnect({});
-            }
+            if (m_reconnect->Active()) m_mainWindow->ShowReconnect({});
+            // The waits start over only once this connection has lasted.
+            m_reconnect->LoggedIn(m_reconnectClock());
             break;
         case kit::kAlertRequest:
         case H_SEND_CHAT: {  // an alert, or a message from the server itself
@@ -126,7 +125,11 @@ void HApp::ReconnectTick()
 void HApp::CancelReconnect(const QString& why)
 {
     if (!why.isEmpty()) m_mainWindow->ShowNotice(why);
-    if (!m_reconnect->Active()) return;
+    if (!m_reconnect->Active()) {
+        // Tries that got in but did not last still count until here.
+        m_reconnect->Reset();
+        return;
+    }
     m_reconnect->Reset();
     m_shownSeconds = -1;
     if (m_reconnectAttempt && m_connection.phase() != ConnectionState::Phase::Disconnected &&

@@ -140,7 +140,7 @@ int CliCommands::Articles(CliSession& session, CliPrinter& printer)
     if (!category) return 1;
     for (size_t i = 0; i < category->CountValues("subject"); ++i) {
         printer.ArticleEntry(uint16_t(category->GetInt16("index", 0, i)),
-                             category->GetInt32("parent_id", 0, i),
+                             uint32_t(category->GetInt32("parent_id", 0, i)),
                              category->GetInt32("time", 0, i), category->GetString("sender", {}, i),
                              category->GetString("subject", {}, i));
     }

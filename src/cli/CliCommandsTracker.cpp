@@ -44,6 +44,7 @@ int CliCommands::Tracker(const HPrefs& prefs)
         for (const hl::TrackerServer& server : result.servers) printer.TrackerServer(name, server);
         if (result.ok) {
             answered = true;
+            if (!result.note.empty()) Complain("tracker " + name + ": " + result.note);
         } else {
             // What arrived before the failure is shown, but the tracker did not answer.
             Complain("tracker " + name + ": " + result.error);

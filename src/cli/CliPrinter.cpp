@@ -289,7 +289,7 @@ void CliPrinter::NewsFolderEntry(const std::string& name, int32_t type, int32_t 
     }
 }
 
-void CliPrinter::ArticleEntry(uint16_t id, int32_t parentId, int64_t time,
+void CliPrinter::ArticleEntry(uint16_t id, uint32_t parentId, int64_t time,
                               const std::string& sender, const std::string& subject)
 {
     if (m_json) {
@@ -301,7 +301,7 @@ void CliPrinter::ArticleEntry(uint16_t id, int32_t parentId, int64_t time,
                                      {"subject", m_text.Shown(subject)}});
     }
     char columns[32];
-    std::snprintf(columns, sizeof columns, "%5u %6d  ", unsigned(id), int(parentId));
+    std::snprintf(columns, sizeof columns, "%5u %6lu  ", unsigned(id), static_cast<unsigned long>(parentId));
     Line(columns + LocalTime(time) + "  " + m_text.Shown(sender) + ": " + m_text.Shown(subject));
 }
 

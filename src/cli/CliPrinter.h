@@ -50,7 +50,7 @@ public:
     void NewsText(const std::string& news);
     // type 2 is a bundle, 3 a category; count its articles.
     void NewsFolderEntry(const std::string& name, int32_t type, int32_t count);
-    void ArticleEntry(uint16_t id, int32_t parentId, int64_t time, const std::string& sender,
+    void ArticleEntry(uint16_t id, uint32_t parentId, int64_t time, const std::string& sender,
                       const std::string& subject);
     // date: the engine's local time text (UTF-8).
     void Article(const std::string& subject, const std::string& sender, const std::string& date,

@@ -29,7 +29,8 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
             if (connected) step = session.Login(m_options.login, m_options.password, nick, m_icon);
             if (step == CliSession::Status::Ok) {
                 wasIn = true;
-                schedule.Reset();
+                // A server that drops everyone at once is no reason to start the waits over.
+                schedule.LoggedIn(Clock::now());
                 const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
                 status = left.count() > 0 ? Listen(session, printer, left) : 0;
                 again = status != 0 && !m_sentAway &&
@@ -46,8 +47,11 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
         if (!again || CliInterrupt::Requested()) return status;
         const milliseconds wait = schedule.Schedule(Clock::now());
         const Clock::time_point due = Clock::now() + wait;
-        // Listening was to end before the next try: it has, and that is no failure.
-        if (due >= end) return 0;
+        // Listening was to end before the next try: it ends here, disconnected, and says so.
+        if (due >= end) {
+            Complain("not reconnecting: the listen time ends before the next try");
+            return status != 0 ? status : 1;
+        }
         Complain("reconnecting in " + std::to_string((wait.count() + 999) / 1000) + " s");
         while (Clock::now() < due && !CliInterrupt::Requested())
             std::this_thread::sleep_for(milliseconds(50));

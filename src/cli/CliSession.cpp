@@ -48,10 +48,12 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
     connect.AddBool("accept_new_certificate", acceptNewCertificate);
     if (!Post(std::move(connect))) return Fail("the engine did not take the connect command");
     std::optional<kit::Message> question;
+    m_newCertificateHelps = !acceptNewCertificate;
     const Status status = WaitFor([&question](const kit::Message& m) {
         if (m.what == MSG_CERTIFICATE_QUESTION) question = m;
         return m.what == H_CONNECTED || question;
     });
+    m_newCertificateHelps = false;
     if (!question) return status;
     // Nobody is there to ask: a certificate is trusted only on the user's word beforehand.
     m_certificateRefused = true;
@@ -165,7 +167,8 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
                 std::string text = AlertText(m);
                 if (m.GetString("title") == HotlineClient::kCertificateChangedTitle) {
                     m_certificateRefused = true;
-                    text += "\nOr run again with --accept-new-certificate to trust the new one.";
+                    if (m_newCertificateHelps)
+                        text += "\nOr run again with --accept-new-certificate to trust the new one.";
                 }
                 return Fail(text);
             }

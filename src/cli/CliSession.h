@@ -108,6 +108,9 @@ private:
     bool m_loggedIn = false;
     std::string m_failure;
     bool m_certificateRefused = false;
+    // While connecting without --accept-new-certificate: a changed certificate may be
+    // trusted by running again with it. Nowhere else does that option help.
+    bool m_newCertificateHelps = false;
     std::string m_pendingAlert;  // while alerts do not end a wait: one that a 'MALL' may follow
     Warner m_warner;
     std::string m_agreement;

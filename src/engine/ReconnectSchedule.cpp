@@ -50,6 +50,9 @@ bool ReconnectSchedule::SaysKickedOrBanned(std::string_view text)
 
 std::chrono::milliseconds ReconnectSchedule::Schedule(Clock::time_point now)
 {
+    if (m_loggedInAt && now - *m_loggedInAt >= kSteadyConnection) m_attempts = 0;
+    m_loggedInAt.reset();
+    m_active = true;
     ++m_attempts;
     const std::chrono::milliseconds base = BaseWait(m_attempts);
     const double cut = std::clamp(m_random(), 0.0, 1.0) * kJitter;
@@ -66,8 +69,17 @@ int ReconnectSchedule::SecondsLeft(Clock::time_point now) const
     return int((left.count() + 999) / 1000);
 }
 
+void ReconnectSchedule::LoggedIn(Clock::time_point now)
+{
+    m_loggedInAt = now;
+    m_pending = false;
+    m_active = false;
+}
+
 void ReconnectSchedule::Reset()
 {
+    m_loggedInAt.reset();
     m_attempts = 0;
     m_pending = false;
+    m_active = false;
 }

@@ -113,12 +113,17 @@ TrackerClient::Result TrackerClient::Fetch(const Address& address, const Options
         if (now >= deadline) {
             return fail("The tracker took longer than " + Seconds(options.total) + ".");
         }
-        auto wait = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now),
-                             parser.Complete() ? kLinger : options.silence);
-        if (!m_endpoint.WaitForData(wait)) {
+        // Which limit ends a wait is known before it starts: a clock read after it may still
+        // be a hair short of the deadline, and a tracker that trickles is no silent one.
+        const auto toDeadline = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        const auto pause = parser.Complete() ? kLinger : options.silence;
+        const bool deadlineFirst = toDeadline <= pause;
+        if (!m_endpoint.WaitForData(std::min(toDeadline, pause))) {
             if (m_cancelled) return fail("");
             if (parser.Complete()) break;
-            if (Clock::now() >= deadline) continue;
+            if (deadlineFirst || Clock::now() >= deadline) {
+                return fail("The tracker took longer than " + Seconds(options.total) + ".");
+            }
             return fail("The tracker sent nothing for " + Seconds(options.silence) + ".");
         }
         const ssize_t got = m_endpoint.Receive(buffer, sizeof buffer);
@@ -134,10 +139,14 @@ TrackerClient::Result TrackerClient::Fetch(const Address& address, const Options
             result.servers.insert(result.servers.end(), std::make_move_iterator(batch.begin()),
                                   std::make_move_iterator(batch.end()));
         }
-        if (parser.CurrentState() == TrackerParser::State::Failed) break;
+        if (parser.CurrentState() == TrackerParser::State::Failed ||
+            parser.CurrentState() == TrackerParser::State::Done) {
+            break;
+        }
     }
     m_endpoint.Close();
     result.announced = parser.Announced();
+    result.note = parser.Note();
     if (parser.Finish() == TrackerParser::State::Failed) return fail(parser.Error());
     result.ok = true;
     return result;

@@ -43,6 +43,7 @@ public:
     struct Result {
         bool ok = false;
         std::string error;  // for the user; empty when ok
+        std::string note;   // when ok: why the list was cut off, if it was
         std::vector<TrackerServer> servers;
         uint32_t announced = 0;
     };

@@ -28,6 +28,15 @@ bool TrackerParser::Fail(std::string why)
     return false;
 }
 
+bool TrackerParser::CutOff(std::string why)
+{
+    m_state = State::Done;
+    m_note = std::move(why);
+    m_pending.clear();
+    m_offset = 0;
+    return false;
+}
+
 TrackerParser::State TrackerParser::Feed(std::span<const uint8_t> bytes,
                                          std::vector<TrackerServer>* out)
 {
@@ -38,9 +47,18 @@ TrackerParser::State TrackerParser::Feed(std::span<const uint8_t> bytes,
         m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(m_offset));
         m_offset = 0;
     }
+    // Past the bound only what is left of it is read, so the records it completes still count.
+    const uint64_t room = kMaxBytes - m_bytes;
+    const bool tooMuch = bytes.size() > room;
+    if (tooMuch) bytes = bytes.first(size_t(room));
+    m_bytes += bytes.size();
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     while (m_state == State::Greeting || m_state == State::Listing) {
         if (!Step(out)) break;
+    }
+    if (tooMuch && m_state == State::Listing) {
+        CutOff("The tracker sent more than " + std::to_string(kMaxBytes / 1000000) +
+               " MB; the rest was not read.");
     }
     return m_state;
 }
@@ -61,11 +79,21 @@ bool TrackerParser::Step(std::vector<TrackerServer>* out)
         if (left < kBatchHeaderSize) return false;
         if (U16(p) != 1) return Fail("The tracker sent something other than a server list.");
         m_announced = std::max<uint32_t>(m_announced, U16(p + 4));
+        m_batchLeft = U16(p + 4);
         m_sawHeader = true;
         m_offset += kBatchHeaderSize;
         return true;
     }
     if (!m_sawHeader) return Fail("The tracker's list has no header.");
+    // Whether a header counts its batch or the whole list, no more records follow it.
+    if (m_batchLeft == 0) {
+        return CutOff("The tracker sent more servers than the " + std::to_string(m_announced) +
+                      " it announced; the rest were not read.");
+    }
+    if (m_received >= kMaxServers) {
+        return CutOff("The tracker sent more than " + std::to_string(kMaxServers) +
+                      " servers; the rest were not read.");
+    }
     if (left < kRecordFixedSize + 1) return false;
     const size_t nameLength = p[kRecordFixedSize];
     const size_t descriptionAt = kRecordFixedSize + 1 + nameLength;
@@ -86,6 +114,7 @@ bool TrackerParser::Step(std::vector<TrackerServer>* out)
     out->push_back(std::move(server));
     m_offset += size;
     ++m_received;
+    --m_batchLeft;
     return true;
 }
 

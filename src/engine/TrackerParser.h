@@ -9,8 +9,10 @@
 //
 // A header may come between any two records; the first byte of a record is an address byte
 // and never 0, the first byte of a header always is. Nothing here trusts a count or a
-// length: a record is taken only when all of its bytes are there, and everything is bounded
-// by the field widths (at most 65,535 servers of at most 521 bytes).
+// length: a record is taken only when all of its bytes are there. A tracker that sends more
+// records after a header than the header counted, more than 65,535 servers in all, or more
+// bytes than so many servers take, is cut off there: the list ends (Done) with what came
+// and a note that says why.
 //
 // WARNING: this layout is what trackers send; never change a size or an offset.
 
@@ -38,6 +40,11 @@ public:
     static constexpr size_t kGreetingSize = 6;
     static constexpr size_t kBatchHeaderSize = 8;
     static constexpr size_t kRecordFixedSize = 10;
+    // The most servers a list is taken with, and the most bytes read for one (as many
+    // servers of the longest kind and a header in front of each).
+    static constexpr uint32_t kMaxServers = 65535;
+    static constexpr uint64_t kMaxBytes =
+        uint64_t(kMaxServers) * (kRecordFixedSize + 2 + 255 + 255 + kBatchHeaderSize);
 
     // What a client sends: "HTRK" and the version.
     static std::vector<uint8_t> Request();
@@ -55,6 +62,9 @@ public:
     uint32_t Received() const { return m_received; }
     // Why it failed, in words for the user.
     const std::string& Error() const { return m_error; }
+    // Why the list was cut off before the tracker was done (Done all the same); empty when
+    // it was not.
+    const std::string& Note() const { return m_note; }
     // Bytes of an incomplete record or header still waiting for the rest.
     size_t Pending() const { return m_pending.size() - m_offset; }
 
@@ -68,6 +78,8 @@ public:
 
 private:
     bool Fail(std::string why);
+    // Ends the list here with what came: the rest is a lie or too much.
+    bool CutOff(std::string why);
     // Reads one header or one record from the pending bytes; false when more are needed.
     bool Step(std::vector<TrackerServer>* out);
 
@@ -76,8 +88,11 @@ private:
     size_t m_offset = 0;  // bytes of m_pending already consumed
     uint32_t m_announced = 0;
     uint32_t m_received = 0;
+    uint32_t m_batchLeft = 0;  // records the last header still counts
+    uint64_t m_bytes = 0;      // taken in so far
     bool m_sawHeader = false;
     std::string m_error;
+    std::string m_note;
 };
 
 }  // namespace hl

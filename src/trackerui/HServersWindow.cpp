@@ -60,7 +60,7 @@ public:
                 });
             kit::Message done = tagged(serversmsg::kDone);
             done.AddBool("ok", result.ok);
-            done.AddString("error", result.error);
+            done.AddString("error", result.ok ? result.note : result.error);
             window.SendMessage(done);
         });
     }
@@ -265,7 +265,11 @@ void HServersWindow::Done(const kit::Message& message)
     m_trackers->removeItemWidget(row, kTrackerStatus);
     row->setText(kTrackerServers, QString::number(m_perTracker[size_t(index)]));
     if (message.GetBool("ok")) {
-        row->setText(kTrackerStatus, QStringLiteral("Done"));
+        // A list cut off says why, but what came is a list all the same.
+        const QString note = QString::fromStdString(message.GetString("error"));
+        row->setText(kTrackerStatus, note.isEmpty() ? QStringLiteral("Done")
+                                                    : QStringLiteral("Done: ") + note);
+        row->setToolTip(kTrackerStatus, note);
         row->setForeground(kTrackerStatus, palette().color(QPalette::Text));
     } else {
         const QString error = QString::fromStdString(message.GetString("error"));

@@ -64,7 +64,8 @@ hl::Bytes NewsFolder(uint16_t type, uint16_t count, std::string_view name)
 }
 
 // An article list of one article: id 7, a reply to 3, posted 10 seconds into 2001 (UTC).
-hl::Bytes ArticleList()
+// One article, 7, the reply to `parent`.
+hl::Bytes ArticleList(uint32_t parent = 3)
 {
     hl::Bytes out;
     hl::PutU32(out, 0);
@@ -77,7 +78,7 @@ hl::Bytes ArticleList()
     hl::PutU16(out, 2001);
     hl::PutU16(out, 0);
     hl::PutU32(out, 10);
-    hl::PutU32(out, 3);
+    hl::PutU32(out, parent);
     hl::PutU32(out, 0);
     hl::PutU16(out, 1);
     for (std::string_view text : {"Re: Hello", "Ada", "text/plain"}) {
@@ -226,6 +227,19 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          },
          [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
          "    7      3  2001-01-01 00:00:10  Ada: Re: Hello\n"},
+        // Article ids are unsigned 32-bit numbers on the wire: the largest is no -1.
+        {{"articles", "Board/General"},
+         hl::TRAN_NEWS_CATEGORY,
+         nullptr,
+         [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList(0xFFFFFFFF)); },
+         "    7 4294967295  2001-01-01 00:00:10  Ada: Re: Hello\n"},
+        {{"articles", "Board/General"},
+         hl::TRAN_NEWS_CATEGORY,
+         nullptr,
+         [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList(0xFFFFFFFF)); },
+         "{\"type\":\"article\",\"id\":7,\"parent\":4294967295,\"time\":978307210,"
+         "\"sender\":\"Ada\",\"subject\":\"Re: Hello\"}\n",
+         true},
         {{"article", "Board/General", "7"},
          hl::TRAN_NEWS_GET_ARTICLE,
          [](const kobtest::WireFields& f) {

@@ -44,4 +44,26 @@ TEST_F(CliRunTest, ListenReconnectComesBackAfterALossAndStopsAfterAKick)
     EXPECT_FALSE(server.Accept(300ms)) << "a kick is not tried again";
 }
 
+// A server that drops every connection right after the login: each drop is a failed try, so
+// the waits grow, and a listen that ends disconnected says so in its status.
+TEST_F(CliRunTest, ListenReconnectWaitsLongerAfterEachDropRightAfterTheLoginAndEndsInAFailure)
+{
+    auto process = Run({"--reconnect", Address(), "listen", "9"});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto client = LogIn();
+        ASSERT_TRUE(client);
+        client->Close();
+    }
+    const auto outcome = process->Wait(10s);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_NE(outcome.status, 0) << outcome.err;
+    const std::string lost = "kobaltrine-cli: Server was stopped or you were kicked.\n";
+    EXPECT_EQ(outcome.err, lost + "kobaltrine-cli: reconnecting in 2 s\n" + lost +
+                               "kobaltrine-cli: reconnecting in 4 s\n" + lost +
+                               "kobaltrine-cli: not reconnecting: the listen time ends before "
+                               "the next try\n");
+    EXPECT_FALSE(server.Accept(300ms));
+}
+
 }  // namespace

@@ -38,6 +38,21 @@ TEST(CliTextTest, ServerTextCannotDriveTheTerminal)
          "2J",
          "csi ?2J"},
         {"\xc2\xa0non-breaking space stays", "\xc2\xa0non-breaking space stays"},
+        // The 8-bit controls as single bytes, as a server in another encoding sends them.
+        {"csi \x9b"
+         "2J",
+         "csi ?2J"},
+        {"\x80\x9f\x85", "???"},
+        {"Mac Roman caf\x8e stays 8-bit-free", "Mac Roman caf? stays 8-bit-free"},
+        // A lead byte whose sequence is cut short does not swallow the control after it.
+        {"\xc3\x9b"
+         "ok \xe2\x9b",
+         "\xc3\x9b"
+         "ok \xe2?"},
+        // Bytes of a sequence that is whole pass, even where they lie in 0x80..0x9F.
+        {"\xe2\x80\x9b \xf0\x9f\x98\x80", "\xe2\x80\x9b \xf0\x9f\x98\x80"},
+        // Latin-1 letters above the controls stay as they are.
+        {"K\xe4se", "K\xe4se"},
     };
     for (const Case& c : cases) EXPECT_EQ(CliText::ForTerminal(c.in), c.out) << c.in;
 }

@@ -4,6 +4,8 @@
 #include "CliRunFixture.h"
 #include "TestCertificate.h"
 
+#include "kit/NetEndpoint.h"
+
 namespace fs = std::filesystem;
 using kobtest::CliRunTest;
 using kobtest::ReadWhole;
@@ -98,6 +100,40 @@ TEST_F(CliTlsRunTest, ListenReconnectTrustsOnlyTheFirstCertificateAndStopsAtAnot
     EXPECT_EQ(outcome.err.find("reconnecting in", outcome.err.find("Trusted:")), std::string::npos)
         << outcome.err;
     EXPECT_FALSE(server.Accept(std::chrono::milliseconds(300)));
+}
+
+// The option trusts a new certificate of the control connection only: a transfer that shows
+// another one is refused, and the refusal does not send the user to an option already given.
+TEST_F(CliTlsRunTest, ATransferBehindAnotherCertificateDoesNotSuggestTheOptionGiven)
+{
+    using F = kobtest::FakeHotlineConnection;
+    kobtest::FakeHotlineServer transfers;
+    ASSERT_TRUE(transfers.Start(true));
+    transfers.UseTls(m_identity);
+    const fs::path local = root / "local";
+    fs::create_directories(local);
+    auto process = Run({"--tls", "--accept-new-certificate",
+                        "127.0.0.1:" + std::to_string(transfers.Port()), "get", "song.mp3",
+                        local.string()});
+    auto client = transfers.Accept();
+    ASSERT_TRUE(client && client->AcceptHandshake() && client->ServeLogin({}));
+    auto listing = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
+    ASSERT_TRUE(listing && client->Send(F::Reply(listing->Id())));
+    auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
+    ASSERT_TRUE(request);
+    transfers.UseTls(TestCertificate::Make());
+    ASSERT_TRUE(client->Send(F::Reply(request->Id())
+                                 .AddInt32(hl::FIELD_TRANSFER_REF, 5)
+                                 .AddInt32(hl::FIELD_TRANSFER_SIZE, 6)));
+    transfers.AcceptTransfer();
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("The transfer connection shows a certificate other than the "
+                               "server's"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("--accept-new-certificate"), std::string::npos) << outcome.err;
 }
 
 }  // namespace

@@ -72,4 +72,34 @@ TEST_F(CliRunTest, TrackerAsksEveryTrackerOfTheSettingsAndFailsOnlyWhenNoneAnswe
     }
 }
 
+// Trackers that never end their list: cut off at the count announced (the list shown, with a
+// note), or stopped at the time limit with the reason it really was.
+TEST_F(CliRunTest, ATrackerWithoutEndIsCutOffAtItsCountOrItsTime)
+{
+    struct Case {
+        FakeTracker::Quirk quirk;
+        int status;
+        size_t lines;
+        std::string err;
+    };
+    const Case cases[] = {
+        {FakeTracker::Quirk::EndlessRecords, 0, 1 + 3,
+         "The tracker sent more servers than the 3 it announced; the rest were not read.\n"},
+        {FakeTracker::Quirk::Trickles, 1, 1, "The tracker took longer than 4 seconds.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.quirk));
+        FakeTracker tracker({FakeTracker::Servers(3), 50, c.quirk, std::chrono::milliseconds(200)});
+        ASSERT_TRUE(tracker.Start());
+        const std::string where = "127.0.0.1:" + std::to_string(tracker.Port());
+        const auto start = std::chrono::steady_clock::now();
+        const auto outcome = Run({"--timeout", "1", "tracker", where})->Wait();
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(size_t(std::count(outcome.out.begin(), outcome.out.end(), '\n')), c.lines);
+        EXPECT_EQ(outcome.err, "kobaltrine-cli: tracker " + where + ": " + c.err);
+    }
+}
+
 }  // namespace

@@ -41,6 +41,38 @@ TEST(ReconnectSchedule, CountsDownInWholeSecondsAndStartsOverAfterAReset)
     EXPECT_EQ(schedule.Schedule(t0), 2s);
 }
 
+TEST(ReconnectSchedule, ATryThatGetsInStartsTheWaitsOverOnlyOnceItsConnectionHasLasted)
+{
+    ReconnectSchedule schedule([] { return 0.0; });
+    auto now = ReconnectSchedule::Clock::time_point{} + 50s;
+    EXPECT_EQ(schedule.Schedule(now), 2s);
+    schedule.Start();
+    schedule.LoggedIn(now);
+    EXPECT_FALSE(schedule.Active());
+    EXPECT_FALSE(schedule.Pending());
+    // Dropped at once, and again just short of the steady time: failed tries both.
+    EXPECT_EQ(schedule.Schedule(now + 1s), 4s);
+    schedule.Start();
+    now += 5s;
+    schedule.LoggedIn(now);
+    EXPECT_EQ(schedule.Schedule(now + ReconnectSchedule::kSteadyConnection - 1ms), 8s);
+    schedule.Start();
+    // One that lasted: the next loss is a first one, and so is the one after its own try.
+    now += 10s;
+    schedule.LoggedIn(now);
+    EXPECT_EQ(schedule.Schedule(now + ReconnectSchedule::kSteadyConnection), 2s);
+    EXPECT_EQ(schedule.Attempts(), 1);
+    schedule.Start();
+    now += 100s;
+    schedule.LoggedIn(now);
+    EXPECT_EQ(schedule.Schedule(now + 10min), 2s);
+    // A Reset forgets a connection that did not last.
+    schedule.Start();
+    schedule.LoggedIn(now);
+    schedule.Reset();
+    EXPECT_EQ(schedule.Schedule(now), 2s);
+}
+
 TEST(ReconnectSchedule, TellsAKickOrBanFromOtherReasons)
 {
     const struct {

@@ -94,6 +94,55 @@ TEST(TrackerParserTest, LiesEndTheListWithAReasonAndKeepWhatCame)
     }
 }
 
+TEST(TrackerParserTest, ListsWithoutEndAreCutOffAtTheCountTheServerLimitAndTheByteLimit)
+{
+    const auto five = FakeTracker::Servers(5);
+    // A header that counts 3 and five records after it: the fourth is one too many.
+    auto tooMany = FakeTracker::Answer(five, 50, 3);
+    // Headers that count their own batch, 65,535 servers and then one more.
+    auto batches = FakeTracker::Answer(FakeTracker::Servers(65536), 1000, 1000);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t kept;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"more than the header counted", tooMany, 3,
+         "The tracker sent more servers than the 3 it announced; the rest were not read."},
+        {"more than 65,535 servers", batches, 65535,
+         "The tracker sent more than 65535 servers; the rest were not read."},
+        {"exactly what was counted", FakeTracker::Answer(five, 2, 2), 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackerParser parser;
+        std::vector<TrackerServer> got;
+        parser.Feed(c.bytes, &got);
+        EXPECT_EQ(parser.Finish(), TrackerParser::State::Done);
+        EXPECT_EQ(parser.Note(), c.note);
+        EXPECT_EQ(got.size(), c.kept);
+    }
+
+    // Headers without records are bytes too: exactly the bound is read, one more ends it.
+    const std::vector<uint8_t> header = {0, 1, 0, 4, 0, 0, 0, 0};
+    std::vector<uint8_t> chunk;
+    while (chunk.size() < 65536) chunk.insert(chunk.end(), header.begin(), header.end());
+    TrackerParser parser;
+    std::vector<TrackerServer> got;
+    const std::vector<uint8_t> greeting = {'H', 'T', 'R', 'K', 0, 1};
+    parser.Feed(greeting, &got);
+    uint64_t fed = greeting.size();
+    while (fed < TrackerParser::kMaxBytes) {
+        const size_t n = size_t(std::min<uint64_t>(chunk.size(), TrackerParser::kMaxBytes - fed));
+        ASSERT_EQ(parser.Feed({chunk.data(), n}, &got), TrackerParser::State::Listing) << fed;
+        fed += n;
+    }
+    EXPECT_EQ(parser.Feed({chunk.data(), 1}, &got), TrackerParser::State::Done);
+    EXPECT_EQ(parser.Note(), "The tracker sent more than 34 MB; the rest was not read.");
+    EXPECT_TRUE(got.empty());
+}
+
 TEST(TrackerClientTest, AddressesParseAndPrintBack)
 {
     struct Case {
@@ -181,6 +230,38 @@ TEST(TrackerClientTest, EveryWaitEndsWithAReason)
         if (c.ok) {
             EXPECT_EQ(result.servers.size(), 5u);
         }
+    }
+}
+
+TEST(TrackerClientTest, ATrackerWithoutEndStopsAtItsCountOrItsLimitAndATrickleAtItsTime)
+{
+    struct Case {
+        FakeTracker::Quirk quirk;
+        size_t servers;
+        bool ok;
+        size_t kept;
+        std::string text;  // the note when ok, else the error
+    };
+    const Case cases[] = {
+        {FakeTracker::Quirk::EndlessRecords, 5, true, 5,
+         "The tracker sent more servers than the 5 it announced; the rest were not read."},
+        {FakeTracker::Quirk::EndlessBatches, 50, true, 65535,
+         "The tracker sent more than 65535 servers; the rest were not read."},
+        {FakeTracker::Quirk::Trickles, 5, false, 0, "The tracker took longer than 1 second."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.quirk));
+        FakeTracker tracker({FakeTracker::Servers(c.servers), 50, c.quirk, 50ms});
+        ASSERT_TRUE(tracker.Start());
+        TrackerClient client;
+        TrackerClient::Options options = Quick();
+        options.total = 1s;
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = client.Fetch({"127.0.0.1", tracker.Port()}, options);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(c.ok ? result.note : result.error, c.text);
+        EXPECT_EQ(result.servers.size(), c.kept);
     }
 }
 

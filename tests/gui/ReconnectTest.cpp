@@ -169,6 +169,58 @@ TEST(Reconnect, ALostConnectionComesBackOnTheThirdTryWithTheSameLogin)
     fs::remove_all(dir);
 }
 
+// A server that drops every connection right after the login: each drop counts as a failed
+// try, so the waits grow; a connection that lasts a minute starts them over for the next loss.
+TEST(Reconnect, DropsRightAfterTheLoginWaitLongerEachTimeUntilAConnectionLasts)
+{
+    const fs::path dir = FreshDir("storm");
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> dropNow{false}, done{false};
+    std::atomic<int> accepted{0};
+    std::thread serverSide([&] {
+        for (int round = 0; round < 5; ++round) {
+            auto client = server.Accept(std::chrono::seconds(10));
+            if (!client || !client->AcceptHandshake() || !client->ServeLogin({})) return;
+            ++accepted;
+            const std::atomic<bool>& until = round == 3 ? dropNow : done;
+            if (round >= 3) {
+                for (int i = 0; i < 500 && !until; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            client->Close();
+        }
+    });
+    {
+        ReconnectingApp r(dir);
+        r.app.Start({QStringLiteral("hotline://guest:pw@127.0.0.1:%1/").arg(server.Port())});
+        ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
+        r.now += 2s;
+        ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 4 s")));
+        EXPECT_EQ(accepted, 2);
+        r.now += 4s;
+        ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 8 s")));
+        r.now += 8s;
+        ASSERT_TRUE(
+            WaitFor([&] { return r.app.IsConnected() && r.Status().startsWith("Connected"); }));
+        EXPECT_EQ(accepted, 4);
+        // This one lasts: the next loss is a first one again, and its try gets in.
+        r.now += ReconnectSchedule::kSteadyConnection + 1s;
+        dropNow = true;
+        ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
+        EXPECT_EQ(r.app.Reconnects().Attempts(), 1);
+        r.now += 2s;
+        EXPECT_TRUE(
+            WaitFor([&] { return r.app.IsConnected() && r.Status().startsWith("Connected"); }));
+        EXPECT_EQ(accepted, 5);
+        done = true;
+    }
+    done = true;
+    dropNow = true;
+    serverSide.join();
+    fs::remove_all(dir);
+}
+
 TEST(Reconnect, NothingIsTriedAfterAKickARefusedLoginOrACancel)
 {
     enum class Ending { Kick, RefusedOnRetry, RefusedFirst, Cancel };

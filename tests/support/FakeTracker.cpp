@@ -97,6 +97,31 @@ std::vector<FakeTrackerServer> FakeTracker::Servers(size_t count)
     return servers;
 }
 
+void FakeTracker::SendWithoutEnd(kit::NetEndpoint& client)
+{
+    const auto& servers = m_script.servers;
+    const uint16_t count = uint16_t(servers.size());
+    std::vector<uint8_t> first = Answer(servers, servers.size(), count);
+    // What follows the first list: more records, or the same batch with its header again.
+    std::vector<uint8_t> more;
+    if (m_script.quirk == Quirk::EndlessBatches) {
+        more.assign(first.begin() + 6, first.end());
+    } else {
+        for (const FakeTrackerServer& s : servers) PutRecord(more, s);
+    }
+    if (m_script.quirk == Quirk::Trickles) {
+        first.insert(first.end(), more.begin(), more.end());
+        for (size_t i = 0; !m_stop; i = (i + 1) % first.size()) {
+            if (client.Send(&first[i], 1) != 1) return;
+            std::this_thread::sleep_for(m_script.trickle);
+        }
+        return;
+    }
+    if (client.Send(first.data(), first.size()) != ssize_t(first.size())) return;
+    while (!m_stop && client.Send(more.data(), more.size()) == ssize_t(more.size())) {
+    }
+}
+
 void FakeTracker::Serve()
 {
     // Connections that must stay open (never answer, never close) are kept until the end.
@@ -137,6 +162,11 @@ void FakeTracker::Serve()
                 answer.insert(answer.end(), record.begin(), record.end());
                 break;
             }
+            case Quirk::EndlessRecords:
+            case Quirk::EndlessBatches:
+            case Quirk::Trickles:
+                SendWithoutEnd(*client);
+                continue;
             case Quirk::None:
             case Quirk::NeverCloses:
                 answer = Answer(servers, m_script.batchSize, uint16_t(servers.size()));

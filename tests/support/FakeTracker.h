@@ -4,6 +4,7 @@
 // own. Written from the tracker's wire layout, not from the program's reader.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 namespace kit {
+class NetEndpoint;
 class NetListener;
 }
 
@@ -33,12 +35,17 @@ public:
         CountTooLarge,       // announces more servers than it sends, then closes
         NameRunsPastTheEnd,  // the last record's name length points past what is sent
         NotATracker,         // answers with bytes that are not "HTRK"
+        EndlessRecords,      // one header for the servers, then records without end
+        EndlessBatches,      // a header and its batch, again and again without end
+        Trickles,            // the list a byte at a time, never silent for long, never done
     };
 
     struct Script {
         std::vector<FakeTrackerServer> servers;
         size_t batchSize = 50;  // a batch header in front of every this many records
         Quirk quirk = Quirk::None;
+        // Trickles: the pause between two bytes.
+        std::chrono::milliseconds trickle{50};
     };
 
     explicit FakeTracker(Script script);
@@ -60,6 +67,7 @@ public:
 
 private:
     void Serve();
+    void SendWithoutEnd(kit::NetEndpoint& client);
 
     Script m_script;
     std::unique_ptr<kit::NetListener> m_listener;
