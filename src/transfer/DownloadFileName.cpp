@@ -2,7 +2,54 @@
 
 #include "store/TextUtils.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace hl {
+
+namespace {
+
+constexpr size_t kMaxExtensionBytes = 16;
+
+// FNV-1a: fixed for ever, since it names files that a later run must find again.
+uint32_t NameHash(std::string_view name)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// `text` cut to at most `bytes`, never inside a UTF-8 sequence.
+std::string_view CutAtCharacter(std::string_view text, size_t bytes)
+{
+    if (text.size() <= bytes) return text;
+    size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+std::string Shortened(const std::string& name)
+{
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(NameHash(name)));
+    std::string_view stem = name;
+    std::string_view extension;
+    if (const size_t dot = stem.rfind('.');
+        dot != std::string_view::npos && dot > 0 && stem.size() - dot <= kMaxExtensionBytes) {
+        extension = stem.substr(dot);
+        stem = stem.substr(0, dot);
+    }
+    const size_t room = DownloadFileName::kMaxNameBytes - extension.size() - std::strlen(tag);
+    std::string out(CutAtCharacter(stem, room));
+    out += tag;
+    out += extension;
+    return out;
+}
+
+}  // namespace
 
 std::string DownloadFileName::MakeSafe(std::string_view name)
 {
@@ -12,6 +59,7 @@ std::string DownloadFileName::MakeSafe(std::string_view name)
     }
     if (safe.empty()) return "_";
     if (safe == "." || safe == "..") return std::string(safe.size(), '_');
+    if (safe.size() > kMaxNameBytes) return Shortened(safe);
     return safe;
 }
 

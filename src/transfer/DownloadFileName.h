@@ -12,8 +12,15 @@ namespace hl {
 // download folder.
 class DownloadFileName {
 public:
+    // The longest local name: what the file system takes (255 bytes) less the suffix a file
+    // in progress carries in a folder download (".hpf").
+    static constexpr size_t kMaxNameBytes = 251;
+
     // One path component: "/" and NUL become "_", and a name that is empty, "." or ".." has its
-    // dots replaced ("_", "_", "__"). Everything else is kept as it is.
+    // dots replaced ("_", "_", "__"). A name longer than kMaxNameBytes is shortened: cut at a
+    // character's start, then "~" and eight hex digits of a hash of the whole name, and its
+    // extension (up to 16 bytes) kept. So the same name is shortened the same way every time
+    // and two long names that differ anywhere stay apart. Everything else is kept as it is.
     static std::string MakeSafe(std::string_view name);
 
     // The server's name (wire bytes) converted to UTF-8 with the setting "encoding" (0: none),

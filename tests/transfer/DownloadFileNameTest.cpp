@@ -26,6 +26,39 @@ TEST(DownloadFileNameTest, NamesBecomeOnePlainComponent)
     for (const Case& c : cases) EXPECT_EQ(DownloadFileName::MakeSafe(c.in), c.out) << c.in;
 }
 
+TEST(DownloadFileNameTest, NamesTooLongAreShortenedTheSameWayAndStayApart)
+{
+    const size_t max = DownloadFileName::kMaxNameBytes;
+    // At the bound nothing changes; one byte over, the name is shortened.
+    const std::string atLimit = std::string(max - 4, 'a') + ".mp3";
+    EXPECT_EQ(DownloadFileName::MakeSafe(atLimit), atLimit);
+    const std::string over = "b" + atLimit;
+    const std::string shortened = DownloadFileName::MakeSafe(over);
+    EXPECT_LE(shortened.size(), max);
+    EXPECT_TRUE(shortened.ends_with(".mp3")) << shortened;
+    EXPECT_TRUE(shortened.starts_with("baaa")) << shortened;
+    EXPECT_EQ(DownloadFileName::MakeSafe(over), shortened) << "the same every time";
+    // Names that differ only past the cut, or only in the extension, stay apart.
+    const std::string longest(255, 'x');
+    std::string neighbour = longest;
+    neighbour.back() = 'y';
+    EXPECT_NE(DownloadFileName::MakeSafe(longest), DownloadFileName::MakeSafe(neighbour));
+    EXPECT_NE(DownloadFileName::MakeSafe(longest + ".a"), DownloadFileName::MakeSafe(longest + ".b"));
+    // A cut never splits a character, and an "extension" too long to be one is not kept.
+    std::string umlauts;
+    while (umlauts.size() < 300) umlauts += "\xC3\xA4";
+    const std::string cut = DownloadFileName::MakeSafe(umlauts);
+    EXPECT_LE(cut.size(), max);
+    const std::string stem = cut.substr(0, cut.find('~'));
+    EXPECT_EQ(stem.size() % 2, 0u) << cut;
+    const std::string dotted = "a." + std::string(300, 'e');
+    EXPECT_LE(DownloadFileName::MakeSafe(dotted).size(), max);
+    // A name that only grows past the bound in its conversion (ISO-8859-1 to UTF-8) too.
+    const auto path = DownloadFileName::PathIn("/d", std::string(200, '\xE4'), 1);
+    EXPECT_LE(path.filename().string().size(), max);
+    EXPECT_EQ(path.parent_path(), "/d");
+}
+
 TEST(DownloadFileNameTest, PathStaysInsideTheFolderAfterConversion)
 {
     const std::filesystem::path folder = "/home/u/Downloads";

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "TransferInbox.h"
 #include "kit/AlertRequest.h"
+#include "transfer/DownloadFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,49 @@ TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
     EXPECT_NE(alerts[0].find("2 of 8 items were not written"), std::string::npos) << alerts[0];
     EXPECT_EQ(LastProgress().GetInt32("skipped"), 2);
     EXPECT_EQ(test::ReadFile(Root() / "plain"), "a file where a folder would go");
+}
+
+// Names of 255 bytes are legal on the wire, but with the suffix of a file in progress too long
+// for the file system: they are shortened, the same way in a second run, which finds them.
+TEST_F(FolderDownloadJobTest, NamesTooLongForTheFileSystemAreShortenedTheSameWayEveryTime)
+{
+    const std::string longFile = std::string(251, 'n') + ".txt";
+    const std::string sibling = std::string(251, 'n') + ".txu";
+    const std::string longFolder(255, 'd');
+    const auto items = [&](bool again) {
+        const std::string send = again ? kNext : kSend;
+        return std::vector<Item>{
+            {false, {longFile}, send, "one"},
+            {false, {sibling}, send, "two"},
+            {true, {longFolder}, kNext, ""},
+            {false, {longFolder, longFile}, send, "three"},
+            {false, {"after.txt"}, send, "after"},
+        };
+    };
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "again" : "first");
+        m_inbox.Clear();
+        FakeTransferServer server;
+        Script(server, items(again));
+        ASSERT_TRUE(server.Start());
+        FolderDownloadJob job(Params(server, 5), m_inbox.Targets());
+        EXPECT_EQ(RunToEnd(job), TransferResult::Done);
+        ASSERT_TRUE(server.WaitUntilDone());
+        EXPECT_EQ(server.Received(), Expected(items(again)));
+        EXPECT_TRUE(m_inbox.Texts(kit::kAlertRequest).empty());
+    }
+    const fs::path folder = Root() / hl::DownloadFileName::MakeSafe(longFolder);
+    EXPECT_EQ(test::ReadFile(Root() / hl::DownloadFileName::MakeSafe(longFile)), "one");
+    EXPECT_EQ(test::ReadFile(Root() / hl::DownloadFileName::MakeSafe(sibling)), "two");
+    EXPECT_EQ(test::ReadFile(folder / hl::DownloadFileName::MakeSafe(longFile)), "three");
+    EXPECT_EQ(test::ReadFile(Root() / "after.txt"), "after");
+    size_t entries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Root())) {
+        ++entries;
+        EXPECT_LE(entry.path().filename().string().size(), hl::DownloadFileName::kMaxNameBytes);
+        EXPECT_NE(entry.path().extension(), ".hpf");
+    }
+    EXPECT_EQ(entries, 5u);
 }
 
 TEST_F(FolderDownloadJobTest, CancelInTheMiddleKeepsWholeFilesAndThePartialOne)

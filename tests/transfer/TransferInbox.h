@@ -56,6 +56,13 @@ public:
 
     bool Has(uint32_t what) const { return !Of(what).empty(); }
 
+    // Forgets what arrived, for the next run of a job.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(m_target->lock);
+        m_target->messages.clear();
+    }
+
     // Waits until a message with this code that `matches` has arrived.
     bool WaitForOne(uint32_t what, const std::function<bool(const kit::Message&)>& matches,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const
