@@ -334,7 +334,13 @@ void HApp::MessageReceived(const kit::Message& message)
             ForwardToEngineIfConnected(kit::Message(H_AGREE));
             break;
         case H_SERVER_MESSAGE:
-            HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"))->show();
+            // One window, newest last: a server that sends them without end opens no more.
+            if (m_serverMessages) {
+                m_serverMessages->AddMessage(message.GetString("text"));
+            } else {
+                m_serverMessages = HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"));
+                m_serverMessages->show();
+            }
             Messenger().SendMessage(appmsg::kSoundServerMessage);
             break;
         case H_USER_INFO_RECEIVED:
@@ -486,10 +492,28 @@ void HApp::RoutePrvChat(const kit::Message& message)
             });
             break;
         }
-        case MSG_PRVCHAT_INVITATION:
-            (new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger()))
-                ->show();
+        case MSG_PRVCHAT_INVITATION: {
+            std::erase_if(m_invitations, [](const QPointer<InvitationWindow>& w) { return !w; });
+            const bool again = std::any_of(
+                m_invitations.begin(), m_invitations.end(),
+                [pcref](const auto& w) { return w->PrivateChatReference() == pcref; });
+            if (again) break;  // the one open answers it
+            if (m_invitations.size() >= kMaxInvitations) {
+                if (!m_invitationsOverflowed) {
+                    m_mainWindow->ShowNotice(QStringLiteral(
+                        "More private chat invitations came than are shown at once; "
+                        "later ones were left unanswered."));
+                }
+                m_invitationsOverflowed = true;
+                break;
+            }
+            m_invitationsOverflowed = false;
+            auto* invitation =
+                new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger());
+            m_invitations.emplace_back(invitation);
+            invitation->show();
             break;
+        }
         default:
             break;
     }

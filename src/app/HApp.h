@@ -25,6 +25,8 @@
 class ChatLog;
 class QTimer;
 class ReconnectSchedule;
+class HAgreeWindow;
+class InvitationWindow;
 class HIconSet;
 class HNotifier;
 class HPrvChatWindow;
@@ -40,6 +42,10 @@ class HWindow;
 class HApp : public QObject, public MessageReceiver {
     Q_OBJECT
 public:
+    // Invitations open at once; past these, later ones are left unanswered, so a flood of them
+    // opens a few windows and no more.
+    static constexpr size_t kMaxInvitations = 8;
+
     struct Options {
         std::filesystem::path settingsDir;  // empty: the user's settings folder
         std::filesystem::path bookmarkDir;  // empty: the user's bookmark folder
@@ -182,6 +188,10 @@ private:
     ConnectionState m_connection;
     bool m_engineWasConnected = false;  // during this attempt
     QPointer<QWidget> m_agreement;
+    // Every message from the server itself goes into this one window while it is open.
+    QPointer<HAgreeWindow> m_serverMessages;
+    std::vector<QPointer<InvitationWindow>> m_invitations;  // still unanswered
+    bool m_invitationsOverflowed = false;
     std::map<int32_t, int64_t> m_waitingWindows;  // ticket: the window that waits
     // Private messages' tickets, in a range of their own ("MS"): other windows number theirs.
     static constexpr int32_t kFirstTicket = 0x4D530000;

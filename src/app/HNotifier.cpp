@@ -38,6 +38,10 @@ void HNotifier::NickNamed(const std::string& line, QWidget* window)
 void HNotifier::Notify(const QString& summary, const std::string& body, QWidget* window)
 {
     if (!m_sink || !m_prefs.GetBool("notify") || (m_active && m_active())) return;
+    const auto now = std::chrono::steady_clock::now();
+    while (!m_recent.empty() && now - m_recent.front() >= kBurstPeriod) m_recent.pop_front();
+    if (m_recent.size() >= kMaxBurst) return;
+    m_recent.push_back(now);
     QString text = QString::fromStdString(body).simplified();
     if (text.size() > kMaxBodyChars) text = text.left(kMaxBodyChars - 1) + QChar(0x2026);
     QPointer<QWidget> target(window);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,9 @@ class NotificationSink;
 class HNotifier {
 public:
     static constexpr int kMaxBodyChars = 200;
+    // At most this many notifications in any such period: a flood of messages raises a few.
+    static constexpr size_t kMaxBurst = 5;
+    static constexpr std::chrono::seconds kBurstPeriod{10};
 
     HNotifier(const HPrefs& prefs, std::unique_ptr<NotificationSink> sink);
     ~HNotifier();
@@ -39,4 +44,5 @@ private:
     const HPrefs& m_prefs;
     std::unique_ptr<NotificationSink> m_sink;
     std::function<bool()> m_active;
+    std::deque<std::chrono::steady_clock::time_point> m_recent;  // the last ones shown
 };

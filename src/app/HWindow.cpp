@@ -552,6 +552,7 @@ void HWindow::ReceiveMessage(const kit::Message& message)
     if (m_app.Prefs().GetBool("msgchat")) {
         kit::Message open(chatmsg::kOpenConversation);
         open.AddInt32("sock", int32_t(sock));
+        open.AddBool("incoming", true);
         open.AddString("text", ChatUtils::FromWire(m_app.Prefs(), message.GetString("text")));
         // For a sender the list does not hold (yet), so the text is not lost.
         open.AddString("nick", ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick")));
@@ -559,10 +560,26 @@ void HWindow::ReceiveMessage(const kit::Message& message)
         m_app.Messenger().SendMessage(chatmsg::kSoundMessage);
         return;
     }
+    std::erase_if(m_msgWindows, [](const QPointer<HMsgWindow>& w) { return !w; });
+    if (m_msgWindows.size() >= kMaxMessageWindows) {
+        ShowUnopenedMessage(ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick")),
+                            ChatUtils::FromWire(m_app.Prefs(), message.GetString("text")));
+        return;
+    }
     auto* window = new HMsgWindow(m_app.MakeChatContext(), message.GetString("nick"), sock,
                                   m_userList->FindUserIcon(sock), message.GetString("text"));
+    m_msgWindows.emplace_back(window);
     window->SetTime();
     window->show();
+}
+
+void HWindow::ShowUnopenedMessage(const std::string& nick, const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown)
+        if (c == '\n' || c == '\r') c = ' ';
+    ShowNotice(QStringLiteral("Private message from ") + QString::fromStdString(nick) +
+               QStringLiteral(": ") + QString::fromStdString(shown));
 }
 
 void HWindow::SendMessageToSelected()
@@ -599,8 +616,15 @@ void HWindow::OpenConversation(const kit::Message& message)
     }
     uint32_t icon = 0;
     std::string nick;
-    if (FindUser(sock, &icon, &nick) || message.FindString("nick", &nick))
-        MakeMessageChat(sock, icon, nick, message.GetString("text"));
+    if (!FindUser(sock, &icon, &nick) && !message.FindString("nick", &nick)) return;
+    if (message.GetBool("incoming")) {
+        std::erase_if(m_msgChats, [](const QPointer<HMsgChatWindow>& w) { return !w; });
+        if (m_msgChats.size() >= kMaxConversationsForMessages) {
+            ShowUnopenedMessage(nick, message.GetString("text"));
+            return;
+        }
+    }
+    MakeMessageChat(sock, icon, nick, message.GetString("text"));
 }
 
 void HWindow::SendChat()

@@ -25,6 +25,7 @@ class HCaption;
 class HFileWindow;
 class HSingleFileWindow;
 class HMsgChatWindow;
+class HMsgWindow;
 class HNews15Window;
 class HNewsWindow;
 class HServersWindow;
@@ -93,6 +94,11 @@ public:
     // What the empty chat says while there is no connection.
     static QString HelpText();
 
+    // Past this many message windows, or conversations, a message that would open one more is
+    // shown in the chat instead: a flood from ever new senders opens a few windows.
+    static constexpr size_t kMaxMessageWindows = 20;
+    static constexpr size_t kMaxConversationsForMessages = 40;
+
     ChatLogView* ChatLog() const { return m_chatLog; }
     MLTextControl* ChatInput() const { return m_input; }
     HUserList* UserList() const { return m_userList; }
@@ -145,6 +151,8 @@ private:
     void Pulse();
     void ShowLoginLine(const std::string& wireNick, const char* what);
     void ReceiveMessage(const kit::Message& message);
+    // A message for which no more windows are opened: into the chat as a notice instead.
+    void ShowUnopenedMessage(const std::string& nick, const std::string& text);
     void SendMessageToSelected();
     void OpenConversation(const kit::Message& message);
     // Rights (HWindowRights.cpp): the commands the server's access bits forbid are disabled,
@@ -190,6 +198,7 @@ private:
     QTimer* m_pulse = nullptr;
     std::map<std::string, QAction*> m_actions;
     std::vector<QPointer<HMsgChatWindow>> m_msgChats;
+    std::vector<QPointer<HMsgWindow>> m_msgWindows;  // those that messages opened
     QPointer<HFileWindow> m_fileWindow;
     QPointer<HSingleFileWindow> m_singleFileWindow;
     QPointer<HNews15Window> m_news15;

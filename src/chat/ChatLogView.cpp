@@ -246,6 +246,10 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
         if (limit > 0 && m_pending.size() > size_t(limit)) {
             m_pending.pop_front();
             m_pendingFillsLog = true;
+        } else if (limit <= 0 && m_pending.size() > kMostWaitingLines) {
+            // A scroll-back that keeps everything still holds no more lines waiting than
+            // this: a flood that comes faster than the log takes it costs no more.
+            m_pending.pop_front();
         }
     }
     ++m_linesThisTurn;

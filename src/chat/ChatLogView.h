@@ -38,6 +38,9 @@ public:
     static constexpr size_t kLinesAtOnce = 20;
     static constexpr size_t kLinesPerSlice = 2000;
     static constexpr qint64 kSliceMilliseconds = 8;
+    // Lines waiting for their turn when the scroll-back keeps everything; past it the oldest
+    // waiting ones are dropped. Otherwise the scroll-back itself bounds them.
+    static constexpr size_t kMostWaitingLines = 50000;
 
     // application: where the greeting goes ('CHIC', or 'PCSM' for a private chat).
     ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidget* parent = nullptr);

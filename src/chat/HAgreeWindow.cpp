@@ -11,6 +11,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <string>
@@ -94,6 +98,54 @@ HAgreeWindow* HAgreeWindow::AdminMessage(const HPrefs& prefs, std::string_view t
 {
     return new HAgreeWindow(prefs, QStringLiteral("Administrator message"), text, QSize(300, 200),
                             parent);
+}
+
+void HAgreeWindow::AddMessage(std::string_view text)
+{
+    m_waiting.emplace_back(text);
+    m_waitingBytes += text.size();
+    // What would leave the window at once need not wait for it.
+    while (m_waiting.size() > 1 &&
+           (m_waitingBytes > size_t(kMaxCharacters) * 4 || m_waiting.size() > size_t(kMaxBlocks))) {
+        m_waitingBytes -= m_waiting.front().size();
+        m_waiting.pop_front();
+    }
+    if (!m_nextTurn) {
+        m_nextTurn = new QTimer(this);
+        m_nextTurn->setSingleShot(true);
+        m_nextTurn->setInterval(0);
+        connect(m_nextTurn, &QTimer::timeout, this, &HAgreeWindow::InsertWaiting);
+    }
+    if (!m_nextTurn->isActive()) m_nextTurn->start();
+}
+
+void HAgreeWindow::InsertWaiting()
+{
+    std::string all;
+    for (const std::string& text : m_waiting) all += "\r" + text + "\r";
+    m_waiting.clear();
+    m_waitingBytes = 0;
+    if (all.empty()) return;
+    all.pop_back();  // InsertAgreeMessage ends the last one
+    QTextDocument* document = m_view->document();
+    document->setMaximumBlockCount(kMaxBlocks);
+    InsertAgreeMessage(all);
+    // One long line is one block: the characters are bounded too, cut at a block's start
+    // where there is one, in one piece.
+    if (const int over = document->characterCount() - kMaxCharacters; over > 0) {
+        QTextCursor cut(document);
+        cut.setPosition(over);
+        if (!cut.atBlockStart() && cut.block().next().isValid() &&
+            cut.block().next().position() < document->characterCount() - 1) {
+            cut.setPosition(cut.block().next().position());
+        }
+        cut.setPosition(0, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    m_view->setTextCursor(end);
+    m_view->ensureCursorVisible();
 }
 
 void HAgreeWindow::InsertAgreeMessage(std::string_view text)

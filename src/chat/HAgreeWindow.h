@@ -4,11 +4,14 @@
 
 #include <QDialog>
 
+#include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class HPrefs;
 class QPushButton;
+class QTimer;
 class URLTextView;
 
 // A read-only text window for what the server says once: its agreement after login, or a
@@ -36,9 +39,21 @@ public:
     // The same with "Disagree" and "Agree", which answer to `answer`.
     static HAgreeWindow* AgreementToAnswer(const HPrefs& prefs, std::string_view text,
                                            kit::Messenger answer, QWidget* parent = nullptr);
-    // "Administrator message", 300 by 200, centred.
+    // "Administrator message", 300 by 200, centred. Later messages go into the same window
+    // with AddMessage.
     static HAgreeWindow* AdminMessage(const HPrefs& prefs, std::string_view text,
                                       QWidget* parent = nullptr);
+
+    // The most an administrator message window holds: past it the oldest text leaves, so a
+    // server that sends them without end costs a window of this size and no more.
+    static constexpr int kMaxCharacters = 200000;
+    static constexpr int kMaxBlocks = 4000;
+    // Appends one more message (wire text) below the others, newest last, after an empty
+    // line, and shows the end. Messages that come in a burst go in together at the next turn
+    // of the event loop, so a flood costs one layout per turn and the window keeps answering.
+    void AddMessage(std::string_view text);
+    // Messages waiting for that turn.
+    size_t WaitingMessages() const { return m_waiting.size(); }
 
     // Appends wire text: CR becomes LF, the text is converted to UTF-8, then one LF follows.
     void InsertAgreeMessage(std::string_view text);
@@ -50,8 +65,12 @@ protected:
 
 private:
     QPushButton* AnswerButton(const QString& label, const char* name, uint32_t what);
+    void InsertWaiting();
 
     const HPrefs& m_prefs;
     URLTextView* m_view;
     std::optional<kit::Messenger> m_answer;
+    std::deque<std::string> m_waiting;  // wire texts for AddMessage's next turn
+    size_t m_waitingBytes = 0;
+    QTimer* m_nextTurn = nullptr;
 };

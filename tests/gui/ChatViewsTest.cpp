@@ -230,6 +230,22 @@ TEST_F(ChatViews, ABurstBeyondTheScrollBackHoldsNoMoreThanItShows)
     EXPECT_TRUE(log.toPlainText().contains(QStringLiteral("new 29")));
 }
 
+// A scroll-back that keeps everything still holds a bounded number of lines waiting for their
+// slice, and the newest of them are the ones that get in.
+TEST_F(ChatViews, LinesWaitingForTheirSliceAreBoundedWhenTheScrollBackKeepsAll)
+{
+    prefs->SetData("chat_scrollback_lines", int32_t(0));
+    ChatLogView log(*prefs, Messenger());
+    const size_t most = ChatLogView::kMostWaitingLines;
+    const size_t flood = most + ChatLogView::kLinesPerSlice + 1000;
+    for (size_t i = 1; i <= flood; ++i)
+        log.InsertChatLine("\nline " + std::to_string(i), Qt::red, Qt::black);
+    EXPECT_EQ(log.PendingLines(), most);
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }, 60000));
+    EXPECT_EQ(log.document()->lastBlock().text().toStdString(), "line " + std::to_string(flood));
+    EXPECT_FALSE(log.toPlainText().contains(QStringLiteral("line %1\n").arg(flood - most - 1)));
+}
+
 TEST_F(ChatViews, LinkColourKeepsTheRunsFontAndEachRunItsColour)
 {
     ChatLogView log(*prefs, Messenger());

@@ -90,6 +90,66 @@ bool SendChatFlood(FakeHotlineConnection& client, size_t count)
     return true;
 }
 
+std::string PushText(size_t index)
+{
+    return "push " + std::to_string(index) + " of a flood";
+}
+
+bool SendPushFlood(FakeHotlineConnection& client, PushKind kind, size_t count)
+{
+    // Transactions and fields as the protocol numbers them.
+    constexpr uint16_t kServerMessage = 104, kChat = 106, kInvitation = 113, kUserChanged = 301;
+    constexpr uint16_t kData = 101, kUserName = 102, kUserId = 103, kIcon = 104, kFlags = 112,
+                       kChatId = 114;
+    WireBytes batch;
+    for (size_t i = 0; i < count; ++i) {
+        const auto sender = uint16_t(i % 65535 + 1);
+        const std::string nick = "flooder" + std::to_string(sender);
+        std::optional<WireBytes> push;
+        switch (kind) {
+            case PushKind::ServerMessage:
+                push = FakeHotlineConnection::Unsolicited(kServerMessage)
+                           .AddText(kData, PushText(i + 1))
+                           .Build();
+                break;
+            case PushKind::PrivateMessage:
+                push = FakeHotlineConnection::Unsolicited(kServerMessage)
+                           .AddInt16(kUserId, sender)
+                           .AddText(kUserName, nick)
+                           .AddText(kData, PushText(i + 1))
+                           .Build();
+                break;
+            case PushKind::Invitation:
+                push = FakeHotlineConnection::Unsolicited(kInvitation)
+                           .AddInt32(kChatId, uint32_t(i + 1))
+                           .AddInt16(kUserId, sender)
+                           .AddText(kUserName, nick)
+                           .Build();
+                break;
+            case PushKind::Join:
+                push = FakeHotlineConnection::Unsolicited(kUserChanged)
+                           .AddInt16(kUserId, sender)
+                           .AddInt16(kIcon, 128)
+                           .AddInt16(kFlags, 0)
+                           .AddText(kUserName, nick)
+                           .Build();
+                break;
+            case PushKind::Chat:
+                push = FakeHotlineConnection::Unsolicited(kChat)
+                           .AddText(kData, "\r" + nick + ": " + PushText(i + 1))
+                           .Build();
+                break;
+        }
+        if (!push) return false;
+        batch.insert(batch.end(), push->begin(), push->end());
+        if (batch.size() >= 64 * 1024 || i + 1 == count) {
+            if (!client.Send(batch)) return false;
+            batch.clear();
+        }
+    }
+    return true;
+}
+
 bool SendQueuePosition(FakeHotlineConnection& client, uint32_t ref, uint16_t position)
 {
     return client.Send(FakeHotlineConnection::Unsolicited(hl::TRAN_QUEUE_UPDATE)

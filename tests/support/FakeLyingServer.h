@@ -42,6 +42,21 @@ std::string UnbrokenChatLine(size_t index);
 // `count` chat transactions (106) of such lines, back to back. False when the client went away.
 bool SendChatFlood(FakeHotlineConnection& client, size_t count);
 
+// Pushes a server may send without end, each opening or filling a window in the client.
+enum class PushKind {
+    ServerMessage,   // 104 without a sender: a message from the server itself
+    PrivateMessage,  // 104 from ever new senders (ids 1..65535 and round again)
+    Invitation,      // 113 into ever new private chats
+    Join,            // 301 for ever new users
+    Chat,            // 106 chat lines
+};
+// The text of push `index` (from 1): "push N of a flood". A test waits for the last one.
+std::string PushText(size_t index);
+// `count` pushes of a kind, back to back, many in one write. The transaction and field numbers
+// are written out here from the protocol's tables, not taken from the program's header.
+// False when the client went away.
+bool SendPushFlood(FakeHotlineConnection& client, PushKind kind, size_t count);
+
 // A queue update (211) for the transfer `ref` at `position`; a server that never moves its
 // queue sends the same one again and again.
 bool SendQueuePosition(FakeHotlineConnection& client, uint32_t ref, uint16_t position);
