@@ -214,6 +214,9 @@ TEST_F(AccountsTest, TheServersRefusalReachesWhoeverAsked)
 TEST_F(AccountsTest, AServerThatNeverAnswersTheListIsGivenUp)
 {
     LogIn();
+    // The login's replies are in before the clock moves: one still unread in the socket
+    // would be given up with the list, and its alert come first.
+    Sentinel();
     accounts.SetListSupport(FakeAccounts::ListSupport::Unanswered);
     kit::Message withTicket(MSG_ACCOUNT_LIST);
     withTicket.AddInt32("ticket", 7);

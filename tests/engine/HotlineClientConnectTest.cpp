@@ -329,6 +329,7 @@ TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
         h.Prefs().SetData("keep_alive", true);
         h.Prefs().SetData("interval", c.interval);
         LogIn();
+        Sentinel();  // the login's replies are in before the clock moves
         // The mode request was the last write; the clock has not moved since.
         const int64_t last = h.Clock().Now();
 

@@ -151,3 +151,24 @@ TEST(Notifications, WithoutASessionBusNothingFailsOrWaits)
     guitest::Settle(100);
     EXPECT_FALSE(clicked);
 }
+
+// A flood of messages while the user looks elsewhere raises a few notifications, not one each.
+TEST(Notifications, AFloodRaisesAFewAtMost)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob-notify-flood-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Prefs().SetData("notify", true);
+        std::vector<Shown> seen;
+        app.Notifier().SetSink(std::make_unique<RecordingSink>(&seen));
+        app.Notifier().SetActiveCheck([] { return false; });
+        for (int i = 0; i < 200; ++i) {
+            app.Notifier().PrivateMessage("flooder" + std::to_string(i), "hi", nullptr);
+            app.Notifier().Invitation("flooder", nullptr);
+        }
+        EXPECT_EQ(seen.size(), HNotifier::kMaxBurst);
+    }
+    fs::remove_all(dir);
+}
