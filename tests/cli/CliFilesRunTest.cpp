@@ -118,6 +118,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         bool json = false;
         bool extended = false;
         const char* refusal = nullptr;
+        const char* tz = "UTC";
     };
     const Case cases[] = {
         {{"ls", "Uploads/Music"},
@@ -227,6 +228,40 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          },
          [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
          "    7      3  2001-01-01 00:00:10  Ada: Re: Hello\n"},
+        {{"stat", "Uploads/a.txt"},
+         hl::TRAN_FILE_INFO,
+         nullptr,
+         [](kobtest::WireBuilder& r) {
+             r.AddText(hl::FIELD_FILE_NAME, "a.txt")
+                 .AddInt32(hl::FIELD_FILE_SIZE, 12)
+                 .AddBytes(hl::FIELD_CREATE_DATE, Date2001(10));
+         },
+         "File name: a.txt\nFile type: \nCreator: \nSize: 12\n"
+         "Created: Mon Jan  1 05:30:10 2001\nModified: Comment:\n",
+         false,
+         false,
+         nullptr,
+         "XST-05:30"},
+        // Times are shown in the user's zone, a half-hour one east of UTC here, and a day
+        // earlier west of it.
+        {{"articles", "Board/General"},
+         hl::TRAN_NEWS_CATEGORY,
+         nullptr,
+         [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
+         "    7      3  2001-01-01 05:30:10  Ada: Re: Hello\n",
+         false,
+         false,
+         nullptr,
+         "XST-05:30"},
+        {{"articles", "Board/General"},
+         hl::TRAN_NEWS_CATEGORY,
+         nullptr,
+         [](kobtest::WireBuilder& r) { r.AddBytes(hl::FIELD_DATA, ArticleList()); },
+         "    7      3  2000-12-31 19:00:10  Ada: Re: Hello\n",
+         false,
+         false,
+         nullptr,
+         "YST05"},
         // Article ids are unsigned 32-bit numbers on the wire: the largest is no -1.
         {{"articles", "Board/General"},
          hl::TRAN_NEWS_CATEGORY,
@@ -278,7 +313,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         if (c.json) args.push_back("--json");
         args.push_back(Address());
         args.insert(args.end(), c.args.begin(), c.args.end());
-        auto process = Run(args, {{"TZ", "UTC"}});
+        auto process = Run(args, {{"TZ", c.tz}});
         FakeHotlineConnection::LoginScript script;
         script.kobaltrineMode = c.extended;
         auto client = LogIn(script);

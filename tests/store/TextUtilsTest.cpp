@@ -45,6 +45,8 @@ TEST(TextUtilsTest, KnownTextsConvertBothWays)
         {"EUC-kr", 21, "\xc7\xd1\xb1\xb9"s, "\xed\x95\x9c\xea\xb5\xad"s},  // 한국
         {"KOI8-R", 17, "\xf0\xd2\xc9\xd7\xc5\xd4"s,
          "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"s},  // Привет
+        // Where KOI8-R and its Ukrainian neighbour part: box drawing here, і є ґ there.
+        {"KOI8-R", 17, "\xa6\xa4\xad"s, "\xe2\x95\x95\xe2\x95\x93\xe2\x95\x9c"s},  // ╕╓╜
     };
     for (const KnownText& c : cases) {
         SCOPED_TRACE(c.label);
