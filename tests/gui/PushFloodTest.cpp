@@ -79,6 +79,16 @@ TEST_P(PushFloodTest, OpensAFewWindowsAtMostAndTheProgramStillTakesTheKeyboard)
         for (int i = 0; i < 1500 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
+    // The server's side ends and is waited for however the test ends.
+    struct Ending {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Ending()
+        {
+            done = true;
+            if (thread.joinable()) thread.join();
+        }
+    } ending{done, serverSide};
     {
         HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}, dir / "logs"});
         app.Prefs().SetData("msgchat", c.msgchat);

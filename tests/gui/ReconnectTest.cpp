@@ -191,6 +191,18 @@ TEST(Reconnect, DropsRightAfterTheLoginWaitLongerEachTimeUntilAConnectionLasts)
             client->Close();
         }
     });
+    // The server's side ends and is waited for however the test ends.
+    struct Ending {
+        std::atomic<bool>& done;
+        std::atomic<bool>& dropNow;
+        std::thread& thread;
+        ~Ending()
+        {
+            done = true;
+            dropNow = true;
+            if (thread.joinable()) thread.join();
+        }
+    } ending{done, dropNow, serverSide};
     {
         ReconnectingApp r(dir);
         r.app.Start({QStringLiteral("hotline://guest:pw@127.0.0.1:%1/").arg(server.Port())});

@@ -1,0 +1,123 @@
+// Every transaction and field number of the engine held to the protocol's public tables,
+// written out here rather than taken from the engine's header: a wrong constant there fails
+// here, even where the fake server, built on the same header, would agree with it.
+
+#include "engine/HLProtocol.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Number {
+    uint16_t engine;
+    uint16_t published;
+    const char* name;
+};
+
+TEST(ProtocolNumbers, EveryTransactionAndFieldIsThePublishedOne)
+{
+    const Number numbers[] = {
+        {hl::TRAN_NEWS_GET_FILE, 101, "TRAN_NEWS_GET_FILE"},
+        {hl::TRAN_NEWS_POST, 103, "TRAN_NEWS_POST"},
+        {hl::TRAN_CHAT_SEND, 105, "TRAN_CHAT_SEND"},
+        {hl::TRAN_LOGIN, 107, "TRAN_LOGIN"},
+        {hl::TRAN_MESSAGE_SEND, 108, "TRAN_MESSAGE_SEND"},
+        {hl::TRAN_USER_KICK, 110, "TRAN_USER_KICK"},
+        {hl::TRAN_CHAT_CREATE, 112, "TRAN_CHAT_CREATE"},
+        {hl::TRAN_CHAT_INVITE, 113, "TRAN_CHAT_INVITE"},
+        {hl::TRAN_CHAT_DECLINE, 114, "TRAN_CHAT_DECLINE"},
+        {hl::TRAN_CHAT_JOIN, 115, "TRAN_CHAT_JOIN"},
+        {hl::TRAN_CHAT_LEAVE, 116, "TRAN_CHAT_LEAVE"},
+        {hl::TRAN_CHAT_SET_TOPIC, 120, "TRAN_CHAT_SET_TOPIC"},
+        {hl::TRAN_AGREED, 121, "TRAN_AGREED"},
+        {hl::TRAN_FILE_LIST, 200, "TRAN_FILE_LIST"},
+        {hl::TRAN_FILE_GET, 202, "TRAN_FILE_GET"},
+        {hl::TRAN_FILE_PUT, 203, "TRAN_FILE_PUT"},
+        {hl::TRAN_FILE_DELETE, 204, "TRAN_FILE_DELETE"},
+        {hl::TRAN_MAKE_FOLDER, 205, "TRAN_MAKE_FOLDER"},
+        {hl::TRAN_FILE_INFO, 206, "TRAN_FILE_INFO"},
+        {hl::TRAN_FILE_MOVE, 208, "TRAN_FILE_MOVE"},
+        {hl::TRAN_FOLDER_GET, 210, "TRAN_FOLDER_GET"},
+        {hl::TRAN_FOLDER_PUT, 213, "TRAN_FOLDER_PUT"},
+        {hl::TRAN_USER_LIST, 300, "TRAN_USER_LIST"},
+        {hl::TRAN_USER_GET_INFO, 303, "TRAN_USER_GET_INFO"},
+        {hl::TRAN_USER_CHANGE, 304, "TRAN_USER_CHANGE"},
+        {hl::TRAN_ACCOUNT_LIST, 348, "TRAN_ACCOUNT_LIST"},
+        {hl::TRAN_ACCOUNT_NEW, 350, "TRAN_ACCOUNT_NEW"},
+        {hl::TRAN_ACCOUNT_DELETE, 351, "TRAN_ACCOUNT_DELETE"},
+        {hl::TRAN_ACCOUNT_GET, 352, "TRAN_ACCOUNT_GET"},
+        {hl::TRAN_ACCOUNT_SET, 353, "TRAN_ACCOUNT_SET"},
+        {hl::TRAN_USER_BROADCAST, 355, "TRAN_USER_BROADCAST"},
+        {hl::TRAN_NEWS_DIR_LIST, 370, "TRAN_NEWS_DIR_LIST"},
+        {hl::TRAN_NEWS_CATEGORY, 371, "TRAN_NEWS_CATEGORY"},
+        {hl::TRAN_NEWS_DELETE_CATEGORY, 380, "TRAN_NEWS_DELETE_CATEGORY"},
+        {hl::TRAN_NEWS_CREATE_FOLDER, 381, "TRAN_NEWS_CREATE_FOLDER"},
+        {hl::TRAN_NEWS_CREATE_CATEGORY, 382, "TRAN_NEWS_CREATE_CATEGORY"},
+        {hl::TRAN_NEWS_GET_ARTICLE, 400, "TRAN_NEWS_GET_ARTICLE"},
+        {hl::TRAN_NEWS_POST_THREAD, 410, "TRAN_NEWS_POST_THREAD"},
+        {hl::TRAN_NEWS_DELETE_THREAD, 411, "TRAN_NEWS_DELETE_THREAD"},
+        {hl::TRAN_KEEP_ALIVE, 500, "TRAN_KEEP_ALIVE"},
+        {hl::TRAN_NEWS_POSTED, 102, "TRAN_NEWS_POSTED"},
+        {hl::TRAN_MESSAGE_RECEIVED, 104, "TRAN_MESSAGE_RECEIVED"},
+        {hl::TRAN_CHAT_RECEIVED, 106, "TRAN_CHAT_RECEIVED"},
+        {hl::TRAN_AGREEMENT, 109, "TRAN_AGREEMENT"},
+        {hl::TRAN_SERVER_QUIT, 111, "TRAN_SERVER_QUIT"},
+        {hl::TRAN_CHAT_INVITATION, 113, "TRAN_CHAT_INVITATION"},
+        {hl::TRAN_CHAT_USER_CHANGE, 117, "TRAN_CHAT_USER_CHANGE"},
+        {hl::TRAN_CHAT_USER_LEAVE, 118, "TRAN_CHAT_USER_LEAVE"},
+        {hl::TRAN_CHAT_TOPIC_CHANGED, 119, "TRAN_CHAT_TOPIC_CHANGED"},
+        {hl::TRAN_QUEUE_UPDATE, 211, "TRAN_QUEUE_UPDATE"},
+        {hl::TRAN_USER_CHANGED, 301, "TRAN_USER_CHANGED"},
+        {hl::TRAN_USER_LEAVE, 302, "TRAN_USER_LEAVE"},
+        {hl::TRAN_SELF_INFO, 354, "TRAN_SELF_INFO"},
+        {hl::TRAN_BROADCAST, 355, "TRAN_BROADCAST"},
+        {hl::FIELD_ERROR_TEXT, 100, "FIELD_ERROR_TEXT"},
+        {hl::FIELD_DATA, 101, "FIELD_DATA"},
+        {hl::FIELD_NICK, 102, "FIELD_NICK"},
+        {hl::FIELD_USER_ID, 103, "FIELD_USER_ID"},
+        {hl::FIELD_ICON, 104, "FIELD_ICON"},
+        {hl::FIELD_LOGIN, 105, "FIELD_LOGIN"},
+        {hl::FIELD_PASSWORD, 106, "FIELD_PASSWORD"},
+        {hl::FIELD_TRANSFER_REF, 107, "FIELD_TRANSFER_REF"},
+        {hl::FIELD_TRANSFER_SIZE, 108, "FIELD_TRANSFER_SIZE"},
+        {hl::FIELD_CHAT_OPTIONS, 109, "FIELD_CHAT_OPTIONS"},
+        {hl::FIELD_USER_ACCESS, 110, "FIELD_USER_ACCESS"},
+        {hl::FIELD_USER_FLAGS, 112, "FIELD_USER_FLAGS"},
+        {hl::FIELD_OPTIONS, 113, "FIELD_OPTIONS"},
+        {hl::FIELD_CHAT_REF, 114, "FIELD_CHAT_REF"},
+        {hl::FIELD_CHAT_TOPIC, 115, "FIELD_CHAT_TOPIC"},
+        {hl::FIELD_QUEUE_POSITION, 116, "FIELD_QUEUE_POSITION"},
+        {hl::FIELD_BANNER_TYPE, 152, "FIELD_BANNER_TYPE"},
+        {hl::FIELD_NO_AGREEMENT, 154, "FIELD_NO_AGREEMENT"},
+        {hl::FIELD_VERSION, 160, "FIELD_VERSION"},
+        {hl::FIELD_SERVER_NAME, 162, "FIELD_SERVER_NAME"},
+        {hl::FIELD_FOLDER_ENTRY, 200, "FIELD_FOLDER_ENTRY"},
+        {hl::FIELD_FILE_NAME, 201, "FIELD_FILE_NAME"},
+        {hl::FIELD_FILE_PATH, 202, "FIELD_FILE_PATH"},
+        {hl::FIELD_RESUME_DATA, 203, "FIELD_RESUME_DATA"},
+        {hl::FIELD_TRANSFER_OPTIONS, 204, "FIELD_TRANSFER_OPTIONS"},
+        {hl::FIELD_FOLDER_ITEM_COUNT, 220, "FIELD_FOLDER_ITEM_COUNT"},
+        {hl::FIELD_FILE_TYPE, 205, "FIELD_FILE_TYPE"},
+        {hl::FIELD_FILE_CREATOR, 206, "FIELD_FILE_CREATOR"},
+        {hl::FIELD_FILE_SIZE, 207, "FIELD_FILE_SIZE"},
+        {hl::FIELD_CREATE_DATE, 208, "FIELD_CREATE_DATE"},
+        {hl::FIELD_MODIFY_DATE, 209, "FIELD_MODIFY_DATE"},
+        {hl::FIELD_FILE_COMMENT, 210, "FIELD_FILE_COMMENT"},
+        {hl::FIELD_MOVE_DEST_PATH, 212, "FIELD_MOVE_DEST_PATH"},
+        {hl::FIELD_FILE_INFO_EXTRA, 213, "FIELD_FILE_INFO_EXTRA"},
+        {hl::FIELD_AUTO_RESPONSE, 215, "FIELD_AUTO_RESPONSE"},
+        {hl::FIELD_USER_ENTRY, 300, "FIELD_USER_ENTRY"},
+        {hl::FIELD_NEWS_CATEGORY_NAME, 322, "FIELD_NEWS_CATEGORY_NAME"},
+        {hl::FIELD_NEWS_PATH, 325, "FIELD_NEWS_PATH"},
+        {hl::FIELD_ARTICLE_ID, 326, "FIELD_ARTICLE_ID"},
+        {hl::FIELD_ARTICLE_FLAVOR, 327, "FIELD_ARTICLE_FLAVOR"},
+        {hl::FIELD_ARTICLE_TITLE, 328, "FIELD_ARTICLE_TITLE"},
+        {hl::FIELD_ARTICLE_POSTER, 329, "FIELD_ARTICLE_POSTER"},
+        {hl::FIELD_ARTICLE_DATE, 330, "FIELD_ARTICLE_DATE"},
+        {hl::FIELD_ARTICLE_DATA, 333, "FIELD_ARTICLE_DATA"},
+        {hl::FIELD_ARTICLE_FLAGS, 334, "FIELD_ARTICLE_FLAGS"},
+    };
+    for (const Number& n : numbers) EXPECT_EQ(n.engine, n.published) << n.name;
+}
+
+}  // namespace
