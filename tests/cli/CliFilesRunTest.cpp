@@ -237,7 +237,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
                  .AddBytes(hl::FIELD_CREATE_DATE, Date2001(10));
          },
          "File name: a.txt\nFile type: \nCreator: \nSize: 12\n"
-         "Created: Mon Jan  1 05:30:10 2001\nModified: Comment:\n",
+         "Created: Mon Jan  1 05:30:10 2001\nModified: \nComment:\n",
          false,
          false,
          nullptr,
