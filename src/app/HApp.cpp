@@ -494,15 +494,15 @@ void HApp::RoutePrvChat(const kit::Message& message)
         }
         case MSG_PRVCHAT_INVITATION: {
             std::erase_if(m_invitations, [](const QPointer<InvitationWindow>& w) { return !w; });
-            const bool again = std::any_of(
-                m_invitations.begin(), m_invitations.end(),
-                [pcref](const auto& w) { return w->PrivateChatReference() == pcref; });
+            const bool again =
+                std::any_of(m_invitations.begin(), m_invitations.end(),
+                            [pcref](const auto& w) { return w->PrivateChatReference() == pcref; });
             if (again) break;  // the one open answers it
             if (m_invitations.size() >= kMaxInvitations) {
                 if (!m_invitationsOverflowed) {
-                    m_mainWindow->ShowNotice(QStringLiteral(
-                        "More private chat invitations came than are shown at once; "
-                        "later ones were left unanswered."));
+                    m_mainWindow->ShowNotice(
+                        QStringLiteral("More private chat invitations came than are shown at once; "
+                                       "later ones were left unanswered."));
                 }
                 m_invitationsOverflowed = true;
                 break;

@@ -13,8 +13,8 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <string>

@@ -301,7 +301,8 @@ void CliPrinter::ArticleEntry(uint16_t id, uint32_t parentId, int64_t time,
                                      {"subject", m_text.Shown(subject)}});
     }
     char columns[32];
-    std::snprintf(columns, sizeof columns, "%5u %6lu  ", unsigned(id), static_cast<unsigned long>(parentId));
+    std::snprintf(columns, sizeof columns, "%5u %6lu  ", unsigned(id),
+                  static_cast<unsigned long>(parentId));
     Line(columns + LocalTime(time) + "  " + m_text.Shown(sender) + ": " + m_text.Shown(subject));
 }
 

@@ -167,8 +167,10 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
                 std::string text = AlertText(m);
                 if (m.GetString("title") == HotlineClient::kCertificateChangedTitle) {
                     m_certificateRefused = true;
-                    if (m_newCertificateHelps)
-                        text += "\nOr run again with --accept-new-certificate to trust the new one.";
+                    if (m_newCertificateHelps) {
+                        text +=
+                            "\nOr run again with --accept-new-certificate to trust the new one.";
+                    }
                 }
                 return Fail(text);
             }

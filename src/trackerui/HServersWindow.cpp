@@ -267,8 +267,8 @@ void HServersWindow::Done(const kit::Message& message)
     if (message.GetBool("ok")) {
         // A list cut off says why, but what came is a list all the same.
         const QString note = QString::fromStdString(message.GetString("error"));
-        row->setText(kTrackerStatus, note.isEmpty() ? QStringLiteral("Done")
-                                                    : QStringLiteral("Done: ") + note);
+        row->setText(kTrackerStatus,
+                     note.isEmpty() ? QStringLiteral("Done") : QStringLiteral("Done: ") + note);
         row->setToolTip(kTrackerStatus, note);
         row->setForeground(kTrackerStatus, palette().color(QPalette::Text));
     } else {

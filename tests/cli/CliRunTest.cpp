@@ -145,6 +145,31 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
          },
          nullptr,
          false},
+        // "/me" alone is no action, and what follows "/me " is sent as it is, spaces too.
+        {{"chat", "/me"},
+         hl::TRAN_CHAT_SEND,
+         [](const kobtest::WireFields& f) {
+             EXPECT_FALSE(f.Has(hl::FIELD_CHAT_OPTIONS));
+             EXPECT_EQ(f.Text(hl::FIELD_DATA), "/me");
+         },
+         nullptr,
+         false},
+        {{"chat", "/me  waves twice"},
+         hl::TRAN_CHAT_SEND,
+         [](const kobtest::WireFields& f) {
+             EXPECT_EQ(f.Integer(hl::FIELD_CHAT_OPTIONS), 1u);
+             EXPECT_EQ(f.Text(hl::FIELD_DATA), " waves twice");
+         },
+         nullptr,
+         false},
+        {{"chat", "/mewaves"},
+         hl::TRAN_CHAT_SEND,
+         [](const kobtest::WireFields& f) {
+             EXPECT_FALSE(f.Has(hl::FIELD_CHAT_OPTIONS));
+             EXPECT_EQ(f.Text(hl::FIELD_DATA), "/mewaves");
+         },
+         nullptr,
+         false},
         {{"msg", "5", "hi"},
          hl::TRAN_MESSAGE_SEND,
          [](const kobtest::WireFields& f) {

@@ -112,9 +112,9 @@ TEST_F(CliTlsRunTest, ATransferBehindAnotherCertificateDoesNotSuggestTheOptionGi
     transfers.UseTls(m_identity);
     const fs::path local = root / "local";
     fs::create_directories(local);
-    auto process = Run({"--tls", "--accept-new-certificate",
-                        "127.0.0.1:" + std::to_string(transfers.Port()), "get", "song.mp3",
-                        local.string()});
+    auto process =
+        Run({"--tls", "--accept-new-certificate", "127.0.0.1:" + std::to_string(transfers.Port()),
+             "get", "song.mp3", local.string()});
     auto client = transfers.Accept();
     ASSERT_TRUE(client && client->AcceptHandshake() && client->ServeLogin({}));
     auto listing = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);

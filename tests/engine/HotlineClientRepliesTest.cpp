@@ -82,6 +82,55 @@ TEST_F(EngineTest, RepliesOutOfOrderEndExactlyTheirOwnRequests)
     EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
 }
 
+// A file entry as servers send it: type, creator, size, four reserved bytes, script, name.
+kobtest::WireBytes FileEntry(const std::string& name)
+{
+    kobtest::WireBytes out = {'T', 'E', 'X', 'T', 't', 't', 'x', 't', 0, 0,
+                              0,   1,   0,   0,   0,   0,   0,   0,   0};
+    out.push_back(uint8_t(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    return out;
+}
+
+// Two listings at once, of a folder and of one inside it (a path that begins the other's), the
+// later answered first: each list reaches the window that asked for it, and a second round
+// after them does too.
+TEST_F(EngineTest, TwoListingsAtOnceAnsweredInReverseEachReachTheirOwnWindow)
+{
+    LogIn();
+    Sentinel();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t outer = 5 + round * 10, inner = 6 + round * 10;
+        kit::Message first(H_FILE_LIST_REQUEST);
+        first.AddString("path", "Uploads");
+        first.AddInt32("index", outer);
+        kit::Message second(H_FILE_LIST_REQUEST);
+        second.AddString("path", "Uploads\\Up");
+        second.AddInt32("index", inner);
+        ASSERT_TRUE(h.Post(first));
+        ASSERT_TRUE(h.Post(second));
+        auto a = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
+        auto b = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
+        ASSERT_TRUE(a && b);
+        ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(b->Id()).AddBytes(
+            hl::FIELD_FOLDER_ENTRY, FileEntry("inner.txt"))));
+        ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(a->Id())
+                                     .AddBytes(hl::FIELD_FOLDER_ENTRY, FileEntry("outer.txt"))
+                                     .AddBytes(hl::FIELD_FOLDER_ENTRY, FileEntry("Up"))));
+        auto innerList = h.App().Next(H_FILE_LIST_RECEIVED);
+        auto outerList = h.App().Next(H_FILE_LIST_RECEIVED);
+        ASSERT_TRUE(innerList && outerList);
+        EXPECT_EQ(innerList->GetInt32("index"), inner);
+        EXPECT_EQ(innerList->GetString("name"), "inner.txt");
+        EXPECT_EQ(outerList->GetInt32("index"), outer);
+        EXPECT_EQ(outerList->CountValues("name"), 2u);
+        EXPECT_EQ(outerList->GetString("name"), "outer.txt");
+    }
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+    EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
+}
+
 // The fake server itself: a request the test did not wait for fails the test, unless the test
 // allowed it, as a keep-alive; nothing is skipped unseen.
 TEST_F(EngineTest, TheFakeServerFailsOnARequestItDidNotAwait)

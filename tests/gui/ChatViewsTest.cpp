@@ -2,6 +2,7 @@
 // completion, and users dropped on the log and the input.
 #include "GuiWait.h"
 #include "chat/ChatLogView.h"
+#include "chat/ChatUtils.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
@@ -244,6 +245,31 @@ TEST_F(ChatViews, LinesWaitingForTheirSliceAreBoundedWhenTheScrollBackKeepsAll)
     ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }, 60000));
     EXPECT_EQ(log.document()->lastBlock().text().toStdString(), "line " + std::to_string(flood));
     EXPECT_FALSE(log.toPlainText().contains(QStringLiteral("line %1\n").arg(flood - most - 1)));
+}
+
+// Every form of an action line, the same as the terminal client takes them.
+TEST(ChatCommands, EveryFormOfMe)
+{
+    struct Case {
+        const char* typed;
+        bool emote;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"/me waves", true, "waves"},
+        {"/me  waves twice", true, " waves twice"},
+        {"/me", false, "/me"},
+        {"/me ", false, "/me "},
+        {"/mewaves", false, "/mewaves"},
+        {"/ME waves", false, "/ME waves"},
+        {" /me waves", false, " /me waves"},
+        {"say /me waves", false, "say /me waves"},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromUtf8(c.typed);
+        EXPECT_EQ(ChatUtils::TakeEmote(text), c.emote) << c.typed;
+        EXPECT_EQ(text.toStdString(), c.sent) << c.typed;
+    }
 }
 
 TEST_F(ChatViews, LinkColourKeepsTheRunsFontAndEachRunItsColour)

@@ -155,7 +155,8 @@ TEST(Notifications, WithoutASessionBusNothingFailsOrWaits)
 // A flood of messages while the user looks elsewhere raises a few notifications, not one each.
 TEST(Notifications, AFloodRaisesAFewAtMost)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kob-notify-flood-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kob-notify-flood-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     {

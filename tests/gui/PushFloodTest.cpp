@@ -106,8 +106,8 @@ TEST_P(PushFloodTest, OpensAFewWindowsAtMostAndTheProgramStillTakesTheKeyboard)
             // Conversations open a turn later: what they do not open follows the end.
             EXPECT_TRUE(guitest::WaitFor(
                 [&] {
-                    return window->ChatLog()->toPlainText().contains(
-                        QString::fromLatin1(c.inChat) + last);
+                    return window->ChatLog()->toPlainText().contains(QString::fromLatin1(c.inChat) +
+                                                                     last);
                 },
                 10000))
                 << window->ChatLog()->toPlainText().right(300).toStdString();
@@ -120,10 +120,9 @@ TEST_P(PushFloodTest, OpensAFewWindowsAtMostAndTheProgramStillTakesTheKeyboard)
             ASSERT_TRUE(guitest::WaitFor([&] { return messages->WaitingMessages() == 0; }));
             const QTextDocument* text = messages->View()->document();
             EXPECT_LE(text->characterCount(), HAgreeWindow::kMaxCharacters);
-            EXPECT_TRUE(text->toPlainText().endsWith(last + QStringLiteral("\n")))
-                << "newest last";
-            EXPECT_FALSE(text->toPlainText().contains(
-                QString::fromStdString(kobtest::PushText(1) + "\n")))
+            EXPECT_TRUE(text->toPlainText().endsWith(last + QStringLiteral("\n"))) << "newest last";
+            EXPECT_FALSE(
+                text->toPlainText().contains(QString::fromStdString(kobtest::PushText(1) + "\n")))
                 << "the oldest left";
         }
         if (c.kind == PushKind::Join) {
@@ -145,19 +144,19 @@ TEST_P(PushFloodTest, OpensAFewWindowsAtMostAndTheProgramStillTakesTheKeyboard)
 
 INSTANTIATE_TEST_SUITE_P(
     Pushes, PushFloodTest,
-    ::testing::Values(
-        FloodCase{"ServerMessages", PushKind::ServerMessage, 12000, false,
-                  "Administrator message", 1, nullptr},
-        FloodCase{"MessageWindows", PushKind::PrivateMessage, 3000, false,
-                  "Private message from:", int(HWindow::kMaxMessageWindows),
-                  "Private message from flooder3000: "},
-        FloodCase{"Conversations", PushKind::PrivateMessage, 3000, true, "Message Chat:",
-                  int(HWindow::kMaxConversationsForMessages),
-                  "Private message from flooder3000: "},
-        FloodCase{"Invitations", PushKind::Invitation, 3000, false, "Invitation",
-                  int(HApp::kMaxInvitations), nullptr},
-        FloodCase{"Joins", PushKind::Join, 3000, false, "Kobaltrine", 1, nullptr},
-        FloodCase{"Chat", PushKind::Chat, 20000, false, "Kobaltrine", 1, "flooder20000: "}),
+    ::testing::Values(FloodCase{"ServerMessages", PushKind::ServerMessage, 12000, false,
+                                "Administrator message", 1, nullptr},
+                      FloodCase{"MessageWindows", PushKind::PrivateMessage, 3000, false,
+                                "Private message from:", int(HWindow::kMaxMessageWindows),
+                                "Private message from flooder3000: "},
+                      FloodCase{"Conversations", PushKind::PrivateMessage, 3000, true,
+                                "Message Chat:", int(HWindow::kMaxConversationsForMessages),
+                                "Private message from flooder3000: "},
+                      FloodCase{"Invitations", PushKind::Invitation, 3000, false, "Invitation",
+                                int(HApp::kMaxInvitations), nullptr},
+                      FloodCase{"Joins", PushKind::Join, 3000, false, "Kobaltrine", 1, nullptr},
+                      FloodCase{"Chat", PushKind::Chat, 20000, false, "Kobaltrine", 1,
+                                "flooder20000: "}),
     [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

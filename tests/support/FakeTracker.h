@@ -14,7 +14,7 @@
 namespace kit {
 class NetEndpoint;
 class NetListener;
-}
+}  // namespace kit
 
 namespace kobtest {
 

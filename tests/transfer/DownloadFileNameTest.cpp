@@ -43,7 +43,8 @@ TEST(DownloadFileNameTest, NamesTooLongAreShortenedTheSameWayAndStayApart)
     std::string neighbour = longest;
     neighbour.back() = 'y';
     EXPECT_NE(DownloadFileName::MakeSafe(longest), DownloadFileName::MakeSafe(neighbour));
-    EXPECT_NE(DownloadFileName::MakeSafe(longest + ".a"), DownloadFileName::MakeSafe(longest + ".b"));
+    EXPECT_NE(DownloadFileName::MakeSafe(longest + ".a"),
+              DownloadFileName::MakeSafe(longest + ".b"));
     // A cut never splits a character, and an "extension" too long to be one is not kept.
     std::string umlauts;
     while (umlauts.size() < 300) umlauts += "\xC3\xA4";

@@ -248,10 +248,8 @@ TEST_F(FolderDownloadJobTest, NamesTooLongForTheFileSystemAreShortenedTheSameWay
     const auto items = [&](bool again) {
         const std::string send = again ? kNext : kSend;
         return std::vector<Item>{
-            {false, {longFile}, send, "one"},
-            {false, {sibling}, send, "two"},
-            {true, {longFolder}, kNext, ""},
-            {false, {longFolder, longFile}, send, "three"},
+            {false, {longFile}, send, "one"},      {false, {sibling}, send, "two"},
+            {true, {longFolder}, kNext, ""},       {false, {longFolder, longFile}, send, "three"},
             {false, {"after.txt"}, send, "after"},
         };
     };
