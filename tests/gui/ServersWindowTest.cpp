@@ -124,6 +124,24 @@ TEST_F(ServersWindowTest, EveryTrackerIsAskedAndTheirServersShowOnceInOneTable)
     EXPECT_EQ(m_window->ShownCount(), 45);
 }
 
+// A tracker that sends records without end: the list stops at its count with a note, and a
+// second round of asking starts from nothing and stops there again.
+TEST_F(ServersWindowTest, AListWithoutEndStopsAtItsCountAndASecondRoundStartsOver)
+{
+    FakeTracker endless({FakeTracker::Servers(5), 50, FakeTracker::Quirk::EndlessRecords});
+    ASSERT_TRUE(endless.Start());
+    Open({&endless});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) m_window->Refresh();
+        ASSERT_TRUE(guitest::WaitFor([this] { return AllDone(); }));
+        EXPECT_EQ(Status(0), "Done: The tracker sent more servers than the 5 it announced; the "
+                             "rest were not read.");
+        EXPECT_EQ(m_window->KnownCount(), 5);
+        EXPECT_EQ(m_window->TrackerRows().topLevelItem(0)->text(1), "5");
+    }
+}
+
 TEST_F(ServersWindowTest, ConnectingAndBookmarkingSendTheServersAddress)
 {
     FakeTracker a({FakeTracker::Servers(3), 50, FakeTracker::Quirk::None});
