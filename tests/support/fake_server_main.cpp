@@ -46,6 +46,9 @@ struct Options {
         "Welcome to the fake server.\rIt lives on this machine only and forgets everything.";
     bool extended = false;
     size_t chatFlood = 0;  // chat lines without their leading break, sent after each login
+    std::optional<kobtest::PushKind> pushFlood;  // pushes of this kind after each login
+    size_t pushCount = 0;
+    std::optional<int> dropAfterLogin;     // every connection is closed this many ms after login
     std::optional<size_t> holdFolderItem;  // a folder upload stops answering at this item
     uint16_t version = 190;                // above 150: threaded news
     bool transfers = false;                // serve transfers on the port + 1
@@ -301,6 +304,20 @@ private:
             std::lock_guard guard(m_sendLock);
             kobtest::SendChatFlood(*m_connection, m_options.chatFlood);
         }
+        if (m_options.pushFlood) {
+            std::lock_guard guard(m_sendLock);
+            kobtest::SendPushFlood(*m_connection, *m_options.pushFlood, m_options.pushCount);
+        }
+        if (m_options.dropAfterLogin) {
+            // From a thread of its own: this one goes on reading until the close wakes it.
+            std::thread([self = shared_from_this(), ms = *m_options.dropAfterLogin] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                std::printf("client %u dropped %d ms after its login\n", unsigned(self->m_sock),
+                            ms);
+                std::fflush(stdout);
+                self->m_connection->Close();
+            }).detach();
+        }
     }
 
     void News(const Transaction& t)
@@ -484,6 +501,10 @@ void Usage(FILE* out)
                  "  --transfers   serve downloads and uploads on PORT + 1 (files known by name)\n"
                  "  --chat-flood N        after each login, N chat lines without the line break\n"
                  "                        that should begin them\n"
+                 "  --push-flood KIND N   after each login, N pushes of a kind: server-messages,\n"
+                 "                        messages (from ever new senders), invitations, joins\n"
+                 "                        or chat\n"
+                 "  --drop-after-login MS close every connection MS ms after its login\n"
                  "  --hold-folder-item N  a folder upload stops answering at its item N (0 the\n"
                  "                        first) until the client gives up (turns --transfers on)\n"
                  "  --no-account-list never answer the account list request (348), as\n"
@@ -570,6 +591,30 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.chatFlood = size_t(count);
+        } else if (arg == "--push-flood" && i + 2 < argc) {
+            const std::string kind = argv[++i];
+            const long count = std::strtol(argv[++i], nullptr, 10);
+            const std::pair<const char*, kobtest::PushKind> kinds[] = {
+                {"server-messages", kobtest::PushKind::ServerMessage},
+                {"messages", kobtest::PushKind::PrivateMessage},
+                {"invitations", kobtest::PushKind::Invitation},
+                {"joins", kobtest::PushKind::Join},
+                {"chat", kobtest::PushKind::Chat},
+            };
+            for (const auto& [name, value] : kinds)
+                if (kind == name) options.pushFlood = value;
+            if (!options.pushFlood || count < 1 || count > 10000000) {
+                Usage(stderr);
+                return 2;
+            }
+            options.pushCount = size_t(count);
+        } else if (arg == "--drop-after-login" && i + 1 < argc) {
+            const long ms = std::strtol(argv[++i], nullptr, 10);
+            if (ms < 0 || ms > 3600000) {
+                Usage(stderr);
+                return 2;
+            }
+            options.dropAfterLogin = int(ms);
         } else if (arg == "--hold-folder-item" && i + 1 < argc) {
             const long index = std::strtol(argv[++i], nullptr, 10);
             if (index < 0 || index > 1000000) {
