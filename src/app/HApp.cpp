@@ -252,6 +252,10 @@ void HApp::MessageReceived(const kit::Message& message)
     if (message.what == MSG_REQUEST_DONE && RequestDone(message)) return;
     if (RouteNews(message) || RouteAccounts(message)) return;
     switch (message.what) {
+        case HTaskWindow::kUploadFinished:
+            if (HFileWindow* files = m_mainWindow->FileWindow())
+                files->UploadFinished(message.GetString("remotepath"));
+            break;
         case kit::kAlertRequest:
             m_connection.NoteAlert(message.GetString("text"));
             if (IsCertificateAlert(message)) m_certificateChanged = true;
@@ -574,6 +578,28 @@ void HApp::ShowAlert(const kit::Message& message)
     if (message.GetBool("beep")) QApplication::beep();
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
+}
+
+void HApp::Quit()
+{
+    if (m_exiting) return;
+    m_exiting = true;
+    m_mainWindow->SaveFrame();
+    // Each window closes as the user would close it, so each keeps its frame. Qt's own quit
+    // asks them first and gives up when one refuses (the task window only hides, an
+    // unanswered invitation stays): here a refusal is hidden instead.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != m_mainWindow.get()) windows.emplace_back(w);
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w || !w->isVisible()) continue;
+        if (!w->close() && w) w->hide();
+    }
+    m_mainWindow->hide();
+    QuitRequested();
+    // Closed windows that delete themselves go now, while what they point at still exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::exit(0);
 }
 
 void HApp::QuitRequested()

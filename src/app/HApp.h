@@ -112,6 +112,11 @@ public:
     // What a bookmark file or a hotline:// address on the command line asks for.
     void OpenArgument(const QString& argument);
 
+    // Ends the program: every window closes (one that refuses is hidden), the connection and
+    // the transfers end, the settings are stored and the event loop returns.
+    void Quit();
+    bool Quitting() const { return m_quitting; }
+
     // The preferences window (HAppPreferences.cpp), modal over the main window.
     void OpenPreferences();
 
@@ -204,6 +209,7 @@ private:
     int32_t m_serverVersion = 0;
     bool m_soundOn = true;
     bool m_quitting = false;
+    bool m_exiting = false;  // Quit() is under way
     std::function<void(const kit::Message&)> m_observer;
     std::unique_ptr<ChatLog> m_chatLogs;
     // Writes the history's held lines out each second while chat comes, and syncs them once

@@ -163,8 +163,11 @@ void HWindow::BuildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("About Kobaltrine…"), this, [this] { AboutBox::Open(this); });
     file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { close(); });
+    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { m_app.Quit(); });
+    quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Quits from whichever of the program's windows is in front.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
 
     struct Item {
         const char* label;
@@ -802,9 +805,10 @@ void HWindow::SaveFrame()
 
 void HWindow::closeEvent(QCloseEvent* event)
 {
+    // The main window closing is the program ending, however it was closed.
     SaveFrame();
     event->accept();
-    QApplication::quit();
+    m_app.Quit();
 }
 
 void HWindow::dragEnterEvent(QDragEnterEvent* event)

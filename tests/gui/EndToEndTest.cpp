@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolTip>
 
 #include <unistd.h>
 
@@ -454,5 +456,68 @@ TEST(EndToEnd, NothingThatNeedsASessionGoesOutBeforeTheLoginReply)
     serverSide.join();
     EXPECT_TRUE(std::find(beforeReply.begin(), beforeReply.end(), hl::TRAN_CHAT_SEND) ==
                 beforeReply.end());
+    fs::remove_all(dir);
+}
+
+// Quit ends the program from any state: a conversation in its own window, a tool tip showing,
+// the transfer list (which only hides when closed) and an invitation nobody answered.
+TEST(EndToEnd, QuitClosesEveryWindowEndsTheConnectionAndLeavesTheEventLoop)
+{
+    const fs::path dir = FreshDir("kob-e2e-quit-");
+
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> closedByClient{false}, done{false};
+    std::thread serverSide([&] {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        FakeHotlineConnection::LoginScript script;
+        script.users = {FakeHotlineConnection::UserEntry(1, 128, 0, "alice"),
+                        FakeHotlineConnection::UserEntry(5, 128, 0, "bob")};
+        if (!client->ServeLogin(script)) return;
+        // An invitation to a private chat that stays unanswered.
+        client->Send(FakeHotlineConnection::Unsolicited(113)
+                         .AddInt32(114, 77)
+                         .AddInt16(103, 5)
+                         .AddText(102, "bob"));
+        closedByClient = client->WaitForClientClose(std::chrono::seconds(20));
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Prefs().SetData("nick", std::string("tester"));
+        app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(server.Port())});
+        HWindow* window = app.MainWindow();
+        HUserList* users = window->UserList();
+        ASSERT_TRUE(WaitFor([&] { return users->CountItems() == 2; }));
+        users->setCurrentRow(1);
+        QTest::keyClick(users, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return window->FindMsgChat(5) != nullptr; }));
+        ASSERT_TRUE(WaitFor([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle().contains(QStringLiteral("Invitation")))
+                    return true;
+            return false;
+        }));
+        QPointer<HMsgChatWindow> chat = window->FindMsgChat(5);
+        chat->activateWindow();
+        QToolTip::showText(chat->geometry().center(), QStringLiteral("a tip"), chat);
+        guitest::Settle();
+
+        // Ctrl+Q from the conversation window, which is not the main one.
+        QTimer::singleShot(0, chat, [&] { QTest::keyClick(chat, Qt::Key_Q, Qt::ControlModifier); });
+        // A quit that does not come back in time is the fault this test is for.
+        QTimer::singleShot(8000, [] { QCoreApplication::exit(99); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+        EXPECT_TRUE(chat.isNull()) << "the conversation window closed and went";
+        EXPECT_FALSE(app.IsConnected());
+        EXPECT_TRUE(WaitFor([&] { return closedByClient.load(); }));
+    }
+    done = true;
+    serverSide.join();
     fs::remove_all(dir);
 }
