@@ -6,6 +6,7 @@
 #include "app/AppMessages.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "files/HFileWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 
@@ -33,6 +34,8 @@ bool HWindow::RouteAccounts(const kit::Message& message)
             // Each takes only the ends of its own tickets.
             if (m_accounts) m_accounts->MessageReceived(message);
             if (m_broadcast) m_broadcast->MessageReceived(message);
+            if (message.what == MSG_REQUEST_DONE)
+                if (HFileWindow* files = FileWindow()) files->MessageReceived(message);
             return true;
         case appmsg::kCloseWindows:
             // They belong to the old server; the other windows close as well.

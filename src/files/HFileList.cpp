@@ -229,6 +229,17 @@ void HFileList::keyPressEvent(QKeyEvent* event)
         m_window.SendMessage(filemsg::kDownload);
         return;
     }
+    // Delete asks first, as the toolbar button does.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && SelectedItem()) {
+        m_window.SendMessage(filemsg::kDelete);
+        return;
+    }
+    // Up a level, as in a file manager; the tree window has no level to leave.
+    if ((event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) ||
+        (event->key() == Qt::Key_Up && event->modifiers() == Qt::AltModifier)) {
+        m_window.SendMessage(filemsg::kParentFolder);
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

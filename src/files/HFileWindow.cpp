@@ -242,6 +242,12 @@ void HFileWindow::MessageReceived(const kit::Message& message)
         case kSimpleData:
             Dropped(message);
             break;
+        case H_MAKE_FOLDER:  // from the folder name dialog
+            SendMakeFolder(message);
+            break;
+        case MSG_REQUEST_DONE:
+            ChangeDone(message);
+            break;
         default:
             break;
     }
@@ -286,13 +292,16 @@ void HFileWindow::ReceiveListing(const kit::Message& message)
                       if (index > 1) {
                           parent = ListingTarget(index);
                           if (!parent) return;
+                          KeepSelection();  // a row of the old listing may be selected
                           m_list->RemoveChildItems(parent);
                       } else {
                           // A second root listing replaces the first rather than doubling every
                           // row.
+                          KeepSelection();
                           m_list->RemoveAll();
                       }
                       m_list->AddFileItems(std::move(rows), parent, sortedBy);
+                      RestoreRows(parent);
                       StartBarberPole(false);
                   });
 }
@@ -402,10 +411,77 @@ void HFileWindow::DownloadSelected()
     }
     if (!Allowed(kDownload, item)) return;
     const std::string remote = RemotePathOf(*item);
-    const std::string local = m_context.prefs.GetString("download_path") + "/" + item->Name();
-    Ask(QStringLiteral("Would you like to download it?"),
-        QStringLiteral("Filename: ") + item->Text(HFileItem::kNameColumn), false,
-        [this, remote, local] { SendDownload(remote, local); });
+    const std::string folder = m_context.prefs.GetString("download_path");
+    const std::string local = folder + "/" + item->Name();
+    std::error_code ec;
+    const fs::path target = hl::DownloadFileName::PathIn(folder, item->Name(), Encoding());
+    if (!fs::exists(fs::symlink_status(target, ec))) {
+        // Nothing to lose: a download is what the double click asked for.
+        SendDownload(remote, local);
+        return;
+    }
+    const uintmax_t held = fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
+    const bool canResume = !ec && held > 0 && held < item->ByteSize();
+    std::vector<Choice> choices;
+    if (canResume)
+        choices.push_back({QStringLiteral("Resume"), [this, remote, local] {
+                               SendDownload(remote, local);
+                           }});
+    choices.push_back({QStringLiteral("Replace"), [this, remote, local] {
+                           SendDownload(remote, local, false);
+                       }});
+    choices.push_back({QStringLiteral("Keep Both"), [this, remote, folder, name = item->Name()] {
+                           SendDownload(remote, folder + "/" + FreeLocalName(folder, name), false);
+                       }});
+    Choose(QStringLiteral("File Exists"),
+           QStringLiteral("\u201C%1\u201D is already in the download folder.")
+               .arg(QString::fromStdString(target.filename().string())),
+           canResume ? QStringLiteral("Resume the download where the file ends, replace the file, "
+                                      "or keep both under different names?")
+                     : QStringLiteral("Replace the file, or keep both under different names?"),
+           QMessageBox::Question, std::move(choices), 0);
+}
+
+std::string HFileWindow::FreeLocalName(const std::string& folder, const std::string& wireName) const
+{
+    // " (2)" before the extension, in the name as received: those bytes are the same in every
+    // encoding the server may use.
+    const size_t dot = wireName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? wireName.substr(0, dot) : wireName;
+    const std::string extension = hasExtension ? wireName.substr(dot) : std::string();
+    std::error_code ec;
+    for (int n = 2;; ++n) {
+        const std::string name = stem + " (" + std::to_string(n) + ")" + extension;
+        if (!fs::exists(fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
+            return name;
+    }
+}
+
+void HFileWindow::Choose(const QString& title, const QString& text, const QString& detail,
+                         QMessageBox::Icon icon, std::vector<Choice> choices, int defaultChoice)
+{
+    if (m_question) m_question->close();
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);  // names come from the server
+    box->setInformativeText(detail);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    std::vector<std::pair<QAbstractButton*, std::function<void()>>> actions;
+    for (Choice& c : choices)
+        actions.emplace_back(box->addButton(c.label, QMessageBox::AcceptRole), std::move(c.action));
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+    if (defaultChoice >= 0 && size_t(defaultChoice) < actions.size())
+        box->setDefaultButton(static_cast<QPushButton*>(actions[size_t(defaultChoice)].first));
+    else
+        box->setDefaultButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [actions](QAbstractButton* clicked) {
+        for (const auto& [button, action] : actions)
+            if (button == clicked) action();
+    });
+    m_question = box;
+    box->open();
 }
 
 void HFileWindow::DownloadFolderSelected()
@@ -455,7 +531,8 @@ void HFileWindow::DownloadSelectedTo()
     panel->open();
 }
 
-void HFileWindow::SendDownload(const std::string& remotePath, const std::string& localPath)
+void HFileWindow::SendDownload(const std::string& remotePath, const std::string& localPath,
+                               bool resume)
 {
     // The partial file the download would append to is the one the transfer will write: the
     // same folder and the same safe local name.
@@ -464,7 +541,7 @@ void HFileWindow::SendDownload(const std::string& remotePath, const std::string&
     hl::DownloadFileName::SplitLocalPath(localPath, remotePath, &folder, &wireName);
     std::error_code ec;
     const fs::path target = hl::DownloadFileName::PathIn(folder, wireName, Encoding());
-    uintmax_t held = fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
+    uintmax_t held = resume && fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
     if (ec) held = 0;
     kit::Message m(MSG_FILE_GET);
     m.AddString("remotepath", remotePath);
@@ -500,7 +577,16 @@ void HFileWindow::SendMove(const std::string& name, const std::string& filePath,
     m.AddString("file_name", name);
     m.AddString("file_path", filePath);
     m.AddString("dest_path", destPath);
-    m_context.engine.SendMessage(m);
+    auto folderOf = [](std::string path) {
+        while (!path.empty() && path.back() == '\\') path.pop_back();
+        return path;
+    };
+    Change change;
+    change.failedText = "Could not move \u201C" + name + "\u201D.";
+    change.gone = filePath + name;
+    change.folders.emplace_back(folderOf(filePath), std::string());
+    change.folders.emplace_back(folderOf(destPath), name);
+    SendChange(std::move(m), std::move(change));
 }
 
 std::string HFileWindow::MakeFolderPath() const
@@ -516,7 +602,7 @@ void HFileWindow::MakeFolder()
     request.AddString("path", MakeFolderPath());
     auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Create folder"), request,
                                QStringLiteral("Folder name:"), QStringLiteral("Create"),
-                               m_context.engine, QSize(250, 80), this);
+                               Messenger(), QSize(250, 80), this);
     dialog->show();
 }
 
@@ -534,12 +620,28 @@ void HFileWindow::DeleteSelected()
     HFileItem* item = m_list->SelectedItem();
     if (!item) return;
     const std::string path = RemotePathOf(*item);
-    Ask(QStringLiteral("Caution!"), QStringLiteral("Would you like to delete it?"), true,
-        [this, path] {
-            kit::Message m(H_DELETE_FILE);
-            m.AddString("path", path);
-            m_context.engine.SendMessage(m);
-        });
+    const QString shown = item->Text(HFileItem::kNameColumn);
+    const QString text =
+        item->IsFolder()
+            ? QStringLiteral("Delete the folder \u201C%1\u201D and everything in it?").arg(shown)
+            : QStringLiteral("Delete \u201C%1\u201D?").arg(shown);
+    std::vector<Choice> choices;
+    choices.push_back({QStringLiteral("Delete"), [this, path, name = item->Name()] {
+                           kit::Message m(H_DELETE_FILE);
+                           m.AddString("path", path);
+                           Change change;
+                           change.failedText = "Could not delete \u201C" + name + "\u201D.";
+                           change.gone = path;
+                           const size_t cut = path.rfind('\\');
+                           change.folders.emplace_back(
+                               cut == std::string::npos ? std::string() : path.substr(0, cut),
+                               std::string());
+                           SendChange(std::move(m), std::move(change));
+                       }});
+    // Cancel is the default: Enter on a question that cannot be undone keeps the file.
+    Choose(QStringLiteral("Delete"), text,
+           QStringLiteral("It is removed from the server. This cannot be undone."),
+           QMessageBox::Warning, std::move(choices), -1);
 }
 
 // --- Uploads and drops ---

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ public:
     void GetSubItems(HFileItem* folder);
     void StartBarberPole(bool start);
 
-    // 'FGFM' to the engine, with "data_size" the length of the partial local file, if any.
-    void SendDownload(const std::string& remotePath, const std::string& localPath);
+    // 'FGFM' to the engine, with "data_size" the length of the partial local file, if any
+    // (0 without resume: the local file is written anew).
+    void SendDownload(const std::string& remotePath, const std::string& localPath,
+                      bool resume = true);
     void SendFolderDownload(const std::string& remotePath, const std::string& localPath);
     // 'FPFM' to the engine; the file name (after the last "\") goes to the wire encoding.
     void SendUpload(const std::string& remotePath, const std::string& localPath, bool resume);
@@ -64,6 +67,9 @@ public:
                   const std::string& destPath);
     // The remote path of a row.
     virtual std::string RemotePathOf(const HFileItem& item) const;
+    // An upload of the user's ended with every byte on the server (remote path in the wire
+    // encoding): the folder that holds it shows it, selected.
+    void UploadFinished(const std::string& remotePath);
 
     HFileList* List() const { return m_list; }
     QToolBar* ToolBar() const { return m_toolBar; }
@@ -119,6 +125,17 @@ protected:
     const FileContext& Context() const { return m_context; }
     int32_t Encoding() const;
 
+    // The folder at folder ("" the top, else its path without a trailing "\") was changed by
+    // the user's own request: its rows are listed again, keeping what was open and selected,
+    // and the row named select (when not empty) is selected. A folder not shown is left.
+    virtual void FolderChanged(const std::string& folder, const std::string& select);
+    // After a listing's rows went in under parent (null: the top level): reopens the folders
+    // that were open before the listing and selects the row that was waited for.
+    void RestoreRows(HFileItem* parent);
+    // The path of the selected row now, for RestoreRows to select again.
+    void KeepSelection();
+    void SelectWhenListed(const std::string& path) { m_selectAfter = path; }
+
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -137,6 +154,29 @@ private:
     void UploadLocal(const std::string& localPath);
     void RefsReceived(const kit::Message& message);
     void Dropped(const kit::Message& message);
+    // A question whose buttons say what they do, and Cancel; defaultChoice -1 makes Cancel the
+    // default.
+    struct Choice {
+        QString label;
+        std::function<void()> action;
+    };
+    void Choose(const QString& title, const QString& text, const QString& detail,
+                QMessageBox::Icon icon, std::vector<Choice> choices, int defaultChoice);
+    // A name for a second copy in the download folder: "name (2).ext" and on.
+    std::string FreeLocalName(const std::string& folder, const std::string& wireName) const;
+    // Own changes (HFileWindowChanges.cpp). A request that changes the server's folders goes
+    // out with a ticket; its end says whether to list the folders again or tell why not.
+    struct Change {
+        std::string failedText;  // "Could not delete “Notes.txt”."
+        std::vector<std::pair<std::string, std::string>> folders;  // folder, row to select
+        std::string gone;  // the remote path of a row that is no more
+    };
+    void SendChange(kit::Message request, Change change);
+    void ChangeDone(const kit::Message& done);
+    void SendMakeFolder(const kit::Message& request);
+    // The open folder rows under parent (null: all), by remote path.
+    void NoteExpanded(const HFileItem* parent);
+    HFileItem* FindByPath(const std::string& path) const;
 
     FileContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
@@ -152,4 +192,7 @@ private:
     QTimer* m_pulse = nullptr;
     uint32_t m_nextIndex = 2;  // 1 stands for the root in listing requests
     bool m_closed = false;
+    std::map<int32_t, Change> m_changes;  // by ticket
+    std::set<std::string> m_reopen;       // folder rows to open again when they come back
+    std::string m_selectAfter;            // the row to select when it comes back
 };

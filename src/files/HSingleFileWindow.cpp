@@ -66,8 +66,10 @@ void HSingleFileWindow::ReceiveListing(const kit::Message& message)
                   [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
                                 HFileListModel::SortKey sortedBy) {
                       if (index != m_expected) return;
+                      KeepSelection();
                       List()->RemoveAll();
                       List()->AddFileItems(std::move(rows), nullptr, sortedBy);
+                      RestoreRows(nullptr);
                       StartBarberPole(false);
                   });
 }
@@ -100,6 +102,15 @@ void HSingleFileWindow::ParentFolder()
 void HSingleFileWindow::Refresh()
 {
     List()->RemoveAll();
+    ListCurrent();
+}
+
+void HSingleFileWindow::FolderChanged(const std::string& folder, const std::string& select)
+{
+    // Only the folder shown has rows to change.
+    if ((folder.empty() ? std::string() : folder + "\\") != m_currentPath) return;
+    if (!select.empty()) SelectWhenListed(m_currentPath + select);
+    KeepSelection();
     ListCurrent();
 }
 

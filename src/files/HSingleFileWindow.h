@@ -31,6 +31,7 @@ protected:
     void ListingFailed(const kit::Message& message) override;
     void OpenFolderRow(HFileItem* folder) override;
     void Refresh() override;
+    void FolderChanged(const std::string& folder, const std::string& select) override;
     std::string MakeFolderPath() const override;
     void UploadFile(const std::string& localPath) override;
     void MoveDropped(const kit::Message& drop) override;

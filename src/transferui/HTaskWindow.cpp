@@ -239,6 +239,13 @@ void HTaskWindow::TransferEnded(const kit::Message& message)
     HTaskView* row = m_rows[size_t(index)];
     int64_t serial = 0;
     if (message.FindInt64(HTaskView::kSerialField, &serial) && serial != row->Serial()) return;
+    const auto result = hl::TransferResult(message.GetInt32("result"));
+    if (!row->IsDownload() && result == hl::TransferResult::Done) {
+        // The file window that shows the folder shows the new file.
+        kit::Message finished(kUploadFinished);
+        finished.AddString("remotepath", row->RemotePath());
+        m_app.SendMessage(std::move(finished));
+    }
 
     if (QueueDownloads()) {
         if (HTaskView* next = NextFileTrans(row)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/FourCC.h"
+
 #include "engine/EngineClock.h"
 #include "kit/Geometry.h"
 #include "kit/Message.h"
@@ -37,6 +39,8 @@ public:
     using SaveFrame = std::function<void(const kit::Rect& frame)>;
 
     static constexpr const char* kRemoveTip = "Remove task";
+    // To the application: an upload put its last byte on the server ("remotepath", wire).
+    static constexpr uint32_t kUploadFinished = kit::FourCC("TUPF");
     // The pause between the end of a transfer and the start of the next queued one.
     static constexpr int kNextStartDelayMs = 1000;
 

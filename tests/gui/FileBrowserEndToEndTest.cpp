@@ -150,11 +150,13 @@ TEST_F(FileBrowserEndToEnd, TreeWindowBrowsesDownloadsUploadsMovesDeletesAndMake
 {
     HFileWindow* w = Open(false);
     ASSERT_TRUE(w);
+    w->resize(800, 900);  // every row in view: a drag near an edge would scroll the list
     EXPECT_FALSE(qobject_cast<HSingleFileWindow*>(w));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Files"));
     EXPECT_FALSE(w->Caption()->IsBusy());
 
-    // Expand Uploads, then double-click a file in it: the download reaches the transfer list.
+    // Expand Uploads, then double-click a file in it: the download reaches the transfer list
+    // without a question, as nothing of that name is here yet.
     HFileItem* uploads = Top(*w, "Uploads");
     ASSERT_TRUE(uploads);
     w->List()->ToggleExpanded(uploads);
@@ -165,12 +167,13 @@ TEST_F(FileBrowserEndToEnd, TreeWindowBrowsesDownloadsUploadsMovesDeletesAndMake
     // A double click is a click and a second press within the double-click time.
     QTest::mouseClick(w->List()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w->List()->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(Answer(*w, QStringLiteral("OK")));
     EXPECT_TRUE(Logged("download Uploads\\notes.txt offset 0"));
+    EXPECT_FALSE(w->Question());
     EXPECT_TRUE(guitest::WaitFor([&] { return m_app->TaskWindow()->CountFileTrans() == 1; }));
     EXPECT_EQ(TransferRequest(), "HTXF ref 1000") << "the transfer list started the download";
 
-    // A desktop file dropped onto Uploads goes up into it.
+    // A desktop file dropped onto Uploads goes up into it; once its last byte is in (told here
+    // as the transfer list tells it), Uploads shows it, selected.
     const auto local = m_dir / "local.txt";
     std::ofstream(local) << "hello";
     QMimeData files;
@@ -178,8 +181,26 @@ TEST_F(FileBrowserEndToEnd, TreeWindowBrowsesDownloadsUploadsMovesDeletesAndMake
     DropAt(*w, files, PointOf(*w, uploads), Qt::CopyAction);
     EXPECT_TRUE(Logged("upload Uploads\\local.txt resume 0"));
     EXPECT_EQ(TransferRequest(), "HTXF ref 1001") << "and the upload";
+    ASSERT_TRUE(served.tree.Add("Uploads", {"local.txt", "TEXT", "ttxt", 5, 0, {}}));
+    kit::Message finished(HTaskWindow::kUploadFinished);
+    finished.AddString("remotepath", "Uploads\\local.txt");
+    m_app->Messenger().SendMessage(finished);
+    auto selectedName = [&] {
+        HFileItem* s = w->List()->SelectedItem();
+        return s ? s->DecodedName() : std::string();
+    };
+    ASSERT_TRUE(guitest::WaitFor([&] { return selectedName() == "local.txt"; })) << [&] {
+        std::string all;
+        for (const std::string& l : served.tree.Log()) all += l + "\n";
+        HFileItem* u = Top(*w, "Uploads");
+        all += "children " + std::to_string(u ? u->ChildCount() : -1) + " sel " + selectedName();
+        return all;
+    }();
+    uploads = Top(*w, "Uploads");
+    EXPECT_EQ(w->List()->SelectedItem()->Parent(), uploads);
+    EXPECT_EQ(uploads->ChildCount(), 3);
 
-    // Make folder through the dialog, inside the selected folder.
+    // Make folder through the dialog, inside the selected folder: it appears, selected.
     w->List()->SelectItem(uploads);
     w->MessageReceived(kit::Message(kMakeFolder));
     HDialog* dialog = w->findChild<HDialog*>();
@@ -187,8 +208,11 @@ TEST_F(FileBrowserEndToEnd, TreeWindowBrowsesDownloadsUploadsMovesDeletesAndMake
     dialog->TextField()->setText(QStringLiteral("New"));
     dialog->Button()->click();
     EXPECT_TRUE(Logged("mkdir Uploads\\New"));
+    ASSERT_TRUE(guitest::WaitFor([&] { return selectedName() == "New"; }));
+    EXPECT_EQ(Top(*w, "Uploads")->ChildCount(), 4);
 
-    // A row dragged onto a folder row moves there once the question is answered.
+    // A row dragged onto a folder row moves there once the question is answered: it leaves
+    // the top level.
     HFileItem* readMe = Top(*w, "Read Me.txt");
     ASSERT_TRUE(readMe);
     QMimeData row;
@@ -197,16 +221,20 @@ TEST_F(FileBrowserEndToEnd, TreeWindowBrowsesDownloadsUploadsMovesDeletesAndMake
     DropAt(*w, row, PointOf(*w, Top(*w, "Pictures")), Qt::MoveAction);
     ASSERT_TRUE(Answer(*w, QStringLiteral("OK")));
     EXPECT_TRUE(Logged("move Read Me.txt from  to Pictures"));
+    EXPECT_TRUE(guitest::WaitFor([&] { return !Top(*w, "Read Me.txt"); }));
 
-    // Delete with its question, then refresh: the row is gone.
+    // Delete with its question: the row goes by itself, and the open folder stays open.
     w->List()->SelectItem(Top(*w, "server.hbm"));
-    w->MessageReceived(kit::Message(kDelete));
-    ASSERT_TRUE(Answer(*w, QStringLiteral("OK")));
+    QTest::keyClick(w->List(), Qt::Key_Delete);
+    ASSERT_TRUE(Answer(*w, QStringLiteral("Delete")));
     EXPECT_TRUE(Logged("delete server.hbm"));
-    w->Button("refreshbtn")->trigger();
-    EXPECT_TRUE(guitest::WaitFor([&] { return w->List()->CountItems() == 7; }))
+    EXPECT_TRUE(guitest::WaitFor([&] { return !Top(*w, "server.hbm"); }));
+    EXPECT_EQ(w->List()->CountItems() - Top(*w, "Uploads")->ChildCount(), 7)
         << "Read Me.txt moved away and server.hbm deleted";
-    EXPECT_FALSE(Top(*w, "server.hbm"));
+    EXPECT_TRUE(guitest::WaitFor([&] {
+        HFileItem* u = Top(*w, "Uploads");
+        return u && w->List()->IsExpanded(u) && u->ChildCount() == 4;
+    }));
 
     // A folder the server will not list: the indicator stops and the reason shows.
     HFileItem* dropBox = Top(*w, FakeFileTree::kRefusedFolder);
@@ -238,6 +266,27 @@ TEST_F(FileBrowserEndToEnd, OneFolderWindowOpensFoldersAndGoesBack)
     w->Button("parentbtn")->trigger();
     ASSERT_TRUE(guitest::WaitFor([&] { return Top(*w, "notes.txt") != nullptr; }));
     EXPECT_EQ(single->CurrentPath(), "Uploads\\");
+
+    // In the folder shown, a new folder appears selected and a deleted row goes; Backspace
+    // goes up a level.
+    w->MessageReceived(kit::Message(kMakeFolder));
+    HDialog* dialog = w->findChild<HDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->TextField()->setText(QStringLiteral("Fresh"));
+    dialog->Button()->click();
+    ASSERT_TRUE(guitest::WaitFor([&] {
+        HFileItem* s = w->List()->SelectedItem();
+        return s && s->DecodedName() == "Fresh";
+    }));
+    w->List()->SelectItem(Top(*w, "notes.txt"));
+    w->MessageReceived(kit::Message(kDelete));
+    ASSERT_TRUE(Answer(*w, QStringLiteral("Delete")));
+    EXPECT_TRUE(guitest::WaitFor([&] { return !Top(*w, "notes.txt"); }));
+    EXPECT_TRUE(Top(*w, "Fresh"));
+    w->List()->setFocus();
+    QTest::keyClick(w->List(), Qt::Key_Backspace);
+    ASSERT_TRUE(guitest::WaitFor([&] { return Top(*w, "Uploads") != nullptr; }));
+    EXPECT_EQ(single->CurrentPath(), "");
 
     // "Show Files" again brings the same window forward.
     m_app->MainWindow()->Action("filebtn")->trigger();

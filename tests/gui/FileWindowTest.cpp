@@ -3,6 +3,7 @@
 // creation, refused listings, the one-folder window's path and what closing stores.
 #include "FileWindowsFixture.h"
 
+#include "kit/AlertRequest.h"
 #include "widgets/HUserList.h"
 
 #include <QDropEvent>
@@ -15,6 +16,8 @@
 #include <QUrl>
 
 #include <fstream>
+
+namespace fs = std::filesystem;
 
 using namespace filemsg;
 
@@ -88,7 +91,7 @@ TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
     EXPECT_EQ(refresh->GetInt32("index"), 1);
 }
 
-TEST_F(FileWindowsFixture, DownloadAsksThenSendsTheResumeOffset)
+TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplaceOrKeepBoth)
 {
     WriteFile(m_dir / "Downloads" / "part.zip", 1000);
     HFileWindow w(Context(), QStringLiteral("Files"), false);
@@ -100,43 +103,52 @@ TEST_F(FileWindowsFixture, DownloadAsksThenSendsTheResumeOffset)
     ASSERT_TRUE(request);
     w.MessageReceived(Listing(request->GetInt32("index"), {"ZIPx:part.zip:5000"}));
 
-    const struct {
-        const char* answer;
-        size_t sent;
-    } answers[] = {{"Cancel", 0}, {"OK", 1}};
-    for (const auto& a : answers) {
-        w.List()->SelectItem(Under(pub, "part.zip"));
-        w.MessageReceived(kit::Message(kDownload));
-        ASSERT_TRUE(w.Question());
-        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("Would you like to download it?"));
-        EXPECT_EQ(w.Question()->text(), QStringLiteral("Filename: part.zip"));
-        ASSERT_TRUE(Answer(w, QString::fromLatin1(a.answer)));
-        guitest::Settle(20);
-        EXPECT_EQ(engine->Count(MSG_FILE_GET), a.sent) << a.answer;
-    }
-    auto get = Take(*engine, MSG_FILE_GET);
-    ASSERT_TRUE(get);
-    EXPECT_EQ(get->GetString("remotepath"), "pub\\part.zip");
-    EXPECT_EQ(get->GetString("localpath"), (m_dir / "Downloads" / "part.zip").string());
-    EXPECT_EQ(get->GetInt32("data_size"), 1000) << "the partial file's length";
-
-    // A name from the server is shown as it is, never as markup.
+    // Nothing of that name here: the download goes without a question.
     w.List()->SelectItem(Top(w, "<b>a&b</b>"));
     w.MessageReceived(kit::Message(kDownload));
-    ASSERT_TRUE(w.Question());
-    EXPECT_EQ(w.Question()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(w.Question()->text(), QStringLiteral("Filename: <b>a&b</b>"));
-    ASSERT_TRUE(Answer(w, QStringLiteral("OK")));
+    EXPECT_FALSE(w.Question());
     auto fresh = Take(*engine, MSG_FILE_GET);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetInt32("data_size"), 0) << "nothing held yet";
+
+    // A part of it here: each answer does what its button says.
+    const fs::path here = m_dir / "Downloads";
+    const struct {
+        const char* answer;
+        size_t sent;
+        fs::path local;
+        int32_t dataSize;
+    } answers[] = {{"Cancel", 0, {}, 0},
+                   {"Resume", 1, here / "part.zip", 1000},
+                   {"Replace", 1, here / "part.zip", 0},
+                   {"Keep Both", 1, here / "part (2).zip", 0}};
+    for (const auto& a : answers) {
+        const size_t before = engine->Count(MSG_FILE_GET);
+        w.List()->SelectItem(Under(pub, "part.zip"));
+        w.MessageReceived(kit::Message(kDownload));
+        ASSERT_TRUE(w.Question());
+        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("File Exists"));
+        EXPECT_EQ(w.Question()->textFormat(), Qt::PlainText) << "names are never markup";
+        EXPECT_EQ(w.Question()->text(),
+                  QString::fromUtf8("\u201Cpart.zip\u201D is already in the download folder."));
+        EXPECT_EQ(w.Question()->defaultButton()->text(), QStringLiteral("Resume"));
+        ASSERT_TRUE(Answer(w, QString::fromLatin1(a.answer)));
+        guitest::Settle(20);
+        ASSERT_EQ(engine->Count(MSG_FILE_GET), before + a.sent) << a.answer;
+        if (a.sent == 0) continue;
+        auto get = Take(*engine, MSG_FILE_GET);
+        ASSERT_TRUE(get);
+        EXPECT_EQ(get->GetString("remotepath"), "pub\\part.zip");
+        EXPECT_EQ(get->GetString("localpath"), a.local.string()) << a.answer;
+        EXPECT_EQ(get->GetInt32("data_size"), a.dataSize) << a.answer;
+    }
 
     // Opening a folder row expands it; the Download command asks for the whole folder.
     w.List()->SelectItem(pub);
     w.MessageReceived(kit::Message(kDownload));
     guitest::Settle(20);
     EXPECT_FALSE(w.List()->IsExpanded(pub));
-    EXPECT_EQ(engine->Count(MSG_FILE_GET), 2u);
+    EXPECT_EQ(engine->Count(MSG_FILE_GET), 4u);
     w.List()->SelectItem(pub);
     w.MessageReceived(kit::Message(kDownloadCommand));
     ASSERT_TRUE(w.Question());
@@ -146,7 +158,7 @@ TEST_F(FileWindowsFixture, DownloadAsksThenSendsTheResumeOffset)
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->GetString("remotepath"), "pub");
     EXPECT_EQ(folder->GetString("localpath"), (m_dir / "Downloads" / "pub").string());
-    EXPECT_EQ(engine->Count(MSG_FILE_GET), 2u);
+    EXPECT_EQ(engine->Count(MSG_FILE_GET), 4u);
 }
 
 TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
@@ -156,18 +168,50 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
     w.MessageReceived(Listing(1, {"fldr:Uploads:0", "TEXT:old.txt:1"}));
 
     w.List()->SelectItem(Top(w, "old.txt"));
-    for (const char* answer : {"Cancel", "OK"}) {
-        w.MessageReceived(kit::Message(kDelete));
+    for (const char* answer : {"Cancel", "Delete"}) {
+        // The Delete key asks as the button does.
+        QTest::keyClick(w.List(), Qt::Key_Delete);
+        guitest::Settle(20);
         ASSERT_TRUE(w.Question());
-        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("Caution!"));
-        EXPECT_EQ(w.Question()->text(), QStringLiteral("Would you like to delete it?"));
-        EXPECT_EQ(w.Question()->icon(), QMessageBox::Critical);
+        EXPECT_EQ(w.Question()->windowTitle(), QStringLiteral("Delete"));
+        EXPECT_EQ(w.Question()->text(), QString::fromUtf8("Delete \u201Cold.txt\u201D?"));
+        EXPECT_TRUE(w.Question()->informativeText().contains(QStringLiteral("cannot be undone")));
+        EXPECT_EQ(w.Question()->icon(), QMessageBox::Warning);
+        EXPECT_EQ(w.Question()->defaultButton()->text(), QStringLiteral("Cancel"));
         ASSERT_TRUE(Answer(w, QString::fromLatin1(answer)));
     }
     guitest::Settle(20);
     ASSERT_EQ(engine->Count(H_DELETE_FILE), 1u) << "Cancel sends nothing";
-    EXPECT_EQ(Take(*engine, H_DELETE_FILE)->GetString("path"), "old.txt");
-    EXPECT_EQ(w.List()->CountItems(), 2) << "rows change with the next listing only";
+    const kit::Message deleted = *Take(*engine, H_DELETE_FILE);
+    EXPECT_EQ(deleted.GetString("path"), "old.txt");
+    EXPECT_EQ(w.List()->CountItems(), 2) << "rows change once the server has taken it";
+    // Taken: the folder is listed again. Refused: the reason is told.
+    kit::Message done(MSG_REQUEST_DONE);
+    done.AddInt32("ticket", deleted.GetInt32("ticket"));
+    done.AddBool("error", false);
+    w.MessageReceived(done);
+    auto relist = Take(*app, kFileListRequest);
+    ASSERT_TRUE(relist);
+    EXPECT_EQ(relist->GetString("path"), "");
+    EXPECT_EQ(relist->GetInt32("index"), 1);
+    const size_t lists = app->Count(kFileListRequest);
+    w.MessageReceived(done);
+    guitest::Settle(20);
+    EXPECT_EQ(app->Count(kFileListRequest), lists) << "a ticket ends once";
+    EXPECT_FALSE(w.List()->SelectedItem()) << "the deleted row is no selection to keep";
+    w.List()->SelectItem(Top(w, "old.txt"));
+    QTest::keyClick(w.List(), Qt::Key_Delete);
+    ASSERT_TRUE(Answer(w, QStringLiteral("Delete")));
+    kit::Message refused(MSG_REQUEST_DONE);
+    refused.AddInt32("ticket", Take(*engine, H_DELETE_FILE)->GetInt32("ticket"));
+    refused.AddBool("error", true);
+    refused.AddString("text", "You are not allowed to delete files.");
+    w.MessageReceived(refused);
+    auto alert = Take(*app, kit::kAlertRequest);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->GetString("text"),
+              "Could not delete \u201Cold.txt\u201D.\n\nYou are not allowed to delete files.");
+    EXPECT_EQ(app->Count(kFileListRequest), lists);
 
     w.MessageReceived(kit::Message(kInfo));
     auto info = Take(*engine, H_FILE_INFO_REQUEST);

@@ -449,6 +449,13 @@ TEST_F(TaskWindowTest, UploadStartsAtOnceInRedAndADownloadWaitsForIt)
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "later"), "later");
     Settle(50);
     EXPECT_EQ(Sounds(), 2);
+    // The file window hears of the finished upload (and of no download).
+    ASSERT_EQ(CountSeen(HTaskWindow::kUploadFinished), 1);
+    for (const kit::Message& m : m_appSeen) {
+        if (m.what == HTaskWindow::kUploadFinished) {
+            EXPECT_EQ(m.GetString("remotepath"), "Files\\big.bin");
+        }
+    }
 }
 
 TEST_F(TaskWindowTest, TaskiconfyShowsWithTheFirstRowAndHidesWithTheLast)

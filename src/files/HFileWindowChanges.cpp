@@ -1,0 +1,156 @@
+// What the user changes on the server from a file window shows in it at once, as a file
+// manager shows it: the folders concerned are listed again when the server has taken the
+// request (or when an upload's last byte is in), with what was open still open.
+
+#include "engine/HLMessages.h"
+#include "files/HFileItem.h"
+#include "files/HFileList.h"
+#include "files/HFileWindow.h"
+#include "kit/AlertRequest.h"
+
+namespace {
+
+// Tickets of the file windows, in a range of their own ("FI"): other windows number theirs.
+constexpr int32_t kFirstTicket = 0x46490000;
+int32_t g_nextTicket = kFirstTicket;
+
+// "Uploads\Music\a.mp3" into "Uploads\Music" and "a.mp3"; a top-level name has folder "".
+std::pair<std::string, std::string> SplitRemote(std::string path)
+{
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    const size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) return {std::string(), path};
+    return {path.substr(0, cut), path.substr(cut + 1)};
+}
+
+std::string WithoutTrailingSeparator(std::string path)
+{
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+void HFileWindow::SendChange(kit::Message request, Change change)
+{
+    const int32_t ticket = g_nextTicket++;
+    if (g_nextTicket > kFirstTicket + 0xFFFF) g_nextTicket = kFirstTicket;
+    request.AddInt32("ticket", ticket);
+    m_changes[ticket] = std::move(change);
+    m_context.engine.SendMessage(std::move(request));
+}
+
+void HFileWindow::ChangeDone(const kit::Message& done)
+{
+    const auto it = m_changes.find(done.GetInt32("ticket"));
+    if (it == m_changes.end()) return;
+    const Change change = std::move(it->second);
+    m_changes.erase(it);
+    if (done.GetBool("error")) {
+        // With a ticket the engine leaves the telling to the one who asked.
+        std::string text = change.failedText;
+        const std::string why = done.GetString("text");
+        if (!why.empty()) text += "\n\n" + why;
+        m_context.application.SendMessage(
+            kit::MakeAlertRequest("Error", text, kit::AlertKind::Stop));
+        return;
+    }
+    // A row that went is no selection to keep.
+    if (const HFileItem* selected = m_list->SelectedItem();
+        selected && !change.gone.empty() && RemotePathOf(*selected) == change.gone)
+        m_list->SelectItem(nullptr);
+    for (const auto& [folder, select] : change.folders) FolderChanged(folder, select);
+}
+
+void HFileWindow::SendMakeFolder(const kit::Message& request)
+{
+    const std::string folder = WithoutTrailingSeparator(request.GetString("path"));
+    const std::string name = request.GetString("text");
+    Change change;
+    change.failedText = "Could not make the folder \u201C" + name + "\u201D.";
+    change.folders.emplace_back(folder, name);
+    SendChange(request, std::move(change));
+}
+
+void HFileWindow::UploadFinished(const std::string& remotePath)
+{
+    if (m_closed) return;
+    const auto [folder, name] = SplitRemote(remotePath);
+    FolderChanged(folder, name);
+}
+
+HFileItem* HFileWindow::FindByPath(const std::string& path) const
+{
+    HFileItem* at = m_list->Model()->Root();
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        const size_t cut = path.find('\\', start);
+        const std::string name = path.substr(start, cut == std::string::npos ? cut : cut - start);
+        HFileItem* found = nullptr;
+        for (int i = 0; i < at->ChildCount() && !found; ++i)
+            if (at->ChildAt(i)->Name() == name) found = at->ChildAt(i);
+        at = found;
+        if (cut == std::string::npos) break;
+        start = cut + 1;
+    }
+    return at == m_list->Model()->Root() ? nullptr : at;
+}
+
+void HFileWindow::NoteExpanded(const HFileItem* parent)
+{
+    const HFileItem* from = parent ? parent : m_list->Model()->Root();
+    for (int i = 0; i < from->ChildCount(); ++i) {
+        const HFileItem* child = from->ChildAt(i);
+        if (!child->IsFolder() || !m_list->IsExpanded(child)) continue;
+        m_reopen.insert(RemotePathOf(*child));
+        NoteExpanded(child);
+    }
+}
+
+void HFileWindow::KeepSelection()
+{
+    if (m_selectAfter.empty())
+        if (const HFileItem* selected = m_list->SelectedItem())
+            m_selectAfter = RemotePathOf(*selected);
+}
+
+void HFileWindow::FolderChanged(const std::string& folder, const std::string& select)
+{
+    HFileItem* row = nullptr;
+    uint32_t index = 1;
+    if (!folder.empty()) {
+        row = FindByPath(folder);
+        // A closed folder shows nothing of what changed in it.
+        if (!row || !m_list->IsExpanded(row)) return;
+        index = row->Index();
+    }
+    NoteExpanded(row);
+    if (!select.empty()) m_selectAfter = folder.empty() ? select : folder + "\\" + select;
+    KeepSelection();
+    RequestListing(folder, int32_t(index));
+}
+
+void HFileWindow::RestoreRows(HFileItem* parent)
+{
+    HFileItem* from = parent ? parent : m_list->Model()->Root();
+    // Opening a folder row clears the selection: what was selected is selected again.
+    HFileItem* selected = m_list->SelectedItem();
+    HFileItem* wanted = nullptr;
+    std::vector<HFileItem*> reopen;
+    for (int i = 0; i < from->ChildCount(); ++i) {
+        HFileItem* child = from->ChildAt(i);
+        const std::string path = RemotePathOf(*child);
+        if (child->IsFolder() && m_reopen.erase(path) > 0) reopen.push_back(child);
+        if (!m_selectAfter.empty() && path == m_selectAfter) wanted = child;
+    }
+    for (HFileItem* folder : reopen)
+        if (!m_list->IsExpanded(folder)) m_list->ToggleExpanded(folder);
+    if (wanted) {
+        m_selectAfter.clear();
+        selected = wanted;
+    }
+    if (selected) {
+        m_list->SelectItem(selected);
+        m_list->scrollTo(m_list->Model()->IndexOf(selected));
+    }
+}
