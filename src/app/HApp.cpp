@@ -577,6 +577,7 @@ void HApp::ShowAlert(const kit::Message& message)
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (message.GetBool("beep")) QApplication::beep();
     box->setWindowModality(Qt::ApplicationModal);
+    m_lastAlert = box;
     box->show();
 }
 

@@ -167,6 +167,9 @@ private:
     void NoteConnectRequest(const kit::Message& message);
     // The connection ended without the user asking: try again, or say why not.
     void LostConnection();
+    // The user's own try failed before the login was taken: the connect window comes back
+    // with what was asked for, once the alert that says why is answered.
+    void ReturnToConnectWindow();
     // The pulse: the countdown and the try that is due.
     void ReconnectTick();
     void CancelReconnect(const QString& why);
@@ -197,6 +200,7 @@ private:
     QPointer<HAgreeWindow> m_serverMessages;
     std::vector<QPointer<InvitationWindow>> m_invitations;  // still unanswered
     bool m_invitationsOverflowed = false;
+    QPointer<QWidget> m_lastAlert;  // the newest alert box, while it is open
     std::map<int32_t, int64_t> m_waitingWindows;  // ticket: the window that waits
     // Private messages' tickets, in a range of their own ("MS"): other windows number theirs.
     static constexpr int32_t kFirstTicket = 0x4D530000;

@@ -70,8 +70,12 @@ void HApp::LostConnection()
     if (m_quitting) return;
     const bool wasIn = m_attemptLoggedIn;
     m_attemptLoggedIn = false;
-    // The user's own try that never got in: they saw why, and it is theirs to repeat.
-    if (!wasIn && !m_reconnectAttempt) return;
+    // The user's own try that never got in: they saw why, and it is theirs to repeat with
+    // what they typed still there.
+    if (!wasIn && !m_reconnectAttempt) {
+        ReturnToConnectWindow();
+        return;
+    }
     if (m_sentAway) {
         CancelReconnect(QStringLiteral("Not reconnecting: the server sent this user away."));
         return;
@@ -96,6 +100,23 @@ void HApp::LostConnection()
     m_mainWindow->ShowNotice(QString::fromStdString(m_connection.Text()) +
                              QStringLiteral(" \u2014 reconnecting in %1 s").arg(seconds));
     ReconnectTick();
+}
+
+void HApp::ReturnToConnectWindow()
+{
+    // A certificate the user has just refused to trust is not a field to fix.
+    if (m_certificateChanged || !m_lastConnectRequest.HasField("address")) return;
+    const kit::Message request = m_lastConnectRequest;
+    // Let in but refused: the login or password is what to fix; else the address.
+    const std::string focus = m_attemptConnected ? "password" : "address";
+    HWindow* main = m_mainWindow.get();
+    if (m_lastAlert && m_lastAlert->isVisible()) {
+        connect(m_lastAlert, &QObject::destroyed, main, [this, main, request, focus] {
+            if (!m_quitting && !m_exiting) main->ReturnToConnectWindow(request, focus);
+        });
+        return;
+    }
+    main->ReturnToConnectWindow(request, focus);
 }
 
 void HApp::ReconnectTick()

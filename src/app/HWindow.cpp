@@ -761,6 +761,23 @@ void HWindow::OpenConnectWindow(bool saveMode, const kit::Message* filled)
     window->show();
 }
 
+void HWindow::ReturnToConnectWindow(const kit::Message& request, std::string_view focus)
+{
+    for (HConnectWindow* open : findChildren<HConnectWindow*>()) {
+        if (open->isVisible() && !open->IsSaveMode()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* window = new HConnectWindow(m_app.Messenger(), false, m_app.BookmarkDir(), this);
+    window->Fill(request);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->FocusField(focus);
+}
+
 void HWindow::OpenDownloadsFolder()
 {
     TrackerUtils::OpenFolder(QString::fromStdString(m_app.Prefs().GetString("download_path")));

@@ -72,6 +72,9 @@ public:
     void ShowReconnect(const QString& text);
     // A line of the program's own in the chat log, dimmed and slanted.
     void ShowNotice(const QString& text);
+    // A connect that failed: the connect window again with what was asked for, the keyboard
+    // in the field to fix. One already open is only brought forward.
+    void ReturnToConnectWindow(const kit::Message& request, std::string_view focus);
     // Icon and nick (UTF-8, as the list shows it) of a listed user.
     bool FindUser(uint32_t sock, uint32_t* icon, std::string* nick) const;
     // The open conversation window of a user, newest first, or null.

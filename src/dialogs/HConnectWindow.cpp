@@ -131,13 +131,12 @@ void HConnectWindow::BuildControls()
     m_ok->setDefault(true);
     layout->addLayout(buttons);
 
-    // What is typed first comes first; the port (5500 nearly always) and the bookmark menu
-    // come after the button that connects.
+    // Tab follows the controls as they stand, top to bottom, then the button that connects.
     std::vector<QWidget*> order;
     if (m_name) order.push_back(m_name);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{m_address, m_login, m_password, m_ok, m_bookmarks, m_port,
-                                         m_tls, m_keepHistory, m_cancel})
+         std::initializer_list<QWidget*>{m_address, m_bookmarks, m_port, m_login, m_password,
+                                         m_tls, m_keepHistory, m_ok, m_cancel})
         order.push_back(w);
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     m_bookmarks->setFocusPolicy(Qt::StrongFocus);
@@ -147,6 +146,26 @@ void HConnectWindow::BuildControls()
     const uint32_t what = m_saveMode ? MSG_SAVE : MSG_CONNECT;
     connect(m_ok, &QPushButton::clicked, this,
             [this, what] { MessageReceived(kit::Message(what)); });
+}
+
+void HConnectWindow::Fill(const kit::Message& request)
+{
+    const std::optional<Bookmark> b = BookmarkFile::FromMessage(request);
+    if (!b) return;
+    SetAddress(b->address);
+    SetPort(std::to_string(b->port));
+    SetLogin(b->login);
+    SetPassword(b->password);
+    SetTls(b->tls);
+    SetKeepHistory(b->keepHistory);
+}
+
+void HConnectWindow::FocusField(std::string_view name)
+{
+    auto* field = findChild<QWidget*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    if (!field) return;
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
 }
 
 void HConnectWindow::SetName(std::string_view name)

@@ -56,6 +56,11 @@ public:
     void SetTls(bool tls);
     void SetKeepHistory(bool keep);
 
+    // Every field and check box from a connect request (as BookmarkFile::ToMessage makes it).
+    void Fill(const kit::Message& request);
+    // The keyboard goes to the named control ("address", "password" ...), its text selected.
+    void FocusField(std::string_view name);
+
     // Lists the bookmark folder into the "Bookmarks" menu, one item per entry.
     void InitBookmarks();
     // Writes the bookmark `name`; false with *error set when it is refused or cannot be written.

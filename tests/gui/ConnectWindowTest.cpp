@@ -243,10 +243,10 @@ TEST_F(ConnectWindowTest, OpensWithItsControlsAndTabsFromAddressToConnect)
 
     EXPECT_TRUE(Find<QPushButton>("connect")->isDefault());
 
-    // Tab: what a person types, in order, then the button, then the rest.
+    // Tab: the controls as they stand, top to bottom, then the button that connects.
     QWidget* w2 = Find<QWidget>("address");
     for (const char* next :
-         {"login", "password", "connect", "Bookmarks", "port", "tls", "keep_history", "cancel"}) {
+         {"Bookmarks", "port", "login", "password", "tls", "keep_history", "connect", "cancel"}) {
         w2 = w2->nextInFocusChain();
         while (!(w2->focusPolicy() & Qt::TabFocus)) w2 = w2->nextInFocusChain();
         EXPECT_EQ(w2->objectName(), QString::fromLatin1(next));

@@ -6,6 +6,7 @@
 #include "app/HApp.h"
 #include "chat/HAgreeWindow.h"
 #include "chat/HPrvChatWindow.h"
+#include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "store/HPrefs.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,7 +48,9 @@ protected:
     void TearDown() override
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox*>(w) || qobject_cast<HAgreeWindow*>(w)) delete w;
+            if (qobject_cast<QMessageBox*>(w) || qobject_cast<HAgreeWindow*>(w) ||
+                qobject_cast<HConnectWindow*>(w))
+                delete w;
         fs::remove_all(m_dir);
     }
 
@@ -65,6 +70,23 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
                 shown.push_back(box);
         return shown;
+    }
+
+    static HConnectWindow* ConnectWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<HConnectWindow*>(w); c && c->isVisible()) return c;
+        return nullptr;
+    }
+    static QString Field(QWidget* window, const char* name)
+    {
+        auto* line = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        return line ? line->text() : QStringLiteral("<none>");
+    }
+    static bool Checked(QWidget* window, const char* name)
+    {
+        auto* box = window->findChild<QCheckBox*>(QString::fromLatin1(name));
+        return box && box->isChecked();
     }
 
     static HAgreeWindow* AgreementWindow()
@@ -87,7 +109,7 @@ TEST_F(LoginAndAgreementTest, WrongPasswordShowsOneAlertWithTheServersText)
         return login && kobtest::RefuseLoginAndClose(*client, *login, "Incorrect login.");
     });
     HApp app(Options());
-    app.Start({Address()});
+    app.Start({QStringLiteral("hotline://guest:wrong@127.0.0.1:%1/").arg(m_server.Port())});
     EXPECT_TRUE(guitest::WaitFor([] { return !Alerts().empty(); }, 10000));
     EXPECT_TRUE(serverSide.get());
     // The close that follows the refusal is seen before the engine lets go of the connection.
@@ -96,6 +118,20 @@ TEST_F(LoginAndAgreementTest, WrongPasswordShowsOneAlertWithTheServersText)
     const auto alerts = Alerts();
     ASSERT_EQ(alerts.size(), 1u) << "a second alert for the close after the refusal";
     EXPECT_EQ(alerts.front()->text(), QStringLiteral("Incorrect login."));
+
+    // Once the alert is read, the connect window holds the address given on the command line,
+    // the keyboard in the password.
+    EXPECT_FALSE(ConnectWindow()) << "not over the alert that says why";
+    alerts.front()->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(guitest::WaitFor([] { return ConnectWindow() != nullptr; }));
+    HConnectWindow* again = ConnectWindow();
+    EXPECT_EQ(Field(again, "address"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Field(again, "port"), QString::number(m_server.Port()));
+    EXPECT_EQ(Field(again, "login"), QStringLiteral("guest"));
+    auto* password = again->findChild<QLineEdit*>(QStringLiteral("password"));
+    ASSERT_TRUE(password);
+    EXPECT_EQ(password->text().size(), 5) << "five masks for \"wrong\"";
+    EXPECT_EQ(again->focusWidget(), password);
 }
 
 TEST_F(LoginAndAgreementTest, FailedConnectSaysWhatFailedAndWhy)
@@ -107,6 +143,29 @@ TEST_F(LoginAndAgreementTest, FailedConnectSaysWhatFailedAndWhy)
     ASSERT_TRUE(guitest::WaitFor([] { return !Alerts().empty(); }, 10000));
     EXPECT_EQ(Alerts().front()->text(),
               QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
+    Alerts().front()->button(QMessageBox::Ok)->click();
+
+    // Typed into the connect window: it comes back as it was, the keyboard in the address.
+    ASSERT_TRUE(guitest::WaitFor([] { return ConnectWindow() != nullptr; }));
+    HConnectWindow* typed = ConnectWindow();
+    typed->SetAddress("127.0.0.1");
+    typed->SetPort(std::to_string(port));
+    typed->SetLogin("admin");
+    typed->SetPassword("pw");
+    typed->SetTls(true);
+    typed->SetKeepHistory(false);
+    typed->MessageReceived(kit::Message(HConnectWindow::MSG_CONNECT));
+    ASSERT_TRUE(guitest::WaitFor([] { return !ConnectWindow() && !Alerts().empty(); }, 10000));
+    Alerts().front()->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(guitest::WaitFor([] { return ConnectWindow() != nullptr; }));
+    HConnectWindow* again = ConnectWindow();
+    EXPECT_EQ(Field(again, "address"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Field(again, "port"), QString::number(port));
+    EXPECT_EQ(Field(again, "login"), QStringLiteral("admin"));
+    EXPECT_EQ(Field(again, "password").size(), 2);
+    EXPECT_TRUE(Checked(again, "tls"));
+    EXPECT_FALSE(Checked(again, "keep_history"));
+    EXPECT_EQ(again->focusWidget(), again->findChild<QLineEdit*>(QStringLiteral("address")));
 }
 
 TEST_F(LoginAndAgreementTest, AgreementWindowAnswersTheServer)
