@@ -2,6 +2,7 @@
 
 #include "accounts/HAccountEditor.h"
 #include "engine/HLMessages.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ HAccountsWindow::HAccountsWindow(AccountsContext context, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Accounts"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(900, 620);
+    WindowPlacement::Cascade(*this, QSize(900, 620));
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("accountlist"));

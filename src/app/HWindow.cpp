@@ -82,7 +82,11 @@ HWindow::HWindow(HApp& app) : m_app(app)
     if (m_app.Prefs().FirstStart())
         setGeometry(WindowPlacement::FirstFrame(screen()));
     else if (m_app.LoadRect("window_rect", &frame))
+    {
         setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
+        // A frame from a larger screen, or a scale that grew since, would hang off this one.
+        WindowPlacement::KeepOnScreen(*this);
+    }
     m_singleWindow = m_app.Prefs().GetBool("single_window");
 
     BuildActions();

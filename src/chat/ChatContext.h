@@ -11,6 +11,7 @@
 #include <vector>
 
 class HPrefs;
+class QSize;
 class QWidget;
 
 // What the message and private chat windows need from the program: the settings, where their
@@ -35,4 +36,7 @@ struct ChatContext {
     void SaveFrame(const char* key, const QWidget& window) const;
     // The frame stored under key, when there is one.
     bool LoadFrame(const char* key, QWidget& window) const;
+    // The frame the user left the window in (wholly on the screen), else firstSize cascaded
+    // from the window the user works in; never right over another window of its kind.
+    void PlaceFrame(const char* key, QWidget& window, QSize firstSize) const;
 };

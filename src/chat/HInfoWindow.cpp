@@ -2,6 +2,7 @@
 
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/CTextView.h"
 #include "widgets/WindowKeys.h"
 
@@ -33,6 +34,7 @@ HInfoWindow::HInfoWindow(const QString& title, const QString& text, QWidget* par
     resize(kWidth, kHeight);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) move(screen->availableGeometry().center() - rect().center());
+    WindowPlacement::AvoidCovering(*this);
 }
 
 QString HInfoWindow::FromWire(const HPrefs& prefs, std::string_view text)

@@ -8,6 +8,7 @@
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/WindowKeys.h"
@@ -69,6 +70,8 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
         m_context.prefs.GetData(kFrameKey, &frame) && frame.Width() > 0 && frame.Height() > 0;
     ChatUtils::Centre(
         *this, stored ? QSize(int(frame.Width()), int(frame.Height())) : QSize(kWidth, kHeight));
+    // A second conversation steps aside rather than hide the first.
+    WindowPlacement::AvoidCovering(*this);
     m_input->setFocus(Qt::OtherFocusReason);
     if (m_context.history)
         ChatHistory::Show(*m_log, m_context.history(nick.toStdString()), ChatHistory::HistoryMark(),

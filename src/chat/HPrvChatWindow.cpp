@@ -31,7 +31,7 @@ HPrvChatWindow::HPrvChatWindow(const ChatContext& context, uint32_t pcref, QWidg
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Private Chat"));
     setMinimumSize(kMinWidth, kMinHeight);
-    if (!m_context.LoadFrame("prvchat_window_rect", *this)) resize(500, 250);
+    m_context.PlaceFrame("prvchat_window_rect", *this, QSize(700, 450));
 
     BuildToolBar();
     BuildViews();

@@ -58,7 +58,7 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     setWindowTitle(title);
     setMinimumSize(200, 100);
     setAcceptDrops(true);
-    WindowFrame::Load(m_context.prefs, "file_rect", *this);
+    WindowFrame::Place(m_context.prefs, "file_rect", *this, QSize(760, 500));
     WindowKeys::AddCloseKeys(*this);  // a window to browse: nothing typed here to lose
 
     BuildToolBar(form);

@@ -36,7 +36,7 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("News"));
     setMinimumSize(350, 350);
-    if (!m_context.LoadFrame("news15_rect", *this)) resize(640, 480);
+    m_context.PlaceFrame("news15_rect", *this, QSize(900, 600));
 
     BuildToolBar();
     auto* central = new QWidget(this);

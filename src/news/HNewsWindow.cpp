@@ -27,7 +27,7 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("News"));
     setMinimumSize(150, 150);
-    if (!m_context.LoadFrame("news_rect", *this)) resize(420, 420);
+    m_context.PlaceFrame("news_rect", *this, QSize(900, 600));
 
     m_toolBar = new NewsToolBar(Messenger(), this);
     m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, "Post article");

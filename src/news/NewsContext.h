@@ -7,6 +7,7 @@
 #include <functional>
 
 class HPrefs;
+class QSize;
 class QWidget;
 
 // What the news windows need from the program: the settings, where their requests go (the
@@ -25,5 +26,8 @@ struct NewsContext {
     bool Allowed(AccessBits::Bit right) const { return !allowed || allowed(right); }
     // The window's frame from the store, when there is a usable one.
     bool LoadFrame(const char* key, QWidget& window) const;
+    // The frame the user left the window in (wholly on the screen), else firstSize cascaded
+    // from the window the user works in.
+    void PlaceFrame(const char* key, QWidget& window, QSize firstSize) const;
     void SaveFrame(const char* key, const QWidget& window) const;
 };

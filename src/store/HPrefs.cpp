@@ -11,6 +11,18 @@ HPrefs::HPrefs(std::string fileName, std::string folderName, Environment environ
     MakeDefault();
 }
 
+std::optional<kit::Rect> HPrefs::DefaultFrame(std::string_view key)
+{
+    static const std::pair<std::string_view, kit::Rect> frames[] = {
+        {"window_rect", {50, 50, 500, 350}},  {"task_rect", {50, 50, 300, 200}},
+        {"news15_rect", {30, 30, 300, 400}},  {"news_rect", {30, 30, 450, 450}},
+        {"file_rect", {100, 100, 400, 300}},  {"prvchat_window_rect", {200, 200, 700, 450}},
+    };
+    for (const auto& [name, frame] : frames)
+        if (name == key) return frame;
+    return std::nullopt;
+}
+
 void HPrefs::MakeDefault()
 {
     const std::string downloads = m_environment.downloadPath.empty()
@@ -36,11 +48,8 @@ void HPrefs::MakeDefault()
     d.AddString("firewall_password", "");
     d.AddInt32("back_color", m_environment.backColor);
     d.AddInt32("font_color", m_environment.fontColor);
-    d.AddRect("window_rect", {50, 50, 500, 350});
-    d.AddRect("task_rect", {50, 50, 300, 200});
-    d.AddRect("news15_rect", {30, 30, 300, 400});
-    d.AddRect("news_rect", {30, 30, 450, 450});
-    d.AddRect("file_rect", {100, 100, 400, 300});
+    for (const char* key : {"window_rect", "task_rect", "news15_rect", "news_rect", "file_rect"})
+        d.AddRect(key, *DefaultFrame(key));
     d.AddFloat("file_column_width", 140);
     d.AddInt32("news_hbar_pos", 150);
     d.AddInt32("news_vbar_pos", 150);
@@ -54,7 +63,7 @@ void HPrefs::MakeDefault()
     d.AddBool("keep_alive", false);
     d.AddInt32("interval", 10);
     d.AddInt32("main_hbar_pos", 170);
-    d.AddRect("prvchat_window_rect", {200, 200, 700, 450});
+    d.AddRect("prvchat_window_rect", *DefaultFrame("prvchat_window_rect"));
     d.AddInt32("prvchat_hbar_pos", 200);
     d.AddString("download_path", downloads);
     d.AddInt32("url_color", m_environment.urlColor);

@@ -2,7 +2,9 @@
 
 #include "store/HSetting.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The program's settings: every preference key with its type and default.
 class HPrefs : public HSetting {
@@ -29,6 +31,10 @@ public:
            std::filesystem::path settingsDir = {}, FirstStore firstStore = FirstStore::kAtOnce);
 
     void MakeDefault() override;
+
+    // The frame a window key starts with before the user moves the window ("file_rect" ...);
+    // a stored frame equal to it was never chosen. Empty for keys without one.
+    static std::optional<kit::Rect> DefaultFrame(std::string_view key);
 
 private:
     Environment m_environment;

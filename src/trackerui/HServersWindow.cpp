@@ -81,8 +81,7 @@ HServersWindow::HServersWindow(ServersContext context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Servers"));
     BuildControls();
-    resize(760, 480);
-    WindowFrame::Load(m_context.prefs, kFrameKey, *this);
+    WindowFrame::Place(m_context.prefs, kFrameKey, *this, QSize(760, 480));
     WindowKeys::AddCloseKeys(*this, [this] { return m_filterBox->text().isEmpty(); });
     m_filterBox->setFocus();  // a person opens this window to look for a server by name
     Refresh();

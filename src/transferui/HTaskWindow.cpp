@@ -5,6 +5,7 @@
 #include "transfer/DownloadFileName.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowKeys.h"
 
@@ -34,7 +35,8 @@ constexpr int kStartCheckMs = 20;
 // A stored frame narrower than this (damaged settings) would leave a window that cannot be
 // widened again, as its width is fixed.
 constexpr int kMinimumWidth = 100;
-constexpr int kDefaultWidth = 250;
+constexpr int kDefaultWidth = 440;
+constexpr int kDefaultHeight = 240;
 
 }  // namespace
 
@@ -88,9 +90,14 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
 
-    int width = int(frame.Width());
+    // The frame every settings file starts with is too narrow for a name and its progress.
+    const bool chosen = frame != HPrefs::DefaultFrame("task_rect");
+    int width = chosen ? int(frame.Width()) : kDefaultWidth;
     if (width < kMinimumWidth) width = kDefaultWidth;
-    setGeometry(int(frame.left), int(frame.top), width, std::max(int(frame.Height()), 60));
+    setGeometry(int(frame.left), int(frame.top), width,
+                chosen ? std::max(int(frame.Height()), 60) : kDefaultHeight);
+    WindowPlacement::KeepOnScreen(*this);
+    width = this->width();
     // Not resizable horizontally.
     setMinimumWidth(width);
     setMaximumWidth(width);

@@ -1,12 +1,103 @@
 #include "widgets/WindowPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
+namespace {
+
+// Room for the title bar and the frame the window manager adds, unknown before the window is
+// shown.
+constexpr int kTitleAllowance = 40;
+constexpr int kFrameAllowance = 8;
+constexpr int kStep = 32;
+
+QRect AvailableFor(const QWidget& window, QPoint at)
+{
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = window.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The window's geometry (its inside) moved and shrunk into the area, with room kept for the
+// frame around it.
+QRect Fit(QRect frame, const QRect& area, QSize minimum)
+{
+    if (!area.isValid()) return frame;
+    const QRect room = area.adjusted(kFrameAllowance, kTitleAllowance, -kFrameAllowance,
+                                     -kFrameAllowance);
+    frame.setWidth(std::max(std::min(frame.width(), room.width()), std::min(minimum.width(), room.width())));
+    frame.setHeight(
+        std::max(std::min(frame.height(), room.height()), std::min(minimum.height(), room.height())));
+    frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+    return frame;
+}
+
+// The window the user works in, which a new one opens from: not the new one itself.
+const QWidget* Anchor(const QWidget& window)
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != &window && active->isVisible()) return active;
+    if (const QWidget* parent = window.parentWidget()) return parent->window();
+    return nullptr;
+}
+
+}  // namespace
+
 namespace WindowPlacement {
+
+void Cascade(QWidget& window, QSize size)
+{
+    size = size.expandedTo(window.minimumSize());
+    const QWidget* anchor = Anchor(window);
+    QRect frame(QPoint(), size);
+    if (anchor) {
+        frame.moveTopLeft(anchor->geometry().topLeft() + QPoint(kStep, kStep));
+    } else {
+        frame.moveCenter(AvailableFor(window, QCursor::pos()).center());
+    }
+    const QRect area = AvailableFor(window, anchor ? anchor->geometry().center() : frame.center());
+    window.setGeometry(Fit(frame, area, window.minimumSize()));
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    const QRect g = window.geometry();
+    window.setGeometry(Fit(g, AvailableFor(window, g.center()), window.minimumSize()));
+}
+
+void AvoidCovering(QWidget& window)
+{
+    const char* kind = window.metaObject()->className();
+    for (int tries = 0; tries < 12; ++tries) {
+        bool covered = false;
+        for (const QWidget* other : QApplication::topLevelWidgets()) {
+            if (other == &window || !other->isVisible() ||
+                qstrcmp(other->metaObject()->className(), kind) != 0)
+                continue;
+            if ((other->geometry().topLeft() - window.geometry().topLeft()).manhattanLength() <
+                kStep / 2) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered) return;
+        QRect next = window.geometry().translated(kStep, kStep);
+        const QRect area = AvailableFor(window, next.center());
+        // Off the bottom or the right: start again from the top left of the screen.
+        if (area.isValid() && (next.bottom() > area.bottom() - kFrameAllowance ||
+                               next.right() > area.right() - kFrameAllowance))
+            next.moveTopLeft(area.topLeft() + QPoint(kFrameAllowance + tries * kStep / 2,
+                                                     kTitleAllowance));
+        window.setGeometry(Fit(next, area, window.minimumSize()));
+    }
+}
 
 QRect FirstFrame(const QRect& available)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QScreen;
 class QWidget;
@@ -15,5 +16,13 @@ QRect FirstFrame(const QScreen* screen);
 // Moves `window` beside `anchor` (to its right when it fits on the screen, else to its left),
 // their tops level, when the two overlap; a window already clear of the anchor stays put.
 void PlaceBeside(QWidget& window, const QWidget& anchor);
+
+// A window opening for the first time: size (never more than the screen holds), its top left
+// a step below and right of the window the user works in, wholly on the screen.
+void Cascade(QWidget& window, QSize size);
+// Shrinks and moves the window until the whole of it, title bar included, is on a screen.
+void KeepOnScreen(QWidget& window);
+// Another open window of the same kind at the same place: this one steps down and right of it.
+void AvoidCovering(QWidget& window);
 
 }  // namespace WindowPlacement

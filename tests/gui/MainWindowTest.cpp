@@ -350,7 +350,7 @@ TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
     QWidget* tasks = m_app->TaskWindow();
     ASSERT_NE(tasks, nullptr);
     tasks->hide();
-    m_window->setGeometry(20, 20, 400, 300);
+    m_window->setGeometry(20, 20, 300, 300);  // room beside it on the 800-wide screen
     tasks->move(m_window->pos());  // right behind the main window
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
     EXPECT_TRUE(tasks->isVisible());
