@@ -121,9 +121,8 @@ HApp::~HApp()
 void HApp::Start(const QStringList& arguments)
 {
     m_mainWindow->show();
-    m_taskWindow->show();
-    PlaceTaskWindow();
-    if (m_prefs->GetBool("taskiconfy")) m_taskWindow->hide();
+    // The transfer list opens with its first transfer (or Show Tasks), beside the main window.
+    m_taskWindow->installEventFilter(this);
     // Shown last, so that the window a person works in is the one in front.
     m_mainWindow->raise();
     m_mainWindow->activateWindow();

@@ -104,6 +104,7 @@ public:
     HSoundPlayer& Sounds() { return *m_sounds; }
 
     void MessageReceived(const kit::Message& message) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Sees every message the application handles, before it is handled (tests, diagnostics).
     void SetObserver(std::function<void(const kit::Message&)> observer)
     {
@@ -214,6 +215,7 @@ private:
     bool m_soundOn = true;
     bool m_quitting = false;
     bool m_exiting = false;  // Quit() is under way
+    bool m_taskWindowPlaced = false;
     std::function<void(const kit::Message&)> m_observer;
     std::unique_ptr<ChatLog> m_chatLogs;
     // Writes the history's held lines out each second while chat comes, and syncs them once

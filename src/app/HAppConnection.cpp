@@ -48,6 +48,15 @@ void HApp::CheckConnection()
     ReconnectTick();
 }
 
+bool HApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_taskWindow.get() && event->type() == QEvent::Show && !m_taskWindowPlaced) {
+        m_taskWindowPlaced = true;
+        PlaceTaskWindow();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void HApp::PlaceTaskWindow()
 {
     // A stored frame that the main window covers would hide the list behind it.

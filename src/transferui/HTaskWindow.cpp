@@ -357,10 +357,10 @@ void HTaskWindow::UpdateScrollBar()
 
 void HTaskWindow::ShowHide(bool show)
 {
-    if (!m_prefs.GetBool("taskiconfy")) return;
+    // A transfer that starts shows where it stands; only "taskiconfy" hides the empty list.
     if (show) {
         if (isHidden()) this->show();
-    } else if (isVisible() && m_rows.empty()) {
+    } else if (m_prefs.GetBool("taskiconfy") && isVisible() && m_rows.empty()) {
         hide();
     }
 }

@@ -458,16 +458,16 @@ TEST_F(TaskWindowTest, UploadStartsAtOnceInRedAndADownloadWaitsForIt)
     }
 }
 
-TEST_F(TaskWindowTest, TaskiconfyShowsWithTheFirstRowAndHidesWithTheLast)
+TEST_F(TaskWindowTest, TheFirstRowShowsTheListAndTaskiconfyHidesItWithTheLast)
 {
     for (bool iconfy : {true, false}) {
         SCOPED_TRACE(iconfy ? "taskiconfy on" : "taskiconfy off");
         m_prefs->SetData("taskiconfy", iconfy);
         MakeWindow();
-        m_window->hide();  // the application hides it at once when "taskiconfy" is on
+        m_window->hide();  // the application shows no empty list at start
 
         AddTask(1);
-        EXPECT_EQ(m_window->isVisible(), iconfy);
+        EXPECT_TRUE(m_window->isVisible()) << "what starts shows where it stands";
         m_window->show();
         AddTask(2);
         Task(MSG_TASK_REMOVE, 1);
@@ -481,7 +481,7 @@ TEST_F(TaskWindowTest, TaskiconfyShowsWithTheFirstRowAndHidesWithTheLast)
         ASSERT_TRUE(empty.Start());
         m_window->hide();
         Post(Granted(true, empty, "empty", 5));
-        EXPECT_EQ(m_window->isVisible(), iconfy);
+        EXPECT_TRUE(m_window->isVisible());
         m_window->show();
         ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
         EXPECT_EQ(m_window->isVisible(), !iconfy);
