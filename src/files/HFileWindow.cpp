@@ -292,12 +292,15 @@ void HFileWindow::ReceiveListing(const kit::Message& message)
                       if (index > 1) {
                           parent = ListingTarget(index);
                           if (!parent) return;
-                          KeepSelection();  // a row of the old listing may be selected
+                          // What was open or selected among the old rows stays so.
+                          KeepSelection();
+                          NoteExpanded(parent);
                           m_list->RemoveChildItems(parent);
                       } else {
                           // A second root listing replaces the first rather than doubling every
                           // row.
                           KeepSelection();
+                          NoteExpanded(nullptr);
                           m_list->RemoveAll();
                       }
                       m_list->AddFileItems(std::move(rows), parent, sortedBy);
@@ -584,6 +587,7 @@ void HFileWindow::SendMove(const std::string& name, const std::string& filePath,
     Change change;
     change.failedText = "Could not move \u201C" + name + "\u201D.";
     change.gone = filePath + name;
+    change.opens = false;  // dropped onto a closed folder: it stays closed
     change.folders.emplace_back(folderOf(filePath), std::string());
     change.folders.emplace_back(folderOf(destPath), name);
     SendChange(std::move(m), std::move(change));

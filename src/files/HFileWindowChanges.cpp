@@ -59,7 +59,11 @@ void HFileWindow::ChangeDone(const kit::Message& done)
     if (const HFileItem* selected = m_list->SelectedItem();
         selected && !change.gone.empty() && RemotePathOf(*selected) == change.gone)
         m_list->SelectItem(nullptr);
-    for (const auto& [folder, select] : change.folders) FolderChanged(folder, select);
+    for (const auto& [folder, select] : change.folders) {
+        const HFileItem* row = folder.empty() ? nullptr : FindByPath(folder);
+        const bool shut = row && !m_list->IsExpanded(row);
+        FolderChanged(folder, shut && !change.opens ? std::string() : select);
+    }
 }
 
 void HFileWindow::SendMakeFolder(const kit::Message& request)
@@ -116,18 +120,22 @@ void HFileWindow::KeepSelection()
 
 void HFileWindow::FolderChanged(const std::string& folder, const std::string& select)
 {
-    HFileItem* row = nullptr;
-    uint32_t index = 1;
-    if (!folder.empty()) {
-        row = FindByPath(folder);
-        // A closed folder shows nothing of what changed in it.
-        if (!row || !m_list->IsExpanded(row)) return;
-        index = row->Index();
-    }
-    NoteExpanded(row);
     if (!select.empty()) m_selectAfter = folder.empty() ? select : folder + "\\" + select;
     KeepSelection();
-    RequestListing(folder, int32_t(index));
+    if (folder.empty()) {
+        NoteExpanded(nullptr);
+        RequestListing("", 1);
+        return;
+    }
+    HFileItem* row = FindByPath(folder);
+    if (!row) return;  // inside a folder that is not open: nothing of it shows
+    // The folder's row says how many items it holds, so the folder that shows that row is
+    // listed again; the changed one opens again with it (opens, when it has a new row to show).
+    if (m_list->IsExpanded(row) || !select.empty()) m_reopen.insert(folder);
+    const std::string up = SplitRemote(folder).first;
+    HFileItem* parent = up.empty() ? nullptr : FindByPath(up);
+    NoteExpanded(parent);
+    RequestListing(up, parent ? int32_t(parent->Index()) : 1);
 }
 
 void HFileWindow::RestoreRows(HFileItem* parent)

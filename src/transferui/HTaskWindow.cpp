@@ -182,7 +182,8 @@ HTaskView* HTaskWindow::NewRow(const QString& label, uint32_t task, uint32_t typ
 
 void HTaskWindow::AddTask(const kit::Message& message)
 {
-    ShowHide(true);
+    // The engine's own progress (a login, a listing) opens no list that is not wanted open.
+    if (m_prefs.GetBool("taskiconfy")) ShowHide(true);
     AddView(NewRow(QString::fromStdString(message.GetString("label")),
                    uint32_t(message.GetInt32("task")), uint32_t(message.GetInt32("type"))));
 }

@@ -210,6 +210,16 @@ TEST_F(FileBrowserEndToEnd, TreeWindowBrowsesDownloadsUploadsMovesDeletesAndMake
     EXPECT_TRUE(Logged("mkdir Uploads\\New"));
     ASSERT_TRUE(guitest::WaitFor([&] { return selectedName() == "New"; }));
     EXPECT_EQ(Top(*w, "Uploads")->ChildCount(), 4);
+    // Into a closed folder: it opens to show the new one.
+    w->List()->SelectItem(Top(*w, "Software"));
+    w->MessageReceived(kit::Message(kMakeFolder));
+    dialog = w->findChild<HDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->TextField()->setText(QStringLiteral("Album"));
+    dialog->Button()->click();
+    ASSERT_TRUE(guitest::WaitFor([&] { return selectedName() == "Album"; }));
+    EXPECT_TRUE(w->List()->IsExpanded(Top(*w, "Software")));
+    w->List()->ToggleExpanded(Top(*w, "Software"));
 
     // A row dragged onto a folder row moves there once the question is answered: it leaves
     // the top level.

@@ -467,7 +467,7 @@ TEST_F(TaskWindowTest, TheFirstRowShowsTheListAndTaskiconfyHidesItWithTheLast)
         m_window->hide();  // the application shows no empty list at start
 
         AddTask(1);
-        EXPECT_TRUE(m_window->isVisible()) << "what starts shows where it stands";
+        EXPECT_EQ(m_window->isVisible(), iconfy) << "the engine's own progress";
         m_window->show();
         AddTask(2);
         Task(MSG_TASK_REMOVE, 1);
@@ -481,7 +481,7 @@ TEST_F(TaskWindowTest, TheFirstRowShowsTheListAndTaskiconfyHidesItWithTheLast)
         ASSERT_TRUE(empty.Start());
         m_window->hide();
         Post(Granted(true, empty, "empty", 5));
-        EXPECT_TRUE(m_window->isVisible());
+        EXPECT_TRUE(m_window->isVisible()) << "a transfer shows where it stands";
         m_window->show();
         ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
         EXPECT_EQ(m_window->isVisible(), !iconfy);
