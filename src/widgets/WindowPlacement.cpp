@@ -81,8 +81,9 @@ void AvoidCovering(QWidget& window)
             if (other == &window || !other->isVisible() ||
                 qstrcmp(other->metaObject()->className(), kind) != 0)
                 continue;
+            // Within a step: the window manager may have moved the shown one by its frame.
             if ((other->geometry().topLeft() - window.geometry().topLeft()).manhattanLength() <
-                kStep / 2) {
+                kStep) {
                 covered = true;
                 break;
             }
