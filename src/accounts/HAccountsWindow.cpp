@@ -2,6 +2,7 @@
 
 #include "accounts/HAccountEditor.h"
 #include "engine/HLMessages.h"
+#include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ HAccountsWindow::HAccountsWindow(AccountsContext context, QWidget* parent)
     setWindowTitle(QStringLiteral("Accounts"));
     setAttribute(Qt::WA_DeleteOnClose);
     WindowPlacement::Cascade(*this, QSize(900, 620));
+    // Closing is Cancel: what is saved is on the server already.
+    WindowKeys::AddCloseKeys(*this);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("accountlist"));
@@ -174,6 +177,9 @@ void HAccountsWindow::ReceiveList(const kit::Message& message)
         item->setData(Qt::UserRole, Text(login));
         if (login == keep) again = item;
     }
+    // The first list opens with its first account shown, so that what looks selected is.
+    if (!again && !m_listed && !m_editor->IsNew() && m_list->count() > 0) again = m_list->item(0);
+    m_listed = true;
     if (again) {
         m_list->setCurrentItem(again);
         quiet.unblock();

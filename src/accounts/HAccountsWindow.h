@@ -40,6 +40,7 @@ public:
 
 private:
     enum class Kind { List, Read, Create, Save, Delete };
+    bool m_listed = false;  // the first list has come
     struct Pending {
         Kind kind;
         std::string login;

@@ -2,6 +2,8 @@
 
 #include "engine/HLMessages.h"
 
+#include "widgets/WindowKeys.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,6 +40,7 @@ HBroadcastWindow::HBroadcastWindow(AccountsContext context, QWidget* parent)
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { UpdateSend(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this, [this] { Send(); });
+    WindowKeys::AddComposerKeys(*this, *m_text, m_send, [this] { Send(); });
     UpdateSend();
     m_text->setFocus();
 }

@@ -7,6 +7,8 @@
 #include "widgets/HUserList.h"
 #include "widgets/Pictures.h"
 
+#include "widgets/WindowKeys.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,9 +62,8 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
     layout->addWidget(m_text, 1);
     layout->addLayout(buttons);
 
-    ChatUtils::AddShortcuts(
-        *this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-        [self] { self.SendMessage(chatmsg::kSendMessage); });
+    WindowKeys::AddComposerKeys(*this, *m_text, send,
+                                [self] { self.SendMessage(chatmsg::kSendMessage); });
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_M)},
                             [self] { self.SendMessage(chatmsg::kOpenConversation); });
     ChatUtils::AddShortcuts(

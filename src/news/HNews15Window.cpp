@@ -16,6 +16,8 @@
 #include "store/HPrefs.h"
 #include "widgets/MessageBridge.h"
 
+#include "widgets/WindowKeys.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -37,6 +39,7 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     setWindowTitle(QStringLiteral("News"));
     setMinimumSize(350, 350);
     m_context.PlaceFrame("news15_rect", *this, QSize(900, 600));
+    WindowKeys::AddCloseKeys(*this);  // a window to read: nothing typed here to lose
 
     BuildToolBar();
     auto* central = new QWidget(this);

@@ -11,6 +11,8 @@
 #include "widgets/MessageBridge.h"
 #include "widgets/URLTextView.h"
 
+#include "widgets/WindowKeys.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -28,6 +30,7 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     setWindowTitle(QStringLiteral("News"));
     setMinimumSize(150, 150);
     m_context.PlaceFrame("news_rect", *this, QSize(900, 600));
+    WindowKeys::AddCloseKeys(*this);  // a window to read: nothing typed here to lose
 
     m_toolBar = new NewsToolBar(Messenger(), this);
     m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, "Post article");

@@ -4,6 +4,8 @@
 #include "news/NewsMessages.h"
 #include "widgets/MessageBridge.h"
 
+#include "widgets/WindowKeys.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextEdit>
@@ -32,9 +34,8 @@ HPostNewsDialog::HPostNewsDialog(const HPrefs& prefs, kit::Messenger application
     layout->addLayout(buttons);
 
     const kit::Messenger self = Messenger();
-    ChatUtils::AddShortcuts(
-        *this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-        [self] { self.SendMessage(newsmsg::kPostNow); });
+    WindowKeys::AddComposerKeys(*this, *m_text, m_post,
+                                [self] { self.SendMessage(newsmsg::kPostNow); });
     ChatUtils::AddShortcuts(
         *this, {QKeySequence(Qt::CTRL | Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)},
         [this] { close(); });

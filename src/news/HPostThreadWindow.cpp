@@ -4,6 +4,8 @@
 #include "news/NewsMessages.h"
 #include "widgets/MessageBridge.h"
 
+#include "widgets/WindowKeys.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,9 +50,8 @@ HPostThreadWindow::HPostThreadWindow(const HPrefs& prefs, kit::Messenger applica
     layout->addLayout(bottom);
 
     const kit::Messenger self = Messenger();
-    ChatUtils::AddShortcuts(
-        *this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-        [self] { self.SendMessage(newsmsg::kPostArticleNow); });
+    WindowKeys::AddComposerKeys(*this, *m_text, m_post,
+                                [self] { self.SendMessage(newsmsg::kPostArticleNow); });
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_Escape)}, [this] { close(); });
     ChatUtils::Centre(*this, QSize(300, 300));
     m_subject->setFocus(Qt::OtherFocusReason);

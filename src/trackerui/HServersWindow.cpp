@@ -82,7 +82,12 @@ HServersWindow::HServersWindow(ServersContext context, QWidget* parent)
     setWindowTitle(QStringLiteral("Servers"));
     BuildControls();
     WindowFrame::Place(m_context.prefs, kFrameKey, *this, QSize(760, 480));
-    WindowKeys::AddCloseKeys(*this, [this] { return m_filterBox->text().isEmpty(); });
+    // Escape empties the filter first, as a search field does; the next one closes.
+    WindowKeys::AddCloseKeys(*this, [this] {
+        if (m_filterBox->text().isEmpty()) return true;
+        m_filterBox->clear();
+        return false;
+    });
     m_filterBox->setFocus();  // a person opens this window to look for a server by name
     Refresh();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 // The keys that close a window the way desktop windows close: Ctrl+W always, Escape where
@@ -11,5 +12,11 @@ class QWidget;
 namespace WindowKeys {
 
 void AddCloseKeys(QWidget& window, std::function<bool()> escapeAllowed = {});
+
+// The keys of a window in which a text is written and sent: Ctrl+Enter sends from anywhere in
+// it, Tab leaves the text (Ctrl+Tab writes a tab into it), and the send button's tool tip says
+// so. body is a QTextEdit or a QPlainTextEdit.
+void AddComposerKeys(QWidget& window, QWidget& body, QAbstractButton* send,
+                     std::function<void()> sendNow);
 
 }  // namespace WindowKeys

@@ -70,7 +70,14 @@ protected:
             list.AddInt64("access", int64_t(kGuest));
             list.AddBool("has_password", true);
         }
+        const bool first = window->List()->count() == 0;
         window->MessageReceived(list);
+        if (first) {
+            // The first list opens with its first account selected and read.
+            EXPECT_EQ(window->List()->currentRow(), 0);
+            EXPECT_TRUE(window->List()->currentItem()->isSelected());
+            EXPECT_EQ(Posted(MSG_ACCOUNT_GET).GetString("login"), "admin");
+        }
     }
 
     // Selects the row and answers its read with the guest's record.

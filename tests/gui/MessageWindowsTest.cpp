@@ -201,6 +201,18 @@ TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
     QPointer<HSendMsgWindow> send = OpenWindows<HSendMsgWindow>().front();
     send->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(send));
+    // Ctrl+Tab writes a tab; Tab leaves the text, as in every other field.
+    send->TextView()->setFocus();
+    const QString before = send->TextView()->toPlainText();
+    QTest::keyClick(send->TextView(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(send->TextView()->toPlainText().size(), before.size() + 1);
+    send->TextView()->setPlainText(before);
+    QTest::keyClick(send->TextView(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), send->TextView()) << "Tab leaves the text";
+    auto* sendButton = send->findChild<QPushButton*>(QStringLiteral("send"));
+    ASSERT_TRUE(sendButton);
+    EXPECT_EQ(sendButton->toolTip(), QStringLiteral("Send (Ctrl+Enter)"));
+    send->TextView()->setFocus();
     QTest::keyClick(send->TextView(), Qt::Key_Return, Qt::ControlModifier);
     Settle();
     EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\r")

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeView>
@@ -198,3 +199,17 @@ TEST_F(ServersWindowTest, ASilentTrackerIsStoppedByRefreshAndClosingAndTheListIs
 }
 
 }  // namespace
+
+TEST_F(ServersWindowTest, EscapeEmptiesTheFilterFirstAndThenCloses)
+{
+    Open({});
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->FilterBox().setFocus();
+    QTest::keyClicks(&m_window->FilterBox(), QStringLiteral("town"));
+    QTest::keyClick(&m_window->FilterBox(), Qt::Key_Escape);
+    EXPECT_TRUE(m_window->FilterBox().text().isEmpty());
+    EXPECT_TRUE(m_window->isVisible()) << "the first Escape only empties the filter";
+    QTest::keyClick(&m_window->FilterBox(), Qt::Key_Escape);
+    EXPECT_FALSE(m_window->isVisible());
+}
