@@ -264,6 +264,10 @@ TEST_F(LaterServerTest, AnAdministratorOpensTheAccountsAndBroadcasts)
     ASSERT_TRUE(list);
     ASSERT_TRUE(client->Send(*accounts.Answer(*list)));
     ASSERT_TRUE(guitest::WaitFor([window] { return window->List()->count() == 3; }));
+    // It opens with the first account read.
+    auto first = Read(hl::TRAN_ACCOUNT_GET);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(client->Send(*accounts.Answer(*first)));
     window->List()->setCurrentRow(2);
     auto read = Read(hl::TRAN_ACCOUNT_GET);
     ASSERT_TRUE(read);
