@@ -319,6 +319,9 @@ void HWindow::ApplyChatStyle(const kit::Message* style)
 void HWindow::MessageReceived(const kit::Message& message)
 {
     if (RouteNews(message) || RouteAccounts(message)) return;
+    // A command the rights forbid is refused here, however it came (button, menu, double
+    // click, Enter), and the reason is told.
+    if (ForbiddenCommand(message.what)) return;
     switch (message.what) {
         case H_CHAT_RECEIVED:
             ReceiveChat(message);

@@ -162,6 +162,8 @@ private:
     // saying why; a command to a user who refuses it says so (true) instead of being sent.
     void ApplyAccessRights();
     bool SelectedUserRefuses(uint16_t flag);
+    // True (after saying why, in the chat log) when the user's rights forbid the command.
+    bool ForbiddenCommand(uint32_t what);
     // Files (HWindowFiles.cpp): 'UWFQ' opens or activates the file window, 'MCLW' closes it.
     void OpenFileWindow();
     void CloseFileWindows();

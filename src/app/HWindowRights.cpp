@@ -2,6 +2,7 @@
 
 #include "app/HWindow.h"
 
+#include "app/AppMessages.h"
 #include "app/HApp.h"
 #include "engine/AccessBits.h"
 #include "engine/HLProtocol.h"
@@ -12,6 +13,9 @@
 #include "widgets/HUserList.h"
 
 #include <QAction>
+#include <QApplication>
+
+using namespace appmsg;
 
 void HWindow::ApplyAccessRights()
 {
@@ -30,6 +34,28 @@ void HWindow::ApplyAccessRights()
         m_app.IsConnected() ? m_app.Engine().Access() : std::nullopt;
     for (const Gate& gate : kGates)
         if (QAction* a = Action(gate.action)) AccessGate::Apply(*a, access, gate.bit);
+}
+
+bool HWindow::ForbiddenCommand(uint32_t what)
+{
+    struct Need {
+        uint32_t what;
+        AccessBits::Bit bit;
+    };
+    static constexpr Need kNeeds[] = {
+        {kSendMessage, AccessBits::SendMessage}, {kCreatePrvChat, AccessBits::OpenChat},
+        {kUserInfo, AccessBits::GetClientInfo},  {kKick, AccessBits::DisconnectUser},
+        {kBan, AccessBits::DisconnectUser},
+    };
+    const std::optional<AccessBits> access =
+        m_app.IsConnected() ? m_app.Engine().Access() : std::nullopt;
+    for (const Need& need : kNeeds) {
+        if (need.what != what || !AccessGate::Forbids(access, need.bit)) continue;
+        QApplication::beep();
+        ShowNotice(QString::fromStdString(access->WhyNot(need.bit)));
+        return true;
+    }
+    return false;
 }
 
 bool HWindow::SelectedUserRefuses(uint16_t flag)

@@ -141,6 +141,8 @@ void HConnectWindow::BuildControls()
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     m_bookmarks->setFocusPolicy(Qt::StrongFocus);
 
+    // What a pasted or typed address says shows in the fields once the field is left.
+    connect(m_address, &QLineEdit::editingFinished, this, [this] { TakeAddressParts(true); });
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { MessageReceived(kit::Message(MSG_QUIT_REQUESTED)); });
     const uint32_t what = m_saveMode ? MSG_SAVE : MSG_CONNECT;
@@ -255,7 +257,7 @@ bool HConnectWindow::ReadBookmark(Bookmark* bookmark)
     return true;
 }
 
-bool HConnectWindow::TakeAddressParts()
+bool HConnectWindow::TakeAddressParts(bool quiet)
 {
     // Server lists give "host:port", and people paste whole addresses: both fill in the
     // fields instead of being looked up as a host name that cannot exist.
@@ -266,6 +268,7 @@ bool HConnectWindow::TakeAddressParts()
     const std::optional<Bookmark> parts =
         BookmarkFile::ParseUrl(isUrl ? typed : "hotline://" + typed, &portError);
     if (!portError.empty()) {
+        if (quiet) return false;  // said when the user connects
         ShowError(QString::fromLatin1(BookmarkFile::kBadPortText));
         m_address->setFocus();
         return false;

@@ -78,7 +78,7 @@ private:
     bool ReadBookmark(Bookmark* bookmark);
     // "host:port" or a hotline:// address typed into the address field is spread over the
     // fields; false (after saying why) when the port it names is not one.
-    bool TakeAddressParts();
+    bool TakeAddressParts(bool quiet = false);
     void ShowError(const QString& text);
 
     kit::Messenger m_application;

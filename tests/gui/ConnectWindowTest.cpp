@@ -361,6 +361,24 @@ TEST_F(ConnectWindowTest, HostColonPortAndPastedAddressesFillTheFields)
     EXPECT_EQ(box->text(), QString::fromLatin1(BookmarkFile::kBadPortText));
 }
 
+TEST_F(ConnectWindowTest, LeavingTheAddressShowsWhatItSaysInTheFields)
+{
+    Open(false);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    auto* address = Find<QLineEdit>("address");
+    address->setFocus();
+    QTest::keyClicks(address, QStringLiteral("hotlines://ada:secret@hl.example.org:7600/"));
+    QTest::keyClick(address, Qt::Key_Tab);
+    EXPECT_EQ(address->text(), QStringLiteral("hl.example.org"));
+    EXPECT_EQ(Find<NumberControl>("port")->text(), QStringLiteral("7600"));
+    EXPECT_EQ(Find<QLineEdit>("login")->text(), QStringLiteral("ada"));
+    EXPECT_EQ(Find<QLineEdit>("password")->text().size(), 6);
+    EXPECT_TRUE(Find<QCheckBox>("tls")->isChecked());
+    EXPECT_TRUE(m_collector->seen.empty()) << "leaving the field connects nowhere";
+    EXPECT_FALSE(m_window->findChild<QMessageBox*>()) << "and says nothing yet";
+}
+
 TEST_F(ConnectWindowTest, ABookmarkFillsTheFieldsWithoutConnecting)
 {
     ASSERT_TRUE(

@@ -9,6 +9,7 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
+#include "chat/ChatLogView.h"
 #include "engine/HLProtocol.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -195,6 +196,11 @@ TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)
     }
     for (const char* name : {"msgbtn", "prvchatbtn", "infobtn"})
         EXPECT_TRUE(Command(name)->isEnabled()) << name;
+    // The same refusal, with its reason, however the command comes (here as a keyboard
+    // shortcut or a double click posts it).
+    Window()->MessageReceived(kit::Message(kit::FourCC("MKIU")));
+    EXPECT_FALSE(Window()->findChild<QMessageBox*>(QStringLiteral("kickquestion")));
+    EXPECT_TRUE(Window()->ChatLog()->toPlainText().contains(why));
 
     // Allowed again: the button and its own tip are back.
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
