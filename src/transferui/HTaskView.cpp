@@ -218,7 +218,8 @@ void HTaskView::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
         case hl::MSG_TRANSFER_STATUS:
-            SetTrailingText(QString::fromStdString(message.GetString("text")));
+            // The job's own terse progress ("42% 17KB") gives way to the row's words.
+            if (!m_ownProgress) SetTrailingText(QString::fromStdString(message.GetString("text")));
             break;
         case hl::MSG_TRANSFER_RESET:
             m_value = 0;
@@ -229,6 +230,13 @@ void HTaskView::MessageReceived(const kit::Message& message)
         case hl::MSG_TRANSFER_MAXIMUM:
             SetBusy(false);
             SetMaxValue(uint64_t(std::max<int64_t>(0, message.GetInt64("max_value"))));
+            if (!IsFolder()) {
+                m_runClock.start();
+                m_heldBefore = 0;
+                const int64_t whole = message.GetInt64("file_size", 0);
+                const int64_t run = message.GetInt64("max_value", 0);
+                if (whole > run && run >= 0) m_heldBefore = uint64_t(whole - run);
+            }
             // The file's own size, never the byte count of the transfer connection.
             if (message.HasField("file_size")) {
                 setToolTip(m_label + QStringLiteral("\n") +
@@ -242,6 +250,13 @@ void HTaskView::MessageReceived(const kit::Message& message)
                 SetValue(uint64_t(std::max<int64_t>(0, message.GetInt64("done"))));
             else
                 Update(message.GetInt32("data"));
+            if (!IsFolder() && m_runClock.isValid() && message.HasField("total")) {
+                m_ownProgress = true;
+                const auto done = uint64_t(std::max<int64_t>(0, message.GetInt64("done")));
+                const auto total = uint64_t(std::max<int64_t>(0, message.GetInt64("total")));
+                SetTrailingText(ProgressText(m_heldBefore + done, m_heldBefore + total,
+                                             double(m_runClock.elapsed()) / 1000.0));
+            }
             break;
         case hl::MSG_TRANSFER_BAR_COLOR:
             SetBarColor(QColor::fromRgb(QRgb(message.GetInt32("color"))));
@@ -252,6 +267,41 @@ void HTaskView::MessageReceived(const kit::Message& message)
         default:
             break;
     }
+}
+
+QString HTaskView::SizeText(uint64_t bytes)
+{
+    if (bytes < 1024) return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? "byte" : "bytes");
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    // Three figures: "2.5 MB", "52.0 MB", "512 MB".
+    return QStringLiteral("%1 %2")
+        .arg(value, 0, 'f', value < 99.95 ? 1 : 0)
+        .arg(QString::fromLatin1(units[unit]));
+}
+
+QString HTaskView::ProgressText(uint64_t done, uint64_t total, double seconds)
+{
+    QString text = SizeText(done) + QStringLiteral(" of ") + SizeText(total);
+    // A speed from the first fraction of a second says nothing yet.
+    if (seconds < 0.5 || done == 0) return text;
+    const double speed = double(done) / seconds;
+    text += QStringLiteral(" \u2014 ") + SizeText(uint64_t(speed)) + QStringLiteral("/s");
+    if (done >= total) return text;
+    const auto left = uint64_t(double(total - done) / speed + 0.5);
+    QString when;
+    if (left < 60)
+        when = QStringLiteral("%1 s").arg(left);
+    else if (left < 3600)
+        when = QStringLiteral("%1 min").arg((left + 30) / 60);
+    else
+        when = QStringLiteral("%1 h %2 min").arg(left / 3600).arg((left % 3600) / 60);
+    return text + QStringLiteral(" \u2014 ") + when + QStringLiteral(" left");
 }
 
 void HTaskView::FolderProgress(const kit::Message& message)

@@ -5,6 +5,7 @@
 #include "widgets/MessageReceiver.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -89,6 +90,10 @@ public:
 
     QString Label() const { return m_label; }
     QString TrailingText() const { return m_trailing; }
+    // "62 bytes", "1 byte", "2.5 KB", "52.0 MB", "512 MB", "2.0 GB".
+    static QString SizeText(uint64_t bytes);
+    // What a running file transfer says of itself: "52.0 MB of 512 MB — 2.5 MB/s — 3 min left".
+    static QString ProgressText(uint64_t done, uint64_t total, double seconds);
     uint64_t Value() const { return m_value; }
     uint64_t MaxValue() const { return m_max; }
     QColor BarColor() const { return m_barColor; }
@@ -150,6 +155,10 @@ private:
 
     QString m_label;
     QString m_trailing;
+    // The row says its progress in its own words once the bytes move (file rows only).
+    QElapsedTimer m_runClock;
+    bool m_ownProgress = false;
+    uint64_t m_heldBefore = 0;  // a resume's bytes already here
     uint64_t m_value = 0;
     uint64_t m_max = 10;
     QColor m_barColor;

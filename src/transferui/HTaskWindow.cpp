@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -51,6 +52,9 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     setWindowTitle(QStringLiteral("Task"));
     setObjectName(QStringLiteral("taskwindow"));
     WindowKeys::AddCloseKeys(*this);
+    // Delete stops the transfer of the row that has the focus, as the toolbar button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), this), &QShortcut::activated, this,
+            [this] { MessageReceived(kit::Message(MSG_REMOVE_TASK)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,7 +9,6 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
-#include "chat/ChatLogView.h"
 #include "engine/HLProtocol.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"

@@ -208,7 +208,8 @@ TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
     // The job's reports reach the row: the bar now counts bytes.
     ASSERT_TRUE(WaitFor([&] { return row->MaxValue() == 10 && row->Value() == 4; }));
     EXPECT_EQ(row->Label(), QStringLiteral("ten.txt"));
-    EXPECT_TRUE(row->TrailingText().startsWith(QStringLiteral("40% ")))
+    // In the row's words, the bytes held before the resume counted in.
+    EXPECT_TRUE(row->TrailingText().startsWith(QStringLiteral("7 bytes of 13 bytes")))
         << row->TrailingText().toStdString();
     EXPECT_FALSE(row->IsBusy());
     EXPECT_EQ(server.Received(), Request(7));
@@ -358,7 +359,11 @@ TEST_F(TaskWindowTest, RemoveTaskOnWaitingAndRunningRows)
     Settle(50);
     EXPECT_EQ(m_window->CountRows(), 4);
 
-    RemoveByButton(waiting);
+    // The Delete key removes the row with the focus, as the button does.
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::mouseClick(waiting, Qt::LeftButton);
+    QTest::keyClick(waiting, Qt::Key_Delete);
     ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 3; }));
     EXPECT_EQ(m_window->LookupTaskView(103), nullptr);
     EXPECT_TRUE(running->IsRunning());
@@ -694,4 +699,32 @@ TEST_F(TaskWindowTest, AFolderUploadIsOneRedRowThatSendsTheItemsTheServerAsksFor
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
     EXPECT_EQ(Alerts(), 0);
+}
+
+TEST(TaskViewTexts, SizesAndProgressInPlainWords)
+{
+    const struct {
+        uint64_t bytes;
+        const char* text;
+    } sizes[] = {{0, "0 bytes"},          {1, "1 byte"},           {62, "62 bytes"},
+                 {1023, "1023 bytes"},    {2560, "2.5 KB"},        {54525952, "52.0 MB"},
+                 {536870912, "512 MB"},   {2147483648u, "2.0 GB"}, {104857600, "100 MB"}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(HTaskView::SizeText(s.bytes), QString::fromUtf8(s.text)) << s.bytes;
+
+    const struct {
+        uint64_t done, total;
+        double seconds;
+        const char* text;
+    } runs[] = {
+        {54525952, 536870912, 20.8, "52.0 MB of 512 MB \u2014 2.5 MB/s \u2014 3 min left"},
+        {0, 4096, 3, "0 bytes of 4.0 KB"},            // nothing moved: no speed to tell
+        {2048, 4096, 0.1, "2.0 KB of 4.0 KB"},        // too soon to tell
+        {2048, 4096, 1, "2.0 KB of 4.0 KB \u2014 2.0 KB/s \u2014 1 s left"},
+        {4096, 4096, 2, "4.0 KB of 4.0 KB \u2014 2.0 KB/s"},
+        {1048576, 8589934592ull, 1, "1.0 MB of 8.0 GB \u2014 1.0 MB/s \u2014 2 h 16 min left"},
+    };
+    for (const auto& r : runs)
+        EXPECT_EQ(HTaskView::ProgressText(r.done, r.total, r.seconds), QString::fromUtf8(r.text))
+            << r.done << " of " << r.total;
 }
