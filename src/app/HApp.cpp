@@ -597,8 +597,8 @@ void HApp::Quit()
     }
     m_mainWindow->hide();
     QuitRequested();
-    // Closed windows that delete themselves go now, while what they point at still exists.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The closed windows that delete themselves go as the event loop returns, before the
+    // application object does.
     QCoreApplication::exit(0);
 }
 
