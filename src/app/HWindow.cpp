@@ -185,7 +185,7 @@ void HWindow::BuildMenus()
         {nullptr, nullptr, 0, 0},
         {"Send Message", "BMP:MESSAGE", kSendMessage, 0},
         {"Private Chat", "BMP:PRVCHAT", kCreatePrvChat, 0},
-        {"Get User Infomation", "BMP:INFO", kUserInfo, Qt::Key_I},
+        {"Get User Information", "BMP:INFO", kUserInfo, Qt::Key_I},
         {nullptr, nullptr, 0, 0},
         {"Kick User", "BMP:KICK", kKick, 0},
         {"Ban User", "BMP:BAN", kBan, 0},
@@ -803,7 +803,7 @@ void HWindow::UpdateCommandStates()
     // A login that is not answered may be given up.
     for (const char* name : {"Disconnect", "disconnectbtn"}) set(name, m_app.IsConnected());
     for (const char* name :
-         {"Send Message", "Private Chat", "Get User Infomation", "Kick User", "Ban User"})
+         {"Send Message", "Private Chat", "Get User Information", "Kick User", "Ban User"})
         set(name, connected && selected);
     ApplyAccessRights();
     UpdateAccountCommands(connected);

@@ -26,7 +26,7 @@ void HWindow::ApplyAccessRights()
     static constexpr Gate kGates[] = {
         {"msgbtn", AccessBits::SendMessage},     {"Send Message", AccessBits::SendMessage},
         {"prvchatbtn", AccessBits::OpenChat},    {"Private Chat", AccessBits::OpenChat},
-        {"infobtn", AccessBits::GetClientInfo},  {"Get User Infomation", AccessBits::GetClientInfo},
+        {"infobtn", AccessBits::GetClientInfo},  {"Get User Information", AccessBits::GetClientInfo},
         {"kickbtn", AccessBits::DisconnectUser}, {"Kick User", AccessBits::DisconnectUser},
         {"banbtn", AccessBits::DisconnectUser},  {"Ban User", AccessBits::DisconnectUser},
     };

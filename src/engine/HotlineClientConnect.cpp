@@ -101,12 +101,12 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
     const int error = endpoint.Error();
     const std::string host = ServerAddress();
     if (error == kit::NetEndpoint::kHostNotFound) {
-        PostAlert("SOCKET ERROR!",
+        PostAlert("Error",
                   host.empty() ? std::string("Could not resolve an empty address")
                                : "Could not resolve " + host,
                   kit::AlertKind::Stop);
     } else if (IsSocketResourceError(error)) {
-        PostAlert("SOCKET ERROR!!", "Could not initialize socket.", kit::AlertKind::Info);
+        PostAlert("Error", "Could not make a network socket.", kit::AlertKind::Stop);
     } else if (error != ECANCELED) {
         // The system's own words say why: refused, timed out, unreachable.
         PostAlert("Error", "Could not connect to " + ServerWhere() + ": " + endpoint.ErrorText(),

@@ -111,14 +111,22 @@ std::string HFileItem::SizeText(bool folder, uint32_t size)
 {
     char text[64];
     if (folder) {
-        std::snprintf(text, sizeof text, "( %u items )", unsigned(size));
-    } else if (size < 1024) {
-        std::snprintf(text, sizeof text, "%10.0fBytes", double(size));
-    } else if (size < 1024 * 1024) {
-        std::snprintf(text, sizeof text, "%8.2fKB", double(size) / 1024);
-    } else {
-        std::snprintf(text, sizeof text, "%8.2fMB", double(size) / (1024 * 1024));
+        std::snprintf(text, sizeof text, size == 1 ? "%u item" : "%u items", unsigned(size));
+        return text;
     }
+    if (size < 1024) {
+        std::snprintf(text, sizeof text, size == 1 ? "%u byte" : "%u bytes", unsigned(size));
+        return text;
+    }
+    // Three figures and a unit: "2.5 KB", "52.0 MB", "512 MB", "4.0 GB".
+    static const char* const kUnits[] = {"KB", "MB", "GB"};
+    double value = double(size) / 1024;
+    int unit = 0;
+    while (value >= 1023.95 && unit < 2) {  // what would show as "1024"
+        value /= 1024;
+        ++unit;
+    }
+    std::snprintf(text, sizeof text, value < 99.95 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
     return text;
 }
 

@@ -64,7 +64,7 @@ public:
     static Kind KindOf(std::string_view type);
     // The picture name of a kind ("FILE:FOLDER" ...).
     static const char* PictureOf(Kind kind);
-    // "( 12 items )" for a folder; "%10.0fBytes", "%8.2fKB" or "%8.2fMB" for a file.
+    // "1 item", "12 items" for a folder; "1 byte", "62 bytes", "2.5 KB", "512 MB", "2.0 GB".
     static std::string SizeText(bool folder, uint32_t size);
     // The local time as "mm/dd/yy hh:mm:ss"; empty for 0.
     static std::string ModifiedText(uint32_t modified);

@@ -38,10 +38,13 @@ HFileList::HFileList(bool showModified, int nameWidth, kit::Messenger window, QW
     setIconSize(QSize(16, 16));
     setSortingEnabled(true);
     header()->setSortIndicator(HFileItem::kNameColumn, Qt::AscendingOrder);
-    header()->setStretchLastSection(true);
+    // The name takes the room; sizes and dates take what they need, never cut.
+    header()->setStretchLastSection(false);
     header()->resizeSection(HFileItem::kNameColumn, std::max(nameWidth, 40));
-    header()->resizeSection(HFileItem::kSizeColumn, showModified ? 110 : 150);
-    if (showModified) header()->resizeSection(HFileItem::kModifiedColumn, 130);
+    header()->setSectionResizeMode(HFileItem::kNameColumn, QHeaderView::Stretch);
+    header()->setSectionResizeMode(HFileItem::kSizeColumn, QHeaderView::ResizeToContents);
+    if (showModified)
+        header()->setSectionResizeMode(HFileItem::kModifiedColumn, QHeaderView::ResizeToContents);
     setFocus(Qt::OtherFocusReason);
 
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { Expanded(i); });

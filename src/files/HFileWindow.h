@@ -29,7 +29,7 @@ class QToolBar;
 // The server's files as a tree in which folder rows expand in place. Listings are asked for
 // through the application ('FFRQ') and arrive as H_FILE_LIST_RECEIVED; downloads, uploads,
 // folder creation, moves, deletion and file information go straight to the engine. Questions
-// ("Would you like to download it?", "Caution!", "Would you like to move it?") are window-modal
+// ("Delete “x”?", "File Exists", "Would you like to move it?") are window-modal
 // boxes that do not stop the event loop. Closing stores "file_column_width" and "file_rect"
 // and posts 'FRPT' to the owner; the window deletes itself.
 //

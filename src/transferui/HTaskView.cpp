@@ -275,7 +275,7 @@ QString HTaskView::SizeText(uint64_t bytes)
     const char* units[] = {"KB", "MB", "GB", "TB"};
     double value = double(bytes) / 1024.0;
     int unit = 0;
-    while (value >= 1024.0 && unit < 3) {
+    while (value >= 1023.95 && unit < 3) {  // what would show as "1024"
         value /= 1024.0;
         ++unit;
     }

@@ -194,7 +194,7 @@ TEST_F(EngineTest, ConnectFailuresAreReportedAndEmptyTheTransferList)
     const Case cases[] = {
         {"127.0.0.1", dead, "Error",
          "Could not connect to 127.0.0.1:" + std::to_string(dead) + ": Connection refused"},
-        {"", 5500, "SOCKET ERROR!", "Could not resolve an empty address"},
+        {"", 5500, "Error", "Could not resolve an empty address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

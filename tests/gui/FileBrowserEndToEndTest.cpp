@@ -81,7 +81,7 @@ protected:
         m_app->Prefs().SetData("download_path", (m_dir / "Downloads").string());
         m_app->Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(served.server.Port())});
         HWindow* main = m_app->MainWindow();
-        if (!guitest::WaitFor([&] { return m_app->IsConnected() && served.loggedIn; }, 10000))
+        if (!guitest::WaitFor([&] { return m_app->IsLoggedIn() && served.loggedIn; }, 10000))
             return nullptr;
         main->UpdateCommandStates();
         EXPECT_TRUE(main->Action("Files")->isEnabled());

@@ -73,15 +73,20 @@ TEST(FileItem, SizeTexts)
         uint32_t size;
         const char* text;
     } cases[] = {
-        {true, 12, "( 12 items )"},
-        {true, 0, "( 0 items )"},
-        {false, 0, "         0Bytes"},
-        {false, 1023, "      1023Bytes"},
-        {false, 1024, "    1.00KB"},
-        {false, 1048575, " 1024.00KB"},
-        {false, 1048576, "    1.00MB"},
+        {true, 12, "12 items"},
+        {true, 1, "1 item"},
+        {true, 0, "0 items"},
+        {false, 0, "0 bytes"},
+        {false, 1, "1 byte"},
+        {false, 62, "62 bytes"},
+        {false, 1023, "1023 bytes"},
+        {false, 1024, "1.0 KB"},
+        {false, 2560, "2.5 KB"},
+        {false, 1048575, "1.0 MB"},
+        {false, 1048576, "1.0 MB"},
+        {false, 536870912, "512 MB"},
         // Unsigned: the largest size the field holds is 4 GiB - 1, not a negative number.
-        {false, 4294967295u, " 4096.00MB"},
+        {false, 4294967295u, "4.0 GB"},
     };
     for (const auto& c : cases) EXPECT_EQ(HFileItem::SizeText(c.folder, c.size), c.text) << c.size;
 }

@@ -527,10 +527,14 @@ TEST_F(FileWindowsFixture, ClosingStoresTheFrameAndTellsTheOwner)
     auto* w = new HFileWindow(Context(), QStringLiteral("Files"), false);
     w->setGeometry(120, 130, 420, 330);
     w->show();
-    w->List()->header()->resizeSection(HFileItem::kNameColumn, 222);
+    // The name takes the room the size leaves.
+    QHeaderView* header = w->List()->header();
+    const int name = header->sectionSize(HFileItem::kNameColumn);
+    EXPECT_GE(name + header->sectionSize(HFileItem::kSizeColumn),
+              w->List()->viewport()->width() - 2);
     w->close();
     ASSERT_TRUE(Take(*owner, kFileWindowClosed));
-    EXPECT_FLOAT_EQ(m_prefs->GetFloat("file_column_width"), 222);
+    EXPECT_FLOAT_EQ(m_prefs->GetFloat("file_column_width"), float(name));
     kit::Rect frame;
     ASSERT_TRUE(m_prefs->GetData("file_rect", &frame));
     EXPECT_FLOAT_EQ(frame.Width(), 420);
