@@ -40,7 +40,7 @@ HSoundWindow::HSoundWindow(HPrefs& prefs, std::filesystem::path soundDir, QWidge
     m_events->setRootIsDecorated(false);
     m_events->setAllColumnsShowFocus(true);
     for (const SoundEvent& e : kSoundEvents)
-        new QTreeWidgetItem(m_events, {QString::fromLatin1(e.name), QString()});
+        new QTreeWidgetItem(m_events, {QString::fromLatin1(e.label), QString()});
     m_events->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_events->setCurrentItem(m_events->topLevelItem(0));
     layout->addWidget(m_events, 1);
@@ -129,7 +129,7 @@ void HSoundWindow::ChooseFile()
     if (row < 0) return;
     auto* chooser = new QFileDialog(
         this,
-        QStringLiteral("Choose a sound for %1").arg(QString::fromLatin1(kSoundEvents[row].name)));
+        QStringLiteral("Choose a sound for %1").arg(QString::fromLatin1(kSoundEvents[row].label)));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setNameFilters(

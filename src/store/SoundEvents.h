@@ -13,22 +13,23 @@
 // the user sees when assigning a sound to it) and its default file. Registration order.
 struct SoundEvent {
     uint32_t code;
-    const char* name;
+    const char* name;  // also names its settings key: never change it
+    const char* label;  // what the sounds dialog shows
     // The default file as it has always been named. Two events share one sound, so there are
     // eight default files for nine events.
     const char* file;
 };
 
 inline constexpr SoundEvent kSoundEvents[] = {
-    {kit::FourCC("SDCH"), "Kobaltrine Chat", "chat.aiff"},
-    {kit::FourCC("SDPN"), "Kobaltrine Post News", "newspost.aiff"},
-    {kit::FourCC("SDSM"), "Kobaltrine Message", "srvmsg.aiff"},
-    {kit::FourCC("SDIV"), "Kobaltrine Invitation", "invitation.aiff"},
-    {kit::FourCC("SDLI"), "Kobaltrine Login", "user_login.aiff"},
-    {kit::FourCC("SDLO"), "Kobaltrine Logout", "user_logout.aiff"},
-    {kit::FourCC("SDLD"), "Kobaltrine Join", "logged-in.aiff"},
-    {kit::FourCC("SDDN"), "Kobaltrine Transfer Done", "File transfer done.aiff"},
-    {kit::FourCC("SDNT"), "Kobaltrine Chat contain nick", "invitation.aiff"},
+    {kit::FourCC("SDCH"), "Kobaltrine Chat", "Chat", "chat.aiff"},
+    {kit::FourCC("SDPN"), "Kobaltrine Post News", "News posted", "newspost.aiff"},
+    {kit::FourCC("SDSM"), "Kobaltrine Message", "Private message", "srvmsg.aiff"},
+    {kit::FourCC("SDIV"), "Kobaltrine Invitation", "Invitation", "invitation.aiff"},
+    {kit::FourCC("SDLI"), "Kobaltrine Login", "User joins", "user_login.aiff"},
+    {kit::FourCC("SDLO"), "Kobaltrine Logout", "User leaves", "user_logout.aiff"},
+    {kit::FourCC("SDLD"), "Kobaltrine Join", "Logged in", "logged-in.aiff"},
+    {kit::FourCC("SDDN"), "Kobaltrine Transfer Done", "Transfer done", "File transfer done.aiff"},
+    {kit::FourCC("SDNT"), "Kobaltrine Chat contain nick", "Chat mentions my nick", "invitation.aiff"},
 };
 
 inline constexpr std::size_t kSoundEventCount = sizeof(kSoundEvents) / sizeof(kSoundEvents[0]);

@@ -76,6 +76,9 @@ TEST(SoundEvents, CodesNamesAndLookup)
         codes.insert(e.code);
         names.insert(e.name);
         EXPECT_EQ(FindSoundEvent(e.code), &e);
+        // Shown without the program's name; the settings key keeps the old name.
+        EXPECT_NE(std::string(e.label).find("Kobaltrine"), 0u) << e.label;
+        EXPECT_EQ(SoundSettingsKey(e).rfind("sound_kobaltrine_", 0), 0u) << e.name;
     }
     EXPECT_EQ(codes.size(), 9u);
     EXPECT_EQ(names.size(), 9u);
@@ -102,7 +105,7 @@ TEST(SoundEvents, ShippedFileKeepsTheBaseName)
         {"plain", "plain.wav"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ShippedSoundFile(SoundEvent{0, "x", c.file}), c.shipped) << c.file;
+        EXPECT_EQ(ShippedSoundFile(SoundEvent{0, "x", "x", c.file}), c.shipped) << c.file;
     }
 }
 
