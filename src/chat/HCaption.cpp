@@ -14,16 +14,22 @@ HCaption::HCaption(QWidget* parent) : QLabel(parent)
 
 QString HCaption::Text(long users, time_t lastChat)
 {
-    return QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) +
-           QString::asprintf("   %ld %s", users, users == 1 ? "user" : "users");
+    // No line yet: nothing to say about it.
+    const QString count = QString::asprintf("%ld %s", users, users == 1 ? "user" : "users");
+    if (lastChat == 0) return count;
+    return QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) + QStringLiteral("   ") +
+           count;
 }
 
 void HCaption::SetCaption(long users, time_t lastChat)
 {
     m_users = users;
     m_lastChat = lastChat;
-    setText(m_countsUsers ? Text(m_users, m_lastChat)
-                          : QStringLiteral("Last line: ") + ChatUtils::ClockText(m_lastChat));
+    if (m_countsUsers)
+        setText(Text(m_users, m_lastChat));
+    else
+        setText(m_lastChat == 0 ? QString()
+                                : QStringLiteral("Last line: ") + ChatUtils::ClockText(m_lastChat));
 }
 
 void HCaption::SetCountsUsers(bool counts)

@@ -206,19 +206,21 @@ TEST_F(MainWindowTest, AUserListInOneMessageFillsTheRowsInOrderSilently)
     EXPECT_EQ(CountSeen(FourCC("SDLI")), 0);
     EXPECT_FALSE(LogText().contains(QStringLiteral("has joined")));
     EXPECT_TRUE(WaitFor(
-        [&] { return m_window->Caption()->text().endsWith(QStringLiteral("   3 users")); }));
+        [&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
 }
 
 TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 {
-    EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("Last chat: 00:00:00   0 users"));
+    EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("0 users")) << "no chat yet to time";
     UserChanged(1, "a", H_USER_ADDED);
     EXPECT_TRUE(
-        WaitFor([&] { return m_window->Caption()->text().endsWith(QStringLiteral("   1 user")); }));
+        WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
     UserChanged(2, "b", H_USER_ADDED);
     EXPECT_TRUE(WaitFor(
-        [&] { return m_window->Caption()->text().endsWith(QStringLiteral("   2 users")); }));
-    EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("Last chat: 00:00:00   1 user"));
+        [&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
+    EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("1 user"));
+    EXPECT_TRUE(HCaption::Text(2, 3600).startsWith(QStringLiteral("Last chat: ")));
+    EXPECT_TRUE(HCaption::Text(2, 3600).endsWith(QStringLiteral("   2 users")));
 }
 
 TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
