@@ -56,6 +56,18 @@ inline std::pair<std::string, std::string> AdminLogin()
     return {admin.substr(0, colon), admin.substr(colon + 1)};
 }
 
+// True when peers.env named at least one server or the tracker.
+inline bool AnyPeerNamed()
+{
+    for (const char* name :
+         {"KOB_PEER_MOBIUS", "KOB_PEER_PHXD", "KOB_PEER_PHXD_TLS", "KOB_PEER_TRACKER"})
+        if (!Env(name).empty()) return true;
+    return false;
+}
+
+// What the program returns to CTest when nothing was there to meet (SKIP_RETURN_CODE).
+constexpr int kSkipped = 77;
+
 constexpr const char* kHowToRun =
     "the real servers are not named: run ../shared/peers/start.sh DIR and export what "
     "DIR/peers.env says (set -a; . DIR/peers.env), or let scripts/test.sh do it";

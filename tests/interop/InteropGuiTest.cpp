@@ -30,6 +30,7 @@
 #include "store/KnownServers.h"
 #include "trackerui/HServerListModel.h"
 #include "trackerui/HServersWindow.h"
+#include "transferui/HTaskWindow.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
@@ -53,6 +54,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -245,6 +247,67 @@ protected:
                "\nstderr: " + ReadWhole(m_cliDirs.at(which) / "stderr");
     }
 
+    // Says chat lines from the main window, each coming back in its chat log, until the
+    // terminal client prints one. It starts listening a little after the server lists it, at a
+    // moment nothing shows from outside: a line heard is the sign.
+    bool HeardBy(size_t cli, const std::string& nick, bool lastTry = true)
+    {
+        HWindow* window = m_app->MainWindow();
+        for (int i = 0; i < 10; ++i) {
+            const std::string line =
+                "hello " + std::to_string(i) + " from " + nick + " " + std::to_string(getpid());
+            window->ChatInput()->setPlainText(QString::fromStdString(line));
+            window->MessageReceived(kit::Message(appmsg::kChatInput));
+            EXPECT_TRUE(WaitFor([&] {
+                return window->ChatLog()->toPlainText().contains(
+                    QString::fromStdString(nick + ":  " + line));
+            })) << window->ChatLog()->toPlainText().toStdString();
+            EXPECT_TRUE(window->ChatInput()->toPlainText().isEmpty());
+            if (WaitFor([&] { return CliOutput(cli).find(line) != std::string::npos; }, 2000))
+                return true;
+        }
+        if (lastTry) ADD_FAILURE() << "the terminal client heard no chat line; " << CliSaid(cli);
+        return false;
+    }
+
+    // A terminal client, listed and listening, with the nick it got; -1 when none came up.
+    // The chat lines that show it listens come from the main window, as `nick`. A second try
+    // is made, since phxd now and then leaves one of several logins at once unanswered.
+    std::pair<int, std::string> ListeningCli(const std::string& nick)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string other = UniqueNick("c");
+            StartCli(other, {"listen", "40"});
+            const int cli = int(m_cli.size()) - 1;
+            if (WaitFor([&] { return RowOf(QString::fromStdString(other)) >= 0; }) &&
+                HeardBy(size_t(cli), nick, attempt == 1))
+                return {cli, other};
+            m_cli.back()->Signal(SIGTERM);
+        }
+        return {-1, {}};
+    }
+
+    // A private message to the user of that nick, from the window that waits for the
+    // server's word; the terminal client `cli` prints it.
+    void SendPrivateMessage(size_t cli, const std::string& to, const std::string& text)
+    {
+        HWindow* window = m_app->MainWindow();
+        ASSERT_TRUE(WaitFor([&] { return RowOf(QString::fromStdString(to)) >= 0; }))
+            << to << " is not listed";
+        window->UserList()->setCurrentRow(RowOf(QString::fromStdString(to)));
+        window->MessageReceived(kit::Message(appmsg::kSendMessage));
+        QPointer<HSendMsgWindow> send;
+        ASSERT_TRUE(WaitFor([&] { return (send = FirstShown<HSendMsgWindow>()) != nullptr; }));
+        send->TextView()->setPlainText(QString::fromStdString(text));
+        send->MessageReceived(kit::Message(chatmsg::kSendMessage));
+        // The window goes once the server took the message.
+        EXPECT_TRUE(WaitFor([&] { return send.isNull(); }))
+            << (send ? send->Prompt()->text().toStdString() : std::string());
+        EXPECT_TRUE(WaitFor([&] { return CliOutput(cli).find(text) != std::string::npos; }))
+            << CliSaid(cli);
+        EXPECT_TRUE(Shown<QMessageBox>().empty());
+    }
+
     std::string m_host;
     uint16_t m_port = 0;
     fs::path m_files;
@@ -328,43 +391,11 @@ TEST_P(InteropGui, AWrongPasswordIsOneAlertWithTheServersWords)
 
 TEST_P(InteropGui, ChatComesBackAndAPrivateMessageReachesATerminalClient)
 {
-    const std::string other = UniqueNick("c");
-    StartCli(other, {"listen", "25"});
     std::string nick;
     ASSERT_TRUE(LogIn(true, &nick));
-    HWindow* window = m_app->MainWindow();
-    ASSERT_TRUE(WaitFor([&] { return RowOf(QString::fromStdString(other)) >= 0; }))
-        << "the terminal client is not listed";
-
-    // The terminal client starts listening a little after the server lists it, at a moment
-    // nothing shows from outside: a line said again until it comes out there is the sign.
-    bool heard = false;
-    for (int i = 0; i < 10 && !heard; ++i) {
-        const std::string line = "hello " + std::to_string(i) + " from " + nick;
-        window->ChatInput()->setPlainText(QString::fromStdString(line));
-        window->MessageReceived(kit::Message(appmsg::kChatInput));
-        EXPECT_TRUE(WaitFor([&] {
-            return window->ChatLog()->toPlainText().contains(
-                QString::fromStdString(nick + ":  " + line));
-        })) << window->ChatLog()->toPlainText().toStdString();
-        EXPECT_TRUE(window->ChatInput()->toPlainText().isEmpty());
-        heard = WaitFor([&] { return CliOutput(0).find(line) != std::string::npos; }, 2000);
-    }
-    ASSERT_TRUE(heard) << CliSaid(0);
-
-    window->UserList()->setCurrentRow(RowOf(QString::fromStdString(other)));
-    window->MessageReceived(kit::Message(appmsg::kSendMessage));
-    QPointer<HSendMsgWindow> send;
-    ASSERT_TRUE(WaitFor([&] { return (send = FirstShown<HSendMsgWindow>()) != nullptr; }));
-    const std::string text = "private word from " + nick;
-    send->TextView()->setPlainText(QString::fromStdString(text));
-    send->MessageReceived(kit::Message(chatmsg::kSendMessage));
-    // The window goes once the server took the message.
-    EXPECT_TRUE(WaitFor([&] { return send.isNull(); }))
-        << (send ? send->Prompt()->text().toStdString() : std::string());
-    EXPECT_TRUE(WaitFor([&] { return CliOutput(0).find(text) != std::string::npos; }))
-        << CliSaid(0);
-    EXPECT_TRUE(Shown<QMessageBox>().empty());
+    const auto [cli, other] = ListeningCli(nick);
+    ASSERT_GE(cli, 0);
+    SendPrivateMessage(size_t(cli), other, "private word from " + nick);
 }
 
 TEST_P(InteropGui, AGuestMaySendMessages)
@@ -377,11 +408,15 @@ TEST_P(InteropGui, AGuestMaySendMessages)
         EXPECT_TRUE(m_app->Engine().Access()->Allows(AccessBits::SendMessage));
     }
     // phxd sends no rights at all: nothing is greyed out then, and it refuses what it must.
-    window->UserList()->setCurrentRow(RowOf(QStringLiteral("Guest")));
+    const auto [cli, other] = ListeningCli("Guest");
+    ASSERT_GE(cli, 0);
+    window->UserList()->setCurrentRow(RowOf(QString::fromStdString(other)));
     guitest::Settle(1000);
     window->UpdateCommandStates();
     for (const char* name : {"msgbtn", "Send Message"})
         EXPECT_TRUE(window->Action(name)->isEnabled()) << name;
+    // And the server agrees: the message goes through.
+    SendPrivateMessage(size_t(cli), other, "a guest's word, " + other);
 }
 
 TEST_P(InteropGui, TheFileWindowListsTheTopFolderAndADownloadLandsWhole)
@@ -410,26 +445,35 @@ TEST_P(InteropGui, TheFileWindowListsTheTopFolderAndADownloadLandsWhole)
         return has("readme.txt") && has("random-5mb.bin") && has("Subfolder") && has("Uploads");
     })) << ::testing::PrintToString(top());
 
-    const HFileItem* root = files->List()->Model()->Root();
-    HFileItem* readme = nullptr;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (root->ChildAt(i)->DecodedName() == "readme.txt") readme = root->ChildAt(i);
-    ASSERT_NE(readme, nullptr);
-    EXPECT_FALSE(readme->IsFolder());
-    files->List()->SelectItem(readme);
-    files->MessageReceived(kit::Message(filemsg::kDownloadCommand));
-    if (WaitFor([&] { return files->Question() != nullptr; }, 3000)) {
+    // The small file, then the big one: several reads, and on mobius the fork header it sends
+    // past the count, which the next read must not take for data.
+    for (const char* name : {"readme.txt", "random-5mb.bin"}) {
+        SCOPED_TRACE(name);
+        const HFileItem* root = files->List()->Model()->Root();
+        HFileItem* item = nullptr;
+        for (int i = 0; i < root->ChildCount(); ++i)
+            if (root->ChildAt(i)->DecodedName() == name) item = root->ChildAt(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->IsFolder());
+        files->List()->SelectItem(item);
+        files->MessageReceived(kit::Message(filemsg::kDownloadCommand));
+        ASSERT_TRUE(WaitFor([&] { return files->Question() != nullptr; }));
         for (QAbstractButton* b : files->Question()->buttons())
             if (b->text() == QStringLiteral("OK")) b->click();
+
+        const fs::path landed = m_dir / "Downloads" / name;
+        const std::string expected = ReadWhole(m_files / name);
+        ASSERT_FALSE(expected.empty()) << "the served " << name;
+        EXPECT_TRUE(WaitFor([&] {
+            std::error_code error;
+            return fs::file_size(landed, error) == expected.size() &&
+                   m_app->TaskWindow()->CountFileTrans() == 0;
+        })) << (fs::exists(landed) ? std::to_string(fs::file_size(landed)) + " bytes"
+                                   : std::string("nothing"))
+            << ", " << m_app->TaskWindow()->CountFileTrans() << " transfers listed";
+        EXPECT_TRUE(ReadWhole(landed) == expected) << "the bytes differ";
     }
-    const fs::path landed = m_dir / "Downloads" / "readme.txt";
-    const std::string expected = ReadWhole(m_files / "readme.txt");
-    ASSERT_EQ(expected.size(), 62u) << "the served readme.txt";
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(landed) && ReadWhole(landed) == expected; }))
-        << (fs::exists(landed) ? std::to_string(fs::file_size(landed)) + " bytes"
-                               : std::string("nothing"));
     guitest::Settle(500);
-    EXPECT_EQ(ReadWhole(landed), expected);
     for (QMessageBox* box : Shown<QMessageBox>()) ADD_FAILURE() << box->text().toStdString();
 }
 
