@@ -69,7 +69,6 @@ inline bool AnyPeerNamed()
 constexpr int kSkipped = 77;
 
 constexpr const char* kHowToRun =
-    "the real servers are not named: run ../shared/peers/start.sh DIR and export what "
-    "DIR/peers.env says (set -a; . DIR/peers.env), or let scripts/test.sh do it";
+    "start ../shared/peers/start.sh DIR and export DIR/peers.env (or run scripts/test.sh)"; . DIR/peers.env), or let scripts/test.sh do it";
 
 }  // namespace guiinterop
