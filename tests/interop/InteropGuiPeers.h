@@ -69,6 +69,6 @@ inline bool AnyPeerNamed()
 constexpr int kSkipped = 77;
 
 constexpr const char* kHowToRun =
-    "start ../shared/peers/start.sh DIR and export DIR/peers.env (or run scripts/test.sh)"; . DIR/peers.env), or let scripts/test.sh do it";
+    "start ../shared/peers/start.sh DIR and export DIR/peers.env (or run scripts/test.sh)";
 
 }  // namespace guiinterop
