@@ -155,6 +155,24 @@ std::unique_ptr<CliProcess> InteropTest::Start(std::vector<std::string> command,
     return process;
 }
 
+std::optional<int> InteropTest::StartListening(std::unique_ptr<CliProcess>* process,
+                                               std::vector<std::string> command, Run run,
+                                               const std::string& nick)
+{
+    if (!peer.mobius) {
+        // phxd's log, beside the folder it serves, says when a login has been answered.
+        const fs::path log = peer.files.parent_path() / "phxd.log";
+        const std::string answered = "successful login for <" + nick + ":";
+        *process = Start(std::move(command), run);
+        if (!WaitFor([&] { return ReadWhole(log).find(answered) != std::string::npos; })) {
+            return std::nullopt;
+        }
+    } else {
+        *process = Start(std::move(command), run);
+    }
+    return UserId(nick);
+}
+
 std::string InteropTest::OutputSoFar(const CliProcess& process)
 {
     return ReadWhole(process.ConfigHome().parent_path() / "stdout");

@@ -101,8 +101,9 @@ TEST_P(InteropNews, AccountsAsAdministratorAndRefusedAsGuest)
 
     // The new account sends a private message to someone online.
     const std::string listener = Unique("reader");
-    auto ear = Start({"listen", "20"}, Run().Admin().With({"--nick", listener}));
-    const auto id = UserId(listener);
+    std::unique_ptr<CliProcess> ear;
+    const auto id =
+        StartListening(&ear, {"listen", "20"}, Run().Admin().With({"--nick", listener}), listener);
     ASSERT_TRUE(id);
     const Run asNew = Run().With({"--login", login}).Env("KOBALTRINE_PASSWORD", "s3cret");
     const auto sent = Cli({"msg", std::to_string(*id), "from " + login}, asNew);

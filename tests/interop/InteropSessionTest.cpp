@@ -42,8 +42,9 @@ TEST_P(InteropTest, ChatActionMessageInfoNickBroadcastAndKick)
     ASSERT_EQ(Admin({"account-new", account, "--allow", "read-chat,send-chat,any-name"}).status,
               0);
     const std::string listener = Unique("ear");
-    auto ear = Start({"listen", "40"}, Run().With({"--login", account, "--nick", listener}));
-    const auto id = UserId(listener);
+    std::unique_ptr<CliProcess> ear;
+    const auto id = StartListening(&ear, {"listen", "40"},
+                                   Run().With({"--login", account, "--nick", listener}), listener);
     ASSERT_TRUE(id) << "the listener never showed in the user list";
     const std::string speaker = Unique("mouth");
     const Run speaking = Run().Admin().With({"--nick", speaker});
