@@ -283,6 +283,9 @@ private:
                         const Route& route);
     // A new endpoint in place of the current one; nullptr once a close has begun.
     std::shared_ptr<kit::NetEndpoint> RenewEndpoint();
+    // The server's 8-byte answer to the handshake, read past any whole transactions the
+    // server pushes ahead of it; false when it does not come in time.
+    bool ReceiveHandshakeReply();
     // The certificate check of a TLS connection (HotlineClientTrust.cpp): the pinned one
     // silently, a new one when the user (kAsked) or "accept_new_certificate" says so, a
     // changed one only with "accept_new_certificate".

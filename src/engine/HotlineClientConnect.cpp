@@ -7,6 +7,7 @@
 #include "engine/HLMessages.h"
 #include "engine/Requests.h"
 #include "engine/Socks5Connector.h"
+#include "engine/TransactionCutter.h"
 #include "kit/NetEndpoint.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +26,9 @@ constexpr uint8_t kHandshake[HotlineClient::kHandshakeSize] = {
 };
 
 constexpr uint32_t kConnectingTask = 1;
+// A transaction pushed ahead of the handshake answer larger than this is not read past: the
+// server is not one that only broadcasts a few lines early.
+constexpr size_t kMaxEarlyPush = 64 * 1024;
 
 void NameThisThread(const char* name)
 {
@@ -175,9 +180,7 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     if (SendData(kHandshake, sizeof kHandshake) != long(sizeof kHandshake)) return false;
 
     UpdateTask(kConnectingTask, 4);
-    // Whatever the server answers is accepted; only its length matters.
-    uint8_t reply[kHandshakeReplySize];
-    if (ReceiveData(reply, sizeof reply, kHandshakeTimeout) != long(sizeof reply)) {
+    if (!ReceiveHandshakeReply()) {
         // Something listens there, but not a Hotline server, or not one that answers.
         if (!m_closing)
             PostAlert("Error",
@@ -189,6 +192,41 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
 
     RemoveTask(kConnectingTask);
     return true;
+}
+
+bool HotlineClient::ReceiveHandshakeReply()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + kHandshakeTimeout;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(1),
+                        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+    };
+    hl::Bytes held(kHandshakeReplySize);
+    for (;;) {
+        if (Clock::now() >= deadline) return false;
+        held.resize(kHandshakeReplySize);
+        if (ReceiveData(held.data(), held.size(), left()) != long(held.size())) return false;
+        // Whatever the server answers is accepted; only its length matters. But phxd writes
+        // its broadcasts (a user leaving, an admin message) to every connection, also to one
+        // whose handshake it has not answered yet: taken for the answer, such a push would
+        // leave the stream off by its remaining bytes and the login reply never found. A
+        // push starts with flags 0, reply flag 0 and a type; "TRTP" never does. Nothing in
+        // it concerns a user who is not logged in yet, so it is read past.
+        const bool push = held[0] == 0 && held[1] == 0 && (held[2] != 0 || held[3] != 0);
+        if (!push) return true;
+        for (;;) {
+            const hl::TransactionCutter::Cut cut = hl::TransactionCutter::First(held);
+            if (cut.kind == hl::TransactionCutter::Cut::Kind::Whole) break;
+            if (cut.kind == hl::TransactionCutter::Cut::Kind::Oversized ||
+                cut.size > kMaxEarlyPush)
+                return false;
+            const size_t had = held.size();
+            held.resize(cut.size);
+            if (ReceiveData(held.data() + had, cut.size - had, left()) != long(cut.size - had))
+                return false;
+        }
+    }
 }
 
 bool HotlineClient::OpenConnection(kit::NetEndpoint& endpoint, const std::string& address,

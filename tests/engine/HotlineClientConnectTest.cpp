@@ -2,6 +2,7 @@
 // connect, reconnecting, closing from another thread, and the keep-alive.
 
 #include "EngineTestHelpers.h"
+#include "FakeServerQuirks.h"
 
 #include "kit/NetListener.h"
 
@@ -216,6 +217,28 @@ TEST_F(EngineTest, AnyEightByteAnswerCompletesTheHandshake)
     ASSERT_TRUE(client && client->ReadHandshake());
     ASSERT_TRUE(client->AnswerHandshake(Ascii("nonsense")));
     EXPECT_TRUE(h.App().Next(H_CONNECTED));
+}
+
+TEST_F(EngineTest, BroadcastsAheadOfTheHandshakeAnswerAreReadPastAndTheLoginGoesOn)
+{
+    ASSERT_TRUE(h.Connect(server.Port()));
+    client = server.Accept();
+    ASSERT_TRUE(client && client->ReadHandshake());
+    ASSERT_TRUE(kobtest::AnswerHandshakeBehindBroadcasts(*client, 7, "Back in five"));
+    ASSERT_TRUE(h.App().Next(H_CONNECTED));
+
+    h.Login("guest", "", "N", 128);
+    FakeHotlineConnection::LoginScript script;
+    script.users = {FakeHotlineConnection::UserEntry(9, 128, 0, "N")};
+    ASSERT_TRUE(client->ServeLogin(script));
+    ASSERT_TRUE(h.App().Next(H_SERVER_VERSION_RECEIVED)) << "the login reply was not found";
+    auto users = h.Main().Next(H_USER_ADDED);
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->GetInt16("sock"), 9);
+    // They were meant for those logged in already: nobody leaves a list not had yet.
+    EXPECT_EQ(h.Main().Count(H_USER_REMOVED), 0u);
+    EXPECT_EQ(h.App().Count(H_SEND_CHAT), 0u);
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
 }
 
 TEST_F(EngineTest, ShortHandshakeAnswerFailsWithOneAlertThatSaysWhy)

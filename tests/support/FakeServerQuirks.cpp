@@ -11,6 +11,23 @@ FakeHotlineConnection::LoginScript ScriptFor(const ServerEra& era)
     return script;
 }
 
+bool AnswerHandshakeBehindBroadcasts(FakeHotlineConnection& client, uint16_t leavingSock,
+                                     std::string_view broadcast)
+{
+    const auto leave = FakeHotlineConnection::Unsolicited(hl::TRAN_USER_LEAVE)
+                           .AddInt16(hl::FIELD_USER_ID, leavingSock)
+                           .Build();
+    const auto message = FakeHotlineConnection::Unsolicited(hl::TRAN_BROADCAST)
+                             .AddText(hl::FIELD_DATA, broadcast)
+                             .Build();
+    if (!leave || !message) return false;
+    hl::Bytes bytes(leave->begin(), leave->end());
+    bytes.insert(bytes.end(), message->begin(), message->end());
+    bytes.insert(bytes.end(), FakeHotlineConnection::kHandshakeReply.begin(),
+                 FakeHotlineConnection::kHandshakeReply.end());
+    return client.Send(bytes);
+}
+
 bool SendAgreement(FakeHotlineConnection& client, std::string_view text)
 {
     return client.Send(

@@ -31,6 +31,12 @@ inline constexpr ServerEra kServerEras[] = {
 // A login script for the era: accepts the login and reports its version.
 FakeHotlineConnection::LoginScript ScriptFor(const ServerEra& era);
 
+// Answers the handshake as phxd does while other users come and go: it broadcasts to every
+// connection, also to one whose handshake it has not answered yet, so a user leaving (302)
+// and an administrator's broadcast (355) come first, in the same write as "TRTP".
+bool AnswerHandshakeBehindBroadcasts(FakeHotlineConnection& client, uint16_t leavingSock,
+                                     std::string_view broadcast);
+
 // 109 with the agreement text, as every era sends it after the login reply.
 bool SendAgreement(FakeHotlineConnection& client, std::string_view text);
 // 109 of a later server without an agreement: field 154 = 1 and no text. It still waits for 121.
