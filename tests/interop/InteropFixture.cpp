@@ -159,17 +159,7 @@ std::optional<int> InteropTest::StartListening(std::unique_ptr<CliProcess>* proc
                                                std::vector<std::string> command, Run run,
                                                const std::string& nick)
 {
-    if (!peer.mobius) {
-        // phxd's log, beside the folder it serves, says when a login has been answered.
-        const fs::path log = peer.files.parent_path() / "phxd.log";
-        const std::string answered = "successful login for <" + nick + ":";
-        *process = Start(std::move(command), run);
-        if (!WaitFor([&] { return ReadWhole(log).find(answered) != std::string::npos; })) {
-            return std::nullopt;
-        }
-    } else {
-        *process = Start(std::move(command), run);
-    }
+    *process = Start(std::move(command), run);
     return UserId(nick);
 }
 

@@ -91,9 +91,8 @@ protected:
     }
     // A client started and left running (listen, chat-create).
     std::unique_ptr<CliProcess> Start(std::vector<std::string> command, Run run = Run());
-    // A client started and left running under `nick`, once the server has it logged in; its
-    // user id then, or nullopt. phxd leaves one of two logins at the same moment unanswered,
-    // so nothing else logs in until this one is through.
+    // A client started and left running under `nick`; its user id once the server lists it,
+    // or nullopt.
     std::optional<int> StartListening(std::unique_ptr<CliProcess>* process,
                                       std::vector<std::string> command, Run run,
                                       const std::string& nick);

@@ -271,19 +271,16 @@ protected:
     }
 
     // A terminal client, listed and listening, with the nick it got; -1 when none came up.
-    // The chat lines that show it listens come from the main window, as `nick`. A second try
-    // is made, since phxd now and then leaves one of several logins at once unanswered.
+    // The chat lines that show it listens come from the main window, as `nick`.
     std::pair<int, std::string> ListeningCli(const std::string& nick)
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::string other = UniqueNick("c");
-            StartCli(other, {"listen", "40"});
-            const int cli = int(m_cli.size()) - 1;
-            if (WaitFor([&] { return RowOf(QString::fromStdString(other)) >= 0; }) &&
-                HeardBy(size_t(cli), nick, attempt == 1))
-                return {cli, other};
-            m_cli.back()->Signal(SIGTERM);
-        }
+        const std::string other = UniqueNick("c");
+        StartCli(other, {"listen", "40"});
+        const int cli = int(m_cli.size()) - 1;
+        if (WaitFor([&] { return RowOf(QString::fromStdString(other)) >= 0; }) &&
+            HeardBy(size_t(cli), nick, true))
+            return {cli, other};
+        m_cli.back()->Signal(SIGTERM);
         return {-1, {}};
     }
 
@@ -457,9 +454,9 @@ TEST_P(InteropGui, TheFileWindowListsTheTopFolderAndADownloadLandsWhole)
         EXPECT_FALSE(item->IsFolder());
         files->List()->SelectItem(item);
         files->MessageReceived(kit::Message(filemsg::kDownloadCommand));
-        ASSERT_TRUE(WaitFor([&] { return files->Question() != nullptr; }));
-        for (QAbstractButton* b : files->Question()->buttons())
-            if (b->text() == QStringLiteral("OK")) b->click();
+        // A file not in the download folder yet goes without a question.
+        guitest::Settle(200);
+        EXPECT_EQ(files->Question(), nullptr);
 
         const fs::path landed = m_dir / "Downloads" / name;
         const std::string expected = ReadWhole(m_files / name);

@@ -17,8 +17,6 @@ set_target_properties(interop_gui_tests PROPERTIES
 add_dependencies(interop_gui_tests kobaltrine-cli)
 
 # One group per server, so that they run side by side; each skips when peers.env is not read.
-# phxd leaves one of two TLS logins made at the same moment unanswered (a client of its own
-# shows it too): whatever meets phxd takes the lock kob_peer_phxd, so its logins come in turn.
 add_test(NAME InteropGui.mobius COMMAND interop_gui_tests --gtest_filter=*/mobius --gtest_color=no)
 add_test(NAME InteropGui.phxd
          COMMAND interop_gui_tests --gtest_filter=*/phxd:*/phxd_tls --gtest_color=no)
@@ -26,7 +24,3 @@ add_test(NAME InteropGui.tracker
          COMMAND interop_gui_tests --gtest_filter=InteropGuiTracker.* --gtest_color=no)
 set_tests_properties(InteropGui.mobius InteropGui.phxd InteropGui.tracker PROPERTIES
   TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-set_tests_properties(InteropGui.phxd PROPERTIES RESOURCE_LOCK kob_peer_phxd)
-if(TEST Interop.phxd)
-  set_tests_properties(Interop.phxd PROPERTIES RESOURCE_LOCK kob_peer_phxd)
-endif()
