@@ -7,13 +7,17 @@
 
 #include <QHeaderView>
 
+#include <vector>
+
 HArticleList::HArticleList(const HPrefs& prefs, kit::Messenger application, HNewsCaption* caption,
                            QWidget* parent)
     : QTreeWidget(parent), m_prefs(prefs), m_application(std::move(application)), m_caption(caption)
 {
     setColumnCount(3);
     setHeaderLabels({QStringLiteral("Articles"), QStringLiteral("Sender"), QStringLiteral("Date")});
-    header()->resizeSection(HArticleItem::kSubjectColumn, 190);
+    // Subject takes what the window has to spare; sender and date keep their widths.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(HArticleItem::kSubjectColumn, QHeaderView::Stretch);
     header()->resizeSection(HArticleItem::kSenderColumn, 100);
     header()->resizeSection(HArticleItem::kDateColumn, 130);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -36,40 +40,47 @@ HArticleItem* HArticleList::SelectedArticle() const
     return selected.isEmpty() ? nullptr : static_cast<HArticleItem*>(selected.first());
 }
 
-QTreeWidgetItem* HArticleList::ThreadHeadFor(uint32_t parent) const
+QTreeWidgetItem* HArticleList::ThreadOfLast() const
 {
-    // The article replied to, when the list has it: its thread's first article takes the reply.
-    if (parent <= 0xFFFF) {
-        auto it = m_byIndex.find(uint16_t(parent));
-        if (it != m_byIndex.end()) {
-            QTreeWidgetItem* head = it->second;
-            while (head->parent()) head = head->parent();
-            return head;
-        }
-    }
-    // Otherwise the thread of the article before it, as servers list a thread's replies
-    // right after its first article.
+    // Servers list a thread's replies right after its first article: a reply whose article is
+    // missing joins the thread listed before it.
     if (!m_last) return nullptr;
-    if (m_last->ParentId() == 0) return m_last;
-    return m_last->parent();
+    QTreeWidgetItem* head = m_last;
+    while (head->parent()) head = head->parent();
+    return head;
+}
+
+void HArticleList::Place(HArticleItem* item, QTreeWidgetItem* under)
+{
+    m_changing = true;
+    if (under) {
+        under->addChild(item);
+    } else {
+        addTopLevelItem(item);
+    }
+    m_changing = false;
+    m_last = item;
+}
+
+HArticleItem* HArticleList::MakeItem(const std::string& subject, const std::string& sender,
+                                     uint32_t time, uint32_t parent, uint16_t index) const
+{
+    const QString subjectShown = ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, subject));
+    const QString senderShown = ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, sender));
+    return new HArticleItem(subject, subjectShown, senderShown, time, parent, index);
 }
 
 void HArticleList::AddArticle(const std::string& subject, const std::string& sender, uint32_t time,
                               uint32_t parent, uint16_t index)
 {
-    const QString subjectShown = ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, subject));
-    const QString senderShown = ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, sender));
-    auto* item = new HArticleItem(subject, subjectShown, senderShown, time, parent, index);
-    QTreeWidgetItem* head = parent == 0 ? nullptr : ThreadHeadFor(parent);
-    m_changing = true;
-    if (head) {
-        head->addChild(item);
-    } else {
-        addTopLevelItem(item);
+    HArticleItem* item = MakeItem(subject, sender, time, parent, index);
+    QTreeWidgetItem* under = nullptr;
+    if (parent != 0) {
+        auto it = parent <= 0xFFFF ? m_byIndex.find(uint16_t(parent)) : m_byIndex.end();
+        under = it != m_byIndex.end() ? it->second : ThreadOfLast();
     }
-    m_changing = false;
     m_byIndex.emplace(index, item);
-    m_last = item;
+    Place(item, under);
 }
 
 void HArticleList::AddArticles(const kit::Message& reply)
@@ -78,14 +89,66 @@ void HArticleList::AddArticles(const kit::Message& reply)
     setUpdatesEnabled(false);
     setSortingEnabled(false);
     const size_t count = reply.CountValues("index");
+    // Every article first, so that one listed before the article it answers still finds it.
+    std::vector<HArticleItem*> items;
+    items.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        AddArticle(reply.GetString("subject", {}, i), reply.GetString("sender", {}, i),
-                   uint32_t(reply.GetInt32("time", 0, i)),
-                   uint32_t(reply.GetInt32("parent_id", 0, i)),
-                   uint16_t(reply.GetInt16("index", 0, i)));
+        HArticleItem* item = MakeItem(
+            reply.GetString("subject", {}, i), reply.GetString("sender", {}, i),
+            uint32_t(reply.GetInt32("time", 0, i)), uint32_t(reply.GetInt32("parent_id", 0, i)),
+            uint16_t(reply.GetInt16("index", 0, i)));
+        if (!m_byIndex.emplace(item->Index(), item).second) {
+            delete item;  // the same id twice: the first one stands
+            continue;
+        }
+        items.push_back(item);
     }
+    enum class State { kWaiting, kPlacing, kPlaced };
+    std::unordered_map<HArticleItem*, State> state;
+    for (HArticleItem* item : items) state[item] = State::kWaiting;
+    const auto above = [this](const HArticleItem* item) -> HArticleItem* {
+        const uint32_t parent = item->ParentId();
+        if (parent == 0 || parent > 0xFFFF) return nullptr;
+        auto it = m_byIndex.find(uint16_t(parent));
+        return it == m_byIndex.end() ? nullptr : it->second;
+    };
+    const auto waiting = [&state](HArticleItem* item) {
+        auto it = state.find(item);
+        return it != state.end() && it->second == State::kWaiting;
+    };
+    // Each article under its own parent at any depth, the parents first: the chain of those
+    // still waiting is gathered upwards, then placed from the top (no recursion, however deep a
+    // server nests). A chain that comes back to itself (a confused server) is cut where it closes.
+    std::vector<HArticleItem*> chain;
+    for (HArticleItem* item : items) {
+        if (!waiting(item)) continue;
+        chain.assign(1, item);
+        state[item] = State::kPlacing;
+        for (HArticleItem* up = above(item); up && waiting(up); up = above(up)) {
+            state[up] = State::kPlacing;
+            chain.push_back(up);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            HArticleItem* next = *it;
+            QTreeWidgetItem* under = nullptr;
+            if (next->ParentId() != 0) {
+                HArticleItem* up = above(next);
+                const bool ready = up && (!state.count(up) || state[up] == State::kPlaced);
+                under = ready ? up : ThreadOfLast();
+            }
+            Place(next, under);
+            state[next] = State::kPlaced;
+        }
+    }
+    expandAll();              // threads open showing their replies
     setSortingEnabled(true);  // sorts by the current key
     setUpdatesEnabled(true);
+}
+
+HArticleItem* HArticleList::FindArticle(uint16_t index) const
+{
+    auto it = m_byIndex.find(index);
+    return it == m_byIndex.end() ? nullptr : it->second;
 }
 
 void HArticleList::RemoveAll()

@@ -12,7 +12,7 @@ class HArticleItem;
 class HNewsCaption;
 class HPrefs;
 
-// The article list of one category, replies under the first article of their thread.
+// The article list of one category, each reply under the article it answers.
 // Selecting an article asks the server for it.
 class HArticleList : public QTreeWidget {
     Q_OBJECT
@@ -32,12 +32,16 @@ public:
     const std::string& Category() const { return m_category; }
     void SetCategory(std::string category) { m_category = std::move(category); }
     HArticleItem* SelectedArticle() const;
+    HArticleItem* FindArticle(uint16_t index) const;
     // Every article shown, thread heads and replies.
     int CountAll() const { return int(m_byIndex.size()); }
 
 private:
     void SelectionChanged();
-    QTreeWidgetItem* ThreadHeadFor(uint32_t parent) const;
+    HArticleItem* MakeItem(const std::string& subject, const std::string& sender, uint32_t time,
+                           uint32_t parent, uint16_t index) const;
+    void Place(HArticleItem* item, QTreeWidgetItem* under);
+    QTreeWidgetItem* ThreadOfLast() const;
 
     const HPrefs& m_prefs;
     kit::Messenger m_application;

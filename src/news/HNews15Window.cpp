@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,7 +145,12 @@ void HNews15Window::MessageReceived(const kit::Message& message)
             RequestFailed(message);
             break;
         case kCategorySelected:
+            // The article on show belonged to the category left.
             m_articles->RemoveAll();
+            m_view->ResetAll();
+            break;
+        case kArticlePosted:
+            Posted(message);
             break;
         case kRefresh:
             Refresh();
@@ -189,6 +195,28 @@ void HNews15Window::ReceiveFolder(const kit::Message& message)
                                   uint16_t(message.GetInt16("type", 0, i)),
                                   uint16_t(message.GetInt16("posted", 0, i)), parent);
     }
+    RestoreRows(parent);
+}
+
+void HNews15Window::RestoreRows(uint32_t parent)
+{
+    if (m_restore.bundles.empty() && m_restore.selected.empty()) return;
+    QList<QTreeWidgetItem*> rows;
+    if (parent == 0) {
+        for (int i = 0; i < m_categories->topLevelItemCount(); ++i)
+            rows << m_categories->topLevelItem(i);
+    } else if (QTreeWidgetItem* above = m_categories->FindItem(parent)) {
+        for (int i = 0; i < above->childCount(); ++i) rows << above->child(i);
+    }
+    for (QTreeWidgetItem* row : rows) {
+        auto* item = static_cast<HCategoryItem*>(row);
+        if (item->IsBundle() && m_restore.bundles.erase(item->Path()) > 0)
+            m_categories->expandItem(item);  // asks the server for its contents again
+        if (!m_restore.selected.empty() && item->Path() == m_restore.selected) {
+            m_restore.selected.clear();
+            m_categories->setCurrentItem(item);  // a category asks for its articles again
+        }
+    }
 }
 
 void HNews15Window::ReceiveCategory(const kit::Message& message)
@@ -206,6 +234,49 @@ void HNews15Window::ReceiveCategory(const kit::Message& message)
     m_articles->RemoveAll();
     m_articles->SetCategory(category);
     m_articles->AddArticles(message);
+    SelectAfterList(category);
+}
+
+void HNews15Window::SelectAfterList(const std::string& category)
+{
+    HArticleItem* chosen = nullptr;
+    if (m_ownPost && m_ownPost->category == category) {
+        // The newest article with the post's subject that was not there before.
+        for (QTreeWidgetItemIterator it(m_articles); *it; ++it) {
+            auto* item = static_cast<HArticleItem*>(*it);
+            if (item->Subject() != m_ownPost->subject || m_ownPost->before.count(item->Index()))
+                continue;
+            if (!chosen || item->Index() > chosen->Index()) chosen = item;
+        }
+        m_ownPost.reset();
+        m_restore.article.reset();
+    } else if (m_restore.article) {
+        chosen = m_articles->FindArticle(*m_restore.article);
+        m_restore.article.reset();
+    }
+    if (!chosen) return;
+    m_articles->setCurrentItem(chosen);  // and asks for the article, as a click does
+    m_articles->scrollToItem(chosen);
+}
+
+void HNews15Window::Posted(const kit::Message& message)
+{
+    // Only the list on show is asked again: another category shows the post when visited.
+    const HCategoryItem* selected = m_categories->SelectedCategory();
+    const std::string category = message.GetString("category");
+    if (!selected || selected->Type() != HCategoryItem::kCategory || selected->Path() != category)
+        return;
+    OwnPost post{category, message.GetString("subject"), {}};
+    if (m_articles->Category() == category) {
+        for (QTreeWidgetItemIterator it(m_articles); *it; ++it)
+            post.before.insert(static_cast<HArticleItem*>(*it)->Index());
+    }
+    m_ownPost = std::move(post);
+    kit::Message request(H_NEWS_CATEGORY_REQUEST);
+    request.AddString("path", category);
+    m_context.application.SendMessage(request);
+    m_caption->SetLabel(QStringLiteral("Getting Article List…"));
+    m_caption->StartBarberPole();
 }
 
 void HNews15Window::ReceiveArticle(const kit::Message& message)
@@ -238,6 +309,21 @@ void HNews15Window::RequestFailed(const kit::Message& message)
 
 void HNews15Window::Refresh()
 {
+    // What is open now is opened again as the answers come: bundles, the selected row and the
+    // article on show.
+    m_restore = Restore{};
+    for (QTreeWidgetItemIterator it(m_categories); *it; ++it) {
+        auto* item = static_cast<HCategoryItem*>(*it);
+        if (item->IsBundle() && item->isExpanded()) m_restore.bundles.insert(item->Path());
+    }
+    if (const HCategoryItem* selected = m_categories->SelectedCategory()) {
+        m_restore.selected = selected->Path();
+        const HArticleItem* article = m_articles->SelectedArticle();
+        if (article && selected->Type() == HCategoryItem::kCategory &&
+            m_articles->Category() == selected->Path())
+            m_restore.article = article->Index();
+    }
+    m_ownPost.reset();
     m_articles->RemoveAll();
     m_categories->RemoveAll();
     m_view->ResetAll();
@@ -287,9 +373,11 @@ void HNews15Window::Reply()
 void HNews15Window::OpenEditor(const std::string& category, const QString& subject, uint16_t reply,
                                uint16_t parent)
 {
-    (new HPostThreadWindow(m_context.prefs, m_context.application, QStringLiteral("Post article"),
-                           category, subject, reply, parent))
-        ->show();
+    auto* editor = new HPostThreadWindow(m_context.prefs, m_context.application,
+                                         QStringLiteral("Post article"), category, subject, reply,
+                                         parent);
+    editor->SetPostedTarget(Messenger());
+    editor->show();
 }
 
 void HNews15Window::Delete()

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 class HArticleList;
@@ -58,6 +60,24 @@ private:
     void OpenEditor(const std::string& category, const QString& subject, uint16_t reply,
                     uint16_t parent);
 
+    // What Refresh had open, put back as the server's answers come in.
+    struct Restore {
+        std::set<std::string> bundles;
+        std::string selected;
+        std::optional<uint16_t> article;
+    };
+    // The user's own post, selected when the list that holds it comes back.
+    struct OwnPost {
+        std::string category;
+        std::string subject;  // wire encoding
+        std::set<uint16_t> before;
+    };
+    void RestoreRows(uint32_t parent);
+    void Posted(const kit::Message& message);
+    void SelectAfterList(const std::string& category);
+
+    Restore m_restore;
+    std::optional<OwnPost> m_ownPost;
     NewsContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
     NewsToolBar* m_toolBar = nullptr;

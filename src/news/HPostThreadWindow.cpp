@@ -80,5 +80,9 @@ void HPostThreadWindow::Post()
     post.AddInt16("reply_thread", int16_t(m_replyThread));
     post.AddInt16("parent_thread", int16_t(m_parentThread));
     m_application.SendMessage(post);
+    kit::Message posted(newsmsg::kArticlePosted);
+    posted.AddString("category", m_category);
+    posted.AddString("subject", post.GetString("subject"));
+    m_posted.SendMessage(posted);  // after the post, so the list asked for holds it
     close();
 }

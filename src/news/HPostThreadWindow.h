@@ -26,6 +26,8 @@ public:
     ~HPostThreadWindow() override;
 
     kit::Messenger Messenger() const;
+    // Told 'NPSD' once the post has gone, so the news window can show and select it.
+    void SetPostedTarget(kit::Messenger target) { m_posted = std::move(target); }
     void MessageReceived(const kit::Message& message);
 
     QLineEdit* SubjectField() const { return m_subject; }
@@ -40,6 +42,7 @@ private:
     std::string m_category;
     uint16_t m_replyThread;
     uint16_t m_parentThread;
+    kit::Messenger m_posted;
     std::unique_ptr<MessageBridge> m_bridge;
     QLineEdit* m_subject = nullptr;
     QTextEdit* m_text = nullptr;

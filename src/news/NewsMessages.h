@@ -33,6 +33,8 @@ constexpr uint32_t kReply = kit::FourCC("NREP");
 constexpr uint32_t kDelete = kit::FourCC("NDEL");
 constexpr uint32_t kToolbarState = kit::FourCC("MUTB");  // ignored by the news windows
 constexpr uint32_t kPostArticleNow = kit::FourCC("POME");
+// Editor to the news window: the user's post went out ("category", "subject" wire text).
+constexpr uint32_t kArticlePosted = kit::FourCC("NPSD");
 
 // Flat news window commands.
 constexpr uint32_t kOpenPostDialog = kit::FourCC("NPOM");

@@ -217,7 +217,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     ASSERT_TRUE(WaitFor([&] { return list->CountAll() == 4; }));
     EXPECT_EQ(list->Category(), "Announcements/General");
     list->sortByColumn(HArticleItem::kDateColumn, Qt::AscendingOrder);
-    EXPECT_EQ(Rows(*list), (QStringList{"Rules", "Welcome", "  Re:Re:Welcome", "  Re:Welcome"}));
+    EXPECT_EQ(Rows(*list), (QStringList{"Rules", "Welcome", "  Re:Welcome", "    Re:Re:Welcome"}));
 
     list->setCurrentItem(RowNamed(*list, "Re:Re:Welcome"));
     ASSERT_TRUE(
@@ -244,6 +244,13 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_FLAVOR), "text/plain");
     EXPECT_EQ(fields.Integer(hl::FIELD_ARTICLE_FLAGS, 99), 0u);
     EXPECT_EQ(server->Board().Articles("Announcements/General").size(), 5u);
+    // The reply comes into the list under the article it answers, selected and on show.
+    ASSERT_TRUE(WaitFor([&] {
+        return list->SelectedArticle() && list->SelectedArticle()->Index() == 5 &&
+               news->ArticleView()->Article() == QStringLiteral("Me too\nyes");
+    }));
+    EXPECT_EQ(Rows(*list), (QStringList{"Rules", "Welcome", "  Re:Welcome", "    Re:Re:Welcome",
+                                        "      Re:Re:Re:Welcome"}));
 
     // Delete the article on show, through the question.
     const QRect row = list->visualItemRect(list->currentItem());
@@ -256,7 +263,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     auto removed = server->Take(hl::TRAN_NEWS_DELETE_THREAD);
     ASSERT_TRUE(removed);
     EXPECT_EQ(PathLevels(*removed), (std::vector<std::string>{"Announcements", "General"}));
-    EXPECT_EQ(removed->Fields().Integer(hl::FIELD_ARTICLE_ID, 99), 3u);
+    EXPECT_EQ(removed->Fields().Integer(hl::FIELD_ARTICLE_ID, 99), 5u);
 
     // A new category in the bundle, through the one-line dialog.
     tree->setCurrentItem(tree->topLevelItem(0));

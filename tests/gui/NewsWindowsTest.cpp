@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QTreeWidgetItemIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,7 +173,7 @@ TEST_F(NewsWindowTest, TreeShowsCountsAsksForBundlesAndForgetsClosedOnes)
     EXPECT_EQ(Rows(*tree), (QStringList{"Fresh   (0)"})) << "a top-level answer is the whole tree";
 }
 
-TEST_F(NewsWindowTest, ArticlesNestUnderTheFirstArticleOfTheirThread)
+TEST_F(NewsWindowTest, ArticlesNestUnderTheArticleTheyAnswerAtAnyDepthAndOpenExpanded)
 {
     struct Case {
         const char* name;
@@ -179,16 +181,20 @@ TEST_F(NewsWindowTest, ArticlesNestUnderTheFirstArticleOfTheirThread)
         QStringList rows;
     };
     const Case cases[] = {
-        {"replies after their thread",
+        {"a reply to a reply goes one deeper",
          {{"A", 0, 1}, {"B", 1, 2}, {"C", 2, 3}, {"D", 0, 4}, {"E", 4, 5}},
-         {"A", "  B", "  C", "D", "  E"}},
+         {"A", "  B", "    C", "D", "  E"}},
+        {"four levels, and a second reply at the first level",
+         {{"A", 0, 1}, {"B", 1, 2}, {"C", 2, 3}, {"F", 3, 6}, {"G", 1, 7}},
+         {"A", "  B", "    C", "      F", "  G"}},
         {"a first article with a parent", {{"R", 9, 7}, {"S", 0, 8}}, {"R", "S"}},
         {"a reply listed after another thread",
-         {{"A", 0, 1}, {"D", 0, 4}, {"B", 1, 2}},
-         {"A", "  B", "D"}},
+         {{"A", 0, 1}, {"D", 0, 4}, {"C", 2, 3}, {"B", 1, 2}},
+         {"A", "  B", "    C", "D"}},
         {"a reply to an article the list lacks goes to the thread before it",
-         {{"A", 0, 1}, {"X", 77, 9}},
-         {"A", "  X"}},
+         {{"A", 0, 1}, {"B", 1, 2}, {"X", 77, 9}},
+         {"A", "  B", "  X"}},
+        {"parents that name each other end the loop", {{"P", 2, 1}, {"Q", 1, 2}}, {"Q", "  P"}},
     };
     HNews15Window* w = OpenOnGeneral();
     for (const Case& c : cases) {
@@ -196,7 +202,104 @@ TEST_F(NewsWindowTest, ArticlesNestUnderTheFirstArticleOfTheirThread)
         w->ArticleList()->sortByColumn(HArticleItem::kSubjectColumn, Qt::AscendingOrder);
         w->MessageReceived(CategoryReply("Board/General", c.posts));
         EXPECT_EQ(Rows(*w->ArticleList()), c.rows);
+        for (QTreeWidgetItemIterator it(w->ArticleList()); *it; ++it)
+            EXPECT_TRUE((*it)->childCount() == 0 || (*it)->isExpanded()) << (*it)->text(0).toStdString();
     }
+}
+
+TEST_F(NewsWindowTest, SubjectTakesTheSpareWidth)
+{
+    HNews15Window* w = OpenOnGeneral();
+    w->resize(1200, 700);
+    Settle();
+    QHeaderView* header = w->ArticleList()->header();
+    const int subject = header->sectionSize(HArticleItem::kSubjectColumn);
+    EXPECT_GT(subject, header->sectionSize(HArticleItem::kSenderColumn));
+    EXPECT_GT(subject, header->sectionSize(HArticleItem::kDateColumn));
+    const int all = subject + header->sectionSize(HArticleItem::kSenderColumn) +
+                    header->sectionSize(HArticleItem::kDateColumn);
+    EXPECT_GE(all, w->ArticleList()->viewport()->width() - 2) << "no empty band on the right";
+}
+
+TEST_F(NewsWindowTest, RefreshOpensAgainWhatWasOpenAndAnotherCategoryEmptiesTheReadingPane)
+{
+    HNews15Window* w = OpenOnGeneral();
+    HCategoryList* tree = w->CategoryList();
+    HArticleList* list = w->ArticleList();
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}, {"Re:Hello", 1, 2}}));
+    list->setCurrentItem(RowNamed(*list, "Re:Hello"));
+    w->MessageReceived(ArticleReply("Board/General", 2, "Re:Hello"));
+    ASSERT_EQ(w->ArticleView()->Subject(), QStringLiteral("Re:Hello"));
+
+    app->Clear();
+    w->ToolBar()->Button("refreshbtn")->trigger();
+    Settle();
+    auto root = app->Next(kFolderRequest);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetString("path"), "/");
+    w->MessageReceived(FolderReply(0, {{"Board", 2, 1}, {"Other", 2, 0}}));
+    auto board = app->Next(kFolderRequest);
+    ASSERT_TRUE(board) << "the bundle that was open asks for its contents again";
+    EXPECT_EQ(board->GetString("path"), "Board");
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(tree->topLevelItem(1)->isExpanded()) << "a closed bundle stays closed";
+    w->MessageReceived(FolderReply(board->GetInt32("index"), {{"General", 3, 2}}));
+    Settle();
+    ASSERT_TRUE(tree->SelectedCategory());
+    EXPECT_EQ(tree->SelectedCategory()->Path(), "Board/General");
+    auto category = app->Next(H_NEWS_CATEGORY_REQUEST);
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->GetString("path"), "Board/General");
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}, {"Re:Hello", 1, 2}}));
+    ASSERT_TRUE(list->SelectedArticle());
+    EXPECT_EQ(list->SelectedArticle()->Index(), 2);
+    auto article = app->Next(kArticleRequest);
+    ASSERT_TRUE(article) << "the article on show is asked for again";
+    EXPECT_EQ(article->GetInt16("thread"), 2);
+    w->MessageReceived(ArticleReply("Board/General", 2, "Re:Hello"));
+
+    // Another row of the tree: neither the list nor the article of the last category stays.
+    tree->setCurrentItem(tree->topLevelItem(1));
+    Settle();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(w->ArticleView()->Subject(), QString());
+    EXPECT_EQ(w->ArticleView()->Article(), QString());
+}
+
+TEST_F(NewsWindowTest, OwnPostIsAskedForAgainAndSelectedWhenItsListIsOnShow)
+{
+    HNews15Window* w = OpenOnGeneral();
+    HArticleList* list = w->ArticleList();
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}, {"Re:Hello", 1, 2}}));
+    list->setCurrentItem(RowNamed(*list, "Re:Hello"));
+    app->Clear();
+    w->MessageReceived(kit::Message(kReply));
+    HPostThreadWindow* editor = Shown<HPostThreadWindow>();
+    ASSERT_TRUE(editor);
+    editor->TextView()->setPlainText(QStringLiteral("deeper"));
+    editor->PostButton()->click();
+    Settle();
+    ASSERT_TRUE(app->Next(kPostThread));
+    auto again = app->Next(H_NEWS_CATEGORY_REQUEST);
+    ASSERT_TRUE(again) << "the list is asked for again after the post";
+    EXPECT_EQ(again->GetString("path"), "Board/General");
+    // The server's list: an older article of the same subject keeps its place unselected.
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1},
+                                                       {"Re:Hello", 1, 2},
+                                                       {"Re:Re:Hello", 2, 3},
+                                                       {"Re:Re:Hello", 2, 4}}));
+    ASSERT_TRUE(list->SelectedArticle());
+    EXPECT_EQ(list->SelectedArticle()->Index(), 4);
+    EXPECT_EQ(list->SelectedArticle()->parent()->text(0), QStringLiteral("Re:Hello"));
+    EXPECT_TRUE(app->Next(kArticleRequest)) << "and shown in the reading pane";
+
+    // A post to a category not on show asks for nothing.
+    app->Clear();
+    kit::Message elsewhere(kArticlePosted);
+    elsewhere.AddString("category", "Board/Other");
+    elsewhere.AddString("subject", "Hi");
+    w->MessageReceived(elsewhere);
+    EXPECT_EQ(app->Count(H_NEWS_CATEGORY_REQUEST), 0u);
 }
 
 TEST_F(NewsWindowTest, ListSortsBySenderFirstAndTheDateColumnPutsNewestFirst)
@@ -433,7 +536,8 @@ TEST_F(NewsWindowTest, RefreshStartsOverAndClosingStoresTheLayout)
 
 TEST_F(NewsWindowTest, ALongListWithDeepThreadsKeepsEveryArticle)
 {
-    // 400 threads, each a chain of replies three deep, and one thread 600 deep.
+    // 400 threads, each a chain of replies three deep, and one thread 600 deep; the long chain
+    // listed last reply first, so its parents all come after the articles that answer them.
     std::vector<Post> posts;
     int16_t id = 1;
     for (int t = 0; t < 400; ++t) {
@@ -442,16 +546,27 @@ TEST_F(NewsWindowTest, ALongListWithDeepThreadsKeepsEveryArticle)
         for (int r = 0; r < 3; ++r, ++id) posts.push_back({"re", id - 1, id});
     }
     const int16_t deep = id++;
+    std::vector<Post> chain;
+    for (int r = 0; r < 600; ++r, ++id) chain.push_back({"re", id - 1, id});
+    chain.back().subject = "deepest";
+    posts.insert(posts.end(), chain.rbegin(), chain.rend());
     posts.push_back({"deep", 0, deep});
-    for (int r = 0; r < 600; ++r, ++id) posts.push_back({"re", id - 1, id});
 
     HNews15Window* w = OpenOnGeneral();
     w->MessageReceived(CategoryReply("Board/General", posts));
     HArticleList* list = w->ArticleList();
     EXPECT_EQ(list->CountAll(), int(posts.size()));
     EXPECT_EQ(list->topLevelItemCount(), 401);
-    EXPECT_EQ(RowNamed(*list, "deep")->childCount(), 600);
-    EXPECT_EQ(RowNamed(*list, "thread 399")->childCount(), 3);
+    int depth = 0;
+    QTreeWidgetItem* row = RowNamed(*list, "deepest");
+    ASSERT_TRUE(row);
+    for (; row->parent(); row = row->parent()) ++depth;
+    EXPECT_EQ(depth, 600);
+    EXPECT_EQ(row->text(0), QStringLiteral("deep"));
+    QTreeWidgetItem* thread = RowNamed(*list, "thread 399");
+    ASSERT_EQ(thread->childCount(), 1);
+    ASSERT_EQ(thread->child(0)->childCount(), 1);
+    EXPECT_EQ(thread->child(0)->child(0)->childCount(), 1);
 }
 
 TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
