@@ -309,6 +309,7 @@ void HApp::MessageReceived(const kit::Message& message)
         case chatmsg::kPrvChatClosed:
         case appmsg::kCreatePrvChat:
         case MSG_PRVCHAT_INVITATION:
+        case MSG_PRVCHAT_REJOIN_FAILED:
             RoutePrvChat(message);
             break;
         case MSG_FILE_INFO_RECEIVED:
@@ -318,7 +319,18 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case H_AGREEMENT_RECEIVED: {
             const std::string text = message.GetString("text");
+            // Coming back by itself to a server whose agreement was read already: asked again
+            // only when its text has changed.
+            const std::string server = ServerKey();
+            const bool seen = m_shownAgreements.count(server) && m_shownAgreements[server] == text;
+            m_shownAgreements[server] = text;
+            if (m_reconnectAttempt && seen) {
+                if (message.GetBool("agree")) ForwardToEngineIfConnected(kit::Message(H_AGREE));
+                RejoinRooms();
+                break;
+            }
             // A later server waits for the answer; an older one only shows its text.
+            m_awaitingAgree = message.GetBool("agree");
             HAgreeWindow* agreement =
                 message.GetBool("agree")
                     ? HAgreeWindow::AgreementToAnswer(*m_prefs, text, Messenger())
@@ -334,7 +346,9 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         }
         case chatmsg::kAgree:
+            m_awaitingAgree = false;
             ForwardToEngineIfConnected(kit::Message(H_AGREE));
+            RejoinRooms();  // with the name the server takes at the agreement
             break;
         case H_SERVER_MESSAGE:
             // One window, newest last: a server that sends them without end opens no more.
@@ -441,18 +455,47 @@ void HApp::RoutePrvChat(const kit::Message& message)
             // One window per room: a second join (two invitations to the same room both answered)
             // brings the open one forward. A closing window is on its way out and does not count.
             if (window && !window->isHidden()) {
-                window->raise();
-                window->activateWindow();
+                window->Activate();
                 break;
             }
             auto* w = new HPrvChatWindow(MakeChatContext(), pcref);
+            w->SetServerKey(ServerKey());
+            if (m_ownSock) w->SetOwnSock(*m_ownSock);
             m_prvChats.emplace_back(w);
             w->show();
+            w->Activate();
             break;
         }
-        case H_PRVCHAT_USER_LIST:
-            if (window) window->AddMembers(message);
+        case H_PRVCHAT_USER_LIST: {
+            int16_t self = 0;
+            if (message.FindInt16("self", &self)) {
+                m_ownSock = uint16_t(self);
+                for (HPrvChatWindow* w : PrvChatWindows()) w->SetOwnSock(*m_ownSock);
+            }
+            if (!window) {
+                // A room taken up again after a reconnect.
+                auto it = m_rejoining.find(pcref);
+                if (it == m_rejoining.end() || !it->second) break;
+                window = it->second.data();
+                m_rejoining.erase(it);
+                window->SetOnline();
+                m_prvChats.emplace_back(window);
+            }
+            window->AddMembers(message);
             break;
+        }
+        case MSG_PRVCHAT_REJOIN_FAILED: {
+            auto it = m_rejoining.find(pcref);
+            if (it == m_rejoining.end()) break;
+            if (HPrvChatWindow* room = it->second.data()) {
+                const std::string why = message.GetString("text");
+                room->InsertChatMessage("\n<<<  The room is gone from the server" +
+                                        (why.empty() ? std::string() : ": " + why) + "  >>>");
+                m_offlineRooms.emplace_back(room);  // kept offline, with what was said
+            }
+            m_rejoining.erase(it);
+            break;
+        }
         case H_PRVCHAT_TEXT_RECEIVED:
             if (window) {
                 kit::Message text = message;
@@ -515,11 +558,39 @@ void HApp::RoutePrvChat(const kit::Message& message)
                 new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger());
             m_invitations.emplace_back(invitation);
             invitation->show();
+            invitation->raise();
+            invitation->activateWindow();  // an answer is wanted: Enter joins
             break;
         }
         default:
             break;
     }
+}
+
+std::string HApp::ServerKey() const
+{
+    return m_address + ":" + std::to_string(m_port);
+}
+
+void HApp::RejoinRooms()
+{
+    if (!m_reconnectAttempt || !IsLoggedIn()) return;
+    const std::string server = ServerKey();
+    std::vector<QPointer<HPrvChatWindow>> left;
+    for (const QPointer<HPrvChatWindow>& room : m_offlineRooms) {
+        if (!room) continue;
+        if (room->IsOnline() || room->ServerKey() != server ||
+            m_rejoining.count(room->PrivateChatReference())) {
+            left.push_back(room);
+            continue;
+        }
+        m_rejoining[room->PrivateChatReference()] = room;
+        kit::Message join(H_PRVCHAT_JOIN);
+        join.AddInt32("pcref", int32_t(room->PrivateChatReference()));
+        join.AddBool("rejoin", true);
+        m_engine->PostMessage(join);
+    }
+    m_offlineRooms = std::move(left);
 }
 
 void HApp::ForwardToEngineIfConnected(kit::Message message)
@@ -546,7 +617,9 @@ void HApp::ConnectRequest(const kit::Message& message)
     m_engineWasConnected = false;
     m_connection.Connecting(m_address, m_port);
     ConnectionChanged();
-    m_mainWindow->ClearChat();
+    // A try of its own keeps the chat: what was said before and the earlier tries' notices.
+    m_chatKept = m_reconnectAttempt;
+    if (!m_chatKept) m_mainWindow->ClearChat();
     std::lock_guard lock(m_iconLock);
     if (m_iconSet) m_iconSet->ResetDecoded();
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ private:
     bool RouteAccounts(const kit::Message& message);
     HPrvChatWindow* FindPrvChat(uint32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
+    // After a reconnect: a join for each room still open from before on the same server.
+    void RejoinRooms();
+    std::string ServerKey() const;
     void QuitRequested();
     // The connection's state changed: every window that shows it hears of it.
     void ConnectionChanged();
@@ -194,6 +198,12 @@ private:
     std::unique_ptr<HTaskWindow> m_taskWindow;
     std::unique_ptr<HWindow> m_mainWindow;
     std::vector<QPointer<HPrvChatWindow>> m_prvChats;
+    // Rooms of a connection that went, offline; a reconnect to their server asks for them again.
+    std::vector<QPointer<HPrvChatWindow>> m_offlineRooms;
+    std::map<uint32_t, QPointer<HPrvChatWindow>> m_rejoining;
+    std::optional<uint16_t> m_ownSock;  // learned from a room the user created
+    bool m_awaitingAgree = false;       // an agreement window waits for the user's answer
+    static constexpr std::chrono::milliseconds kRejoinDelay{800};
     ConnectionState m_connection;
     bool m_engineWasConnected = false;  // during this attempt
     QPointer<QWidget> m_agreement;
@@ -237,4 +247,7 @@ private:
     // This try met a certificate other than the trusted one: no reconnecting after it.
     bool m_certificateChanged = false;
     std::string m_lastHistoryServer;  // whose history the main window showed last
+    bool m_chatKept = false;          // this connection's chat carries on the last one's
+    // The agreement last shown for each "address:port", so a reconnect asks only for a new one.
+    std::map<std::string, std::string> m_shownAgreements;
 };

@@ -25,7 +25,15 @@ void HApp::ConnectionChanged()
     const std::vector<HPrvChatWindow*> rooms = PrvChatWindows();
     m_prvChats.clear();
     const QString text = QString::fromStdString(m_connection.TitleText());
-    for (HPrvChatWindow* room : rooms) room->SetOffline(text);
+    for (HPrvChatWindow* room : rooms) {
+        room->SetOffline(text);
+        m_offlineRooms.emplace_back(room);
+    }
+    // Rejoins still unanswered went with the connection; the rooms wait for the next one.
+    for (auto& [pcref, room] : m_rejoining)
+        if (room) m_offlineRooms.push_back(room);
+    m_rejoining.clear();
+    m_awaitingAgree = false;
     // A message on its way is lost with the connection; its window keeps the text and says so.
     m_waitingWindows.clear();
     for (QWidget* w : QApplication::topLevelWidgets())

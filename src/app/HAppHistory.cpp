@@ -19,8 +19,11 @@ void HApp::OpenHistory()
                                                       : m_address + ":" + std::to_string(m_port);
     const QString mark = m_historyServer == m_lastHistoryServer ? ChatHistory::ReconnectedMark()
                                                                 : ChatHistory::HistoryMark();
+    const bool sameChat = m_chatKept && m_historyServer == m_lastHistoryServer;
     m_lastHistoryServer = m_historyServer;
-    m_mainWindow->ShowHistory(ChatHistory(ChatLog::kPublicChat), mark);
+    // A chat kept across a reconnect already holds its lines: only the mark goes in.
+    m_mainWindow->ShowHistory(sameChat ? std::vector<std::string>{} : ChatHistory(ChatLog::kPublicChat),
+                              mark, sameChat);
 }
 
 void HApp::KeepChat(const std::string& conversation, const std::string& line)

@@ -11,6 +11,8 @@
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 
+#include <QTimer>
+
 bool HApp::ReconnectPending() const
 {
     return m_reconnect->Pending();
@@ -27,6 +29,11 @@ void HApp::WatchConnection(const kit::Message& message)
             if (m_reconnect->Active()) m_mainWindow->ShowReconnect({});
             // The waits start over only once this connection has lasted.
             m_reconnect->LoggedIn(m_reconnectClock());
+            // Rooms are asked for once the agreement is answered (the server takes the name
+            // then), or after a moment when none is awaited.
+            QTimer::singleShot(kRejoinDelay, this, [this] {
+                if (!m_awaitingAgree) RejoinRooms();
+            });
             break;
         case kit::kAlertRequest:
         case H_SEND_CHAT: {  // an alert, or a message from the server itself

@@ -66,7 +66,9 @@ public:
     // Empties the chat log (a new connection starts with a clean log).
     void ClearChat();
     // Lines kept from before, dimmed above the mark (HWindowHistory.cpp).
-    void ShowHistory(const std::vector<std::string>& lines, const QString& mark);
+    // markAlone puts the mark in without lines (a chat kept across a reconnect).
+    void ShowHistory(const std::vector<std::string>& lines, const QString& mark,
+                     bool markAlone = false);
     // The countdown to the next try in the status line with a Cancel button; empty hides the
     // button (HWindowReconnect.cpp).
     void ShowReconnect(const QString& text);

@@ -7,8 +7,9 @@
 #include "chat/ChatUtils.h"
 #include "store/HPrefs.h"
 
-void HWindow::ShowHistory(const std::vector<std::string>& lines, const QString& mark)
+void HWindow::ShowHistory(const std::vector<std::string>& lines, const QString& mark,
+                          bool markAlone)
 {
     ChatHistory::Show(*m_chatLog, lines, mark, ChatUtils::ToQColor(m_textColor),
-                      ChatUtils::ToQColor(m_app.Prefs().GetColor("back_color")));
+                      ChatUtils::ToQColor(m_app.Prefs().GetColor("back_color")), markAlone);
 }

@@ -5,9 +5,9 @@
 #include <QTextDocument>
 
 void ChatHistory::Show(ChatLogView& log, const std::vector<std::string>& lines, const QString& mark,
-                       const QColor& text, const QColor& back)
+                       const QColor& text, const QColor& back, bool markAlone)
 {
-    if (lines.empty()) return;
+    if (lines.empty() && !markAlone) return;
     QTextCharFormat dim;
     dim.setFont(log.document()->defaultFont());
     dim.setForeground(Dimmed(text, back));

@@ -15,9 +15,9 @@ public:
     static QString HistoryMark() { return QStringLiteral("\u2014 history \u2014"); }
     static QString ReconnectedMark() { return QStringLiteral("\u2014 reconnected \u2014"); }
 
-    // Nothing when there are no lines. text and back are the log's colours; the lines take a
-    // colour half way between them.
+    // Nothing when there are no lines, unless markAlone. text and back are the log's colours;
+    // the lines take a colour half way between them.
     static void Show(ChatLogView& log, const std::vector<std::string>& lines, const QString& mark,
-                     const QColor& text, const QColor& back);
+                     const QColor& text, const QColor& back, bool markAlone = false);
     static QColor Dimmed(const QColor& text, const QColor& back);
 };

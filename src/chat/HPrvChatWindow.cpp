@@ -8,6 +8,7 @@
 #include "chat/HSendMsgWindow.h"
 #include "engine/HLMessages.h"
 #include "files/HDialog.h"
+#include "store/ChatLog.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "widgets/AccessGate.h"
@@ -193,6 +194,7 @@ void HPrvChatWindow::ShowText(const kit::Message& message)
 void HPrvChatWindow::InsertChatMessage(const std::string& line)
 {
     m_caption->SetTime(time(nullptr));
+    if (m_context.keep) m_context.keep(ChatLog::RoomConversation(m_pcref), line);
     m_log->InsertChatLine(line, ChatUtils::ToQColor(m_nickColor), ChatUtils::ToQColor(m_textColor),
                           m_context.prefs.GetBool("timestamp") ? ChatUtils::StampText() : "");
 }
@@ -203,16 +205,51 @@ void HPrvChatWindow::ShowTopic(const kit::Message& message)
     if (!message.FindString("text", &topic)) return;
     if (message.HasField("pcref") && chatmsg::ChatRef(message) != m_pcref) return;
     TextUtils::ConvertToUTF8(topic, m_context.prefs.GetInt32("encoding") - 1);
-    const QString shown = ChatUtils::Utf8(topic);
-    m_caption->SetTopic(shown);
-    setWindowTitle(QStringLiteral("Private Chat:") + shown);
+    m_topic = ChatUtils::Utf8(topic);
+    m_caption->SetTopic(m_topic);
+    UpdateTitle();
+}
+
+bool HPrvChatWindow::IsOwnRow(const HUserItem& member) const
+{
+    // Without the id, the nick the user chose is the best guess.
+    if (m_ownSock) return member.Sock() == *m_ownSock;
+    return member.Nick() == QString::fromStdString(m_context.prefs.GetString("nick"));
+}
+
+void HPrvChatWindow::SetOwnSock(uint16_t sock)
+{
+    m_ownSock = sock;
+    UpdateTitle();
+}
+
+void HPrvChatWindow::UpdateTitle()
+{
+    if (!m_topic.isEmpty()) {
+        setWindowTitle(QStringLiteral("Private Chat:") + m_topic);
+        return;
+    }
+    QStringList others;
+    for (int i = 0; i < m_members->CountItems(); ++i) {
+        const HUserItem* member = m_members->UserItemAt(i);
+        if (!IsOwnRow(*member) && !member->Nick().isEmpty()) others << member->Nick();
+    }
+    setWindowTitle(others.isEmpty() ? QStringLiteral("Private Chat")
+                                    : QStringLiteral("Private Chat with ") +
+                                          others.join(QStringLiteral(", ")));
 }
 
 void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
                                  const std::string& nick)
 {
-    m_members->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, sock, icon, color, nick,
+    // A server that leaves out the creator's nick: the user's own row still has a name.
+    std::string shown = nick;
+    if (shown.empty() && m_ownSock && sock == *m_ownSock)
+        shown = ChatUtils::ToWire(m_context.prefs,
+                                  QString::fromStdString(m_context.prefs.GetString("nick")));
+    m_members->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, sock, icon, color, shown,
                                          m_context.iconSetIsDataFile));
+    UpdateTitle();
 }
 
 void HPrvChatWindow::AddMembers(const kit::Message& list)
@@ -236,6 +273,7 @@ void HPrvChatWindow::ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color
     const int index = m_members->IndexOfUser(sock);
     if (index >= 0) {
         m_members->UserItemAt(index)->ChangeUser(sock, icon, color, nick);
+        UpdateTitle();
         return;
     }
     if (!add) return;
@@ -248,6 +286,7 @@ void HPrvChatWindow::RemoveUserItem(uint32_t sock)
     const int index = m_members->IndexOfUser(sock);
     if (index < 0) return;
     delete m_members->DeleteItem(index);
+    UpdateTitle();
     m_context.application.SendMessage(chatmsg::kSoundUserLogout);
 }
 
@@ -262,6 +301,27 @@ void HPrvChatWindow::SetOffline(const QString& why)
     m_topicButton->setEnabled(false);
     UpdateButtons();
     InsertChatMessage("\n<<<  " + why.toStdString() + "  >>>");
+}
+
+void HPrvChatWindow::SetOnline()
+{
+    if (m_online) return;
+    m_online = true;
+    m_leaveOnClose = true;
+    m_input->setReadOnly(false);
+    m_input->setPlaceholderText({});
+    m_topicButton->setEnabled(true);
+    // Ids are the new connection's: the member list that follows fills the room again.
+    while (m_members->CountItems() > 0) delete m_members->DeleteItem(0);
+    UpdateButtons();
+    InsertChatMessage("\n<<<  Back in the room  >>>");
+}
+
+void HPrvChatWindow::Activate()
+{
+    raise();
+    activateWindow();
+    m_input->setFocus(Qt::OtherFocusReason);
 }
 
 void HPrvChatWindow::Send()

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class ChatLogView;
+class HUserItem;
 class HPrvChatCaption;
 class HPrvChatList;
 class MLTextControl;
@@ -49,7 +51,16 @@ public:
     // The connection of the room is gone: the window stays with what was said and typed, takes
     // no more input, and closing it sends no leave request.
     void SetOffline(const QString& why);
+    // Back in the room after a reconnect: input again, the members as the server lists them next.
+    void SetOnline();
+    // Brings the room forward with the caret in its input: where the typing goes next.
+    void Activate();
     bool IsOnline() const { return m_online; }
+    // "address:port" of the server the room is on; a reconnect to it takes the room up again.
+    void SetServerKey(std::string key) { m_serverKey = std::move(key); }
+    const std::string& ServerKey() const { return m_serverKey; }
+    // The user's own id on the server, when known: the title names the others.
+    void SetOwnSock(uint16_t sock);
 
     // Members as the engine reports them; nick in the wire encoding.
     void AddUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
@@ -88,6 +99,9 @@ private:
     void ChangeTopic();
     void UpdateButtons();
     void Pulse();
+    // The topic, or without one the other members' names.
+    void UpdateTitle();
+    bool IsOwnRow(const HUserItem& member) const;
 
     ChatContext m_context;
     bool m_leaveOnClose = true;
@@ -107,4 +121,7 @@ private:
     kit::Color m_textColor;
     kit::Color m_nickColor;
     bool m_barsPlaced = false;
+    QString m_topic;
+    std::string m_serverKey;
+    std::optional<uint16_t> m_ownSock;
 };

@@ -42,6 +42,9 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
     };
     QPushButton* decline = button("Decline", "cancel", chatmsg::kDecline);
     QPushButton* join = button("Join", "ok", chatmsg::kJoin);
+    // The box has the focus on Join, so Enter takes the invitation and Escape-like keys stay.
+    join->setAutoDefault(true);
+    setFocusProxy(join);
 
     auto* lines = new QVBoxLayout;
     lines->addWidget(m_title);
@@ -64,6 +67,7 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_Escape)},
                             [self] { self.SendMessage(chatmsg::kDecline); });
     ChatUtils::Centre(*this, QSize(kWidth, kHeight));
+    join->setFocus(Qt::OtherFocusReason);
 }
 
 InvitationWindow::~InvitationWindow() = default;

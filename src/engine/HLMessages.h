@@ -43,7 +43,7 @@ constexpr uint32_t H_MAKE_FOLDER = 0x143;           // "path", "text"
 constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // "path"
 constexpr uint32_t H_DELETE_FILE = 0x145;           // "path"
 constexpr uint32_t H_MOVE_FILE = 0x152;             // "file_name", "file_path", "dest_path"
-constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // "pcref" int32
+constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // "pcref" int32; "rejoin" bool
 constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // "pcref" int32
 constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // "text", "pcref" int32
 constexpr uint32_t H_DISCONNECT = 0x1020;           // none
@@ -138,6 +138,9 @@ constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
 // first): "nick" the inviter's name (wire encoding, as received), "sock" int32 the inviter's
 // id, "pcref" int32 the chat. Answer with H_PRVCHAT_JOIN or H_PRVCHAT_DECLINE ("pcref").
 constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
+// A join sent with "rejoin" (a room taken up again after a reconnect) that the server refused:
+// "pcref" int32, "text" the server's reason. No alert is raised for it.
+constexpr uint32_t MSG_PRVCHAT_REJOIN_FAILED = kit::FourCC("EPRF");
 
 // The end of a command that carried "ticket" int32 (any number but 0 of the caller's choosing):
 // "ticket", "id" int32 (the request's transaction id, 0 when none was sent), "type" int32,

@@ -168,7 +168,7 @@ void HotlineClient::RunCommand(const kit::Message& message)
             SendChatCreate(uint32_t(IntegerOf(message, "sock")));
             break;
         case H_PRVCHAT_JOIN:
-            SendChatJoin(uint32_t(IntegerOf(message, "pcref")));
+            SendChatJoin(uint32_t(IntegerOf(message, "pcref")), message.GetBool("rejoin"));
             break;
         case H_PRVCHAT_INVITE:
             SendChatInvite(uint32_t(IntegerOf(message, "pcref")),

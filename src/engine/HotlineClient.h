@@ -226,6 +226,7 @@ private:
     struct PendingPrvChatJoin {
         uint32_t pcref;
         uint32_t id;
+        bool rejoin = false;
     };
 
     // --- Wire I/O (HotlineClient.cpp) ---
@@ -457,13 +458,16 @@ private:
 
     // --- Private chat (HotlineClientPrvChat.cpp) ---
     void SendChatCreate(uint32_t sock);
-    void SendChatJoin(uint32_t pcref);
+    // rejoin: a room the application still shows from before a reconnect; no 'joined' event,
+    // and a refusal is MSG_PRVCHAT_REJOIN_FAILED instead of an alert.
+    void SendChatJoin(uint32_t pcref, bool rejoin = false);
+    // True when the failed reply was a rejoin's, told to the application already.
+    bool ReceiveRejoinError(uint32_t id);
     void SendChatInvite(uint32_t pcref, uint32_t sock);
     void SendDeclineChat(uint32_t pcref);
     void SendChatLeave(uint32_t pcref);
     void SendChatChat(uint32_t pcref, std::string_view text);
     void SendPrvChatTopicChange(std::string_view text, uint32_t pcref);
-    void AddPrvChat(uint32_t pcref, uint32_t task);
     // asReply: the answer to our own create request (ReceiveChatCreated); otherwise an
     // invitation from another user.
     void ReceiveChatInvite(bool asReply);

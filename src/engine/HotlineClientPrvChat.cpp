@@ -25,22 +25,41 @@ void HotlineClient::SendChatCreate(uint32_t sock)
     SendData(hl::BuildChatCreate(id, uint16_t(sock)));
 }
 
-void HotlineClient::AddPrvChat(uint32_t pcref, uint32_t task)
-{
-    kit::AutoLock lock(m_listLock);
-    m_prvChatJoins.push_back(PendingPrvChatJoin{pcref, task});
-}
-
-void HotlineClient::SendChatJoin(uint32_t pcref)
+void HotlineClient::SendChatJoin(uint32_t pcref, bool rejoin)
 {
     const uint32_t id = NextTransactionId();
     // Both entries go in before the join goes out, so its member list always finds them.
-    AddPrvChat(pcref, id);
+    {
+        kit::AutoLock lock(m_listLock);
+        m_prvChatJoins.push_back(PendingPrvChatJoin{pcref, id, rejoin});
+    }
     AddTaskList(id, TASK_PRVCHAT_JOIN);
-    kit::Message joined(H_PRVCHAT_JOINED);
-    joined.AddInt32("pcref", int32_t(pcref));
-    PostToApplication(std::move(joined));
+    if (!rejoin) {
+        kit::Message joined(H_PRVCHAT_JOINED);
+        joined.AddInt32("pcref", int32_t(pcref));
+        PostToApplication(std::move(joined));
+    }
     SendData(hl::BuildChatJoin(id, pcref));
+}
+
+bool HotlineClient::ReceiveRejoinError(uint32_t id)
+{
+    uint32_t pcref = 0;
+    {
+        kit::AutoLock lock(m_listLock);
+        auto found = std::find_if(m_prvChatJoins.begin(), m_prvChatJoins.end(),
+                                  [id](const PendingPrvChatJoin& entry) { return entry.id == id; });
+        if (found == m_prvChatJoins.end() || !found->rejoin) return false;
+        pcref = found->pcref;
+        m_prvChatJoins.erase(found);
+    }
+    std::string text;
+    for (const std::string& line : ReplyErrorTexts()) text += (text.empty() ? "" : " ") + line;
+    kit::Message failed(MSG_PRVCHAT_REJOIN_FAILED);
+    failed.AddInt32("pcref", int32_t(pcref));
+    failed.AddString("text", text);
+    PostToApplication(std::move(failed));
+    return true;
 }
 
 void HotlineClient::SendChatInvite(uint32_t pcref, uint32_t sock)
@@ -142,6 +161,8 @@ void HotlineClient::ReceiveChatCreated()
     PostToApplication(std::move(joined));
     kit::Message list(H_PRVCHAT_USER_LIST);
     if (members.empty()) list.AddInt32("pcref", int32_t(pcref));
+    // The creator listed first is the user: the one place a server says which id is theirs.
+    if (!members.empty()) list.AddInt16("self", int16_t(members.front().sock));
     for (const Member& member : members) {
         list.AddInt32("pcref", int32_t(pcref));
         list.AddInt16("sock", int16_t(member.sock));

@@ -275,7 +275,12 @@ void HotlineClient::ReceiveTask()
     if (error == 1 && !isModeReply) {
         if (task && task->type == TASK_FILE_LIST) ReceiveFileListError();
         if (task) ReceiveNewsError(*task);
-        ReceiveTaskError();
+        // The room a rejoin asked for is told in its window, not in an alert.
+        if (task && task->type == TASK_PRVCHAT_JOIN && ReceiveRejoinError(id)) {
+            RemoveTask(id);
+        } else {
+            ReceiveTaskError();
+        }
         if (task) {
             DropPendingEntries(*task);
             RemoveTaskList(*task);

@@ -80,10 +80,23 @@ fs::path ChatLog::FolderFor(const std::string& server) const
     return m_root / SafeName(server);
 }
 
+namespace {
+// A control byte cannot be in a safe name, so no nick's conversation starts with it.
+constexpr std::string_view kRoomMark = "\x1Froom ";
+}  // namespace
+
+std::string ChatLog::RoomConversation(uint32_t pcref)
+{
+    return std::string(kRoomMark) + std::to_string(pcref);
+}
+
 std::string ChatLog::FilePrefix(const std::string& conversation)
 {
     // Conversations carry a prefix of their own, so no nick can name the public chat's files.
-    return conversation.empty() ? std::string("Chat ") : "Messages " + SafeName(conversation) + " ";
+    if (conversation.empty()) return "Chat ";
+    if (conversation.starts_with(kRoomMark))
+        return "Room " + SafeName(conversation.substr(kRoomMark.size())) + " ";
+    return "Messages " + SafeName(conversation) + " ";
 }
 
 fs::path ChatLog::FileFor(const std::string& server, const std::string& conversation,

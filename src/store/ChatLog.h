@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     // Lines wait in memory no longer than this, and no more than kMaxHeldBytes of them.
     static constexpr std::chrono::milliseconds kMaxHold{1000};
     static constexpr size_t kMaxHeldBytes = 64 * 1024;
+    // The conversation of a private chat room, kept apart from every nick's conversation.
+    static std::string RoomConversation(uint32_t pcref);
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 

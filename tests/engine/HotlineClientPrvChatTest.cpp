@@ -291,3 +291,61 @@ TEST_F(EngineTest, ARefusedJoinAlertsAndLeavesNothingBehind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ACreateReplyKeepsEachMembersNickWhateverTheFieldOrder)
+{
+    // One server sends the nick after the id, another before it (then the id, icon, flags).
+    const struct {
+        const char* name;
+        bool nickFirst;
+    } orders[] = {{"id first", false}, {"nick first", true}};
+    LogIn();
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        ASSERT_TRUE(
+            h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
+        auto create = client->ReadTransaction();
+        ASSERT_TRUE(create);
+        auto reply = FakeHotlineConnection::Reply(create->Id());
+        reply.AddInt32(hl::FIELD_CHAT_REF, 0x2B);
+        if (order.nickFirst) reply.AddText(hl::FIELD_NICK, "me");
+        reply.AddInt16(hl::FIELD_USER_ID, 7).AddInt16(hl::FIELD_ICON, 130);
+        reply.AddInt16(hl::FIELD_USER_FLAGS, 2);
+        if (!order.nickFirst) reply.AddText(hl::FIELD_NICK, "me");
+        ASSERT_TRUE(client->Send(reply));
+        auto members = h.App().Next(H_PRVCHAT_USER_LIST);
+        ASSERT_TRUE(members);
+        ASSERT_EQ(members->CountValues("sock"), 1u);
+        EXPECT_EQ(members->GetInt16("sock"), 7);
+        EXPECT_EQ(members->GetInt16("icon"), 130);
+        EXPECT_EQ(members->GetString("nick"), "me");
+        h.App().Clear();
+    }
+}
+
+TEST_F(EngineTest, ARejoinOpensNoWindowAndARefusalIsToldToTheRoomNotAlerted)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) {
+        m.AddInt32("pcref", 7);
+        m.AddBool("rejoin", true);
+    })));
+    auto join = client->ReadTransaction();
+    ASSERT_TRUE(join);
+    EXPECT_EQ(join->Type(), hl::TRAN_CHAT_JOIN);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(join->Id(), 1)
+                                 .AddText(hl::FIELD_ERROR_TEXT, "Invalid chat.")));
+    auto failed = h.App().Next(MSG_PRVCHAT_REJOIN_FAILED);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->GetInt32("pcref"), 7);
+    EXPECT_EQ(failed->GetString("text"), "Invalid chat.");
+    Sentinel();
+    EXPECT_EQ(h.App().Count(H_PRVCHAT_JOINED), 0u);
+    EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
+}
+
+}  // namespace

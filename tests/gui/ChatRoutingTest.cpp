@@ -4,6 +4,7 @@
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
 #include "chat/HMsgChatWindow.h"
+#include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "engine/HLMessages.h"
 #include "kit/FourCC.h"
@@ -274,4 +275,60 @@ TEST_F(ChatRoutingTest, AMessageFromSomeoneNotInTheListStillOpensAConversation)
     EXPECT_TRUE(m_window->FindMsgChat(99)->ChatLog()->toPlainText().contains(
         QStringLiteral("are you there?")));
     EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: ghost")), 1);
+}
+
+TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
+{
+    m_app->Prefs().SetData("nick", std::string("me"));
+    Settle();  // the connect window of a start without an address is up first
+    kit::Message joined(H_PRVCHAT_JOINED);
+    joined.AddInt32("pcref", 77);
+    m_app->MessageReceived(joined);
+    ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
+    HPrvChatWindow* room = m_app->PrvChatWindows().front();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(room));
+    EXPECT_EQ(QApplication::activeWindow(), room)
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+    EXPECT_EQ(room->focusWidget(), room->Input()) << "the caret is in the room's input";
+
+    // A create reply in which the server left out the creator's nick.
+    kit::Message members(H_PRVCHAT_USER_LIST);
+    for (const auto& [sock, nick] : {std::pair<int16_t, const char*>{9, ""}, {5, "bob"},
+                                     {6, "carol"}}) {
+        members.AddInt32("pcref", 77);
+        members.AddInt16("sock", sock);
+        members.AddInt16("icon", 128);
+        members.AddInt16("color", 0);
+        members.AddString("nick", nick);
+    }
+    members.AddInt16("self", 9);
+    m_app->MessageReceived(members);
+    EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat with bob, carol"));
+    const QStringList nicks = room->MemberList()->Nicks();
+    EXPECT_TRUE(nicks.contains(QStringLiteral("me"))) << nicks.join(u',').toStdString();
+
+    kit::Message left(H_PRVCHAT_USER_LEFT);
+    left.AddInt32("pcref", 77);
+    left.AddInt32("sock", 6);
+    m_app->MessageReceived(left);
+    EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat with bob"));
+    kit::Message topic(H_PRVCHAT_TOPIC_CHANGED);
+    topic.AddInt32("pcref", 77);
+    topic.AddString("text", "Games");
+    m_app->MessageReceived(topic);
+    EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat:Games")) << "a topic names it";
+
+    // An invitation: the box is the active window with Join focused, so Enter joins.
+    kit::Message invitation(MSG_PRVCHAT_INVITATION);
+    invitation.AddString("nick", "bob");
+    invitation.AddInt32("sock", 5);
+    invitation.AddInt32("pcref", 80);
+    m_app->MessageReceived(invitation);
+    QWidget* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Invitation")) box = w;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+    ASSERT_NE(box->focusWidget(), nullptr);
+    EXPECT_EQ(box->focusWidget()->objectName(), QStringLiteral("ok"));
 }

@@ -5,6 +5,13 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
+#include "chat/HAgreeWindow.h"
+#include "chat/HPrvChatList.h"
+#include "chat/HPrvChatWindow.h"
+#include "engine/HLProtocol.h"
+#include "chat/InvitationWindow.h"
+#include "store/ChatLog.h"
+#include "widgets/MLTextControl.h"
 #include "engine/ReconnectSchedule.h"
 #include "store/HPrefs.h"
 
@@ -12,12 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -52,7 +64,7 @@ LoginFields FieldsOf(const FakeHotlineConnection::LoginSeen& seen)
 // The program over a fresh folder, with its reconnect clock in the test's hands.
 struct ReconnectingApp {
     explicit ReconnectingApp(const fs::path& dir)
-        : app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}})
+        : app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}, dir / "logs"})
     {
         app.Prefs().SetData("nick", std::string("tester"));
         app.Prefs().SetData("icon", int32_t(200));
@@ -304,4 +316,159 @@ TEST(Reconnect, NothingIsTriedAfterAKickARefusedLoginOrACancel)
         serverSide.join();
         fs::remove_all(dir);
     }
+}
+
+namespace {
+
+// The visible top-level widget of type T, or null.
+template <class T>
+T* Shown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+// The "Agree" button of an agreement on show (other tests leave server messages open).
+QPushButton* AgreeButton()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* agreement = qobject_cast<HAgreeWindow*>(w);
+        if (!agreement || !agreement->isVisible()) continue;
+        if (auto* b = agreement->findChild<QPushButton*>(QStringLiteral("agree"))) return b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Three connections to one server: the first shows the agreement and opens a room; the next,
+// after a drop, keeps the chat, agrees to the same text by itself and takes the room up again;
+// the last meets a new agreement, which is shown, and a server that no longer has the room.
+TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
+{
+    const fs::path dir = FreshDir("rooms");
+    const QRegularExpression kFromDisk(QStringLiteral("\\[\\d{4}-\\d\\d-\\d\\d "));
+    kobtest::FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    std::atomic<int> dropAfter{-1}, joinsSeen{0}, agreedSeen{0};
+    std::atomic<bool> done{false};
+    std::thread serverSide([&] {
+        FakeHotlineConnection::LoginScript script;
+        for (int round = 0; round < 3; ++round) {
+            auto client = server.Accept(std::chrono::seconds(10));
+            if (!client || !client->AcceptHandshake() || !client->ServeLogin(script)) return;
+            client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_AGREEMENT)
+                             .AddText(hl::FIELD_DATA, round < 2 ? "Rules A" : "Rules B"));
+            if (!client->ReadTransactionOfType(hl::TRAN_AGREED, 10s)) return;
+            ++agreedSeen;
+            if (round == 0) {
+                client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_INVITE)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 77)
+                                 .AddInt16(hl::FIELD_USER_ID, 5)
+                                 .AddText(hl::FIELD_NICK, "alice"));
+            }
+            auto join = client->ReadTransactionOfType(hl::TRAN_CHAT_JOIN, 10s);
+            if (!join) return;
+            ++joinsSeen;
+            if (join->Fields().Integer(hl::FIELD_CHAT_REF, 0) != 77) return;
+            if (round < 2) {
+                client->Send(FakeHotlineConnection::Reply(join->Id())
+                                 .AddBytes(hl::FIELD_USER_ENTRY,
+                                           FakeHotlineConnection::UserEntry(5, 128, 0, "alice"))
+                                 .AddBytes(hl::FIELD_USER_ENTRY,
+                                           FakeHotlineConnection::UserEntry(9, 128, 0, "tester")));
+                client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 77)
+                                 .AddText(hl::FIELD_DATA, round == 0 ? "\r     alice:  hello room"
+                                                                     : "\r     alice:  welcome back"));
+            } else {
+                client->Send(FakeHotlineConnection::Reply(join->Id(), 1)
+                                 .AddText(hl::FIELD_ERROR_TEXT, "Invalid chat."));
+            }
+            for (int i = 0; i < 500 && dropAfter < round && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (done) return;
+            client->Close();
+        }
+    });
+    // A failed assertion returns early: the server's thread still ends and is joined.
+    struct Joiner {
+        std::thread& thread;
+        std::atomic<bool>& done;
+        ~Joiner()
+        {
+            done = true;
+            thread.join();
+        }
+    } joiner{serverSide, done};
+
+    {
+        ReconnectingApp r(dir);
+        r.app.Start({QStringLiteral("hotline://guest:pw@127.0.0.1:%1/").arg(server.Port())});
+        ASSERT_TRUE(WaitFor([] { return AgreeButton() != nullptr; }));
+        AgreeButton()->click();
+        ASSERT_TRUE(WaitFor([] { return Shown<InvitationWindow>() != nullptr; }));
+        Shown<InvitationWindow>()->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        ASSERT_TRUE(WaitFor([&] {
+            auto rooms = r.app.PrvChatWindows();
+            return rooms.size() == 1 &&
+                   rooms[0]->ChatLog()->toPlainText().contains(QStringLiteral("hello room"));
+        }));
+        QPointer<HPrvChatWindow> room = r.app.PrvChatWindows()[0];
+
+        // Dropped: the room goes offline; the reconnect keeps the chat and the room comes back.
+        dropAfter = 0;
+        ASSERT_TRUE(WaitFor([&] { return !room->IsOnline(); }));
+        ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
+        r.now += 2s;
+        ASSERT_TRUE(WaitFor([&] { return agreedSeen == 2; }))
+            << "the same agreement is answered without asking";
+        EXPECT_EQ(AgreeButton(), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return room && room->IsOnline(); })) << "the room is joined again";
+        ASSERT_TRUE(WaitFor(
+            [&] { return room->ChatLog()->toPlainText().contains(QStringLiteral("welcome back")); }));
+        const QString roomLog = room->ChatLog()->toPlainText();
+        EXPECT_TRUE(roomLog.contains(QStringLiteral("hello room"))) << "what was said stays";
+        EXPECT_TRUE(roomLog.contains(QStringLiteral("Back in the room")));
+        EXPECT_FALSE(room->Input()->isReadOnly());
+        EXPECT_EQ(room->MemberList()->count(), 2);
+        EXPECT_EQ(r.app.PrvChatWindows().size(), 1u) << "no second window for the same room";
+        EXPECT_TRUE(WaitFor([&] {
+            return r.Chat().contains(QString::fromUtf8("\xE2\x80\x94 reconnected \xE2\x80\x94"));
+        }));
+        EXPECT_TRUE(r.Chat().contains(QStringLiteral("Reconnecting (try 1)")))
+            << "the try's notice stays in the chat";
+        // Nothing is read back from disk into a chat that was kept: no stamped history lines.
+        EXPECT_FALSE(r.Chat().contains(kFromDisk)) << r.Chat().toStdString();
+
+        // Dropped again: a new agreement is shown, and the room is gone from the server.
+        dropAfter = 1;
+        ASSERT_TRUE(WaitFor([&] { return !room->IsOnline(); }));
+        ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
+        r.now += 2s;
+        ASSERT_TRUE(WaitFor([] { return AgreeButton() != nullptr; }))
+            << "a changed agreement is asked again";
+        EXPECT_EQ(joinsSeen, 2) << "no rejoin before the agreement is answered";
+        AgreeButton()->click();
+        ASSERT_TRUE(WaitFor([&] {
+            return room->ChatLog()->toPlainText().contains(
+                QStringLiteral("The room is gone from the server: Invalid chat."));
+        }));
+        EXPECT_FALSE(room->IsOnline());
+        EXPECT_TRUE(r.app.PrvChatWindows().empty());
+        EXPECT_TRUE(r.Chat().contains(QStringLiteral("Reconnecting (try 1)")));
+        EXPECT_FALSE(r.Chat().contains(kFromDisk)) << r.Chat().toStdString();
+
+        // The room's lines are kept on disk as the public chat and conversations are.
+        const fs::path roomFile = r.app.ChatLogs().FileFor(
+            r.app.HistoryServer(), ChatLog::RoomConversation(77), std::time(nullptr));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(roomFile); })) << roomFile;
+        std::ifstream in(roomFile);
+        const std::string kept((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(kept.find("alice:  hello room"), std::string::npos) << kept;
+        EXPECT_NE(kept.find("alice:  welcome back"), std::string::npos) << kept;
+        done = true;
+    }
+    fs::remove_all(dir);
 }
