@@ -5,7 +5,14 @@
 #include "app/HNotifier.h"
 #include "app/HWindow.h"
 #include "chat/ChatUtils.h"
+#include "chat/HMsgChatWindow.h"
+#include "chat/HMsgWindow.h"
+#include "chat/HPrvChatWindow.h"
+#include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
+
+#include <QApplication>
+#include <QPointer>
 
 void HApp::MakeNotifier()
 {
@@ -15,15 +22,42 @@ void HApp::MakeNotifier()
 void HApp::NotifyFor(const kit::Message& message)
 {
     switch (message.what) {
-        case H_MESSAGE_RECEIVED:
-            m_notifier->PrivateMessage(ChatUtils::FromWire(*m_prefs, message.GetString("nick")),
-                                       ChatUtils::FromWire(*m_prefs, message.GetString("text")),
-                                       m_mainWindow.get());
+        case H_MESSAGE_RECEIVED: {
+            // The conversation, or the newest message window, of the sender.
+            const auto sock = uint32_t(message.GetInt32("sock"));
+            QPointer<QWidget> main(m_mainWindow.get());
+            m_notifier->PrivateMessage(
+                ChatUtils::FromWire(*m_prefs, message.GetString("nick")),
+                ChatUtils::FromWire(*m_prefs, message.GetString("text")),
+                [this, main, sock]() -> QWidget* {
+                    if (!main) return nullptr;
+                    if (HMsgChatWindow* chat = m_mainWindow->FindMsgChat(uint16_t(sock)))
+                        return chat;
+                    QWidget* newest = nullptr;
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* msg = qobject_cast<HMsgWindow*>(w);
+                            msg && msg->isVisible() && msg->Sock() == sock)
+                            newest = msg;
+                    return newest ? newest : main.data();
+                });
             break;
-        case MSG_PRVCHAT_INVITATION:
-            m_notifier->Invitation(ChatUtils::FromWire(*m_prefs, message.GetString("nick")),
-                                   m_mainWindow.get());
+        }
+        case MSG_PRVCHAT_INVITATION: {
+            // The invitation box while it waits for its answer, else the room it led to.
+            const auto pcref = uint32_t(message.GetInt32("pcref"));
+            QPointer<QWidget> main(m_mainWindow.get());
+            m_notifier->Invitation(
+                ChatUtils::FromWire(*m_prefs, message.GetString("nick")),
+                [this, main, pcref]() -> QWidget* {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* box = qobject_cast<InvitationWindow*>(w);
+                            box && box->isVisible() && box->PrivateChatReference() == pcref)
+                            return box;
+                    if (HPrvChatWindow* room = FindPrvChat(pcref)) return room;
+                    return main.data();
+                });
             break;
+        }
         default:
             break;
     }

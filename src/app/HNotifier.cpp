@@ -19,23 +19,25 @@ void HNotifier::SetSink(std::unique_ptr<NotificationSink> sink)
     m_sink = std::move(sink);
 }
 
-void HNotifier::PrivateMessage(const std::string& nick, const std::string& text, QWidget* window)
+void HNotifier::PrivateMessage(const std::string& nick, const std::string& text, Target target)
 {
-    Notify(QStringLiteral("Message from ") + QString::fromStdString(nick), text, window);
+    Notify(QStringLiteral("Message from ") + QString::fromStdString(nick), text,
+           std::move(target));
 }
 
-void HNotifier::Invitation(const std::string& nick, QWidget* window)
+void HNotifier::Invitation(const std::string& nick, Target target)
 {
     Notify(QStringLiteral("Private chat invitation"), nick + " invites you to a private chat.",
-           window);
+           std::move(target));
 }
 
 void HNotifier::NickNamed(const std::string& line, QWidget* window)
 {
-    Notify(QStringLiteral("Your nick in the chat"), line, window);
+    QPointer<QWidget> main(window);
+    Notify(QStringLiteral("Your nick in the chat"), line, [main]() -> QWidget* { return main; });
 }
 
-void HNotifier::Notify(const QString& summary, const std::string& body, QWidget* window)
+void HNotifier::Notify(const QString& summary, const std::string& body, Target target)
 {
     if (!m_sink || !m_prefs.GetBool("notify") || (m_active && m_active())) return;
     const auto now = std::chrono::steady_clock::now();
@@ -44,9 +46,8 @@ void HNotifier::Notify(const QString& summary, const std::string& body, QWidget*
     m_recent.push_back(now);
     QString text = QString::fromStdString(body).simplified();
     if (text.size() > kMaxBodyChars) text = text.left(kMaxBodyChars - 1) + QChar(0x2026);
-    QPointer<QWidget> target(window);
-    m_sink->Show(summary, text, [target] {
-        if (target) BringForward(target);
+    m_sink->Show(summary, text, [target = std::move(target)] {
+        if (QWidget* window = target ? target() : nullptr) BringForward(window);
     });
 }
 

@@ -15,7 +15,7 @@ class NotificationSink;
 
 // Decides when something said to the user becomes a desktop notification: a private message,
 // a private chat invitation, or a public chat line that names the user's nick, and only while
-// the user is looking elsewhere and "notify" is on. A click brings the given window forward.
+// the user is looking elsewhere and "notify" is on. A click brings forward the window it is about.
 class HNotifier {
 public:
     static constexpr int kMaxBodyChars = 200;
@@ -26,9 +26,13 @@ public:
     HNotifier(const HPrefs& prefs, std::unique_ptr<NotificationSink> sink);
     ~HNotifier();
 
+    // The window a click opens, found when the click comes: the one about the notification
+    // may not exist yet when it is raised. Null: nothing to open.
+    using Target = std::function<QWidget*()>;
+
     // Texts in UTF-8.
-    void PrivateMessage(const std::string& nick, const std::string& text, QWidget* window);
-    void Invitation(const std::string& nick, QWidget* window);
+    void PrivateMessage(const std::string& nick, const std::string& text, Target target);
+    void Invitation(const std::string& nick, Target target);
     void NickNamed(const std::string& line, QWidget* window);
 
     void SetSink(std::unique_ptr<NotificationSink> sink);
@@ -39,7 +43,7 @@ public:
     static void BringForward(QWidget* window);
 
 private:
-    void Notify(const QString& summary, const std::string& body, QWidget* window);
+    void Notify(const QString& summary, const std::string& body, Target target);
 
     const HPrefs& m_prefs;
     std::unique_ptr<NotificationSink> m_sink;

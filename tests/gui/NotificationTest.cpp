@@ -8,6 +8,8 @@
 #include "app/NotificationSink.h"
 #include "chat/ChatLogView.h"
 #include "chat/HMsgChatWindow.h"
+#include "chat/HMsgWindow.h"
+#include "chat/InvitationWindow.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
 
@@ -114,16 +116,23 @@ TEST(Notifications, MessageInvitationAndNickRaiseOneOnlyWhileTheUserLooksElsewhe
         EXPECT_EQ(seen[2].summary, QStringLiteral("Your nick in the chat"));
         EXPECT_EQ(seen[2].body, QStringLiteral("alice: hey Tester, look"));
 
-        // A click brings the main window forward.
-        QWidget* other = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window && w->isVisible()) other = w;
-        if (other) {
-            other->activateWindow();
-            WaitFor([&] { return QApplication::activeWindow() == other; });
-        }
+        // A click opens the window the notification is about: the sender's conversation (or
+        // message window), the invitation box, the chat the nick was named in.
+        const auto front = [] { return QApplication::activeWindow(); };
+        seen[0].clicked();
+        EXPECT_TRUE(WaitFor([&] {
+            QWidget* w = front();
+            auto* chat = qobject_cast<HMsgChatWindow*>(w);
+            auto* msg = qobject_cast<HMsgWindow*>(w);
+            return (chat && chat->Sock() == 3) || (msg && msg->Sock() == 3);
+        })) << (front() ? front()->windowTitle().toStdString() : "none");
+        seen[1].clicked();
+        EXPECT_TRUE(WaitFor([&] {
+            auto* box = qobject_cast<InvitationWindow*>(front());
+            return box && box->PrivateChatReference() == 77;
+        })) << (front() ? front()->windowTitle().toStdString() : "none");
         seen[2].clicked();
-        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+        EXPECT_TRUE(WaitFor([&] { return front() == window; }));
 
         active = true;
         step = 1;
