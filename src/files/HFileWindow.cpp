@@ -736,10 +736,33 @@ bool HFileWindow::LocalFileName(const std::string& localPath, std::string* name)
     return !name->empty();
 }
 
+void HFileWindow::SayNotUploaded(const std::string& localPath)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(localPath, ec);
+    fs::path path(localPath);
+    if (!path.has_filename()) path = path.parent_path();
+    const QString name = QStringLiteral("\u201C") + QString::fromStdString(path.filename().string()) +
+                         QStringLiteral("\u201D");
+    QString why;
+    if (fs::is_symlink(status)) {
+        why = fs::is_directory(localPath, ec)
+                  ? QStringLiteral(" is a link to a folder; links to folders are not followed")
+                  : QStringLiteral(" is a link to nothing that is there");
+    } else if (!fs::exists(status)) {
+        why = QStringLiteral(" is not there any more");
+    } else {
+        why = QStringLiteral(" is neither a file nor a folder");
+    }
+    m_caption->SetLabel(name + why + QStringLiteral(", so it was not uploaded."));
+    QApplication::beep();
+}
+
 void HFileWindow::UploadFile(const std::string& localPath)
 {
     std::string name;
-    if (!LocalFileName(localPath, &name) || !Allowed(kUpload, nullptr)) {
+    if (!LocalFileName(localPath, &name)) return SayNotUploaded(localPath);
+    if (!Allowed(kUpload, nullptr)) {
         QApplication::beep();
         return;
     }

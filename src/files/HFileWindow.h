@@ -116,6 +116,8 @@ protected:
     void RequestListing(const std::string& path, int32_t index);
     // The file name of a local path in the wire encoding, and whether it names a file.
     static bool LocalFileName(const std::string& localPath, std::string* name);
+    // A dropped or chosen path that is no file to upload: the status line says why, naming it.
+    void SayNotUploaded(const std::string& localPath);
     // Opens a question; onOk runs when it is answered with "OK".
     void Ask(const QString& title, const QString& text, bool stopKind, std::function<void()> onOk);
     void ShowListingError(const std::string& text);

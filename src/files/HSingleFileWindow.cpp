@@ -124,7 +124,8 @@ std::string HSingleFileWindow::MakeFolderPath() const
 void HSingleFileWindow::UploadFile(const std::string& localPath)
 {
     std::string name;
-    if (!LocalFileName(localPath, &name) || !Allowed(filemsg::kUpload, nullptr)) {
+    if (!LocalFileName(localPath, &name)) return SayNotUploaded(localPath);
+    if (!Allowed(filemsg::kUpload, nullptr)) {
         QApplication::beep();
         return;
     }

@@ -312,6 +312,24 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     guitest::Settle(20);
     EXPECT_EQ(engine->Count(MSG_FOLDER_PUT), 2u);
     EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
+    // The status line says why the link went nowhere, naming it.
+    EXPECT_EQ(w.Caption()->Label(),
+              QString::fromUtf8("\u201Clink\u201D is a link to a folder; links to folders are not "
+                                "followed, so it was not uploaded."));
+    // The same for a link that leads nowhere, and for a path gone before the drop came.
+    std::filesystem::create_symlink(m_dir / "nothing", m_dir / "dangling");
+    for (const auto& [name, said] :
+         {std::pair{"dangling", "\u201Cdangling\u201D is a link to nothing that is there, so it "
+                                "was not uploaded."},
+          std::pair{"gone.txt", "\u201Cgone.txt\u201D is not there any more, so it was not "
+                                "uploaded."}}) {
+        kit::Message chosen(kRefsReceived);
+        chosen.AddString("refs", (m_dir / name).string());
+        w.MessageReceived(chosen);
+        EXPECT_EQ(w.Caption()->Label(), QString::fromUtf8(said)) << name;
+    }
+    guitest::Settle(20);
+    EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
 }
 
 TEST_F(FileWindowsFixture, DraggingARowOntoAFolderMovesItThere)
