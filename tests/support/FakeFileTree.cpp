@@ -131,6 +131,37 @@ bool FakeFileTree::Add(const std::string& folderPath, Node node)
     return true;
 }
 
+bool FakeFileTree::PutUploaded(const std::vector<std::string>& levels, Node node)
+{
+    std::lock_guard guard(m_lock);
+    const auto child = [](Node& folder, const std::string& name) {
+        return std::find_if(folder.children.begin(), folder.children.end(),
+                            [&name](const Node& n) { return n.name == name; });
+    };
+    std::vector<Node*> path{&m_root};
+    for (const std::string& level : levels) {
+        Node& folder = *path.back();
+        auto it = child(folder, level);
+        if (it == folder.children.end()) {
+            Node made;
+            made.name = level;
+            it = folder.children.insert(it, std::move(made));
+        }
+        if (!it->IsFolder()) return false;
+        path.push_back(&*it);
+    }
+    Node& folder = *path.back();
+    auto same = child(folder, node.name);
+    if (same == folder.children.end()) {
+        folder.children.push_back(std::move(node));
+    } else if (!(same->IsFolder() && node.IsFolder())) {
+        *same = std::move(node);
+    }
+    // A folder's size is its item count.
+    for (Node* f : path) f->size = uint32_t(f->children.size());
+    return true;
+}
+
 std::vector<std::string> FakeFileTree::Names(const std::string& folderPath) const
 {
     std::lock_guard guard(m_lock);

@@ -49,6 +49,9 @@ public:
     // Adds a node under the folder at path ("" the root, "a\b" nested); false when there is no
     // such folder.
     bool Add(const std::string& folderPath, Node node);
+    // What an upload brought: the file `node` in the folder `levels` (folders on the way are
+    // made), taking the place of one of the same name. False when a file stands on the way.
+    bool PutUploaded(const std::vector<std::string>& levels, Node node);
     // The names under a folder, in order; empty when there is no such folder.
     std::vector<std::string> Names(const std::string& folderPath) const;
 

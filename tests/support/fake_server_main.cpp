@@ -260,6 +260,50 @@ private:
                     outcome.served     ? "served"
                     : outcome.answered ? "refused"
                                        : "left unanswered");
+        if (outcome.served) ListUploaded(fields, outcome);
+    }
+
+    // What an upload brought shows in the listings from now on, as on a real server.
+    void ListUploaded(const kobtest::WireFields& fields,
+                      const kobtest::FakeTransferService::Outcome& outcome)
+    {
+        const std::vector<std::string> folder = kobtest::PathOf(fields, hl::FIELD_FILE_PATH);
+        const auto now = uint32_t(std::time(nullptr));
+        const auto file = [&](const std::string& name, const std::string& held,
+                              const std::string& type, const std::string& creator) {
+            kobtest::FakeFileTree::Node node;
+            node.name = name;
+            node.type = type.size() == 4 ? type : "????";
+            node.creator = creator.size() == 4 ? creator : "????";
+            node.size = uint32_t(m_lobby.transfers->File(held).value_or(std::string()).size());
+            node.modified = now;
+            return node;
+        };
+        if (const auto& up = outcome.upload; up && up->complete) {
+            const std::string name = fields.Text(hl::FIELD_FILE_NAME);
+            m_lobby.Files().PutUploaded(folder, file(name, name, up->type, up->creator));
+        }
+        if (const auto& up = outcome.folderUpload) {
+            for (const std::string& item : up->items) {
+                // "Folder/sub/name", a folder's ending in "/".
+                std::vector<std::string> levels = folder;
+                size_t from = 0;
+                for (size_t cut; (cut = item.find('/', from)) != std::string::npos; from = cut + 1)
+                    levels.push_back(item.substr(from, cut - from));
+                if (from == item.size()) {
+                    const std::string name = levels.back();
+                    levels.pop_back();
+                    kobtest::FakeFileTree::Node made;
+                    made.name = name;
+                    m_lobby.Files().PutUploaded(levels, std::move(made));
+                } else if (up->sent.count(item) || up->skipped.end() !=
+                                                        std::find(up->skipped.begin(),
+                                                                  up->skipped.end(), item)) {
+                    m_lobby.Files().PutUploaded(levels,
+                                                file(item.substr(from), item, "????", "????"));
+                }
+            }
+        }
     }
 
     void Broadcast(const Transaction& t, const kobtest::WireFields& fields)
