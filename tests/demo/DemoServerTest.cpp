@@ -280,3 +280,58 @@ TEST_F(DemoServerTest, TakenPortFailsClearly)
 }
 
 }  // namespace
+
+// `--tls`: a first-time user tries a secure connection without a server on the internet. The
+// certificate is made at start, and the fingerprint the server prints is the one a client meets.
+TEST(DemoServerTls, SpeaksTlsWithACertificateMadeAtStartAndPrintsItsFingerprint)
+{
+    char pattern[] = "/tmp/kobaltrine-demo-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    std::string fingerprints[2];
+    for (int run = 0; run < 2; ++run) {
+        DemoServerProcess server(root / ("server" + std::to_string(run)));
+        ASSERT_TRUE(server.Start({"--tls"}));
+        const auto port = server.WaitForPort();
+        ASSERT_TRUE(port);
+        const std::string printed = ReadWhole(root / ("server" + std::to_string(run)) / "stdout");
+        const std::string label = "certificate SHA-256 fingerprint: ";
+        const size_t at = printed.find(label);
+        ASSERT_NE(at, std::string::npos) << printed;
+        fingerprints[run] = printed.substr(at + label.size(), 95);
+        EXPECT_NE(printed.find("hotlines://127.0.0.1:" + std::to_string(*port) + "/"),
+                  std::string::npos)
+            << printed;
+
+        const std::string address = "127.0.0.1:" + std::to_string(*port);
+        // Without trust the client refuses, naming the printed fingerprint.
+        CliProcess refused(root / ("refused" + std::to_string(run)), {"--tls", address, "info"});
+        ASSERT_TRUE(refused.Start());
+        const CliProcess::Outcome no = refused.Wait(std::chrono::seconds(30));
+        EXPECT_EQ(no.status, 1);
+        EXPECT_NE(no.err.find(fingerprints[run]), std::string::npos) << no.err;
+        // Trusted, the whole session runs over TLS, a download on the transfer port too.
+        CliProcess trusted(root / ("trusted" + std::to_string(run)),
+                           {"--tls", "--accept-new-certificate", address, "get",
+                            "Downloads/Small File.bin", (root / "got").string()});
+        fs::create_directories(root / "got");
+        ASSERT_TRUE(trusted.Start());
+        const CliProcess::Outcome yes = trusted.Wait(std::chrono::seconds(30));
+        EXPECT_EQ(yes.status, 0) << yes.err;
+        demo::DemoSite site;
+        demo::FillDemoSite(site);
+        const auto file = site.files.Get({"Downloads"}, "Small File.bin");
+        ASSERT_TRUE(file && file->data);
+        EXPECT_EQ(ReadWhole(root / "got" / "Small File.bin"), *file->data);
+        fs::remove(root / "got" / "Small File.bin");
+        // A plain client meets a TLS server: it fails instead of hanging.
+        CliProcess plain(root / ("plain" + std::to_string(run)), {address, "info"});
+        ASSERT_TRUE(plain.Start());
+        const CliProcess::Outcome wrong = plain.Wait(std::chrono::seconds(30));
+        EXPECT_TRUE(wrong.ended);
+        EXPECT_NE(wrong.status, 0);
+    }
+    EXPECT_NE(fingerprints[0], fingerprints[1]) << "each start makes its own certificate";
+    std::error_code error;
+    fs::remove_all(root, error);
+}

@@ -1,66 +1,18 @@
 #include "TestCertificate.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
+#include "kit/SelfSignedIdentity.h"
 
-#include <memory>
 #include <stdexcept>
-
-namespace {
-
-std::string BioText(BIO* bio)
-{
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    return std::string(data, size_t(length));
-}
-
-}  // namespace
 
 kit::TlsIdentity TestCertificate::Make(const std::string& commonName, long notBeforeDays,
                                        long notAfterDays)
 {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
-    if (!key || !cert) throw std::runtime_error("no key or certificate");
-    X509_set_version(cert.get(), 2);
-    static long serial = 1;
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial++);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), notBeforeDays * 86400);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), notAfterDays * 86400);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
-                               0);
-    X509_set_issuer_name(cert.get(), name);
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
-        throw std::runtime_error("could not sign the certificate");
-    }
-    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new(BIO_s_mem()), BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new(BIO_s_mem()), BIO_free);
-    PEM_write_bio_X509(certBio.get(), cert.get());
-    PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    return {BioText(certBio.get()), BioText(keyBio.get())};
+    auto identity = kit::SelfSignedIdentity::Make(commonName, notBeforeDays, notAfterDays);
+    if (!identity) throw std::runtime_error("could not make a certificate");
+    return *identity;
 }
 
 std::string TestCertificate::Fingerprint(const kit::TlsIdentity& identity)
 {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(identity.certificatePem.data(), int(identity.certificatePem.size())),
-        BIO_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(
-        PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1) return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        if (i > 0) text += ':';
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0xF];
-    }
-    return text;
+    return kit::SelfSignedIdentity::Fingerprint(identity);
 }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kForever{-1};
 constexpr std::chrono::milliseconds kRetryPause{100};
+// A client that opens a connection and says nothing is not waited for long.
+constexpr std::chrono::milliseconds kHandshakeLimit{10000};
 // Free ports whose neighbour is free too are common; a few tries find a pair.
 constexpr int kPairTries = 50;
 
@@ -49,9 +51,13 @@ void DemoServer::Run()
             std::this_thread::sleep_for(kRetryPause);
             continue;
         }
-        auto session = std::make_shared<DemoSession>(
-            std::make_unique<DemoConnection>(std::move(endpoint)), m_site);
-        std::thread([session] { session->Run(); }).detach();
+        // The handshake on the session's own thread: a slow client holds up no other.
+        std::thread([this, peer = std::move(endpoint)]() mutable {
+            if (m_tls && !peer->AcceptTls(*m_tls, kHandshakeLimit)) return;
+            auto session =
+                std::make_shared<DemoSession>(std::make_unique<DemoConnection>(std::move(peer)), m_site);
+            session->Run();
+        }).detach();
     }
 }
 
@@ -64,6 +70,7 @@ void DemoServer::ServeTransfers()
             continue;
         }
         std::thread([this, peer] {
+            if (m_tls && !peer->AcceptTls(*m_tls, kHandshakeLimit)) return peer->Close();
             m_site.transfers.Serve(*peer);
             peer->Close();
         }).detach();

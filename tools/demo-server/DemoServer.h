@@ -1,9 +1,11 @@
 #pragma once
 
 #include "kit/NetListener.h"
+#include "kit/TlsSession.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace demo {
 
@@ -22,6 +24,8 @@ public:
     // cannot be done.
     bool Listen(uint16_t port);
     uint16_t Port() const { return m_control ? m_control->Port() : 0; }
+    // Every connection, control and transfer alike, begins with a TLS handshake as this server.
+    void UseTls(kit::TlsIdentity identity) { m_tls = std::move(identity); }
 
     // Serves clients; does not return.
     [[noreturn]] void Run();
@@ -32,6 +36,7 @@ private:
     DemoSite& m_site;
     std::unique_ptr<kit::NetListener> m_control;
     std::unique_ptr<kit::NetListener> m_transfer;
+    std::optional<kit::TlsIdentity> m_tls;
 };
 
 }  // namespace demo

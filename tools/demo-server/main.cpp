@@ -4,6 +4,8 @@
 #include "DemoServer.h"
 #include "DemoSite.h"
 
+#include "kit/SelfSignedIdentity.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,19 +24,23 @@ struct Options {
     std::string name;
     bool extended = false;
     bool exitWithParent = false;
+    bool tls = false;
 };
 
 void Usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: kobaltrine-demo-server [--port PORT] [--port-file FILE] [--name NAME]\n"
-                 "                              [--extended] [--exit-with-parent] [--version]\n"
+                 "                              [--extended] [--tls] [--exit-with-parent]\n"
+                 "                              [--version]\n"
                  "A Hotline server on 127.0.0.1 with users, chat, messages, files and news.\n"
                  "  --port PORT         listen on PORT and PORT + 1 for transfers (default: a\n"
                  "                      free pair)\n"
                  "  --port-file FILE    write the port to FILE once the server listens\n"
                  "  --name NAME         the server name sent with the login reply\n"
                  "  --extended          answer the extended mode request\n"
+                 "  --tls               speak TLS on both ports, with a certificate made at\n"
+                 "                      start and kept in memory (its fingerprint is printed)\n"
                  "  --exit-with-parent  end when the program that started it ends\n"
                  "  --version           show the program's version\n");
 }
@@ -66,6 +72,8 @@ int Parse(int argc, char** argv, Options& options)
         }
         if (arg == "--extended") {
             options.extended = true;
+        } else if (arg == "--tls") {
+            options.tls = true;
         } else if (arg == "--exit-with-parent") {
             options.exitWithParent = true;
         } else if (arg == "--port" && hasValue) {
@@ -110,6 +118,17 @@ int main(int argc, char** argv)
     site.extended = options.extended;
 
     demo::DemoServer server(site);
+    std::string fingerprint;
+    if (options.tls) {
+        // Made for this run only: nothing to keep, nothing to leak.
+        const auto identity = kit::SelfSignedIdentity::Make("localhost");
+        if (!identity) {
+            std::fprintf(stderr, "kobaltrine-demo-server: could not make a TLS certificate\n");
+            return 1;
+        }
+        fingerprint = kit::SelfSignedIdentity::Fingerprint(*identity);
+        server.UseTls(*identity);
+    }
     if (!server.Listen(uint16_t(options.port))) {
         if (options.port == 0) {
             std::fprintf(stderr,
@@ -127,7 +146,11 @@ int main(int argc, char** argv)
                      options.portFile.c_str(), std::strerror(errno));
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%u, transfers on %u\n", unsigned(server.Port()),
-                unsigned(server.Port() + 1));
+    std::printf("listening on 127.0.0.1:%u, transfers on %u%s\n", unsigned(server.Port()),
+                unsigned(server.Port() + 1), options.tls ? ", over TLS" : "");
+    if (options.tls) {
+        std::printf("certificate SHA-256 fingerprint: %s\n", fingerprint.c_str());
+        std::printf("connect with hotlines://127.0.0.1:%u/\n", unsigned(server.Port()));
+    }
     server.Run();
 }
