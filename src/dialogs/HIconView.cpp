@@ -2,9 +2,8 @@
 
 #include <QPainter>
 
-HIconView::HIconView(HUserItem::IconProvider icons, bool iconSetIsDataFile, uint32_t number,
-                     QWidget* parent)
-    : QWidget(parent), m_icons(std::move(icons)), m_iconSetIsDataFile(iconSetIsDataFile)
+HIconView::HIconView(HUserItem::IconProvider icons, bool, uint32_t number, QWidget* parent)
+    : QWidget(parent), m_icons(std::move(icons))
 {
     setObjectName(QStringLiteral("iconview"));
     setMinimumSize(32, 32);
@@ -24,9 +23,6 @@ void HIconView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     if (m_picture.isNull()) return;
-    if (m_iconSetIsDataFile) {
-        // A copy, not a blend: the set means its transparent pixels as white.
-        p.fillRect(QRect(QPoint(0, 0), m_picture.size()), Qt::white);
-    }
+    // Blended as any picture: a white square behind it would stand out on a dark theme.
     p.drawPixmap(0, 0, m_picture);
 }

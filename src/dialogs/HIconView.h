@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
-// Shows one user icon at its top-left corner on the panel colour: copied as it is from an AWRZ
-// set (whose transparent pixels are white), alpha-blended from a resource-file set.
+// Shows one user icon at its top-left corner on the panel colour, blended with it whichever kind
+// of set it comes from, so its clear pixels show the panel on any theme.
 class HIconView : public QWidget {
     Q_OBJECT
 public:
+    // iconSetIsDataFile no longer changes the drawing; it stays for the callers.
     HIconView(HUserItem::IconProvider icons, bool iconSetIsDataFile, uint32_t number,
               QWidget* parent = nullptr);
 
@@ -25,7 +26,6 @@ protected:
 
 private:
     HUserItem::IconProvider m_icons;
-    bool m_iconSetIsDataFile;
     uint32_t m_number = 0;
     QPixmap m_picture;
 };

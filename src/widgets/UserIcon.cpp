@@ -7,22 +7,11 @@
 
 namespace UserIcon {
 
-QPixmap Prepared(const QPixmap& icon, bool iconSetIsDataFile)
+QPixmap Prepared(const QPixmap& icon, bool)
 {
-    if (!iconSetIsDataFile || icon.isNull() || !icon.hasAlphaChannel()) return icon;
-    // The application hands out one shared picture per icon number, so every row of that icon
-    // shares one flattened copy too. A new icon set brings new pictures (new keys).
-    static QHash<qint64, QPixmap> flats;
-    if (const auto it = flats.constFind(icon.cacheKey()); it != flats.cend()) return it.value();
-    if (flats.size() >= 4096) flats.clear();
-    QPixmap flat(icon.size());
-    flat.setDevicePixelRatio(icon.devicePixelRatio());
-    flat.fill(Qt::white);
-    QPainter p(&flat);
-    p.drawPixmap(0, 0, icon);
-    p.end();
-    flats.insert(icon.cacheKey(), flat);
-    return flat;
+    // Drawn as they are, whichever set they come from: flattened onto white, the clear pixels of
+    // a data file's icons were white squares on a dark theme.
+    return icon;
 }
 
 QFont NameFont()

@@ -15,8 +15,8 @@ namespace UserIcon {
 constexpr int kNameLeft = 38;
 constexpr int kNamePointSize = 12;
 
-// An icon ready to draw. Icons of an icon data file are drawn by copying, so their transparent
-// pixels show white, as the file means them; icons of the program's own resources blend.
+// An icon ready to draw. Icons of a data file and of the program's own resources alike keep
+// their transparency, so the row's own background shows through on any theme.
 QPixmap Prepared(const QPixmap& icon, bool iconSetIsDataFile);
 
 // The bold name font.

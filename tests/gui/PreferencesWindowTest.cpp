@@ -443,7 +443,7 @@ TEST_F(PreferencesWindowTest, ShowAllIconsListsEveryIconOfEitherForm)
     }
 }
 
-TEST(IconViewTest, CopiedFromADataFileBlendedFromResources)
+TEST(IconViewTest, IconsKeepTheirTransparencyFromADataFileAndFromResources)
 {
     QImage picture(2, 1, QImage::Format_ARGB32);
     picture.setPixelColor(0, 0, QColor(200, 0, 0));
@@ -455,8 +455,7 @@ TEST(IconViewTest, CopiedFromADataFileBlendedFromResources)
         view.resize(40, 32);
         const QImage shown = view.grab().toImage();
         EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 0, 0));
-        EXPECT_EQ(shown.pixelColor(1, 0),
-                  dataFile ? QColor(Qt::white) : view.palette().window().color());
+        EXPECT_EQ(shown.pixelColor(1, 0), view.palette().window().color());
         EXPECT_EQ(shown.pixelColor(30, 20), view.palette().window().color());
     }
 }

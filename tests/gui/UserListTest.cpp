@@ -229,7 +229,7 @@ TEST_F(UserList, ARowWithoutIconStillStartsItsNickAt38AndSelectionIsHighlighted)
     EXPECT_EQ(image.pixelColor(2, 2), kLight.color(QPalette::Highlight));
 }
 
-TEST_F(UserList, DataFileIconsAreCopiedResourceIconsBlended)
+TEST_F(UserList, IconsOfADataFileKeepTheirTransparencyAsResourceIconsDo)
 {
     HUserItem::IconProvider halfClear = [](int) {
         QPixmap p(32, 16);
@@ -240,9 +240,13 @@ TEST_F(UserList, DataFileIconsAreCopiedResourceIconsBlended)
     const QColor grey(200, 200, 200);
     HUserItem blended(*prefs, halfClear, 1, 5, 0, "x", false);
     HUserItem copied(*prefs, halfClear, 1, 5, 0, "x", true);
-    EXPECT_EQ(Render(blended, false, OnBase(grey)).pixelColor(24, 8), grey);
-    EXPECT_EQ(Render(copied, false, OnBase(grey)).pixelColor(24, 8), QColor(Qt::white));
-    EXPECT_EQ(Render(copied, false, OnBase(grey)).pixelColor(8, 8), QColor(Qt::blue));
+    const QColor dark(40, 40, 40);
+    for (const QColor& row : {grey, dark}) {
+        EXPECT_EQ(Render(blended, false, OnBase(row)).pixelColor(24, 8), row);
+        EXPECT_EQ(Render(copied, false, OnBase(row)).pixelColor(24, 8), row)
+            << "no white square behind a data file's icon";
+        EXPECT_EQ(Render(copied, false, OnBase(row)).pixelColor(8, 8), QColor(Qt::blue));
+    }
 }
 
 TEST_F(UserList, OnlyANewIconNumberLoadsThePictureAgain)
