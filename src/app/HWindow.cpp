@@ -313,7 +313,7 @@ void HWindow::ApplyChatStyle(const kit::Message* style)
     const HPrefs& prefs = m_app.Prefs();
     m_textColor = ChatUtils::LookColor(prefs, style, "font_color");
     m_nickColor = ChatUtils::LookColor(prefs, style, "nick_color");
-    ChatUtils::ApplyChatLook(*m_chatLog, prefs, style);
+    ChatUtils::ApplyChatLook(*m_chatLog, prefs, style, m_input);
 }
 
 void HWindow::MessageReceived(const kit::Message& message)

@@ -106,7 +106,8 @@ QFont ChatUtils::ChatFont(const QString& family, const QString& style, int size)
     return font;
 }
 
-void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::Message* style)
+void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::Message* style,
+                              QWidget* input)
 {
     auto text = [&](const char* key) {
         std::string value;
@@ -116,6 +117,8 @@ void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::
     int32_t size;
     if (!style || !style->FindInt32("font_size", &size)) size = prefs.GetInt32("font_size");
     QFont font = ChatFont(text("font_family"), text("font_style"), size);
+    // What is typed looks as it will once said.
+    if (input) input->setFont(font);
     log.document()->setDefaultFont(font);
     QTextCursor all(log.document());
     all.select(QTextCursor::Document);

@@ -57,8 +57,9 @@ public:
     // The chat log look: "font_family", "font_style", "font_size" on all text (colours of text
     // already shown stay), "back_color" behind it, "font_color" for new text. Each is taken
     // from style when it carries it ('MSEF'), else from the settings.
+    // The input beside the log, when given, takes the same font.
     static void ApplyChatLook(ChatLogView& log, const HPrefs& prefs,
-                              const kit::Message* style = nullptr);
+                              const kit::Message* style = nullptr, QWidget* input = nullptr);
     // A colour of the look ("font_color", "nick_color", "back_color"), as above.
     static kit::Color LookColor(const HPrefs& prefs, const kit::Message* style, const char* key);
 };

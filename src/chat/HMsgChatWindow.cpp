@@ -60,7 +60,7 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
 
     m_textColor = m_context.prefs.GetColor("font_color");
     m_nickColor = m_context.prefs.GetColor("nick_color");
-    ChatUtils::ApplyChatLook(*m_log, m_context.prefs);
+    ChatUtils::ApplyChatLook(*m_log, m_context.prefs, nullptr, m_input);
     ChatUtils::AddZoomShortcut(*this);
     // Escape only while nothing is typed: it must not throw a message away.
     WindowKeys::AddCloseKeys(*this, [this] { return m_input->toPlainText().isEmpty(); });
@@ -118,7 +118,7 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
         case chatmsg::kStyleChanged:
             m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
             m_nickColor = ChatUtils::LookColor(m_context.prefs, &message, "nick_color");
-            ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message);
+            ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message, m_input);
             break;
         default:
             break;

@@ -140,7 +140,7 @@ void HPrvChatWindow::showEvent(QShowEvent* event)
 
 void HPrvChatWindow::ApplyLook()
 {
-    ChatUtils::ApplyChatLook(*m_log, m_context.prefs);
+    ChatUtils::ApplyChatLook(*m_log, m_context.prefs, nullptr, m_input);
 }
 
 void HPrvChatWindow::MessageReceived(const kit::Message& message)
@@ -163,7 +163,7 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
         case chatmsg::kStyleChanged:
             m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
             m_nickColor = ChatUtils::LookColor(m_context.prefs, &message, "nick_color");
-            ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message);
+            ChatUtils::ApplyChatLook(*m_log, m_context.prefs, &message, m_input);
             break;
         case chatmsg::kPrvChatInput:
             Send();

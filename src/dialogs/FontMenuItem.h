@@ -24,6 +24,11 @@ public:
     static kit::Message SelectMessage(const QString& family, const QString& style);
     // The name cut to kMaxNameBytes of UTF-8 without splitting a character.
     static QString Clip(const QString& name);
+    // The family's regular style (upright, normal weight and width), whatever order the font
+    // system lists the styles in; "" for a family without styles.
+    static QString RegularStyle(const QString& family);
+    // How far a style is from regular: lower is closer. weight on Qt's scale (400 normal).
+    static int StyleDistance(const QString& style, int weight, bool italic);
 
 private:
     QString m_family;

@@ -91,16 +91,9 @@ void HFontSettingView::ResolveFamily()
                              ? QFont(m_family)
                              : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QString real = QFontInfo(wanted).family();
-    const QStringList styles = QFontDatabase::styles(real);
     m_family = FontMenuItem::Clip(real);
-    for (const QString& style : {m_style, QStringLiteral("Regular"), QStringLiteral("Book"),
-                                 QStringLiteral("Normal"), QStringLiteral("Roman")}) {
-        if (styles.contains(style)) {
-            m_style = FontMenuItem::Clip(style);
-            return;
-        }
-    }
-    m_style = FontMenuItem::Clip(styles.value(0));
+    if (QFontDatabase::styles(real).contains(m_style)) return;
+    m_style = FontMenuItem::Clip(FontMenuItem::RegularStyle(real));
 }
 
 void HFontSettingView::BuildFontMenu()
@@ -131,7 +124,7 @@ void HFontSettingView::FillStyles(QMenu* menu, const QString& family)
 
 bool HFontSettingView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Choosing a family itself (not one of its styles) takes its first style. Only a click
+    // Choosing a family itself (not one of its styles) takes its regular style. Only a click
     // that began in the menu counts: the release of the click that opened it does not.
     if (watched != m_font->Menu()) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Hide) m_pressedInMenu = false;
@@ -142,11 +135,9 @@ bool HFontSettingView::eventFilter(QObject* watched, QEvent* event)
         QAction* action = m_font->Menu()->actionAt(at);
         if (action && action->menu()) {
             const QString family = action->menu()->title();
-            const QStringList styles = QFontDatabase::styles(family);
             m_font->Menu()->close();
             m_window(FontMenuItem::SelectMessage(
-                FontMenuItem::Clip(family),
-                styles.isEmpty() ? QString() : FontMenuItem::Clip(styles[0])));
+                FontMenuItem::Clip(family), FontMenuItem::Clip(FontMenuItem::RegularStyle(family))));
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "chat/ChatLogView.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatWindow.h"
+#include "widgets/MLTextControl.h"
 #include "dialogs/ColorView.h"
 #include "dialogs/FontMenuItem.h"
 #include "dialogs/HFireWallView.h"
@@ -39,6 +40,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -386,6 +388,71 @@ TEST_F(PreferencesWindowTest, TheFontMenuMarksTheChoiceAndMissingFontsFallBack)
     EXPECT_EQ(m_prefs->GetString("font_family"), family.toStdString());
 }
 
+TEST(FontMenuItemTest, TheRegularStyleIsUprightOfNormalWeightAndWidth)
+{
+    // Styles as a family lists them, odd ones first.
+    const struct {
+        const char* name;
+        int weight;
+        bool italic;
+    } styles[] = {{"Condensed Italic", 400, true}, {"Condensed", 400, false},
+                  {"Bold", 700, false},            {"Light", 300, false},
+                  {"Medium", 500, false},          {"Oblique", 400, true},
+                  {"Book", 400, false},            {"Regular", 400, false}};
+    const auto closest = [&](size_t count) {
+        QString best;
+        int distance = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int d = FontMenuItem::StyleDistance(QString::fromLatin1(styles[i].name),
+                                                      styles[i].weight, styles[i].italic);
+            if (best.isEmpty() || d < distance) {
+                best = QString::fromLatin1(styles[i].name);
+                distance = d;
+            }
+        }
+        return best;
+    };
+    EXPECT_EQ(closest(std::size(styles)), QStringLiteral("Regular"));
+    EXPECT_EQ(closest(7), QStringLiteral("Book")) << "without a Regular";
+    EXPECT_EQ(closest(6), QStringLiteral("Medium")) << "the nearest weight, upright";
+    EXPECT_EQ(closest(2), QStringLiteral("Condensed")) << "upright before narrow";
+}
+
+TEST_F(PreferencesWindowTest, AClickOnAFamilyTakesItsRegularStyle)
+{
+    // A family whose first style in the font system's order is not its regular one.
+    QString family;
+    for (const QString& f : QFontDatabase::families()) {
+        const QStringList styles = QFontDatabase::styles(f);
+        if (styles.size() > 1 && styles.first() != FontMenuItem::RegularStyle(f) &&
+            !QFontDatabase::isPrivateFamily(f)) {
+            family = f;
+            break;
+        }
+    }
+    if (family.isEmpty()) GTEST_SKIP() << "no installed family lists an odd style first";
+    Open();
+    HFontSettingView* font = m_window->FontView();
+    QMenu* menu = font->FontField()->Menu();
+    menu->popup(QPoint(0, 0));
+    Settle(20);
+    ASSERT_TRUE(menu->isVisible());
+    QAction* row = font->FamilyMenu(family)->menuAction();
+    menu->setActiveAction(row);
+    const QPoint at = menu->actionGeometry(row).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    QApplication::sendEvent(menu, &release);
+    Settle(20);
+    const QString regular = FontMenuItem::RegularStyle(family);
+    EXPECT_EQ(font->FontField()->Button()->text(), family + "  " + regular)
+        << "the first listed is " << QFontDatabase::styles(family).first().toStdString();
+    EXPECT_FALSE(QFontDatabase::italic(family, regular));
+}
+
 resset::Bytes AwrzWithDuplicates()
 {
     AwrezWriter awrz;
@@ -502,6 +569,14 @@ TEST(PreferencesBroadcastTest, ApplyChangesTheChatFontOfEveryOpenChatWindow)
         ASSERT_EQ(app.PrvChatWindows().size(), 1u);
         HPrvChatWindow* room = app.PrvChatWindows().front();
         HMsgChatWindow* talk = app.MainWindow()->MakeMessageChat(4, 128, "bob", "");
+        // The inputs type in the chat font from the start, not the system's.
+        const QFont chatFont = app.MainWindow()->ChatLog()->document()->defaultFont();
+        for (QWidget* input : {static_cast<QWidget*>(app.MainWindow()->ChatInput()),
+                               static_cast<QWidget*>(talk->Input()),
+                               static_cast<QWidget*>(room->Input())}) {
+            EXPECT_EQ(input->font().family(), chatFont.family());
+            EXPECT_EQ(input->font().pointSize(), chatFont.pointSize());
+        }
 
         app.MainWindow()->MessageReceived(kit::Message(FourCC("UWPR")));
         HSettingWindow* prefs = nullptr;
@@ -522,6 +597,9 @@ TEST(PreferencesBroadcastTest, ApplyChangesTheChatFontOfEveryOpenChatWindow)
             return pointSize(app.MainWindow()->ChatLog()) == 22 &&
                    pointSize(room->ChatLog()) == 22 && pointSize(talk->ChatLog()) == 22;
         }));
+        EXPECT_EQ(app.MainWindow()->ChatInput()->font().pointSize(), 22);
+        EXPECT_EQ(talk->Input()->font().pointSize(), 22);
+        EXPECT_EQ(room->Input()->font().pointSize(), 22);
         EXPECT_EQ(room->ChatLog()->palette().color(QPalette::Base), QColor(0x20, 0x30, 0x40));
         delete prefs;
         delete talk;
