@@ -15,11 +15,11 @@ HArticleList::HArticleList(const HPrefs& prefs, kit::Messenger application, HNew
 {
     setColumnCount(3);
     setHeaderLabels({QStringLiteral("Articles"), QStringLiteral("Sender"), QStringLiteral("Date")});
-    // Subject takes what the window has to spare; sender and date keep their widths.
+    // Subject takes what the window has to spare; the date is never cut.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(HArticleItem::kSubjectColumn, QHeaderView::Stretch);
     header()->resizeSection(HArticleItem::kSenderColumn, 100);
-    header()->resizeSection(HArticleItem::kDateColumn, 130);
+    header()->setSectionResizeMode(HArticleItem::kDateColumn, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
     setRootIsDecorated(true);

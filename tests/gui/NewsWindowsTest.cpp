@@ -207,7 +207,7 @@ TEST_F(NewsWindowTest, ArticlesNestUnderTheArticleTheyAnswerAtAnyDepthAndOpenExp
     }
 }
 
-TEST_F(NewsWindowTest, SubjectTakesTheSpareWidth)
+TEST_F(NewsWindowTest, SubjectTakesTheSpareWidthAndTheDateIsNeverCut)
 {
     HNews15Window* w = OpenOnGeneral();
     w->resize(1200, 700);
@@ -219,6 +219,13 @@ TEST_F(NewsWindowTest, SubjectTakesTheSpareWidth)
     const int all = subject + header->sectionSize(HArticleItem::kSenderColumn) +
                     header->sectionSize(HArticleItem::kDateColumn);
     EXPECT_GE(all, w->ArticleList()->viewport()->width() - 2) << "no empty band on the right";
+    // A date is shown whole.
+    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1, 1700000000}}));
+    Settle();
+    const QTreeWidgetItem* row = w->ArticleList()->topLevelItem(0);
+    const int needed = w->ArticleList()->fontMetrics().horizontalAdvance(
+        row->text(HArticleItem::kDateColumn));
+    EXPECT_GE(header->sectionSize(HArticleItem::kDateColumn), needed);
 }
 
 TEST_F(NewsWindowTest, RefreshOpensAgainWhatWasOpenAndAnotherCategoryEmptiesTheReadingPane)
