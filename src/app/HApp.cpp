@@ -489,8 +489,11 @@ void HApp::RoutePrvChat(const kit::Message& message)
             if (it == m_rejoining.end()) break;
             if (HPrvChatWindow* room = it->second.data()) {
                 const std::string why = message.GetString("text");
-                room->InsertChatMessage("\n<<<  The room is gone from the server" +
-                                        (why.empty() ? std::string() : ": " + why) + "  >>>");
+                // Gone, or a server that lets in only the invited: either way it says no.
+                room->InsertChatMessage("\n<<<  Not back in the room: " +
+                                        (why.empty() ? std::string("the server refused")
+                                                     : "the server says \"" + why + "\"") +
+                                        "  >>>");
                 m_offlineRooms.emplace_back(room);  // kept offline, with what was said
             }
             m_rejoining.erase(it);

@@ -22,8 +22,8 @@ void HApp::OpenHistory()
     const bool sameChat = m_chatKept && m_historyServer == m_lastHistoryServer;
     m_lastHistoryServer = m_historyServer;
     // A chat kept across a reconnect already holds its lines: only the mark goes in.
-    m_mainWindow->ShowHistory(sameChat ? std::vector<std::string>{} : ChatHistory(ChatLog::kPublicChat),
-                              mark, sameChat);
+    m_mainWindow->ShowHistory(
+        sameChat ? std::vector<std::string>{} : ChatHistory(ChatLog::kPublicChat), mark, sameChat);
 }
 
 void HApp::KeepChat(const std::string& conversation, const std::string& line)

@@ -21,8 +21,7 @@ void HNotifier::SetSink(std::unique_ptr<NotificationSink> sink)
 
 void HNotifier::PrivateMessage(const std::string& nick, const std::string& text, Target target)
 {
-    Notify(QStringLiteral("Message from ") + QString::fromStdString(nick), text,
-           std::move(target));
+    Notify(QStringLiteral("Message from ") + QString::fromStdString(nick), text, std::move(target));
 }
 
 void HNotifier::Invitation(const std::string& nick, Target target)

@@ -234,9 +234,9 @@ void HPrvChatWindow::UpdateTitle()
         const HUserItem* member = m_members->UserItemAt(i);
         if (!IsOwnRow(*member) && !member->Nick().isEmpty()) others << member->Nick();
     }
-    setWindowTitle(others.isEmpty() ? QStringLiteral("Private Chat")
-                                    : QStringLiteral("Private Chat with ") +
-                                          others.join(QStringLiteral(", ")));
+    setWindowTitle(others.isEmpty()
+                       ? QStringLiteral("Private Chat")
+                       : QStringLiteral("Private Chat with ") + others.join(QStringLiteral(", ")));
 }
 
 void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,

@@ -4,7 +4,6 @@
 
 #include <QFontDatabase>
 
-
 FontMenuItem::FontMenuItem(const QString& family, const QString& style, bool drawInFont,
                            std::function<void(const kit::Message&)> target, QObject* parent)
     : QAction(style, parent), m_family(Clip(family)), m_style(Clip(style))

@@ -137,7 +137,8 @@ bool HFontSettingView::eventFilter(QObject* watched, QEvent* event)
             const QString family = action->menu()->title();
             m_font->Menu()->close();
             m_window(FontMenuItem::SelectMessage(
-                FontMenuItem::Clip(family), FontMenuItem::Clip(FontMenuItem::RegularStyle(family))));
+                FontMenuItem::Clip(family),
+                FontMenuItem::Clip(FontMenuItem::RegularStyle(family))));
             return true;
         }
     }

@@ -742,7 +742,8 @@ void HFileWindow::SayNotUploaded(const std::string& localPath)
     const fs::file_status status = fs::symlink_status(localPath, ec);
     fs::path path(localPath);
     if (!path.has_filename()) path = path.parent_path();
-    const QString name = QStringLiteral("\u201C") + QString::fromStdString(path.filename().string()) +
+    const QString name = QStringLiteral("\u201C") +
+                         QString::fromStdString(path.filename().string()) +
                          QStringLiteral("\u201D");
     QString why;
     if (fs::is_symlink(status)) {

@@ -373,9 +373,9 @@ void HNews15Window::Reply()
 void HNews15Window::OpenEditor(const std::string& category, const QString& subject, uint16_t reply,
                                uint16_t parent)
 {
-    auto* editor = new HPostThreadWindow(m_context.prefs, m_context.application,
-                                         QStringLiteral("Post article"), category, subject, reply,
-                                         parent);
+    auto* editor =
+        new HPostThreadWindow(m_context.prefs, m_context.application,
+                              QStringLiteral("Post article"), category, subject, reply, parent);
     editor->SetPostedTarget(Messenger());
     editor->show();
 }

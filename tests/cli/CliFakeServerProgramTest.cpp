@@ -39,8 +39,8 @@ bool Connects(uint16_t port, bool bindInstead = false)
     at.sin_port = htons(port);
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const auto* address = reinterpret_cast<const sockaddr*>(&at);
-    const bool ok = bindInstead ? bind(fd, address, sizeof at) == 0
-                                : connect(fd, address, sizeof at) == 0;
+    const bool ok =
+        bindInstead ? bind(fd, address, sizeof at) == 0 : connect(fd, address, sizeof at) == 0;
     close(fd);
     return ok;
 }
@@ -72,7 +72,8 @@ protected:
         root = pattern;
         port = FreePortPair();
         ASSERT_NE(port, 0);
-        const std::string program = (fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine-fake-server").string();
+        const std::string program =
+            (fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine-fake-server").string();
         const std::string portText = std::to_string(port);
         std::vector<std::string> args{program, "--transfers", "--port", portText};
         std::vector<char*> argv;

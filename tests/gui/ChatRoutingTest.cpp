@@ -288,13 +288,14 @@ TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
     HPrvChatWindow* room = m_app->PrvChatWindows().front();
     EXPECT_TRUE(QTest::qWaitForWindowActive(room));
     EXPECT_EQ(QApplication::activeWindow(), room)
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : "none");
     EXPECT_EQ(room->focusWidget(), room->Input()) << "the caret is in the room's input";
 
     // A create reply in which the server left out the creator's nick.
     kit::Message members(H_PRVCHAT_USER_LIST);
-    for (const auto& [sock, nick] : {std::pair<int16_t, const char*>{9, ""}, {5, "bob"},
-                                     {6, "carol"}}) {
+    for (const auto& [sock, nick] :
+         {std::pair<int16_t, const char*>{9, ""}, {5, "bob"}, {6, "carol"}}) {
         members.AddInt32("pcref", 77);
         members.AddInt16("sock", sock);
         members.AddInt16("icon", 128);

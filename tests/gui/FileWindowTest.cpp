@@ -319,10 +319,12 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     // The same for a link that leads nowhere, and for a path gone before the drop came.
     std::filesystem::create_symlink(m_dir / "nothing", m_dir / "dangling");
     for (const auto& [name, said] :
-         {std::pair{"dangling", "\u201Cdangling\u201D is a link to nothing that is there, so it "
-                                "was not uploaded."},
-          std::pair{"gone.txt", "\u201Cgone.txt\u201D is not there any more, so it was not "
-                                "uploaded."}}) {
+         {std::pair{"dangling",
+                    "\u201Cdangling\u201D is a link to nothing that is there, so it "
+                    "was not uploaded."},
+          std::pair{"gone.txt",
+                    "\u201Cgone.txt\u201D is not there any more, so it was not "
+                    "uploaded."}}) {
         kit::Message chosen(kRefsReceived);
         chosen.AddString("refs", (m_dir / name).string());
         w.MessageReceived(chosen);

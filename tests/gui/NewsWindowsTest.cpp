@@ -20,13 +20,13 @@
 #include <QAction>
 #include <QFontDatabase>
 #include <QHeaderView>
-#include <QTreeWidgetItemIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidgetItemIterator>
 
 #include <tuple>
 
@@ -203,7 +203,8 @@ TEST_F(NewsWindowTest, ArticlesNestUnderTheArticleTheyAnswerAtAnyDepthAndOpenExp
         w->MessageReceived(CategoryReply("Board/General", c.posts));
         EXPECT_EQ(Rows(*w->ArticleList()), c.rows);
         for (QTreeWidgetItemIterator it(w->ArticleList()); *it; ++it)
-            EXPECT_TRUE((*it)->childCount() == 0 || (*it)->isExpanded()) << (*it)->text(0).toStdString();
+            EXPECT_TRUE((*it)->childCount() == 0 || (*it)->isExpanded())
+                << (*it)->text(0).toStdString();
     }
 }
 
@@ -223,8 +224,8 @@ TEST_F(NewsWindowTest, SubjectTakesTheSpareWidthAndTheDateIsNeverCut)
     w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1, 1700000000}}));
     Settle();
     const QTreeWidgetItem* row = w->ArticleList()->topLevelItem(0);
-    const int needed = w->ArticleList()->fontMetrics().horizontalAdvance(
-        row->text(HArticleItem::kDateColumn));
+    const int needed =
+        w->ArticleList()->fontMetrics().horizontalAdvance(row->text(HArticleItem::kDateColumn));
     EXPECT_GE(header->sectionSize(HArticleItem::kDateColumn), needed);
 }
 
@@ -291,10 +292,9 @@ TEST_F(NewsWindowTest, OwnPostIsAskedForAgainAndSelectedWhenItsListIsOnShow)
     ASSERT_TRUE(again) << "the list is asked for again after the post";
     EXPECT_EQ(again->GetString("path"), "Board/General");
     // The server's list: an older article of the same subject keeps its place unselected.
-    w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1},
-                                                       {"Re:Hello", 1, 2},
-                                                       {"Re:Re:Hello", 2, 3},
-                                                       {"Re:Re:Hello", 2, 4}}));
+    w->MessageReceived(CategoryReply(
+        "Board/General",
+        {{"Hello", 0, 1}, {"Re:Hello", 1, 2}, {"Re:Re:Hello", 2, 3}, {"Re:Re:Hello", 2, 4}}));
     ASSERT_TRUE(list->SelectedArticle());
     EXPECT_EQ(list->SelectedArticle()->Index(), 4);
     EXPECT_EQ(list->SelectedArticle()->parent()->text(0), QStringLiteral("Re:Hello"));

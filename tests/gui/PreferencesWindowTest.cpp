@@ -3,7 +3,6 @@
 #include "chat/ChatLogView.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatWindow.h"
-#include "widgets/MLTextControl.h"
 #include "dialogs/ColorView.h"
 #include "dialogs/FontMenuItem.h"
 #include "dialogs/HFireWallView.h"
@@ -23,6 +22,7 @@
 #include "store/SoundEvents.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
+#include "widgets/MLTextControl.h"
 #include "widgets/MessageBridge.h"
 
 #include "AwpxEncoder.h"
@@ -40,9 +40,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -395,10 +395,14 @@ TEST(FontMenuItemTest, TheRegularStyleIsUprightOfNormalWeightAndWidth)
         const char* name;
         int weight;
         bool italic;
-    } styles[] = {{"Condensed Italic", 400, true}, {"Condensed", 400, false},
-                  {"Bold", 700, false},            {"Light", 300, false},
-                  {"Medium", 500, false},          {"Oblique", 400, true},
-                  {"Book", 400, false},            {"Regular", 400, false}};
+    } styles[] = {{"Condensed Italic", 400, true},
+                  {"Condensed", 400, false},
+                  {"Bold", 700, false},
+                  {"Light", 300, false},
+                  {"Medium", 500, false},
+                  {"Oblique", 400, true},
+                  {"Book", 400, false},
+                  {"Regular", 400, false}};
     const auto closest = [&](size_t count) {
         QString best;
         int distance = 0;
@@ -571,9 +575,9 @@ TEST(PreferencesBroadcastTest, ApplyChangesTheChatFontOfEveryOpenChatWindow)
         HMsgChatWindow* talk = app.MainWindow()->MakeMessageChat(4, 128, "bob", "");
         // The inputs type in the chat font from the start, not the system's.
         const QFont chatFont = app.MainWindow()->ChatLog()->document()->defaultFont();
-        for (QWidget* input : {static_cast<QWidget*>(app.MainWindow()->ChatInput()),
-                               static_cast<QWidget*>(talk->Input()),
-                               static_cast<QWidget*>(room->Input())}) {
+        for (QWidget* input :
+             {static_cast<QWidget*>(app.MainWindow()->ChatInput()),
+              static_cast<QWidget*>(talk->Input()), static_cast<QWidget*>(room->Input())}) {
             EXPECT_EQ(input->font().family(), chatFont.family());
             EXPECT_EQ(input->font().pointSize(), chatFont.pointSize());
         }

@@ -8,12 +8,12 @@
 #include "chat/HAgreeWindow.h"
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
-#include "engine/HLProtocol.h"
 #include "chat/InvitationWindow.h"
-#include "store/ChatLog.h"
-#include "widgets/MLTextControl.h"
+#include "engine/HLProtocol.h"
 #include "engine/ReconnectSchedule.h"
+#include "store/ChatLog.h"
 #include "store/HPrefs.h"
+#include "widgets/MLTextControl.h"
 
 #include "GuiWait.h"
 
@@ -21,16 +21,16 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -380,8 +380,9 @@ TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
                                            FakeHotlineConnection::UserEntry(9, 128, 0, "tester")));
                 client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                  .AddInt32(hl::FIELD_CHAT_REF, 77)
-                                 .AddText(hl::FIELD_DATA, round == 0 ? "\r     alice:  hello room"
-                                                                     : "\r     alice:  welcome back"));
+                                 .AddText(hl::FIELD_DATA, round == 0
+                                                              ? "\r     alice:  hello room"
+                                                              : "\r     alice:  welcome back"));
             } else {
                 client->Send(FakeHotlineConnection::Reply(join->Id(), 1)
                                  .AddText(hl::FIELD_ERROR_TEXT, "Invalid chat."));
@@ -425,9 +426,11 @@ TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
         ASSERT_TRUE(WaitFor([&] { return agreedSeen == 2; }))
             << "the same agreement is answered without asking";
         EXPECT_EQ(AgreeButton(), nullptr);
-        ASSERT_TRUE(WaitFor([&] { return room && room->IsOnline(); })) << "the room is joined again";
-        ASSERT_TRUE(WaitFor(
-            [&] { return room->ChatLog()->toPlainText().contains(QStringLiteral("welcome back")); }));
+        ASSERT_TRUE(WaitFor([&] { return room && room->IsOnline(); }))
+            << "the room is joined again";
+        ASSERT_TRUE(WaitFor([&] {
+            return room->ChatLog()->toPlainText().contains(QStringLiteral("welcome back"));
+        }));
         const QString roomLog = room->ChatLog()->toPlainText();
         EXPECT_TRUE(roomLog.contains(QStringLiteral("hello room"))) << "what was said stays";
         EXPECT_TRUE(roomLog.contains(QStringLiteral("Back in the room")));
@@ -453,7 +456,7 @@ TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
         AgreeButton()->click();
         ASSERT_TRUE(WaitFor([&] {
             return room->ChatLog()->toPlainText().contains(
-                QStringLiteral("The room is gone from the server: Invalid chat."));
+                QStringLiteral("Not back in the room: the server says \"Invalid chat.\""));
         }));
         EXPECT_FALSE(room->IsOnline());
         EXPECT_TRUE(r.app.PrvChatWindows().empty());

@@ -296,9 +296,9 @@ private:
                     kobtest::FakeFileTree::Node made;
                     made.name = name;
                     m_lobby.Files().PutUploaded(levels, std::move(made));
-                } else if (up->sent.count(item) || up->skipped.end() !=
-                                                        std::find(up->skipped.begin(),
-                                                                  up->skipped.end(), item)) {
+                } else if (up->sent.count(item) ||
+                           up->skipped.end() !=
+                               std::find(up->skipped.begin(), up->skipped.end(), item)) {
                     m_lobby.Files().PutUploaded(levels,
                                                 file(item.substr(from), item, "????", "????"));
                 }

@@ -54,8 +54,8 @@ void DemoServer::Run()
         // The handshake on the session's own thread: a slow client holds up no other.
         std::thread([this, peer = std::move(endpoint)]() mutable {
             if (m_tls && !peer->AcceptTls(*m_tls, kHandshakeLimit)) return;
-            auto session =
-                std::make_shared<DemoSession>(std::make_unique<DemoConnection>(std::move(peer)), m_site);
+            auto session = std::make_shared<DemoSession>(
+                std::make_unique<DemoConnection>(std::move(peer)), m_site);
             session->Run();
         }).detach();
     }
