@@ -468,7 +468,17 @@ void HApp::RoutePrvChat(const kit::Message& message)
         }
         case H_PRVCHAT_USER_LIST: {
             int16_t self = 0;
-            if (message.FindInt16("self", &self)) {
+            // Asked into a room of two by its creator: the other member is the user.
+            if (auto inviter = m_inviters.find(pcref); inviter != m_inviters.end()) {
+                if (message.CountValues("sock") == 2 && !message.HasField("self")) {
+                    const auto first = uint16_t(message.GetInt16("sock", 0, 0));
+                    const auto second = uint16_t(message.GetInt16("sock", 0, 1));
+                    if (first == inviter->second) self = int16_t(second);
+                    if (second == inviter->second) self = int16_t(first);
+                }
+                m_inviters.erase(inviter);
+            }
+            if (self != 0 || message.FindInt16("self", &self)) {
                 m_ownSock = uint16_t(self);
                 for (HPrvChatWindow* w : PrvChatWindows()) w->SetOwnSock(*m_ownSock);
             }
@@ -557,6 +567,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
                 break;
             }
             m_invitationsOverflowed = false;
+            m_inviters[pcref] = uint16_t(chatmsg::IntField(message, "sock"));
             auto* invitation =
                 new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger());
             m_invitations.emplace_back(invitation);

@@ -201,7 +201,8 @@ private:
     // Rooms of a connection that went, offline; a reconnect to their server asks for them again.
     std::vector<QPointer<HPrvChatWindow>> m_offlineRooms;
     std::map<uint32_t, QPointer<HPrvChatWindow>> m_rejoining;
-    std::optional<uint16_t> m_ownSock;  // learned from a room the user created
+    std::optional<uint16_t> m_ownSock;  // learned from a room the user created or was asked into
+    std::map<uint32_t, uint16_t> m_inviters;  // room: who invited the user into it
     bool m_awaitingAgree = false;       // an agreement window waits for the user's answer
     static constexpr std::chrono::milliseconds kRejoinDelay{800};
     ConnectionState m_connection;

@@ -34,6 +34,9 @@ void HApp::ConnectionChanged()
         if (room) m_offlineRooms.push_back(room);
     m_rejoining.clear();
     m_awaitingAgree = false;
+    // Ids belong to the connection: the next one gives the user another.
+    m_ownSock.reset();
+    m_inviters.clear();
     // A message on its way is lost with the connection; its window keeps the text and says so.
     m_waitingWindows.clear();
     for (QWidget* w : QApplication::topLevelWidgets())

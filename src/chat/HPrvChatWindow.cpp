@@ -313,6 +313,7 @@ void HPrvChatWindow::SetOnline()
     m_topicButton->setEnabled(true);
     // Ids are the new connection's: the member list that follows fills the room again.
     while (m_members->CountItems() > 0) delete m_members->DeleteItem(0);
+    m_ownSock.reset();
     UpdateButtons();
     InsertChatMessage("\n<<<  Back in the room  >>>");
 }

@@ -332,4 +332,24 @@ TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
     EXPECT_TRUE(QTest::qWaitForWindowActive(box));
     ASSERT_NE(box->focusWidget(), nullptr);
     EXPECT_EQ(box->focusWidget()->objectName(), QStringLiteral("ok"));
+
+    // Joined from it on a server that names every guest "Guest": the room of two is titled
+    // with the inviter alone, the other member being the user.
+    kit::Message joinedInvited(H_PRVCHAT_JOINED);
+    joinedInvited.AddInt32("pcref", 80);
+    m_app->MessageReceived(joinedInvited);
+    HPrvChatWindow* invited = nullptr;
+    for (HPrvChatWindow* w : m_app->PrvChatWindows())
+        if (w->PrivateChatReference() == 80) invited = w;
+    ASSERT_NE(invited, nullptr);
+    kit::Message two(H_PRVCHAT_USER_LIST);
+    for (int16_t sock : {5, 12}) {
+        two.AddInt32("pcref", 80);
+        two.AddInt16("sock", sock);
+        two.AddInt16("icon", 128);
+        two.AddInt16("color", 0);
+        two.AddString("nick", "Guest");
+    }
+    m_app->MessageReceived(two);
+    EXPECT_EQ(invited->windowTitle(), QStringLiteral("Private Chat with Guest"));
 }
