@@ -466,11 +466,14 @@ TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
         // The room's lines are kept on disk as the public chat and conversations are.
         const fs::path roomFile = r.app.ChatLogs().FileFor(
             r.app.HistoryServer(), ChatLog::RoomConversation(77), std::time(nullptr));
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(roomFile); })) << roomFile;
-        std::ifstream in(roomFile);
-        const std::string kept((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_NE(kept.find("alice:  hello room"), std::string::npos) << kept;
-        EXPECT_NE(kept.find("alice:  welcome back"), std::string::npos) << kept;
+        // Lines are written within a second of being said.
+        std::string kept;
+        EXPECT_TRUE(WaitFor([&] {
+            std::ifstream in(roomFile);
+            kept.assign(std::istreambuf_iterator<char>(in), {});
+            return kept.find("alice:  hello room") != std::string::npos &&
+                   kept.find("alice:  welcome back") != std::string::npos;
+        })) << roomFile << "\n" << kept;
         done = true;
     }
     fs::remove_all(dir);
