@@ -445,7 +445,9 @@ TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
         // Nothing is read back from disk into a chat that was kept: no stamped history lines.
         EXPECT_FALSE(r.Chat().contains(kFromDisk)) << r.Chat().toStdString();
 
-        // Dropped again: a new agreement is shown, and the room is gone from the server.
+        // Dropped again, after a connection that lasted (so the waits start over): a new
+        // agreement is shown, and the server no longer lets the user into the room.
+        r.now += ReconnectSchedule::kSteadyConnection + 1s;
         dropAfter = 1;
         ASSERT_TRUE(WaitFor([&] { return !room->IsOnline(); }));
         ASSERT_TRUE(r.StatusSays(QStringLiteral("reconnecting in 2 s")));
