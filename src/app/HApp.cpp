@@ -319,11 +319,11 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case H_AGREEMENT_RECEIVED: {
             const std::string text = message.GetString("text");
-            // Coming back by itself to a server whose agreement was read already: asked again
-            // only when its text has changed.
+            // Coming back by itself to a server whose agreement the user agreed to: asked
+            // again only when its text has changed. One left unanswered is asked again.
             const std::string server = ServerKey();
-            const bool seen = m_shownAgreements.count(server) && m_shownAgreements[server] == text;
-            m_shownAgreements[server] = text;
+            const bool seen =
+                m_agreedAgreements.count(server) && m_agreedAgreements[server] == text;
             if (m_reconnectAttempt && seen) {
                 if (message.GetBool("agree")) ForwardToEngineIfConnected(kit::Message(H_AGREE));
                 RejoinRooms();
@@ -331,6 +331,12 @@ void HApp::MessageReceived(const kit::Message& message)
             }
             // A later server waits for the answer; an older one only shows its text.
             m_awaitingAgree = message.GetBool("agree");
+            if (m_awaitingAgree) {
+                m_agreedAgreements.erase(server);
+                m_unansweredAgreement = {server, text};
+            } else {
+                m_agreedAgreements[server] = text;
+            }
             HAgreeWindow* agreement =
                 message.GetBool("agree")
                     ? HAgreeWindow::AgreementToAnswer(*m_prefs, text, Messenger())
@@ -347,6 +353,9 @@ void HApp::MessageReceived(const kit::Message& message)
         }
         case chatmsg::kAgree:
             m_awaitingAgree = false;
+            if (!m_unansweredAgreement.first.empty())
+                m_agreedAgreements[m_unansweredAgreement.first] = m_unansweredAgreement.second;
+            m_unansweredAgreement = {};
             ForwardToEngineIfConnected(kit::Message(H_AGREE));
             RejoinRooms();  // with the name the server takes at the agreement
             break;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ChatLog;
@@ -203,7 +204,7 @@ private:
     std::map<uint32_t, QPointer<HPrvChatWindow>> m_rejoining;
     std::optional<uint16_t> m_ownSock;  // learned from a room the user created or was asked into
     std::map<uint32_t, uint16_t> m_inviters;  // room: who invited the user into it
-    bool m_awaitingAgree = false;       // an agreement window waits for the user's answer
+    bool m_awaitingAgree = false;             // an agreement window waits for the user's answer
     static constexpr std::chrono::milliseconds kRejoinDelay{800};
     ConnectionState m_connection;
     bool m_engineWasConnected = false;  // during this attempt
@@ -212,7 +213,7 @@ private:
     QPointer<HAgreeWindow> m_serverMessages;
     std::vector<QPointer<InvitationWindow>> m_invitations;  // still unanswered
     bool m_invitationsOverflowed = false;
-    QPointer<QWidget> m_lastAlert;  // the newest alert box, while it is open
+    QPointer<QWidget> m_lastAlert;                // the newest alert box, while it is open
     std::map<int32_t, int64_t> m_waitingWindows;  // ticket: the window that waits
     // Private messages' tickets, in a range of their own ("MS"): other windows number theirs.
     static constexpr int32_t kFirstTicket = 0x4D530000;
@@ -249,6 +250,8 @@ private:
     bool m_certificateChanged = false;
     std::string m_lastHistoryServer;  // whose history the main window showed last
     bool m_chatKept = false;          // this connection's chat carries on the last one's
-    // The agreement last shown for each "address:port", so a reconnect asks only for a new one.
-    std::map<std::string, std::string> m_shownAgreements;
+    // The agreement the user last agreed to on each "address:port", so a reconnect asks only
+    // for a new one; and the one on show that waits for the answer (server, text).
+    std::map<std::string, std::string> m_agreedAgreements;
+    std::pair<std::string, std::string> m_unansweredAgreement;
 };

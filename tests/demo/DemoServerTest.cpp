@@ -23,6 +23,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -294,8 +295,14 @@ TEST(DemoServerTls, SpeaksTlsWithACertificateMadeAtStartAndPrintsItsFingerprint)
         ASSERT_TRUE(server.Start({"--tls"}));
         const auto port = server.WaitForPort();
         ASSERT_TRUE(port);
-        const std::string printed = ReadWhole(root / ("server" + std::to_string(run)) / "stdout");
+        // The port file comes first; the lines that follow it are read once they are there.
         const std::string label = "certificate SHA-256 fingerprint: ";
+        std::string printed;
+        for (int i = 0; i < 500; ++i) {
+            printed = ReadWhole(root / ("server" + std::to_string(run)) / "stdout");
+            if (printed.find("hotlines://") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         const size_t at = printed.find(label);
         ASSERT_NE(at, std::string::npos) << printed;
         fingerprints[run] = printed.substr(at + label.size(), 95);
