@@ -165,7 +165,7 @@ std::string Sentence(std::string_view help)
     const std::string_view first = std::string_view(text).substr(0, space);
     if (!first.ends_with(':') && !first.ends_with(',') && !text.empty())
         text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    if (!text.empty() && text.back() != '.') text += '.';
+    if (!text.empty() && text.back() != '.' && text.back() != ':') text += '.';
     return text;
 }
 
@@ -193,13 +193,12 @@ std::string RoffSynopsis(std::string_view synopsis)
     return out;
 }
 
-std::string ManEntry(const std::string& head, std::string_view help, std::string appendix = {})
+std::string ManEntry(const std::string& head, std::string_view help, std::string appendix = {},
+                     const char* more = nullptr)
 {
     std::string sentence = Sentence(help);
-    if (!appendix.empty()) {
-        sentence.pop_back();  // the list ends the sentence
-        sentence += " " + appendix + ".";
-    }
+    if (!appendix.empty()) sentence += " " + appendix + ".";
+    if (more) sentence += std::string(" ") + more;
     return ".TP\n" + head + "\n" + RoffParagraph(sentence);
 }
 
@@ -222,14 +221,16 @@ std::string ManOptions()
         head += "\\fB" + Roff(option.name) + "\\fR";
         if (option.placeholder) head += " \\fI" + Roff(option.placeholder) + "\\fR";
         out += ManEntry(head, option.help,
-                        option.appendix == Appendix::Encodings ? EncodingList() : std::string());
+                        option.appendix == Appendix::Encodings ? EncodingList() : std::string(),
+                        option.manMore);
     }
     return out;
 }
 
 std::string ManCommands()
 {
-    std::string out;
+    // Left-aligned, so that a long synopsis is not stretched across the line.
+    std::string out = ".ad l\n";
     for (const SectionInfo& section : kSections) {
         out += ".SS " + Roff(section.manTitle) + "\n";
         // The help's parenthesis under a heading says what the section's words mean.
@@ -261,7 +262,7 @@ std::string ManCommands()
             }
         }
     }
-    return out;
+    return out + ".ad b\n";
 }
 
 bool Replace(std::string* text, std::string_view marker, std::string_view with)

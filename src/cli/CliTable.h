@@ -43,6 +43,7 @@ struct Option {
     const char* placeholder;  // the value's name, or nullptr for a flag
     const char* help;
     Appendix appendix = Appendix::None;
+    const char* manMore = nullptr;  // what the manual page says beyond the help
 };
 
 inline constexpr Option kOptions[] = {
@@ -66,22 +67,33 @@ inline constexpr Option kOptions[] = {
      "file; the server says where it goes on"},
     {"--reconnect", nullptr, OptionId::Reconnect, false, nullptr,
      "listen: a connection lost without a kick, a ban or a\n"
-     "refused login is tried again after 2, 4, 8 ... 60 s"},
+     "refused login is tried again after 2, 4, 8 ... 60 s",
+     Appendix::None,
+     "It logs in with the same login, nick and icon, for as long as the listen time lasts."},
     {"--timeout", nullptr, OptionId::Timeout, true, "SECONDS",
      "the longest wait for any one answer of the server\n"
      "(default 30); a transfer's place in the server's queue is\n"
-     "no answer and is not bounded by it"},
+     "no answer and is not bounded by it",
+     Appendix::None, "It also bounds the silence of a transfer (default 120)."},
     {"--queue-timeout", nullptr, OptionId::QueueTimeout, true, "SECONDS",
      "get, put: give up when the transfer is still in the server's\n"
-     "queue after this long (default: wait as long as it takes)"},
+     "queue after this long (default: wait as long as it takes)",
+     Appendix::None, "The place in the queue is printed whenever it changes."},
     {"--tls", nullptr, OptionId::Tls, false, nullptr,
      "connect over TLS; the server's certificate is trusted by\n"
      "its SHA-256 fingerprint, kept in known_servers of the data\n"
-     "folder, and a server not known yet is refused"},
+     "folder, and a server not known yet is refused",
+     Appendix::None,
+     "TLS carries the connection and every transfer. The data folder is "
+     "$XDG_DATA_HOME/kobaltrine; a server not known yet is refused with its fingerprint on "
+     "standard error, and one whose certificate has changed with both fingerprints."},
     {"--accept-new-certificate", nullptr, OptionId::AcceptNewCertificate, false, nullptr,
      "trust the certificate of a server not known yet, or one\n"
      "that has changed, and keep it (listen --reconnect: on the\n"
-     "first connection only)"},
+     "first connection only)",
+     Appendix::None,
+     "A later connection of listen --reconnect that shows another certificate is refused and "
+     "ends the listening."},
     {"--socks5", nullptr, OptionId::Socks5, true, "HOST:PORT",
      "connect through this SOCKS5 firewall"},
     {"--socks-user", nullptr, OptionId::SocksUser, true, "NAME",
@@ -105,7 +117,12 @@ struct SectionInfo {
 inline constexpr SectionInfo kSections[] = {
     {Section::Main, "Commands", "Users and chat", nullptr},
     {Section::Files, "Files (PATH levels separated by \"/\", for example Uploads/Music/song.mp3)",
-     "Files", nullptr},
+     "Files",
+     "Both show a progress bar on a terminal and wait their turn\n"
+     "in the server's queue, printing the place in it whenever it\n"
+     "changes, as long as it takes (a server may take hours) or\n"
+     "up to --queue-timeout; --timeout also bounds the silence of\n"
+     "the transfer (default 120 seconds)"},
     {Section::Trackers, "Trackers (in place of HOST and COMMAND)", "Trackers", nullptr},
     {Section::News, "News (CATEGORY and PATH are news paths such as Board/General)", "News",
      nullptr},
@@ -174,12 +191,7 @@ inline constexpr Command kCommands[] = {
      "put LOCALFILE [REMOTEFOLDER]", "put -r LOCALFOLDER [REMOTEFOLDER]",
      "upload a whole folder into REMOTEFOLDER: files the server\n"
      "holds whole are skipped, partial ones continued; links are\n"
-     "never followed, and what cannot be sent is named\n"
-     "Both show a progress bar on a terminal and wait their turn\n"
-     "in the server's queue, printing the place in it whenever it\n"
-     "changes, as long as it takes (a server may take hours) or\n"
-     "up to --queue-timeout; --timeout also bounds the silence of\n"
-     "the transfer (default 120 seconds)"},
+     "never followed, and what cannot be sent is named"},
     // Read in place of HOST, so never looked up as a command after it.
     {"tracker", C::Tracker, Section::Trackers, 0, 1, "tracker [HOST[:PORT]]",
      "the servers a tracker lists (port 5498 unless given), or\n"
