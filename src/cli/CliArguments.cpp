@@ -238,8 +238,8 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             case OptionId::Encoding: {
                 const int32_t encoding = TextUtils::EncodingValueForLabel(*value);
                 if (encoding < 0) {
-                    return Bad("unknown encoding \"" + *value + "\" (one of: " +
-                               EncodingLabels() + ")");
+                    return Bad("unknown encoding \"" + *value + "\" (one of: " + EncodingLabels() +
+                               ")");
                 }
                 o.encoding = encoding;
                 break;

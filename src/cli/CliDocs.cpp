@@ -62,7 +62,8 @@ std::string HelpEntry(std::string_view head, std::string_view help)
     } else {
         text += line + "\n" + std::string(kTextColumn, ' ') + lines[0] + "\n";
     }
-    for (size_t i = 1; i < lines.size(); ++i) text += std::string(kTextColumn, ' ') + lines[i] + "\n";
+    for (size_t i = 1; i < lines.size(); ++i)
+        text += std::string(kTextColumn, ' ') + lines[i] + "\n";
     return text;
 }
 
@@ -294,9 +295,10 @@ std::string CliDocs::Help()
         text += std::string("\n") + section.title + ":\n";
         for (const Command& command : kCommands) {
             if (command.section != section.id) continue;
-            text += HelpEntry(command.plainForm ? command.plainForm : command.synopsis,
-                              command.help);
-            if (command.recursiveForm) text += HelpEntry(command.recursiveForm, command.recursiveHelp);
+            text +=
+                HelpEntry(command.plainForm ? command.plainForm : command.synopsis, command.help);
+            if (command.recursiveForm)
+                text += HelpEntry(command.recursiveForm, command.recursiveHelp);
         }
         if (section.footer) {
             for (const std::string& line : Lines(section.footer))
@@ -353,10 +355,9 @@ std::string CliDocs::Completion(std::string_view completionTemplate)
         encodings += (encodings.empty() ? "" : " ") + std::string(entry.label);
 
     std::string script(completionTemplate);
-    bool found = Replace(&script, "%OPTIONS%", options) &&
-                 Replace(&script, "%HOST_WORDS%", hostWords) &&
-                 Replace(&script, "%COMMANDS%", commands) &&
-                 Replace(&script, "%ENCODINGS%", encodings);
+    bool found =
+        Replace(&script, "%OPTIONS%", options) && Replace(&script, "%HOST_WORDS%", hostWords) &&
+        Replace(&script, "%COMMANDS%", commands) && Replace(&script, "%ENCODINGS%", encodings);
     // The value options are a case pattern in two places.
     if (!Replace(&script, "%VALUE_OPTIONS%", valueOptions)) found = false;
     while (Replace(&script, "%VALUE_OPTIONS%", valueOptions)) {

@@ -47,8 +47,7 @@ struct Option {
 };
 
 inline constexpr Option kOptions[] = {
-    {"--login", nullptr, OptionId::Login, true, "NAME",
-     "log in as NAME (default: a guest login)"},
+    {"--login", nullptr, OptionId::Login, true, "NAME", "log in as NAME (default: a guest login)"},
     {"--password", nullptr, OptionId::Password, true, "TEXT",
      "the login's password; better set KOBALTRINE_PASSWORD in the\n"
      "environment, which keeps it out of the process list"},
@@ -108,7 +107,7 @@ enum class Section { Main, Files, Trackers, News, Accounts };
 
 struct SectionInfo {
     Section id;
-    const char* title;   // the help's heading, without its colon
+    const char* title;  // the help's heading, without its colon
     const char* manTitle;
     const char* footer;  // text under the section's last command, or nullptr
     Appendix appendix = Appendix::None;
@@ -139,7 +138,7 @@ struct Command {
     CliOptions::Command command;
     Section section;
     size_t minArgs;
-    size_t maxArgs;     // not counting get's and put's -r
+    size_t maxArgs;        // not counting get's and put's -r
     const char* synopsis;  // what a wrong number of arguments is told
     const char* help;
     // get and put show two forms instead of the synopsis: the plain one, then the one with -r.
@@ -224,8 +223,7 @@ inline constexpr Command kCommands[] = {
      "change an account: what is not given stays as it is; the\n"
      "password is read from the environment variable VAR, never\n"
      "from the command line (an empty one removes it)"},
-    {"account-rm", C::AccountRm, Section::Accounts, 1, 1, "account-rm LOGIN",
-     "delete an account"},
+    {"account-rm", C::AccountRm, Section::Accounts, 1, 1, "account-rm LOGIN", "delete an account"},
     {"broadcast", C::Broadcast, Section::Accounts, 1, 1, "broadcast TEXT",
      "send TEXT to every user online"},
 };
