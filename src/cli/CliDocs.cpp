@@ -16,6 +16,13 @@ using namespace CliTable;
 constexpr size_t kTextColumn = 22;
 constexpr size_t kWidth = 80;
 
+// A word onto a list, after a separator unless it is the first.
+void Append(std::string* list, std::string_view separator, std::string_view word)
+{
+    if (!list->empty()) list->append(separator);
+    list->append(word);
+}
+
 std::vector<std::string> Lines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -77,7 +84,7 @@ std::string HelpEncodings()
             text += std::string(kTextColumn, ' ') + line + "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + word;
+        Append(&line, " ", word);
     }
     line.pop_back();
     return text + std::string(kTextColumn, ' ') + line + "\n";
@@ -161,7 +168,7 @@ std::string RoffParagraph(std::string_view text)
 std::string Sentence(std::string_view help)
 {
     std::string text;
-    for (const std::string& line : Lines(help)) text += (text.empty() ? "" : " ") + line;
+    for (const std::string& line : Lines(help)) Append(&text, " ", line);
     const size_t space = text.find(' ');
     const std::string_view first = std::string_view(text).substr(0, space);
     if (!first.ends_with(':') && !first.ends_with(',') && !text.empty())
@@ -256,7 +263,7 @@ std::string ManCommands()
                 std::string words;
                 for (const AccessRights::Right& right : AccessRights::All()) {
                     if (right.group != group) continue;
-                    words += (words.empty() ? "" : ", ") + std::string(right.key);
+                    Append(&words, ", ", right.key);
                 }
                 out += ".PP\n\\fI" + Roff(AccessRights::GroupName(group)) + ":\\fR\n" +
                        RoffParagraph(words);
@@ -342,17 +349,16 @@ std::string CliDocs::Completion(std::string_view completionTemplate)
 {
     std::string options, valueOptions, hostWords, commands;
     for (const Option& option : kOptions) {
-        options += (options.empty() ? "" : " ") + std::string(option.name);
-        if (option.takesValue)
-            valueOptions += (valueOptions.empty() ? "" : " | ") + std::string(option.name);
+        Append(&options, " ", option.name);
+        if (option.takesValue) Append(&valueOptions, " | ", option.name);
     }
     for (const Command& command : kCommands) {
         std::string& list = command.section == Section::Trackers ? hostWords : commands;
-        list += (list.empty() ? "" : " ") + std::string(command.name);
+        Append(&list, " ", command.name);
     }
     std::string encodings;
     for (const EncodingMenuEntry& entry : TextUtils::EncodingMenu())
-        encodings += (encodings.empty() ? "" : " ") + std::string(entry.label);
+        Append(&encodings, " ", entry.label);
 
     std::string script(completionTemplate);
     bool found =
