@@ -105,4 +105,20 @@ void DownloadFileName::SplitLocalPath(std::string_view localPath, std::string_vi
     *wireName = std::string(localPath.substr(slash + 1));
 }
 
+DownloadFileName::Target DownloadFileName::TargetOf(std::string_view localPath,
+                                                   std::string_view remotePath, int32_t encoding)
+{
+    Target target;
+    SplitLocalPath(localPath, remotePath, &target.folder, &target.wireName);
+    target.name = FromWire(target.wireName, encoding);
+    target.path = target.folder / target.name;
+    return target;
+}
+
+std::string DownloadFileName::RequestPath(const std::filesystem::path& folder,
+                                          std::string_view wireName)
+{
+    return folder.string() + "/" + std::string(wireName);
+}
+
 }  // namespace hl

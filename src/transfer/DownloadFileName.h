@@ -12,6 +12,14 @@ namespace hl {
 // download folder.
 class DownloadFileName {
 public:
+    // Where a granted download lands, from the "localpath" and "remotepath" of its grant.
+    struct Target {
+        std::filesystem::path folder;  // the folder it goes into
+        std::string wireName;          // the name as the server sent it
+        std::string name;              // FromWire(wireName): the name it has here
+        std::filesystem::path path;    // folder / name: the file (or folder) written
+    };
+
     // The longest local name: what the file system takes (255 bytes) less the suffix a file
     // in progress carries in a folder download (".hpf").
     static constexpr size_t kMaxNameBytes = 251;
@@ -39,6 +47,14 @@ public:
     // is the name.
     static void SplitLocalPath(std::string_view localPath, std::string_view remotePath,
                                std::filesystem::path* folder, std::string* wireName);
+
+    // The local name rule in one piece: SplitLocalPath, then PathIn. Every part that names a
+    // download's local file (its row, its job, a resume's measure) asks this.
+    static Target TargetOf(std::string_view localPath, std::string_view remotePath,
+                           int32_t encoding);
+    // The "localpath" a download request carries for `wireName` in `folder`, the form TargetOf
+    // takes apart again.
+    static std::string RequestPath(const std::filesystem::path& folder, std::string_view wireName);
 };
 
 }  // namespace hl

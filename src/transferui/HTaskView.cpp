@@ -1,13 +1,8 @@
 #include "transferui/HTaskView.h"
 
-#include "engine/PathField.h"
-#include "store/HPrefs.h"
-#include "transfer/DownloadFileName.h"
-#include "transfer/DownloadJob.h"
-#include "transfer/FolderDownloadJob.h"
-#include "transfer/FolderUploadJob.h"
+#include "transfer/FolderTransferJob.h"
+#include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
-#include "transfer/UploadJob.h"
 #include "widgets/Pictures.h"
 
 #include <QFontMetrics>
@@ -23,42 +18,19 @@ namespace {
 
 std::atomic<int64_t> g_nextSerial{1};
 
-// Hands a job's 'MTRC' on to the owner with the row's serial added.
-class OwnerTarget final : public kit::MessageTarget {
-public:
-    OwnerTarget(kit::Messenger owner, int64_t serial) : m_owner(std::move(owner)), m_serial(serial)
-    {
-    }
-
-    bool Deliver(kit::Message message) override
-    {
-        message.AddInt64(HTaskView::kSerialField, m_serial);
-        return m_owner.SendMessage(std::move(message));
-    }
-
-private:
-    const kit::Messenger m_owner;
-    const int64_t m_serial;
-};
-
 // The stripes step once per tick while a transfer connects.
 constexpr int kPoleTickMs = 100;
 
 }  // namespace
 
-HTaskView::HTaskView(const QString& label, uint32_t task, uint32_t type, HPrefs& prefs,
-                     kit::Messenger owner, kit::Messenger app, QWidget* parent)
+HTaskView::HTaskView(const QString& label, uint32_t task, uint32_t type, QWidget* parent)
     : QWidget(parent),
-      m_prefs(prefs),
-      m_owner(std::move(owner)),
-      m_app(std::move(app)),
       m_task(task),
       m_type(type),
       m_serial(g_nextSerial.fetch_add(1)),
       m_label(label),
       m_barColor(QColor::fromRgb(QRgb(kDefaultBarColor)))
 {
-    m_encoding = m_prefs.GetInt32("encoding");
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     setFixedHeight(kHeight);
@@ -69,17 +41,13 @@ HTaskView::HTaskView(const QString& label, uint32_t task, uint32_t type, HPrefs&
 
 HTaskView::~HTaskView()
 {
-    // The job first: its thread may still post to the bridge until it is joined.
-    m_job.reset();
     StopReceiving();
 }
 
-void HTaskView::SetServer(const std::string& address, uint16_t port,
-                          const std::string& tlsFingerprint)
+void HTaskView::SetTransfer(const hl::TransferManager* manager, int64_t id)
 {
-    m_tlsFingerprint = tlsFingerprint;
-    m_address = address;
-    m_port = port;
+    m_manager = manager;
+    m_transferId = id;
 }
 
 void HTaskView::SetFiles(const std::string& localPath, const std::string& remotePath)
@@ -88,21 +56,10 @@ void HTaskView::SetFiles(const std::string& localPath, const std::string& remote
     m_remotePath = remotePath;
 }
 
-void HTaskView::SetRefAndSize(uint32_t ref, uint32_t size)
+void HTaskView::SetFolder(bool folder)
 {
-    m_ref = ref;
-    m_size = size;
-}
-
-void HTaskView::SetTransferSizes(uint64_t transferSize, std::optional<uint64_t> fileSize)
-{
-    m_transferSize = transferSize;
-    m_fileSize = fileSize;
-}
-
-void HTaskView::SetFolderUpload(const kit::Message& grant)
-{
-    m_folderUpload = std::make_unique<kit::Message>(grant);
+    m_folder = folder;
+    m_folderName = m_label;
 }
 
 void HTaskView::SetQueue(uint32_t position, bool first)
@@ -114,104 +71,17 @@ void HTaskView::SetQueue(uint32_t position, bool first)
     m_queue = position;
     if (position != 0 || first) {
         SetTrailingText(QStringLiteral("waiting queue: ") + QString::number(position));
-    } else {
-        Start();
     }
-}
-
-void HTaskView::Start()
-{
-    if (m_type != kTransferType || m_queue != 0 || m_job || m_cancelled) return;
-    StartJob();
-}
-
-void HTaskView::StartJob()
-{
-    const hl::TransferTargets targets{
-        Messenger(), kit::Messenger(std::make_shared<OwnerTarget>(m_owner, m_serial)), m_app};
-    auto common = [this](hl::TransferJob::Params& p) {
-        p.address = m_address;
-        p.port = m_port;
-        p.tlsFingerprint = m_tlsFingerprint;
-        p.ref = m_ref;
-        p.task = int32_t(m_task);
-        p.tag = this;
-        p.settings = &m_prefs;
-    };
-    if (m_folderItems) {
-        hl::FolderDownloadJob::Params p;
-        common(p);
-        p.size = m_transferSize.value_or(m_size);
-        p.itemCount = *m_folderItems;
-        p.encoding = m_encoding;
-        // The folder keeps its name below the download folder, made safe as a file's is.
-        std::string wireName;
-        hl::DownloadFileName::SplitLocalPath(m_localPath, m_remotePath, &p.folder, &wireName);
-        p.folder = hl::DownloadFileName::PathIn(p.folder, wireName, m_encoding);
-        m_folderName = QString::fromStdString(p.folder.filename().string());
-        m_job = std::make_unique<hl::FolderDownloadJob>(std::move(p), targets);
-    } else if (m_folderUpload) {
-        hl::FolderUploadJob::Params p;
-        common(p);
-        p.folder = m_localPath;
-        p.entries = hl::FolderUploadTree::EntriesOf(*m_folderUpload);
-        p.leftOut = hl::FolderUploadTree::LeftOutOf(*m_folderUpload);
-        p.size = uint64_t(m_folderUpload->GetInt64("transfer_size"));
-        m_folderName = QString::fromStdString(p.folder.filename().string());
-        m_job = std::make_unique<hl::FolderUploadJob>(std::move(p), targets);
-    } else if (m_download) {
-        hl::DownloadJob::Params p;
-        common(p);
-        p.size = m_transferSize.value_or(m_size);
-        p.fileSize = m_fileSize;
-        p.encoding = m_encoding;
-        p.resumeOffset = m_resumeOffset;
-        hl::DownloadFileName::SplitLocalPath(m_localPath, m_remotePath, &p.folder, &p.name);
-        m_job = std::make_unique<hl::DownloadJob>(std::move(p), targets);
-    } else {
-        hl::UploadJob::Params p;
-        common(p);
-        p.localPath = m_localPath;
-        // The "INFO" fork names the file as the request's field 201 did.
-        const auto levels = hl::SplitPath(m_remotePath, hl::kFilePathSeparator);
-        if (!levels.empty()) p.name = std::string(levels.back());
-        p.offset = m_size;
-        p.readSock5FromFile = true;
-        m_job = std::make_unique<hl::UploadJob>(std::move(p), targets);
-    }
-    SetBusy(true);
-    m_job->Start();
-}
-
-void HTaskView::Cancel()
-{
-    if (m_job) {
-        // Closes the transfer connection, so the thread ends at once; its 'MTRC' follows.
-        m_job->Cancel();
-        return;
-    }
-    if (m_cancelled) return;
-    m_cancelled = true;
-    kit::Message ended(hl::MSG_TRANSFER_ENDED);
-    ended.AddPointer("pointer", this);
-    ended.AddInt64(kSerialField, m_serial);
-    ended.AddInt32("result", int32_t(hl::TransferResult::Cancelled));
-    ended.AddInt64("bytes", 0);
-    ended.AddInt64("total", 0);
-    ended.AddBool("download", m_download);
-    ended.AddInt32("task", int32_t(m_task));
-    ended.AddInt32("ref", int32_t(m_ref));
-    m_owner.SendMessage(std::move(ended));
 }
 
 bool HTaskView::HasStarted() const
 {
-    return m_job != nullptr;
+    return m_manager && m_manager->HasStarted(m_transferId);
 }
 
 bool HTaskView::IsRunning() const
 {
-    return m_job && !m_job->HasEnded();
+    return m_manager && m_manager->IsRunning(m_transferId);
 }
 
 void HTaskView::MessageReceived(const kit::Message& message)

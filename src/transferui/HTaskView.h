@@ -11,22 +11,16 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
-class HPrefs;
-class QTimer;
-
 namespace hl {
-class TransferJob;
+class TransferManager;
 }
 
 // One row of the transfer list: a bar with a label above it on the left and a trailing text
-// on the right. A type 1 row shows the progress of a pending engine request and has no thread;
-// a type 2 row owns one download or upload and the job that runs it on a thread of its own.
-// The job reports to the row through the row's own messenger, so the row only ever changes on
-// the GUI thread; when the job ends it reports 'MTRC' to the owner (the window).
+// on the right. A type 1 row shows the progress of a pending engine request; a type 2 row
+// shows one download or upload that the window's TransferManager runs. The job reports to the
+// row through the row's own messenger, so the row only ever changes on the GUI thread.
 class HTaskView : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
@@ -36,45 +30,30 @@ public:
     static constexpr int kBarHeight = 12;
     // The bar colour of a download, 0x00RRGGBB.
     static constexpr int32_t kDefaultBarColor = 0x003296FF;
-    // 'MTRC' of a row carries its serial under this name as well as "pointer": a report that
-    // arrives after its row has gone is then never taken for a newer row at the same address.
+    // Kept for what still names a row by its serial; 'MTRC' names its transfer by the
+    // manager's id.
     static constexpr const char* kSerialField = "row_serial";
 
-    // prefs gives "encoding" and the firewall settings of the job, and must outlive the row.
-    // owner receives 'MTRC'; app receives the job's alerts and the "transfer done" sound.
-    HTaskView(const QString& label, uint32_t task, uint32_t type, HPrefs& prefs,
-              kit::Messenger owner, kit::Messenger app, QWidget* parent = nullptr);
-    // A running transfer is stopped and waited for (a moment); nothing is posted.
+    HTaskView(const QString& label, uint32_t task, uint32_t type, QWidget* parent = nullptr);
     ~HTaskView() override;
 
-    // tlsFingerprint: the certificate the transfer connection must show ("" without TLS).
-    void SetServer(const std::string& address, uint16_t port,
-                   const std::string& tlsFingerprint = {});
+    // The transfer the row shows: asked whether it started and runs. The manager must outlive
+    // the row's questions.
+    void SetTransfer(const hl::TransferManager* manager, int64_t id);
+    int64_t TransferId() const { return m_transferId; }
     void SetFiles(const std::string& localPath, const std::string& remotePath);
-    void SetRefAndSize(uint32_t ref, uint32_t size);
-    // A download's grant in full: field 108 in 64 bits (the bytes the connection carries) and
-    // field 207 (the file's size) when the server sent it.
-    void SetTransferSizes(uint64_t transferSize, std::optional<uint64_t> fileSize);
+    void SetRef(uint32_t ref) { m_ref = ref; }
     void SetDownload(bool download) { m_download = download; }
-    // The data fork offset the download request asked for: the data is written from there.
-    // Without one it is appended to the local file.
-    void SetResumeOffset(uint32_t offset) { m_resumeOffset = offset; }
-    // A whole folder's download of this many items (files and folders): the row runs a
-    // FolderDownloadJob and shows the items and bytes done.
-    void SetFolderItems(uint32_t items) { m_folderItems = items; }
-    // A whole local folder's upload: the walk and size its grant carries. The row runs a
-    // FolderUploadJob.
-    void SetFolderUpload(const kit::Message& grant);
-    bool IsFolder() const { return m_folderItems.has_value() || m_folderUpload != nullptr; }
+    // A whole folder's transfer: the label names the folder and the row shows the items and
+    // bytes done.
+    void SetFolder(bool folder);
+    bool IsFolder() const { return m_folder; }
 
     // The server's waiting-queue position. The first call sets the bar's maximum to it; later
-    // ones fill the bar as the row moves up, and position 0 starts the transfer.
+    // ones fill the bar as the row moves up.
     void SetQueue(uint32_t position, bool first);
-    // Starts the transfer thread, once, and only while the server's queue position is 0.
-    void Start();
-    // A row that never started posts 'MTRC' to its owner; a running one is stopped at once
-    // and its job posts 'MTRC' as it ends.
-    void Cancel();
+    // The manager started the transfer's job: the bar shows stripes until the bytes move.
+    void ShowStarted() { SetBusy(true); }
 
     // Where the job posts the row's updates ('MSTT', 'MRES', 'MMAX', 'MUPP', 'MBCL').
     void MessageReceived(const kit::Message& message) override;
@@ -105,12 +84,11 @@ public:
     uint32_t Type() const { return m_type; }
     uint32_t Queue() const { return m_queue; }
     uint32_t Ref() const { return m_ref; }
-    uint32_t Size() const { return m_size; }
     bool IsDownload() const { return m_download; }
     const std::string& LocalPath() const { return m_localPath; }
     const std::string& RemotePath() const { return m_remotePath; }
     int64_t Serial() const { return m_serial; }
-    // True once a thread was started for the row.
+    // True once the manager started the row's transfer.
     bool HasStarted() const;
     bool IsRunning() const;
 
@@ -121,15 +99,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void StartJob();
     void FolderProgress(const kit::Message& message);
     void SetBusy(bool busy);
     QRect BarRect() const;
 
-    HPrefs& m_prefs;
-    const kit::Messenger m_owner;
-    const kit::Messenger m_app;
-    std::unique_ptr<hl::TransferJob> m_job;
+    const hl::TransferManager* m_manager = nullptr;
+    int64_t m_transferId = 0;
     QTimer* m_poleTimer = nullptr;
 
     const uint32_t m_task;
@@ -137,21 +112,11 @@ private:
     const int64_t m_serial;
     uint32_t m_queue = 0;
     bool m_download = true;
-    std::string m_address;
-    uint16_t m_port = 0;
-    std::string m_tlsFingerprint;
+    bool m_folder = false;
     std::string m_localPath;
     std::string m_remotePath;
     uint32_t m_ref = 0;
-    uint32_t m_size = 0;
-    std::optional<uint64_t> m_transferSize;
-    std::optional<uint64_t> m_fileSize;
-    std::optional<uint32_t> m_resumeOffset;
-    std::optional<uint32_t> m_folderItems;
-    std::unique_ptr<kit::Message> m_folderUpload;  // the grant of a folder upload
     QString m_folderName;  // a folder row's label before the item being moved
-    int32_t m_encoding = 0;
-    bool m_cancelled = false;  // cancelled before it ever started: it never will
 
     QString m_label;
     QString m_trailing;

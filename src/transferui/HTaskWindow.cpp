@@ -2,7 +2,6 @@
 
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
-#include "transfer/DownloadFileName.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "widgets/WindowPlacement.h"
@@ -11,7 +10,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QScrollBar>
@@ -21,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 
 using kit::FourCC;
 
@@ -39,6 +37,23 @@ constexpr int kMinimumWidth = 100;
 constexpr int kDefaultWidth = 440;
 constexpr int kDefaultHeight = 240;
 
+// The manager reports on the window's own thread while it acts, so the window hears at once.
+class DirectTarget final : public kit::MessageTarget {
+public:
+    explicit DirectTarget(std::function<void(const kit::Message&)> receive)
+        : m_receive(std::move(receive))
+    {
+    }
+    bool Deliver(kit::Message message) override
+    {
+        m_receive(message);
+        return true;
+    }
+
+private:
+    const std::function<void(const kit::Message&)> m_receive;
+};
+
 }  // namespace
 
 HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger application,
@@ -47,7 +62,10 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_prefs(prefs),
       m_app(std::move(application)),
-      m_saveFrame(std::move(saveFrame))
+      m_saveFrame(std::move(saveFrame)),
+      m_transfers(std::make_unique<hl::TransferManager>(
+          &prefs, kit::Messenger(std::make_shared<DirectTarget>(
+                      [this](const kit::Message& report) { ManagerReport(report); }))))
 {
     setWindowTitle(QStringLiteral("Task"));
     setObjectName(QStringLiteral("taskwindow"));
@@ -157,8 +175,10 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
             TransferGranted(message, false);
             break;
         case MSG_QUEUE_POSITION:
-            if (HTaskView* row = FindFileTrans(uint32_t(message.GetInt32("ref"))))
+            if (HTaskView* row = FindFileTrans(uint32_t(message.GetInt32("ref")))) {
                 row->SetQueue(uint32_t(message.GetInt32("queue")), false);
+                m_transfers->SetServerQueue(row->TransferId(), uint32_t(message.GetInt32("queue")));
+            }
             break;
         case MSG_TASK_REMOVE_ALL:
             // Deleting a running row stops its transfer first.
@@ -181,7 +201,7 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
 
 HTaskView* HTaskWindow::NewRow(const QString& label, uint32_t task, uint32_t type)
 {
-    return new HTaskView(label, task, type, m_prefs, Messenger(), m_app, m_mainView);
+    return new HTaskView(label, task, type, m_mainView);
 }
 
 void HTaskWindow::AddTask(const kit::Message& message)
@@ -194,63 +214,55 @@ void HTaskWindow::AddTask(const kit::Message& message)
 
 void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
 {
+    auto grant = hl::TransferManager::Grant::FromMessage(message);
+    if (!grant) return;
     ShowHide(true);
-    const std::string localPath = message.GetString("localpath");
-    const std::string remotePath = message.GetString("remotepath");
-    // The label is the name the file has on this machine; a download's name comes from the
-    // server in the wire encoding and is shown as the job will write it.
-    std::string name;
-    if (download) {
-        std::filesystem::path folder;
-        std::string wireName;
-        hl::DownloadFileName::SplitLocalPath(localPath, remotePath, &folder, &wireName);
-        name = hl::DownloadFileName::FromWire(wireName, m_prefs.GetInt32("encoding"));
-    } else {
-        name = std::filesystem::path(localPath).filename().string();
-    }
-
-    HTaskView* row = NewRow(QString::fromStdString(name), uint32_t(message.GetInt32("task")),
-                            HTaskView::kTransferType);
-    row->SetServer(message.GetString("address"), uint16_t(message.GetInt16("port")),
-                   message.GetString("tls_fingerprint"));
-    row->SetFiles(localPath, remotePath);
-    row->SetRefAndSize(uint32_t(message.GetInt32("ref")), uint32_t(message.GetInt32("size")));
-    if (download) {
-        // The 64-bit forms where the engine gives them; "size" stays for older senders.
-        int64_t transferSize = int64_t(uint32_t(message.GetInt32("size")));
-        message.FindInt64("transfer_size", &transferSize);
-        int64_t fileSize = 0;
-        const bool hasFileSize = message.FindInt64("file_size", &fileSize);
-        row->SetTransferSizes(uint64_t(transferSize),
-                              hasFileSize ? std::optional<uint64_t>(fileSize) : std::nullopt);
-    }
+    // The label is the name the file has on this machine.
+    HTaskView* row = NewRow(
+        QString::fromStdString(hl::TransferManager::ShownName(*grant, m_prefs.GetInt32("encoding"))),
+        uint32_t(grant->task), HTaskView::kTransferType);
+    row->SetFiles(grant->localPath, grant->remotePath);
+    row->SetRef(grant->ref);
     row->SetDownload(download);
-    if (message.what == MSG_FOLDER_DOWNLOAD_GRANTED) {
-        row->SetFolderItems(uint32_t(message.GetInt32("items")));
-    }
-    if (message.what == MSG_FOLDER_UPLOAD_GRANTED) row->SetFolderUpload(message);
-    int32_t offset = 0;
-    if (download && message.FindInt32("data_size", &offset)) row->SetResumeOffset(uint32_t(offset));
-    row->SetQueue(uint32_t(message.GetInt32("queue")), true);
+    if (grant->IsFolder()) row->SetFolder(true);
+    row->SetQueue(grant->queue, true);
     AddView(row);
 
-    // Uploads never wait in the local queue, but they count as transfers for the downloads.
-    if (!download || !QueueDownloads() || CountFileTrans() <= 1) {
-        row->Start();
-    } else {
-        row->SetTrailingText(QStringLiteral("waiting queue..."));
+    const hl::TransferTargets targets{row->Messenger(), Messenger(), m_app};
+    // The manager reports a start or a wait at once, naming the row by its pointer.
+    const hl::TransferManager::Id id = m_transfers->Add(std::move(*grant), targets, row);
+    row->SetTransfer(m_transfers.get(), id);
+}
+
+void HTaskWindow::ManagerReport(const kit::Message& report)
+{
+    const int index = IndexOf(static_cast<const HTaskView*>(report.GetPointer("pointer")));
+    HTaskView* row = index < 0 ? nullptr : m_rows[size_t(index)];
+    switch (report.what) {
+        case hl::MSG_TRANSFER_QUEUED:
+            if (row) row->SetTrailingText(QStringLiteral("waiting queue..."));
+            break;
+        case hl::MSG_TRANSFER_STARTED:
+            if (row) row->ShowStarted();
+            break;
+        case hl::MSG_TRANSFER_DELAYED:
+            // Waits on a timer, not on the window's thread: the window stays responsive.
+            if (!m_startTimer->isActive()) m_startTimer->start();
+            break;
+        default:
+            break;
     }
 }
 
 void HTaskWindow::TransferEnded(const kit::Message& message)
 {
-    // The pointer is only compared, never trusted: the row may have gone meanwhile.
-    const void* pointer = message.GetPointer("pointer");
-    const int index = IndexOf(static_cast<const HTaskView*>(pointer));
-    if (index < 0) return;
-    HTaskView* row = m_rows[size_t(index)];
-    int64_t serial = 0;
-    if (message.FindInt64(HTaskView::kSerialField, &serial) && serial != row->Serial()) return;
+    const hl::TransferManager::Id id = m_transfers->Ended(message);
+    if (id == 0) return;
+    HTaskView* row = nullptr;
+    for (HTaskView* r : m_rows) {
+        if (r->Type() == HTaskView::kTransferType && r->TransferId() == id) row = r;
+    }
+    if (!row) return;
     const auto result = hl::TransferResult(message.GetInt32("result"));
     if (!row->IsDownload() && result == hl::TransferResult::Done) {
         // The file window that shows the folder shows the new file.
@@ -258,32 +270,14 @@ void HTaskWindow::TransferEnded(const kit::Message& message)
         finished.AddString("remotepath", row->RemotePath());
         m_app.SendMessage(std::move(finished));
     }
-
-    if (QueueDownloads()) {
-        if (HTaskView* next = NextFileTrans(row)) {
-            // Waits on a timer, not on the window's thread: the window stays responsive.
-            m_delayed.push_back({next, m_clock->NowMilliseconds() + kNextStartDelayMs});
-            if (!m_startTimer->isActive()) m_startTimer->start();
-        }
-    }
     RemoveView(row);
     ShowHide(false);
 }
 
 void HTaskWindow::StartDueRows()
 {
-    const int64_t now = m_clock->NowMilliseconds();
-    // Start() may end a row at once and add to the list: take the due ones out first.
-    std::vector<QPointer<HTaskView>> due;
-    std::erase_if(m_delayed, [&](const DelayedStart& d) {
-        if (!d.row) return true;
-        if (now < d.dueMs) return false;
-        due.push_back(d.row);
-        return true;
-    });
-    if (m_delayed.empty()) m_startTimer->stop();
-    for (const QPointer<HTaskView>& row : due)
-        if (row) row->Start();
+    m_transfers->StartDue();
+    if (m_transfers->PendingStarts() == 0) m_startTimer->stop();
 }
 
 void HTaskWindow::RemoveFocused()
@@ -292,11 +286,8 @@ void HTaskWindow::RemoveFocused()
     HTaskView* row = FocusedRow();
     // Progress rows of engine requests cannot be removed by the user.
     if (!row || row->Type() != HTaskView::kTransferType) return;
-    // A running transfer stops at once and reports 'MTRC'; a waiting row posts its own.
-    row->Cancel();
-    if (QueueDownloads()) {
-        if (HTaskView* next = NextFileTrans(row)) next->Start();
-    }
+    // A running transfer stops at once and reports 'MTRC'; a waiting one posts its own.
+    m_transfers->Cancel(row->TransferId());
 }
 
 void HTaskWindow::UpdateRemoveButton()
@@ -330,6 +321,8 @@ void HTaskWindow::RemoveView(HTaskView* row)
     const int index = IndexOf(row);
     if (index < 0) return;
     m_rows.erase(m_rows.begin() + index);
+    // The job first: it posts to the row until it is stopped.
+    if (row->TransferId() != 0) m_transfers->Remove(row->TransferId());
     delete row;
     LayoutRows();
     UpdateScrollBar();
@@ -339,6 +332,7 @@ void HTaskWindow::RemoveAllView()
 {
     std::vector<HTaskView*> rows;
     rows.swap(m_rows);
+    m_transfers->RemoveAll();
     for (HTaskView* row : rows) delete row;
     LayoutRows();
     UpdateScrollBar();
@@ -464,9 +458,4 @@ int HTaskWindow::IndexOf(const HTaskView* row) const
     if (!row) return -1;
     const auto it = std::find(m_rows.begin(), m_rows.end(), row);
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
-}
-
-bool HTaskWindow::QueueDownloads() const
-{
-    return m_prefs.GetBool("queue_download");
 }

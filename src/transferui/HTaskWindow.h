@@ -6,9 +6,9 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "transfer/TransferManager.h"
 #include "widgets/MessageReceiver.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -24,10 +24,11 @@ class QTimer;
 class QToolBar;
 
 // The transfer list, titled "Task": one row per pending engine request and per file
-// transfer, stacked in the order they came. It starts the transfers, keeps the local download
-// queue ("queue_download": one transfer at a time), passes on the server's queue positions,
-// lets the user cancel the focused transfer ("Remove task") and removes rows as they end. With
-// "taskiconfy" it shows itself when a row comes and hides itself when the last one goes.
+// transfer, stacked in the order they came. Its TransferManager runs the transfers and keeps
+// the local download queue ("queue_download"); the window hands it the grants, the server's
+// queue positions, the user's cancel of the focused transfer ("Remove task") and the jobs'
+// ends, shows what it reports and removes rows as they end. With "taskiconfy" it shows itself
+// when a row comes and hides itself when the last one goes.
 //
 // The engine posts to Messenger(): 'MADD', 'MUPD', 'MSMT', 'MRET', 'MDOT', 'MUPT', 'MQUE',
 // 'MALL'. The rows' jobs post 'MTRC' to it when they end. Nothing here waits for a transfer
@@ -41,8 +42,6 @@ public:
     static constexpr const char* kRemoveTip = "Remove task";
     // To the application: an upload put its last byte on the server ("remotepath", wire).
     static constexpr uint32_t kUploadFinished = kit::FourCC("TUPF");
-    // The pause between the end of a transfer and the start of the next queued one.
-    static constexpr int kNextStartDelayMs = 1000;
 
     // frame: the setting "task_rect". prefs: "queue_download", "taskiconfy" and what the rows
     // need; it must outlive the window. application: the transfers' alerts and the "transfer
@@ -68,9 +67,12 @@ public:
     void ShowAndRaise();
     // The clock the pause between queued transfers is measured on (the system's unless set);
     // a test puts in one it moves by hand.
-    void SetClock(std::shared_ptr<const EngineClock> clock) { m_clock = std::move(clock); }
+    void SetClock(std::shared_ptr<const EngineClock> clock)
+    {
+        m_transfers->SetClock(std::move(clock));
+    }
     // Queued rows that wait for their pause to pass.
-    size_t PendingStarts() const { return m_delayed.size(); }
+    size_t PendingStarts() const { return m_transfers->PendingStarts(); }
 
     // The first row of any type with this task number.
     HTaskView* LookupTaskView(uint32_t task) const;
@@ -102,14 +104,10 @@ private:
     HTaskView* FocusedRow() const;
     int IndexOf(const HTaskView* row) const;
     HTaskView* NewRow(const QString& label, uint32_t task, uint32_t type);
-    bool QueueDownloads() const;
-    // Starts the rows whose pause has passed on the clock, and forgets those that went.
+    // What the manager reports, as it happens.
+    void ManagerReport(const kit::Message& report);
+    // Starts the rows whose pause has passed on the clock.
     void StartDueRows();
-
-    struct DelayedStart {
-        QPointer<HTaskView> row;
-        int64_t dueMs = 0;
-    };
 
     HPrefs& m_prefs;
     const kit::Messenger m_app;
@@ -120,7 +118,6 @@ private:
     QWidget* m_mainView = nullptr;
     QTimer* m_pulse = nullptr;
     QTimer* m_startTimer = nullptr;  // runs while a row waits for its pause
-    std::shared_ptr<const EngineClock> m_clock = EngineClock::System();
-    std::vector<DelayedStart> m_delayed;
     std::vector<HTaskView*> m_rows;  // children of the main view, top to bottom
+    std::unique_ptr<hl::TransferManager> m_transfers;
 };
