@@ -2,7 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
-#include "transfer/TransferJob.h"
+#include "transfer/TransferManager.h"
 
 #include <chrono>
 #include <cstdint>
@@ -58,12 +58,12 @@ private:
     int DownloadFolder(CliSession& session, CliPrinter& printer);
     int Upload(CliSession& session, CliPrinter& printer);
     int UploadFolder(CliSession& session, CliPrinter& printer);
-    // Waits out the server's queue, runs the job with a progress display and reports its end.
-    // What every transfer job takes from the server's grant and the command line.
-    void FillTransferParams(const kit::Message& grant, hl::TransferJob::Params* params) const;
-    int RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,
-                    const kit::Message& grant, const std::string& shownName,
-                    const std::string& localPath);
+    // What every transfer takes from the command line.
+    hl::TransferJobOptions JobOptions() const;
+    // Hands the grant to a transfer manager, waits out the server's queue, shows the job's
+    // progress and reports its end.
+    int RunTransfer(CliSession& session, CliPrinter& printer, const kit::Message& grant,
+                    const std::string& shownName, const hl::TransferJobOptions& options);
     // Posts a request and waits for its event (the first one of that code); nullopt after a
     // failure, which has been reported.
     // True when the parent folder lists the last level as a folder. A file found there has

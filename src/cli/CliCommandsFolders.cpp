@@ -7,9 +7,8 @@
 #include "cli/CliText.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
+#include "engine/FolderUploadTree.h"
 #include "transfer/DownloadFileName.h"
-#include "transfer/FolderDownloadJob.h"
-#include "transfer/FolderUploadJob.h"
 
 #include <filesystem>
 
@@ -25,26 +24,16 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
         fs::absolute(m_options.localPath.empty() ? fs::path(".") : fs::path(m_options.localPath),
                      error)
             .lexically_normal();
-    // The folder keeps its name here, made a plain name as a file's is. LOCALDIR is made when
-    // missing, as get makes it for a file.
-    const fs::path root = hl::DownloadFileName::PathIn(into, wireName, m_encoding);
+    // The folder keeps its name here, made a plain name as a file's is (the transfer manager
+    // makes it so). LOCALDIR is made when missing, as get makes it for a file.
     fs::create_directories(into, error);
 
     kit::Message request(MSG_FOLDER_GET);
     request.AddString("remotepath", CliPath::ToRemote(levels, text));
-    request.AddString("localpath", root.string());
+    request.AddString("localpath", hl::DownloadFileName::RequestPath(into, wireName));
     const auto grant = Request(session, std::move(request), MSG_FOLDER_DOWNLOAD_GRANTED);
     if (!grant) return 1;
-
-    hl::FolderDownloadJob::Params params;
-    FillTransferParams(*grant, &params);
-    params.size = uint64_t(grant->GetInt64("transfer_size"));
-    params.itemCount = uint32_t(grant->GetInt32("items"));
-    params.folder = root;
-    params.encoding = m_encoding;
-    const kit::Messenger events = session.Events();
-    hl::FolderDownloadJob job(params, {events, events, events});
-    return RunTransfer(session, printer, job, *grant, levels.back(), root.string());
+    return RunTransfer(session, printer, *grant, levels.back(), JobOptions());
 }
 
 int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
@@ -63,16 +52,11 @@ int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
     const auto grant = Request(session, std::move(request), MSG_FOLDER_UPLOAD_GRANTED);
     if (!grant) return 1;
 
-    hl::FolderUploadJob::Params params;
-    FillTransferParams(*grant, &params);
-    params.folder = folder;
-    params.entries = hl::FolderUploadTree::EntriesOf(*grant);
     // Said here, once, as warnings: the job's alert of them would end the wait as a failure.
     for (const std::string& item : hl::FolderUploadTree::LeftOutOf(*grant)) {
         Complain("not sent: " + (folder / item).string());
     }
-    params.size = uint64_t(grant->GetInt64("transfer_size"));
-    const kit::Messenger events = session.Events();
-    hl::FolderUploadJob job(params, {events, events, events});
-    return RunTransfer(session, printer, job, *grant, levels.back(), folder.string());
+    hl::TransferJobOptions options = JobOptions();
+    options.reportLeftOut = false;
+    return RunTransfer(session, printer, *grant, levels.back(), options);
 }

@@ -12,9 +12,8 @@
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
-#include "transfer/DownloadJob.h"
+#include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
-#include "transfer/UploadJob.h"
 
 #include <unistd.h>
 
@@ -35,17 +34,12 @@ std::chrono::milliseconds Forever()
 
 }  // namespace
 
-void CliCommands::FillTransferParams(const kit::Message& grant,
-                                     hl::TransferJob::Params* params) const
+hl::TransferJobOptions CliCommands::JobOptions() const
 {
-    params->address = grant.GetString("address");
-    params->port = uint16_t(grant.GetInt16("port"));
-    params->tlsFingerprint = grant.GetString("tls_fingerprint");
-    params->ref = uint32_t(grant.GetInt32("ref"));
-    params->task = grant.GetInt32("task");
-    params->settings = m_prefs;
-    if (m_options.timeoutGiven) params->silenceLimit = m_options.timeout;
-    params->connectTimeout = m_options.timeout;
+    hl::TransferJobOptions options;
+    if (m_options.timeoutGiven) options.silenceLimit = m_options.timeout;
+    options.connectTimeout = m_options.timeout;
+    return options;
 }
 
 int CliCommands::Download(CliSession& session, CliPrinter& printer)
@@ -58,8 +52,11 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
         fs::absolute(m_options.localPath.empty() ? fs::path(".") : fs::path(m_options.localPath),
                      error)
             .lexically_normal();
+    const std::string remotePath = CliPath::ToRemote(levels, text);
+    const std::string requestPath = hl::DownloadFileName::RequestPath(folder, wireName);
     // A partial file of that name is continued from its end.
-    const fs::path localPath = hl::DownloadFileName::PathIn(folder, wireName, m_encoding);
+    const fs::path localPath =
+        hl::DownloadFileName::TargetOf(requestPath, remotePath, m_encoding).path;
     uint64_t have = 0;
     if (fs::is_regular_file(localPath, error)) have = fs::file_size(localPath, error);
     if (have > std::numeric_limits<uint32_t>::max()) {
@@ -74,29 +71,15 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     }
 
     kit::Message request(MSG_FILE_GET);
-    request.AddString("remotepath", CliPath::ToRemote(levels, text));
-    request.AddString("localpath", folder.string() + "/" + wireName);
+    request.AddString("remotepath", remotePath);
+    request.AddString("localpath", requestPath);
     request.AddInt32("data_size", int32_t(uint32_t(have)));
     const auto grant = Request(session, std::move(request), MSG_DOWNLOAD_GRANTED);
     if (!grant) return 1;
 
-    hl::DownloadJob::Params params;
-    FillTransferParams(*grant, &params);
-    // Field 108 counts the whole object: it tells where the data ends, not the file's size.
-    int64_t transferSize = int64_t(uint32_t(grant->GetInt32("size")));
-    grant->FindInt64("transfer_size", &transferSize);
-    params.size = uint64_t(transferSize);
-    if (int64_t fileSize = 0; grant->FindInt64("file_size", &fileSize)) {
-        params.fileSize = uint64_t(fileSize);
-    }
-    params.folder = folder;
-    params.name = wireName;
-    params.encoding = m_encoding;
-    params.resumeOffset = uint32_t(grant->GetInt32("data_size"));
-    params.listedSize = listedSize;
-    const kit::Messenger events = session.Events();
-    hl::DownloadJob job(params, {events, events, events});
-    return RunTransfer(session, printer, job, *grant, levels.back(), job.LocalPath().string());
+    hl::TransferJobOptions options = JobOptions();
+    options.listedSize = listedSize;
+    return RunTransfer(session, printer, *grant, levels.back(), options);
 }
 
 bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
@@ -152,23 +135,26 @@ int CliCommands::Upload(CliSession& session, CliPrinter& printer)
     const auto grant = Request(session, std::move(request), MSG_UPLOAD_GRANTED);
     if (!grant) return 1;
 
-    hl::UploadJob::Params params;
-    FillTransferParams(*grant, &params);
-    params.localPath = local;
-    params.name = wireName;
-    // Where the server's resume record says its copy ends; without one, from the start.
-    params.offset = uint32_t(grant->GetInt32("size"));
+    hl::TransferJobOptions options = JobOptions();
     // The firewall comes from this run's settings, which --socks5 may have changed.
-    params.readSock5FromFile = false;
-    const kit::Messenger events = session.Events();
-    hl::UploadJob job(params, {events, events, events});
-    return RunTransfer(session, printer, job, *grant, name, local.string());
+    options.readSock5FromFile = false;
+    return RunTransfer(session, printer, *grant, name, options);
 }
 
-int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::TransferJob& job,
-                             const kit::Message& grant, const std::string& shownName,
-                             const std::string& localPath)
+int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit::Message& grant,
+                             const std::string& shownName, const hl::TransferJobOptions& options)
 {
+    auto granted = hl::TransferManager::Grant::FromMessage(grant);
+    if (!granted) {
+        Complain("the transfer could not start");
+        return 1;
+    }
+    // One transfer per run: the manager's local queue never holds it, only the server's.
+    hl::TransferManager transfers(m_prefs);
+    const kit::Messenger events = session.Events();
+    const hl::TransferManager::Id id = transfers.Add(*granted, {events, events, events}, nullptr,
+                                                     options);
+    const std::string localPath = transfers.LocalPath(id).string();
     const int32_t ref = grant.GetInt32("ref");
     int32_t queue = grant.GetInt32("queue");
     // The server says when the transfer may start: at queue position 0. A server may keep us
@@ -193,6 +179,7 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::Trans
                 [&](const kit::Message& m) {
                     if (m.what != MSG_QUEUE_POSITION || m.GetInt32("ref") != ref) return false;
                     queue = m.GetInt32("queue");
+                    transfers.SetServerQueue(id, uint32_t(queue));
                     return true;
                 },
                 limit);
@@ -208,7 +195,7 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::Trans
 
     CliProgress progress(m_err, isatty(STDERR_FILENO) == 1, shownName);
     std::optional<kit::Message> ended;
-    if (!job.Start()) {
+    if (!transfers.HasStarted(id)) {
         Complain("the transfer could not start");
         return 1;
     }
@@ -233,12 +220,13 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, hl::Trans
         Forever());
     progress.Finish();
     if (status != CliSession::Status::Ok) {
-        job.Cancel();
+        transfers.Cancel(id);
         return Report(status, session);
     }
+    transfers.Ended(*ended);
     switch (hl::TransferResult(ended->GetInt32("result"))) {
         case hl::TransferResult::Done:
-            printer.TransferDone(job.IsDownload(), localPath, uint64_t(ended->GetInt64("bytes")));
+            printer.TransferDone(granted->IsDownload(), localPath, uint64_t(ended->GetInt64("bytes")));
             return 0;
         case hl::TransferResult::Empty:
             printer.TransferDone(true, localPath, 0, CliPrinter::Nothing::Empty);
