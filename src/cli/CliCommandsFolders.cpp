@@ -5,9 +5,9 @@
 
 #include "cli/CliPath.h"
 #include "cli/CliText.h"
+#include "engine/FolderUploadTree.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
-#include "engine/FolderUploadTree.h"
 #include "transfer/DownloadFileName.h"
 
 #include <filesystem>

@@ -152,8 +152,8 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     // One transfer per run: the manager's local queue never holds it, only the server's.
     hl::TransferManager transfers(m_prefs);
     const kit::Messenger events = session.Events();
-    const hl::TransferManager::Id id = transfers.Add(*granted, {events, events, events}, nullptr,
-                                                     options);
+    const hl::TransferManager::Id id =
+        transfers.Add(*granted, {events, events, events}, nullptr, options);
     const std::string localPath = transfers.LocalPath(id).string();
     const int32_t ref = grant.GetInt32("ref");
     int32_t queue = grant.GetInt32("queue");
@@ -226,7 +226,8 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     transfers.Ended(*ended);
     switch (hl::TransferResult(ended->GetInt32("result"))) {
         case hl::TransferResult::Done:
-            printer.TransferDone(granted->IsDownload(), localPath, uint64_t(ended->GetInt64("bytes")));
+            printer.TransferDone(granted->IsDownload(), localPath,
+                                 uint64_t(ended->GetInt64("bytes")));
             return 0;
         case hl::TransferResult::Empty:
             printer.TransferDone(true, localPath, 0, CliPrinter::Nothing::Empty);

@@ -540,8 +540,7 @@ void HFileWindow::SendDownload(const std::string& remotePath, const std::string&
     // The partial file the download would append to is the one the transfer will write: the
     // same folder and the same safe local name.
     std::error_code ec;
-    const fs::path target =
-        hl::DownloadFileName::TargetOf(localPath, remotePath, Encoding()).path;
+    const fs::path target = hl::DownloadFileName::TargetOf(localPath, remotePath, Encoding()).path;
     uintmax_t held = resume && fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
     if (ec) held = 0;
     kit::Message m(MSG_FILE_GET);

@@ -106,7 +106,7 @@ void DownloadFileName::SplitLocalPath(std::string_view localPath, std::string_vi
 }
 
 DownloadFileName::Target DownloadFileName::TargetOf(std::string_view localPath,
-                                                   std::string_view remotePath, int32_t encoding)
+                                                    std::string_view remotePath, int32_t encoding)
 {
     Target target;
     SplitLocalPath(localPath, remotePath, &target.folder, &target.wireName);

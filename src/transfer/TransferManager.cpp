@@ -19,7 +19,9 @@ namespace {
 // Hands a job's 'MTRC' on to the owner with the transfer's id added.
 class OwnerTarget final : public kit::MessageTarget {
 public:
-    OwnerTarget(kit::Messenger owner, TransferManager::Id id) : m_owner(std::move(owner)), m_id(id) {}
+    OwnerTarget(kit::Messenger owner, TransferManager::Id id) : m_owner(std::move(owner)), m_id(id)
+    {
+    }
 
     bool Deliver(kit::Message message) override
     {
@@ -159,7 +161,8 @@ std::unique_ptr<TransferJob> TransferManager::BuildJob(const Grant& grant, int32
             p.encoding = encoding;
             p.resumeOffset = grant.resumeOffset;
             p.listedSize = options.listedSize;
-            const auto target = DownloadFileName::TargetOf(grant.localPath, grant.remotePath, encoding);
+            const auto target =
+                DownloadFileName::TargetOf(grant.localPath, grant.remotePath, encoding);
             p.folder = target.folder;
             p.name = target.wireName;
             return std::make_unique<DownloadJob>(std::move(p), std::move(targets));
@@ -344,8 +347,8 @@ void TransferManager::TryStart(Entry& entry)
     if (entry.grant.queue != 0 || entry.job || entry.cancelled) return;
     TransferTargets targets = entry.targets;
     targets.owner = kit::Messenger(std::make_shared<OwnerTarget>(entry.targets.owner, entry.id));
-    entry.job = BuildJob(entry.grant, entry.encoding, m_settings, entry.options,
-                         std::move(targets), entry.tag);
+    entry.job = BuildJob(entry.grant, entry.encoding, m_settings, entry.options, std::move(targets),
+                         entry.tag);
     // Reported before the thread runs, so that its first words never come before this.
     Report(MSG_TRANSFER_STARTED, entry);
     entry.job->Start();

@@ -34,8 +34,8 @@ constexpr uint32_t MSG_TRANSFER_STARTED = kit::FourCC("TMGO");
 struct TransferJobOptions {
     std::optional<std::chrono::milliseconds> silenceLimit;
     std::optional<std::chrono::milliseconds> connectTimeout;
-    bool readSock5FromFile = true;  // uploads: the firewall from the settings file
-    bool reportLeftOut = true;      // folder uploads: the job alerts the items left out
+    bool readSock5FromFile = true;       // uploads: the firewall from the settings file
+    bool reportLeftOut = true;           // folder uploads: the job alerts the items left out
     std::optional<uint64_t> listedSize;  // file downloads: the size the listing gave
 };
 
@@ -67,16 +67,19 @@ public:
         int32_t task = 0;
         std::string localPath;
         std::string remotePath;
-        uint32_t size = 0;                      // "size": see MSG_DOWNLOAD_GRANTED
-        uint32_t queue = 0;                     // the server's queue position
-        std::optional<uint64_t> transferSize;  // downloads: field 108 in full
-        std::optional<uint64_t> fileSize;      // file downloads: field 207
-        std::optional<uint32_t> resumeOffset;  // file downloads: "data_size"
-        uint32_t items = 0;                    // folder downloads: field 220
+        uint32_t size = 0;                             // "size": see MSG_DOWNLOAD_GRANTED
+        uint32_t queue = 0;                            // the server's queue position
+        std::optional<uint64_t> transferSize;          // downloads: field 108 in full
+        std::optional<uint64_t> fileSize;              // file downloads: field 207
+        std::optional<uint32_t> resumeOffset;          // file downloads: "data_size"
+        uint32_t items = 0;                            // folder downloads: field 220
         std::vector<FolderUploadTree::Entry> entries;  // folder uploads: the walk
         std::vector<std::string> leftOut;
 
-        bool IsDownload() const { return kind == Kind::FileDownload || kind == Kind::FolderDownload; }
+        bool IsDownload() const
+        {
+            return kind == Kind::FileDownload || kind == Kind::FolderDownload;
+        }
         bool IsFolder() const { return kind == Kind::FolderDownload || kind == Kind::FolderUpload; }
         // Nothing for a message that is no grant.
         static std::optional<Grant> FromMessage(const kit::Message& message);
@@ -107,7 +110,8 @@ public:
 
     // Takes a granted transfer and starts it unless the server's queue or the local one holds
     // it. targets.owner receives its 'MTRC' with kIdField added.
-    Id Add(Grant grant, TransferTargets targets, void* tag = nullptr, TransferJobOptions options = {});
+    Id Add(Grant grant, TransferTargets targets, void* tag = nullptr,
+           TransferJobOptions options = {});
     // The server's queue position of the transfer; position 0 starts it.
     void SetServerQueue(Id id, uint32_t position);
     // The user stops it: a running job stops at once and its 'MTRC' follows; one that never

@@ -4,15 +4,15 @@
 #include "store/HPrefs.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
-#include "widgets/WindowPlacement.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowKeys.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -218,9 +218,9 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     if (!grant) return;
     ShowHide(true);
     // The label is the name the file has on this machine.
-    HTaskView* row = NewRow(
-        QString::fromStdString(hl::TransferManager::ShownName(*grant, m_prefs.GetInt32("encoding"))),
-        uint32_t(grant->task), HTaskView::kTransferType);
+    HTaskView* row = NewRow(QString::fromStdString(hl::TransferManager::ShownName(
+                                *grant, m_prefs.GetInt32("encoding"))),
+                            uint32_t(grant->task), HTaskView::kTransferType);
     row->SetFiles(grant->localPath, grant->remotePath);
     row->SetRef(grant->ref);
     row->SetDownload(download);

@@ -57,8 +57,8 @@ protected:
         // An upload reads "sock5" from the settings file.
         m_settings->MakeDefault();
         m_settings->SetData("queue_download", true);
-        m_manager = std::make_unique<TransferManager>(m_settings.get(), m_reports.Messenger(),
-                                                      m_clock);
+        m_manager =
+            std::make_unique<TransferManager>(m_settings.get(), m_reports.Messenger(), m_clock);
     }
     void TearDown() override { m_manager.reset(); }
 
@@ -66,8 +66,8 @@ protected:
                                  const std::string& name, uint32_t ref, uint32_t queue = 0)
     {
         TransferManager::Grant grant;
-        grant.kind = download ? TransferManager::Kind::FileDownload
-                              : TransferManager::Kind::FileUpload;
+        grant.kind =
+            download ? TransferManager::Kind::FileDownload : TransferManager::Kind::FileUpload;
         grant.address = "127.0.0.1";
         grant.port = server.ControlPort();
         grant.ref = ref;
@@ -189,8 +189,8 @@ TEST_F(TransferManagerTest, TheLocalQueueHoldsOnlyDownloadsAndOnlyWhenItIsOn)
             servers.back()->ReceiveRequest().Hold();
             ASSERT_TRUE(servers.back()->Start());
             if (!c.downloads[i]) std::ofstream(m_dir / ("f" + std::to_string(i))) << "up";
-            ids.push_back(Add(Grant(c.downloads[i], *servers.back(), "f" + std::to_string(i),
-                                    uint32_t(i + 1))));
+            ids.push_back(Add(
+                Grant(c.downloads[i], *servers.back(), "f" + std::to_string(i), uint32_t(i + 1))));
         }
         for (size_t i = 0; i < ids.size(); ++i) {
             EXPECT_EQ(m_manager->HasStarted(ids[i]), c.started[i]) << i;
@@ -214,7 +214,8 @@ TEST_F(TransferManagerTest, TheLocalQueueHoldsOnlyDownloadsAndOnlyWhenItIsOn)
     }
 }
 
-TEST_F(TransferManagerTest, CancelWhileQueuedEndsWithoutAConnectionAndCancelWhileRunningStartsTheNext)
+TEST_F(TransferManagerTest,
+       CancelWhileQueuedEndsWithoutAConnectionAndCancelWhileRunningStartsTheNext)
 {
     FakeTransferServer silent, next, never;
     silent.ReceiveRequest().Hold();
