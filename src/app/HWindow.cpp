@@ -341,6 +341,7 @@ void HWindow::MessageReceived(const kit::Message& message)
                 else
                     ChangeUser(sock, icon, color, nick);
             }
+            MarkOwnUser();
             break;
         case H_USER_REMOVED:
             RemoveUser(uint16_t(message.GetInt16("sock")));
@@ -516,6 +517,20 @@ void HWindow::RemoveUser(uint16_t sock)
         logout.AddString("nick", nick);
         chat->Messenger().SendMessage(logout);
     }
+}
+
+void HWindow::MarkOwnUser()
+{
+    if (m_userList->OwnRow() >= 0) return;
+    const QString nick = QString::fromStdString(m_app.Nick());
+    const int32_t icon = m_app.Icon();
+    uint32_t own = 0;
+    for (int i = 0; i < m_userList->CountItems(); ++i) {
+        const HUserItem* item = m_userList->UserItemAt(i);
+        if (item && item->Nick() == nick && int32_t(item->IconNumber()) == icon)
+            own = std::max<uint32_t>(own, item->Sock());
+    }
+    if (own != 0) m_userList->MarkOwnUser(own);
 }
 
 void HWindow::RemoveAllUsers()

@@ -61,6 +61,9 @@ public:
     void ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
     void RemoveUser(uint16_t sock);
     void RemoveAllUsers();
+    // The server says nothing of which user id is ours: the row with our nick and icon is
+    // taken as ours (the newest of several), and kept while it stays listed.
+    void MarkOwnUser();
     // One UTF-8 line as the server sent it (a speaker's line starts with a line feed).
     void InsertChatMessage(const std::string& line);
     // Empties the chat log (a new connection starts with a clean log).

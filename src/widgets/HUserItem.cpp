@@ -102,6 +102,14 @@ QColor HUserItem::NickColor(uint16_t flags, const QColor& background, const QCol
     return colour;
 }
 
+void HUserItem::SetOwn(bool own)
+{
+    if (own == m_own) return;
+    m_own = own;
+    // Through the item's data, so the list redraws the row.
+    setData(Qt::UserRole + 4, own);
+}
+
 void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,
                          const QPalette& palette) const
 {
@@ -112,10 +120,20 @@ void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,
     painter->fillRect(rect, background);
     UserIcon::Draw(*painter, rect, m_icon, m_nick, NickColor(m_color, background, text),
                    kBaselineAboveBottom);
+    int nameEnd =
+        rect.left() + kNickLeft + QFontMetrics(UserIcon::NameFont()).horizontalAdvance(m_nick);
     if (UserEmblems::Width(m_color) > 0) {
-        const int nameEnd =
-            rect.left() + kNickLeft + QFontMetrics(UserIcon::NameFont()).horizontalAdvance(m_nick);
         UserEmblems::Draw(*painter, rect, nameEnd, m_color);
+        nameEnd += UserEmblems::Width(m_color);
+    }
+    if (m_own) {
+        // In the row's plain text colour and weight, so it never reads as part of the nick.
+        QFont plain = UserIcon::NameFont();
+        plain.setBold(false);
+        painter->setFont(plain);
+        painter->setPen(text);
+        painter->drawText(QPoint(nameEnd + 6, rect.bottom() + 1 - kBaselineAboveBottom),
+                          OwnMark());
     }
     painter->restore();
 }

@@ -42,6 +42,10 @@ public:
     uint16_t Sock() const { return m_sock; }
     uint16_t Color() const { return m_color; }
     uint16_t IconNumber() const { return m_iconNumber; }
+    // One's own row: its nick is followed by "(you)".
+    void SetOwn(bool own);
+    bool IsOwn() const { return m_own; }
+    static QString OwnMark() { return QStringLiteral("(you)"); }
     // Null when the icon number has no picture.
     const QPixmap& IconPixmap() const { return m_icon; }
 
@@ -69,4 +73,5 @@ public:
     uint16_t m_iconNumber = 0;
     bool m_iconLoaded = false;
     bool m_iconSetIsDataFile = false;
+    bool m_own = false;
 };

@@ -327,3 +327,18 @@ void HUserList::dropEvent(QDropEvent* event)
 {
     event->ignore();
 }
+
+void HUserList::MarkOwnUser(uint32_t sock)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (HUserItem* item = UserItemAt(i)) item->SetOwn(sock != 0 && item->Sock() == sock);
+    }
+}
+
+int HUserList::OwnRow() const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (const HUserItem* item = UserItemAt(i); item && item->IsOwn()) return i;
+    }
+    return -1;
+}

@@ -49,6 +49,10 @@ public:
     // The icon number of that user, or 0.
     uint16_t FindUserIcon(uint32_t sock) const;
     HUserItem* SelectedUser() const;
+    // Marks the row of that user as one's own (and no other); 0 marks none.
+    void MarkOwnUser(uint32_t sock);
+    // The row marked as one's own, or -1.
+    int OwnRow() const;
     // The nicks in list order, for nick completion.
     QStringList Nicks() const;
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -247,6 +248,45 @@ TEST_F(UserList, IconsOfADataFileKeepTheirTransparencyAsResourceIconsDo)
             << "no white square behind a data file's icon";
         EXPECT_EQ(Render(copied, false, OnBase(row)).pixelColor(8, 8), QColor(Qt::blue));
     }
+}
+
+TEST_F(UserList, OnADarkPaletteDataFileIconsBlendWithoutAWhiteSquare)
+{
+    HUserItem::IconProvider halfClear = [](int) {
+        QPixmap p(32, 16);
+        p.fill(Qt::transparent);
+        QPainter(&p).fillRect(0, 0, 16, 16, Qt::blue);
+        return p;
+    };
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(kDark);
+    HUserItem copied(*prefs, halfClear, 1, 6, 0, "x", true);
+    QApplication::setPalette(before);
+    const QImage row = Render(copied, false, kDark);
+    EXPECT_EQ(row.pixelColor(24, 8), kDark.color(QPalette::Base)) << "no white behind the icon";
+    EXPECT_EQ(row.pixelColor(8, 8), QColor(Qt::blue));
+}
+
+TEST_F(UserList, OnlyOneRowIsMarkedAsOnesOwnAndTheMarkIsDrawnAfterTheNick)
+{
+    HUserList list{kit::Messenger()};
+    list.AddUserItem(Item(3, 999, 0, "Mabel"));
+    list.AddUserItem(Item(7, 999, 0, "Mabel"));
+    EXPECT_EQ(list.OwnRow(), -1);
+    list.MarkOwnUser(7);
+    EXPECT_EQ(list.OwnRow(), 1);
+    EXPECT_FALSE(list.UserItemAt(0)->IsOwn());
+    list.MarkOwnUser(3);
+    EXPECT_EQ(list.OwnRow(), 0);
+    EXPECT_FALSE(list.UserItemAt(1)->IsOwn());
+
+    // The mark stands to the right of the nick, in the row's text colour.
+    const int nickEnd = HUserItem::kNickLeft +
+                        QFontMetrics(UserIcon::NameFont()).horizontalAdvance(QStringLiteral("Mabel"));
+    EXPECT_TRUE(HasPixel(Render(*list.UserItemAt(0)), Qt::black, nickEnd + 4));
+    EXPECT_FALSE(HasPixel(Render(*list.UserItemAt(1)), Qt::black, nickEnd + 4));
+    list.MarkOwnUser(0);
+    EXPECT_EQ(list.OwnRow(), -1);
 }
 
 TEST_F(UserList, OnlyANewIconNumberLoadsThePictureAgain)
