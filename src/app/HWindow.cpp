@@ -442,17 +442,32 @@ void HWindow::ReceiveChat(const kit::Message& message)
         std::string nick = ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick"));
         uint32_t icon = 0;
         if (nick.empty()) FindUser(uint16_t(message.GetInt32("sock")), &icon, &nick);
-        InsertChatMessage(TextUtils::ActionLine(nick, text, "\n"));
+        const int own = m_userList->OwnRow();
+        const bool mine = message.HasField("sock") && own >= 0 &&
+                          m_userList->UserItemAt(own)->Sock() == uint16_t(message.GetInt32("sock"));
+        InsertChatMessage(TextUtils::ActionLine(nick, text, "\n"), !mine);
         return;
     }
-    for (const std::string& line : ChatLogView::SplitChatLines(text)) InsertChatMessage(line);
+    for (const std::string& line : ChatLogView::SplitChatLines(text))
+        InsertChatMessage(line, !SaidByMe(line));
 }
 
-void HWindow::InsertChatMessage(const std::string& line)
+bool HWindow::SaidByMe(const std::string& line) const
+{
+    const size_t colon = line.find(":  ");
+    if (colon == std::string::npos) return false;
+    const QString speaker = QString::fromStdString(line.substr(0, colon)).trimmed();
+    if (speaker.isEmpty()) return false;
+    if (speaker == QString::fromStdString(m_app.Nick())) return true;
+    const int own = m_userList->OwnRow();
+    return own >= 0 && speaker == m_userList->UserItemAt(own)->Nick();
+}
+
+void HWindow::InsertChatMessage(const std::string& line, bool nickAlerts)
 {
     m_caption->SetTime(time(nullptr));
     const std::string nick = m_app.Prefs().GetString("nick");
-    if (!nick.empty() && line.size() > 14 &&
+    if (nickAlerts && !nick.empty() && line.size() > 14 &&
         Lower(line.substr(14)).find(Lower(nick)) != std::string::npos) {
         m_app.Messenger().SendMessage(kSoundNick);
         m_app.Notifier().NickNamed(line, this);
@@ -473,7 +488,7 @@ void HWindow::ShowLoginLine(const std::string& wireNick, const char* what)
 {
     std::string nick = wireNick;
     TextUtils::ConvertToUTF8(nick, m_app.Prefs().GetInt32("encoding") - 1);
-    InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + ClockNow() + "   >>>");
+    InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + ClockNow() + "   >>>", false);
 }
 
 void HWindow::InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
@@ -506,7 +521,7 @@ void HWindow::RemoveUser(uint16_t sock)
     // The item holds the nick in UTF-8 already.
     const std::string nick = item->Nick().toStdString();
     if (m_app.Prefs().GetBool("showlogin"))
-        InsertChatMessage("\n<<<  " + nick + " has left. " + ClockNow() + "   >>>");
+        InsertChatMessage("\n<<<  " + nick + " has left. " + ClockNow() + "   >>>", false);
     m_app.Messenger().SendMessage(kSoundUserLogout);
     // A message being written to them keeps its text and says why it cannot go.
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -64,8 +64,13 @@ public:
     // The server says nothing of which user id is ours: the row with our nick and icon is
     // taken as ours (the newest of several), and kept while it stays listed.
     void MarkOwnUser();
+    // True for a chat line one said oneself ("   nick:  text"), by one's nick or the name the
+    // server shows on one's own row: it names the nick, but is nothing to be told of.
+    bool SaidByMe(const std::string& line) const;
     // One UTF-8 line as the server sent it (a speaker's line starts with a line feed).
-    void InsertChatMessage(const std::string& line);
+    // nickAlerts: a line of the chat that names one's nick plays the sound and may notify;
+    // the program's own join and leave lines do neither (one's own join names the nick).
+    void InsertChatMessage(const std::string& line, bool nickAlerts = true);
     // Empties the chat log (a new connection starts with a clean log).
     void ClearChat();
     // Lines kept from before, dimmed above the mark (HWindowHistory.cpp).

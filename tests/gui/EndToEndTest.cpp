@@ -86,7 +86,10 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         if (!client || !client->AcceptHandshake()) return;
         FakeHotlineConnection::LoginScript script;
         script.serverName = "Town Hall";
-        script.users = {FakeHotlineConnection::UserEntry(1, 128, 0, "alice")};
+        // Another "tester" with another icon is not us; the one with our icon is.
+        script.users = {FakeHotlineConnection::UserEntry(1, 128, 0, "alice"),
+                        FakeHotlineConnection::UserEntry(4, 200, 0, "tester"),
+                        FakeHotlineConnection::UserEntry(5, 137, 0, "tester")};
         if (!client->ServeLogin(script)) return;
         client->Send(FakeHotlineConnection::Unsolicited(109).AddText(101, "Be nice\rand welcome"));
         auto chat = client->ReadTransactionOfType(105, std::chrono::seconds(10));
@@ -108,6 +111,7 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
     {
         HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
         app.Prefs().SetData("nick", std::string("tester"));
+        app.Prefs().SetData("icon", int32_t(137));
         app.Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(server.Port())});
         HWindow* window = app.MainWindow();
 
@@ -117,7 +121,8 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         }));
         EXPECT_TRUE(app.IsConnected());
         EXPECT_EQ(app.Login(), "guest");
-        EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 3; }));
+        ASSERT_EQ(window->UserList()->OwnRow(), 2) << "one's own row is marked";
         EXPECT_TRUE(WaitFor([] { return AgreementShown(QStringLiteral("Be nice\nand welcome")); }));
 
         window->ChatInput()->setPlainText(QStringLiteral("hello\nworld"));
@@ -132,9 +137,10 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
         EXPECT_TRUE(WaitFor([&] {
             return window->ChatLog()->toPlainText().contains(QStringLiteral("alice:  hi there"));
         }));
-        EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 2; })) << "bob joined";
+        EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 4; })) << "bob joined";
+        EXPECT_EQ(window->UserList()->OwnRow(), 2);
         bobSeen = true;
-        EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 1; })) << "bob left";
+        EXPECT_TRUE(WaitFor([&] { return window->UserList()->CountItems() == 3; })) << "bob left";
         done = true;
     }
     done = true;

@@ -77,10 +77,18 @@ TEST(Notifications, MessageInvitationAndNickRaiseOneOnlyWhileTheUserLooksElsewhe
         auto chat = [&](const char* text) {
             client->Send(FakeHotlineConnection::Unsolicited(106).AddText(101, text));
         };
+        // One's own arrival, as a server announces it to everyone: its join line names the nick.
+        client->Send(FakeHotlineConnection::Unsolicited(301)
+                         .AddInt16(103, 9)
+                         .AddInt16(104, 137)
+                         .AddInt16(112, 0)
+                         .AddText(102, "tester"));
         message("are you <b>there</b>?");
         client->Send(
             FakeHotlineConnection::Unsolicited(113).AddInt32(114, 77).AddInt16(103, 3).AddText(
                 102, "alice"));
+        // What one says oneself comes back naming one's nick, and is no news.
+        chat("\r       tester:  hello, tester here");
         chat("\r        alice:  hey Tester, look");
         chat("\r        alice:  nobody named");
         // Each later round waits for the test to change the conditions.
@@ -96,6 +104,7 @@ TEST(Notifications, MessageInvitationAndNickRaiseOneOnlyWhileTheUserLooksElsewhe
     {
         HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
         app.Prefs().SetData("nick", std::string("tester"));
+        app.Prefs().SetData("showlogin", true);
         std::vector<Shown> seen;
         bool active = false;
         app.Notifier().SetSink(std::make_unique<RecordingSink>(&seen));
@@ -107,7 +116,9 @@ TEST(Notifications, MessageInvitationAndNickRaiseOneOnlyWhileTheUserLooksElsewhe
                 [&] { return window->ChatLog()->toPlainText().contains(QString::fromUtf8(text)); });
         };
         ASSERT_TRUE(chatHas("nobody named"));
-        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_TRUE(chatHas("tester has joined")) << "one's own join line shows";
+        EXPECT_TRUE(chatHas("tester here"));
+        ASSERT_EQ(seen.size(), 3u) << "and raises nothing, with no window active";
         EXPECT_EQ(seen[0].summary, QStringLiteral("Message from alice"));
         EXPECT_EQ(seen[0].body, QStringLiteral("are you <b>there</b>?"))
             << "plain text here; the bus sink escapes it for servers that read markup";
