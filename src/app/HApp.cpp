@@ -623,6 +623,14 @@ void HApp::ForwardToEngineIfConnected(kit::Message message)
 
 void HApp::ConnectRequest(const kit::Message& message)
 {
+    // Connecting elsewhere ends the session that was up: the new chat says which one it was.
+    QString left;
+    if (IsConnected()) {
+        const std::string name = ServerName();
+        const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
+        left = name.empty() ? where
+                            : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), where);
+    }
     NoteConnectRequest(message);
     m_mainWindow->Messenger().SendMessage(appmsg::kCloseWindows);
     m_login = message.GetString("login");
@@ -643,6 +651,11 @@ void HApp::ConnectRequest(const kit::Message& message)
     // A try of its own keeps the chat: what was said before and the earlier tries' notices.
     m_chatKept = m_reconnectAttempt;
     if (!m_chatKept) m_mainWindow->ClearChat();
+    if (!left.isEmpty()) {
+        m_mainWindow->ShowNotice(QStringLiteral("Disconnected from %1 to connect to %2:%3.")
+                                     .arg(left, QString::fromStdString(m_address))
+                                     .arg(m_port));
+    }
     std::lock_guard lock(m_iconLock);
     if (m_iconSet) m_iconSet->ResetDecoded();
 }

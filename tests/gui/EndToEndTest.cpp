@@ -149,6 +149,50 @@ TEST(EndToEnd, ConnectLoginAgreementChatJoinAndLeave)
     fs::remove_all(dir);
 }
 
+TEST(EndToEnd, ConnectingElsewhereSaysInTheNewChatWhichServerWasLeft)
+{
+    const fs::path dir = FreshDir("kob-e2e-elsewhere");
+    kobtest::FakeHotlineServer first, second;
+    ASSERT_TRUE(first.Start() && second.Start());
+    std::atomic<bool> done{false};
+    auto serve = [&](kobtest::FakeHotlineServer& server, const char* name) {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        FakeHotlineConnection::LoginScript script;
+        script.serverName = name;
+        if (!client->ServeLogin(script)) return;
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    std::thread one([&] { serve(first, "Town Hall"); });
+    std::thread two([&] { serve(second, "Harbour"); });
+    {
+        HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
+        app.Prefs().SetData("nick", std::string("tester"));
+        app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(first.Port())});
+        HWindow* window = app.MainWindow();
+        ASSERT_TRUE(WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Town Hall")); }));
+
+        kit::Message elsewhere(kit::FourCC("CCRM"));
+        elsewhere.AddString("address", "127.0.0.1");
+        elsewhere.AddInt16("port", int16_t(second.Port()));
+        elsewhere.AddString("login", "");
+        elsewhere.AddString("password", "");
+        app.MessageReceived(elsewhere);
+        ASSERT_TRUE(WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Harbour")); }));
+        const QString expected = QStringLiteral("Disconnected from Town Hall (127.0.0.1:%1) to connect to 127.0.0.1:%2.")
+                                     .arg(first.Port())
+                                     .arg(second.Port());
+        EXPECT_TRUE(window->ChatLog()->toPlainText().contains(expected))
+            << window->ChatLog()->toPlainText().toStdString();
+        done = true;
+    }
+    done = true;
+    one.join();
+    two.join();
+    fs::remove_all(dir);
+}
+
 TEST(EndToEnd, FocusAfterLoginEnterOnAUserAndAKickThatAsksFirst)
 {
     const fs::path dir = FreshDir("kob-e2e-kick-");
