@@ -12,6 +12,7 @@
 #include "chat/InvitationWindow.h"
 #include "dialogs/CertificateQuestion.h"
 #include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
 #include "engine/ReconnectSchedule.h"
 #include "files/FileMessages.h"
@@ -27,6 +28,9 @@
 #include "widgets/BroadcastTarget.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -128,11 +132,29 @@ void HApp::Start(const QStringList& arguments)
     m_mainWindow->activateWindow();
     // The first frame is kept at once: a first run that is killed rather than quit would
     // otherwise leave the small stored default for every later start.
+    // The first nick goes into the one write of a first start, with the frame.
+    if (m_prefs->FirstStart() && Nick() == hl::kDefaultNick)
+        m_prefs->SetData("nick", FirstNick(arguments));
     if (m_prefs->FirstStart()) m_mainWindow->SaveFrame();
     for (const QString& argument : arguments) OpenArgument(argument);
     // The very first start, with nothing to connect to yet: the connect window explains itself.
     if (arguments.isEmpty() && m_prefs->FirstStart() && BookmarkFile::List(m_bookmarkDir).empty())
         m_mainWindow->Messenger().SendMessage(appmsg::kConnectWindow);
+}
+
+std::string HApp::FirstNick(const QStringList& arguments)
+{
+    // The login of a link to connect to, else the name one has on this machine.
+    for (const QString& argument : arguments) {
+        std::string portError;
+        if (auto url = BookmarkFile::ParseUrl(argument.toStdString(), &portError);
+            url && !url->login.empty() && url->login != "guest")
+            return url->login;
+    }
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_name && *user->pw_name)
+        return user->pw_name;
+    if (const char* name = getenv("USER"); name && *name) return name;
+    return hl::kDefaultNick;
 }
 
 void HApp::OpenArgument(const QString& argument)

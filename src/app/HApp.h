@@ -146,6 +146,9 @@ private:
     void KeepHistoryOnDisk();
     void OpenResource(const std::filesystem::path& path);
     void ConnectRequest(const kit::Message& message);
+    // The nick a first start takes instead of the protocol's default, so that nobody arrives
+    // as "unnamed": the login of a link given to connect to, else one's user name here.
+    static std::string FirstNick(const QStringList& arguments);
     void SendLogin();
     void ShowAlert(const kit::Message& message);
     void ForwardToEngineIfConnected(kit::Message message);

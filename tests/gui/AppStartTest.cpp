@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,10 +80,30 @@ TEST(AppStart, EmptySettingsFolderGetsAPrivateFileWithEveryKeyAndTheMainWindow)
         app.SaveRect("window_rect", {10, 20, 310, 220});
         kit::Message after;
         HSetting::ReadFile(file, &after);
-        EXPECT_EQ(after.GetString("nick"), "unnamed");
+        // Nobody arrives as "unnamed": a first start takes one's user name here.
+        EXPECT_EQ(after.GetString("nick"), std::string(getpwuid(getuid())->pw_name));
         kit::Rect r;
         ASSERT_TRUE(after.FindRect("window_rect", &r));
         EXPECT_EQ(r, (kit::Rect{10, 20, 310, 220})) << "SaveRect writes at once";
+    }
+    fs::remove_all(dir);
+}
+
+TEST(AppStart, AFirstStartTakesTheLoginOfItsLinkAsTheNickAndLaterStartsKeepTheirs)
+{
+    const fs::path dir = FreshDir("nick");
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        // Port 1 answers nothing: only the nick matters here.
+        app.Start({QStringLiteral("hotline://mabel@127.0.0.1:1/")});
+        EXPECT_EQ(app.Prefs().GetString("nick"), "mabel");
+        app.Prefs().SetData("nick", std::string("Mabel M."));
+        app.Prefs().StorePrefs();
+    }
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        app.Start({QStringLiteral("hotline://other@127.0.0.1:1/")});
+        EXPECT_EQ(app.Prefs().GetString("nick"), "Mabel M.") << "a chosen nick stays";
     }
     fs::remove_all(dir);
 }
