@@ -1,5 +1,7 @@
 #include "kit/SelfSignedIdentity.h"
 
+#include "kit/CertificateFingerprint.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -56,17 +58,7 @@ std::string SelfSignedIdentity::Fingerprint(const TlsIdentity& identity)
     if (!bio) return {};
     std::unique_ptr<X509, decltype(&X509_free)> cert(
         PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1) return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        if (i > 0) text += ':';
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0xF];
-    }
-    return text;
+    return CertificateFingerprint(cert.get());
 }
 
 }  // namespace kit

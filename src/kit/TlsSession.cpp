@@ -1,5 +1,7 @@
 #include "kit/TlsSession.h"
 
+#include "kit/CertificateFingerprint.h"
+
 #include "kit/PipeSignalHeld.h"
 
 #include <arpa/inet.h>
@@ -288,19 +290,7 @@ std::string TlsSession::LastFailureText() const
 std::string TlsSession::PeerFingerprint() const
 {
     std::lock_guard guard(m_lock);
-    X509* cert = SSL_get0_peer_certificate(m_ssl);
-    if (!cert) return {};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (X509_digest(cert, EVP_sha256(), digest, &length) != 1) return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        if (i > 0) text += ':';
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0xF];
-    }
-    return text;
+    return CertificateFingerprint(SSL_get0_peer_certificate(m_ssl));
 }
 
 std::string TlsSession::PeerCertificateProblem() const
