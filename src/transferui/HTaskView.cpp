@@ -4,12 +4,17 @@
 #include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
 #include "widgets/Pictures.h"
+#include "widgets/ShowURL.h"
 
+#include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -74,6 +79,63 @@ void HTaskView::SetQueue(uint32_t position, bool first)
     }
 }
 
+void HTaskView::SetFinished()
+{
+    if (m_finished) return;
+    m_finished = true;
+    SetBusy(false);
+    m_value = m_max = std::max<uint64_t>(m_max, 1);
+    m_ownProgress = true;
+    QString text = QStringLiteral("Done");
+    if (!IsFolder()) {
+        const QFileInfo local(m_openPath);
+        const uint64_t shown =
+            m_fileSize > 0 ? m_fileSize : uint64_t(std::max<qint64>(0, local.size()));
+        text += QStringLiteral(" \u2014 ") + SizeText(shown);
+    } else if (!m_folderName.isEmpty()) {
+        m_label = m_folderName;  // not the last item moved
+    }
+    m_trailing = text;
+    update();
+}
+
+bool HTaskView::OpenFile() const
+{
+    if (m_openPath.isEmpty()) return false;
+    return ShowURL(QUrl::fromLocalFile(m_openPath).toString());
+}
+
+bool HTaskView::ShowInFolder() const
+{
+    if (m_openPath.isEmpty()) return false;
+    return ShowURL(QUrl::fromLocalFile(QFileInfo(m_openPath).absolutePath()).toString());
+}
+
+void HTaskView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_type != kTransferType) return;
+    if (!hasFocus()) setFocus(Qt::PopupFocusReason);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("taskmenu"));
+    if (m_finished) {
+        // A file moved or deleted since leaves nothing to open.
+        const bool here = !m_openPath.isEmpty() && QFileInfo::exists(m_openPath);
+        menu.addAction(QStringLiteral("Open"), this, [this] { OpenFile(); })->setEnabled(here);
+        menu.addAction(QStringLiteral("Show in Folder"), this, [this] { ShowInFolder(); })
+            ->setEnabled(here);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Remove from List"), this,
+                       [this] { Q_EMIT removeRequested(this); });
+    } else {
+        menu.addAction(
+            m_download ? QStringLiteral("Cancel Download") : QStringLiteral("Cancel Upload"), this,
+            [this] { Q_EMIT cancelRequested(this); });
+    }
+    menu.addAction(QStringLiteral("Clear Finished"), this,
+                   [this] { Q_EMIT clearFinishedRequested(); });
+    menu.exec(event->globalPos());
+}
+
 bool HTaskView::HasStarted() const
 {
     return m_manager && m_manager->HasStarted(m_transferId);
@@ -109,6 +171,7 @@ void HTaskView::MessageReceived(const kit::Message& message)
             }
             // The file's own size, never the byte count of the transfer connection.
             if (message.HasField("file_size")) {
+                m_fileSize = uint64_t(std::max<int64_t>(0, message.GetInt64("file_size")));
                 setToolTip(m_label + QStringLiteral("\n") +
                            QString::number(message.GetInt64("file_size")) +
                            QStringLiteral(" bytes"));
@@ -288,7 +351,7 @@ void HTaskView::paintEvent(QPaintEvent*)
         p.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()), m_barColor);
     }
 
-    // The outline shows which row "Remove task" acts on.
+    // The outline shows which row the toolbar and Delete act on.
     p.setPen(m_focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Window));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -297,6 +360,12 @@ void HTaskView::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+}
+
+void HTaskView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (m_finished && event->button() == Qt::LeftButton) OpenFile();
 }
 
 void HTaskView::focusInEvent(QFocusEvent* event)

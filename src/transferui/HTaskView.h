@@ -55,6 +55,18 @@ public:
     // The manager started the transfer's job: the bar shows stripes until the bytes move.
     void ShowStarted() { SetBusy(true); }
 
+    // The file or folder the transfer reads or writes here, as the manager names it: what
+    // Open and Show in Folder act on.
+    void SetOpenPath(const QString& path) { m_openPath = path; }
+    QString OpenPath() const { return m_openPath; }
+    // A transfer that ended whole stays in the list until cleared: its bar full, its
+    // trailing text "Done — 512 MB", and its menu offers Open and Show in Folder.
+    void SetFinished();
+    bool IsFinished() const { return m_finished; }
+    // Open hands the file to the desktop; Show in Folder opens the folder that holds it.
+    bool OpenFile() const;
+    bool ShowInFolder() const;
+
     // Where the job posts the row's updates ('MSTT', 'MRES', 'MMAX', 'MUPP', 'MBCL').
     void MessageReceived(const kit::Message& message) override;
 
@@ -92,9 +104,17 @@ public:
     bool HasStarted() const;
     bool IsRunning() const;
 
+Q_SIGNALS:
+    // The row's menu: stop this transfer, or take a finished row out of the list.
+    void cancelRequested(HTaskView* row);
+    void removeRequested(HTaskView* row);
+    void clearFinishedRequested();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -117,6 +137,9 @@ private:
     std::string m_remotePath;
     uint32_t m_ref = 0;
     QString m_folderName;  // a folder row's label before the item being moved
+    QString m_openPath;
+    uint64_t m_fileSize = 0;  // the file's whole size, once the job said it
+    bool m_finished = false;
 
     QString m_label;
     QString m_trailing;

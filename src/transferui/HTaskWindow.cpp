@@ -70,7 +70,7 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     setWindowTitle(QStringLiteral("Task"));
     setObjectName(QStringLiteral("taskwindow"));
     WindowKeys::AddCloseKeys(*this);
-    // Delete stops the transfer of the row that has the focus, as the toolbar button does.
+    // Delete acts on the row that has the focus, as the toolbar button does.
     connect(new QShortcut(QKeySequence(Qt::Key_Delete), this), &QShortcut::activated, this,
             [this] { MessageReceived(kit::Message(MSG_REMOVE_TASK)); });
 
@@ -90,9 +90,15 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     connect(m_removeAction, &QAction::triggered, this,
             [this] { MessageReceived(kit::Message(MSG_REMOVE_TASK)); });
     m_toolBar->addAction(m_removeAction);
-    // The button must not take the focus from the row it is meant to remove.
-    if (QWidget* button = m_toolBar->widgetForAction(m_removeAction)) {
-        button->setFocusPolicy(Qt::NoFocus);
+    m_clearAction = new QAction(QStringLiteral("Clear Finished"), this);
+    m_clearAction->setObjectName(QStringLiteral("clearbtn"));
+    m_clearAction->setToolTip(QString::fromLatin1(kClearTip));
+    connect(m_clearAction, &QAction::triggered, this, [this] { ClearFinished(); });
+    m_toolBar->addAction(m_clearAction);
+    // The buttons must not take the focus from the row they are meant to act on.
+    for (QAction* action : {m_removeAction, m_clearAction}) {
+        if (QWidget* button = m_toolBar->widgetForAction(action))
+            button->setFocusPolicy(Qt::NoFocus);
     }
     layout->addWidget(m_toolBar);
 
@@ -180,11 +186,17 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
                 m_transfers->SetServerQueue(row->TransferId(), uint32_t(message.GetInt32("queue")));
             }
             break;
-        case MSG_TASK_REMOVE_ALL:
-            // Deleting a running row stops its transfer first.
-            RemoveAllView();
+        case MSG_TASK_REMOVE_ALL: {
+            // The connection went: the transfers that still wait or run go, the finished
+            // rows stay.
+            std::vector<HTaskView*> going;
+            for (HTaskView* row : m_rows)
+                if (!row->IsFinished()) going.push_back(row);
+            for (HTaskView* row : going) RemoveView(row);
             ShowHide(false);
+            UpdateRemoveButton();
             break;
+        }
         case MSG_REMOVE_TASK:
             RemoveFocused();
             break;
@@ -201,7 +213,11 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
 
 HTaskView* HTaskWindow::NewRow(const QString& label, uint32_t task, uint32_t type)
 {
-    return new HTaskView(label, task, type, m_mainView);
+    auto* row = new HTaskView(label, task, type, m_mainView);
+    connect(row, &HTaskView::cancelRequested, this, [this](HTaskView* r) { CancelOrRemove(r); });
+    connect(row, &HTaskView::removeRequested, this, [this](HTaskView* r) { CancelOrRemove(r); });
+    connect(row, &HTaskView::clearFinishedRequested, this, [this] { ClearFinished(); });
+    return row;
 }
 
 void HTaskWindow::AddTask(const kit::Message& message)
@@ -232,6 +248,8 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     // The manager reports a start or a wait at once, naming the row by its pointer.
     const hl::TransferManager::Id id = m_transfers->Add(std::move(*grant), targets, row);
     row->SetTransfer(m_transfers.get(), id);
+    // Asked now: the manager forgets the transfer as it ends, and the finished row still opens it.
+    row->SetOpenPath(QString::fromStdString(m_transfers->LocalPath(id).string()));
 }
 
 void HTaskWindow::ManagerReport(const kit::Message& report)
@@ -270,6 +288,11 @@ void HTaskWindow::TransferEnded(const kit::Message& message)
         finished.AddString("remotepath", row->RemotePath());
         m_app.SendMessage(std::move(finished));
     }
+    if (result == hl::TransferResult::Done || result == hl::TransferResult::Complete) {
+        row->SetFinished();
+        UpdateRemoveButton();
+        return;
+    }
     RemoveView(row);
     ShowHide(false);
 }
@@ -283,15 +306,39 @@ void HTaskWindow::StartDueRows()
 void HTaskWindow::RemoveFocused()
 {
     if (m_rows.empty()) return;
-    HTaskView* row = FocusedRow();
+    CancelOrRemove(FocusedRow());
+}
+
+void HTaskWindow::CancelOrRemove(HTaskView* row)
+{
     // Progress rows of engine requests cannot be removed by the user.
-    if (!row || row->Type() != HTaskView::kTransferType) return;
+    if (IndexOf(row) < 0 || row->Type() != HTaskView::kTransferType) return;
+    if (row->IsFinished()) {
+        // The focus goes on to the row below, so that Delete clears one row after another.
+        const int index = IndexOf(row);
+        RemoveView(row);
+        if (HTaskView* next = RowAt(std::min(index, CountRows() - 1))) next->setFocus();
+        ShowHide(false);
+        UpdateRemoveButton();
+        return;
+    }
     // A running transfer stops at once and reports 'MTRC'; a waiting one posts its own.
     m_transfers->Cancel(row->TransferId());
 }
 
+void HTaskWindow::ClearFinished()
+{
+    std::vector<HTaskView*> finished;
+    for (HTaskView* row : m_rows)
+        if (row->IsFinished()) finished.push_back(row);
+    for (HTaskView* row : finished) RemoveView(row);
+    ShowHide(false);
+    UpdateRemoveButton();
+}
+
 void HTaskWindow::UpdateRemoveButton()
 {
+    m_clearAction->setEnabled(CountFinished() > 0);
     if (m_rows.empty()) {
         m_removeAction->setEnabled(false);
         return;
@@ -426,7 +473,8 @@ HTaskView* HTaskWindow::LookupTaskView(uint32_t task) const
 HTaskView* HTaskWindow::FindFileTrans(uint32_t ref) const
 {
     for (HTaskView* row : m_rows) {
-        if (row->Type() == HTaskView::kTransferType && row->Ref() == ref) return row;
+        if (row->Type() == HTaskView::kTransferType && !row->IsFinished() && row->Ref() == ref)
+            return row;
     }
     return nullptr;
 }
@@ -436,7 +484,8 @@ HTaskView* HTaskWindow::NextFileTrans(const HTaskView* row) const
     const int index = IndexOf(row);
     if (index < 0) return nullptr;
     for (size_t i = size_t(index) + 1; i < m_rows.size(); ++i) {
-        if (m_rows[i]->Type() == HTaskView::kTransferType) return m_rows[i];
+        if (m_rows[i]->Type() == HTaskView::kTransferType && !m_rows[i]->IsFinished())
+            return m_rows[i];
     }
     return nullptr;
 }
@@ -444,8 +493,14 @@ HTaskView* HTaskWindow::NextFileTrans(const HTaskView* row) const
 int HTaskWindow::CountFileTrans() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const HTaskView* row) {
-        return row->Type() == HTaskView::kTransferType;
+        return row->Type() == HTaskView::kTransferType && !row->IsFinished();
     }));
+}
+
+int HTaskWindow::CountFinished() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const HTaskView* row) { return row->IsFinished(); }));
 }
 
 HTaskView* HTaskWindow::RowAt(int index) const

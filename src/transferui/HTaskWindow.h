@@ -26,9 +26,10 @@ class QToolBar;
 // The transfer list, titled "Task": one row per pending engine request and per file
 // transfer, stacked in the order they came. Its TransferManager runs the transfers and keeps
 // the local download queue ("queue_download"); the window hands it the grants, the server's
-// queue positions, the user's cancel of the focused transfer ("Remove task") and the jobs'
-// ends, shows what it reports and removes rows as they end. With "taskiconfy" it shows itself
-// when a row comes and hides itself when the last one goes.
+// queue positions, the user's cancel of a transfer (the toolbar, the row's menu or Delete) and
+// the jobs' ends, and shows what it reports. A row goes as its transfer ends, but for one that
+// ended whole: it stays until cleared. With "taskiconfy" it shows itself when a row comes and
+// hides itself when the last one goes.
 //
 // The engine posts to Messenger(): 'MADD', 'MUPD', 'MSMT', 'MRET', 'MDOT', 'MUPT', 'MQUE',
 // 'MALL'. The rows' jobs post 'MTRC' to it when they end. Nothing here waits for a transfer
@@ -39,7 +40,8 @@ public:
     // Stores the window's frame under "task_rect".
     using SaveFrame = std::function<void(const kit::Rect& frame)>;
 
-    static constexpr const char* kRemoveTip = "Remove task";
+    static constexpr const char* kRemoveTip = "Cancel or remove the selected transfer";
+    static constexpr const char* kClearTip = "Clear finished transfers";
     // To the application: an upload put its last byte on the server ("remotepath", wire).
     static constexpr uint32_t kUploadFinished = kit::FourCC("TUPF");
 
@@ -80,11 +82,16 @@ public:
     HTaskView* FindFileTrans(uint32_t ref) const;
     // The first transfer row after the given one.
     HTaskView* NextFileTrans(const HTaskView* row) const;
+    // Transfer rows still waiting or running (finished ones stay in the list but do not count).
     int CountFileTrans() const;
+    int CountFinished() const;
+    // Takes every finished row out of the list.
+    void ClearFinished();
     int CountRows() const { return int(m_rows.size()); }
     HTaskView* RowAt(int index) const;
 
     QAction* RemoveAction() const { return m_removeAction; }
+    QAction* ClearAction() const { return m_clearAction; }
     QScrollArea* ScrollView() const { return m_scroll; }
     QWidget* MainView() const { return m_mainView; }
     kit::Rect Frame() const;
@@ -98,6 +105,8 @@ private:
     void TransferGranted(const kit::Message& message, bool download);
     void TransferEnded(const kit::Message& message);
     void RemoveFocused();
+    // A finished row leaves the list; a waiting or running one is cancelled.
+    void CancelOrRemove(HTaskView* row);
     void UpdateRemoveButton();
     void LayoutRows();
     void StoreFrame();
@@ -114,6 +123,7 @@ private:
     SaveFrame m_saveFrame;
     QToolBar* m_toolBar = nullptr;
     QAction* m_removeAction = nullptr;
+    QAction* m_clearAction = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_mainView = nullptr;
     QTimer* m_pulse = nullptr;

@@ -14,10 +14,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -215,7 +220,7 @@ TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
     EXPECT_EQ(server.Received(), Request(7));
 
     server.OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "ten.txt"), "abc" + data);
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
@@ -260,8 +265,8 @@ TEST_F(TaskWindowTest, QueuedDownloadsRunOneAfterAnotherWithAPause)
 
     for (size_t i = 0; i + 1 < 3; ++i) {
         three.servers[i].OpenGate();
-        ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == int(2 - i); }));
-        HTaskView* next = m_window->RowAt(0);
+        ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == int(2 - i); }));
+        HTaskView* next = m_window->RowAt(int(i) + 1);
         ASSERT_EQ(m_window->PendingStarts(), 1u);
         // The clock looked at twice and not moved: it still waits.
         const uint64_t reads = m_clock->Reads();
@@ -272,11 +277,11 @@ TEST_F(TaskWindowTest, QueuedDownloadsRunOneAfterAnotherWithAPause)
         EXPECT_TRUE(next->HasStarted());
         ASSERT_TRUE(WaitFor([&] { return three.servers[i + 1].Accepted(); }));
         if (i == 0) {
-            EXPECT_FALSE(m_window->RowAt(1)->HasStarted()) << "one at a time";
+            EXPECT_FALSE(m_window->RowAt(2)->HasStarted()) << "one at a time";
         }
     }
     three.servers[2].OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(ReadFile(m_dir / "Downloads" / ThreeDownloads::Name(i)), three.data[i]);
     Settle(50);
@@ -298,7 +303,7 @@ TEST_F(TaskWindowTest, WithoutTheLocalQueueDownloadsRunAtOnce)
                three.servers[2].Accepted();
     }));
     for (auto& server : three.servers) server.OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(ReadFile(m_dir / "Downloads" / ThreeDownloads::Name(i)), three.data[i]);
     Settle(50);
@@ -326,7 +331,7 @@ TEST_F(TaskWindowTest, AResumeGivenAsTheWholeLengthEndsWholeAndShowsTheFilesSize
     // The row names the file's size, not the bytes of the connection.
     ASSERT_TRUE(WaitFor([&] { return row->toolTip().contains(QStringLiteral("13 bytes")); }));
     server.OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "hello.txt"), "Hello, world!");
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
@@ -380,12 +385,12 @@ TEST_F(TaskWindowTest, RemoveTaskOnWaitingAndRunningRows)
     // The next download starts at once, not after the pause of a transfer that ended: the
     // window's clock does not move until it is done.
     ASSERT_TRUE(WaitFor([&] { return next.Accepted(); }));
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "next"), "abc");
     // Past the pause of the cancelled row's end: nothing starts twice.
     m_clock->Advance(2);
     ASSERT_TRUE(WaitFor([&] { return m_window->PendingStarts() == 0; }));
-    EXPECT_EQ(m_window->CountRows(), 1);
+    EXPECT_EQ(m_window->CountRows(), 2);
     EXPECT_FALSE(never.Accepted());
     EXPECT_EQ(Sounds(), 1);
     EXPECT_EQ(Alerts(), 0);
@@ -445,10 +450,10 @@ TEST_F(TaskWindowTest, UploadStartsAtOnceInRedAndADownloadWaitsForIt)
     EXPECT_FALSE(down.Accepted());
 
     up.OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 1; }, 10000));
-    EXPECT_FALSE(m_window->RowAt(0)->HasStarted()) << "the download waits its pause";
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 1; }, 10000));
+    EXPECT_FALSE(m_window->RowAt(1)->HasStarted()) << "the download waits its pause";
     m_clock->Advance(1);
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     EXPECT_TRUE(up.WaitUntilDone());
     EXPECT_EQ(up.Received().size(), 16 + hl::UploadHeadSize(7) + (32u << 20));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "later"), "later");
@@ -562,7 +567,8 @@ TEST_F(TaskWindowTest, WindowTakesTaskRectAndStoresItOnQuit)
     EXPECT_EQ(m_window->geometry(), QRect(40, 60, 300, 200));
     EXPECT_EQ(m_window->minimumWidth(), 300);
     EXPECT_EQ(m_window->maximumWidth(), 300);
-    EXPECT_EQ(m_window->RemoveAction()->toolTip(), QStringLiteral("Remove task"));
+    EXPECT_EQ(m_window->RemoveAction()->toolTip(),
+              QStringLiteral("Cancel or remove the selected transfer"));
 
     m_window->resize(300, 320);
     m_window->QuitRequested();
@@ -638,7 +644,7 @@ TEST_F(TaskWindowTest, AFolderRowShowsItsItemsAndBytesAndWritesTheTree)
     EXPECT_EQ(row->toolTip(), QStringLiteral("1 of 2 items\n0 of 200 bytes"));
 
     server.OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "Music" / "Sub" / "a.txt"), "alpha");
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
@@ -682,7 +688,7 @@ TEST_F(TaskWindowTest, AFolderUploadIsOneRedRowThatSendsTheItemsTheServerAsksFor
         << row->TrailingText().toStdString();
 
     server.OpenGate();
-    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
     ASSERT_TRUE(server.WaitUntilDone());
     const std::string items = FakeTransferServer::U16(10) + FakeTransferServer::U16(1) +
                               FakeTransferServer::U16(1) + std::string(2, '\0') +
@@ -698,6 +704,99 @@ TEST_F(TaskWindowTest, AFolderUploadIsOneRedRowThatSendsTheItemsTheServerAsksFor
     EXPECT_EQ(server.Received(), Request(9).replace(12, 2, FakeTransferServer::U16(1)) + items);
     Settle(50);
     EXPECT_EQ(Sounds(), 1);
+    EXPECT_EQ(Alerts(), 0);
+}
+
+// What the desktop was asked to open: a test stands in for the file manager.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Take"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public Q_SLOTS:
+    void Take(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+// Opens the row's menu as a right click does and picks the entry with this text; false when
+// the menu has no such enabled entry.
+bool PickFromMenu(HTaskView* row, const QString& text)
+{
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (!menu || !menu->isVisible()) continue;
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text && a->isEnabled()) {
+                    picked = true;
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            row->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(row, &event);
+    return picked;
+}
+
+TEST_F(TaskWindowTest, FinishedRowsStayWithOpenAndShowInFolderUntilCleared)
+{
+    m_prefs->SetData("queue_download", false);
+    FakeTransferServer one, two, silent;
+    one.ReceiveRequest().Send(FakeTransferServer::DownloadObject("first file")).Hold();
+    two.ReceiveRequest().Send(FakeTransferServer::DownloadObject("second")).Hold();
+    silent.ReceiveRequest().Hold();
+    ASSERT_TRUE(one.Start() && two.Start() && silent.Start());
+    MakeWindow();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    Post(Granted(true, one, "one.txt", 1, 0, 101));
+    Post(Granted(true, two, "two.txt", 2, 0, 102));
+    Post(Granted(true, silent, "silent.bin", 3, 0, 103));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFinished() == 2; }));
+    ASSERT_EQ(m_window->CountRows(), 3);
+    HTaskView* first = m_window->RowAt(0);
+    HTaskView* running = m_window->RowAt(2);
+    EXPECT_TRUE(first->IsFinished());
+    EXPECT_EQ(first->TrailingText(), QStringLiteral("Done \u2014 10 bytes"));
+    EXPECT_EQ(first->Value(), first->MaxValue());
+    EXPECT_TRUE(m_window->ClearAction()->isEnabled());
+
+    // Open and Show in Folder hand the file and its folder to the desktop.
+    OpenedUrls opened;
+    EXPECT_TRUE(PickFromMenu(first, QStringLiteral("Open")));
+    EXPECT_TRUE(PickFromMenu(first, QStringLiteral("Show in Folder")));
+    QTest::mouseDClick(first, Qt::LeftButton);
+    const QString file = QString::fromStdString((m_dir / "Downloads" / "one.txt").string());
+    const QString folder = QString::fromStdString((m_dir / "Downloads").string());
+    EXPECT_EQ(opened.paths, (QStringList{file, folder, file}));
+    // A running row's menu cancels it, and offers nothing to open.
+    EXPECT_FALSE(PickFromMenu(running, QStringLiteral("Open")));
+    ASSERT_TRUE(WaitFor([&] { return silent.Accepted(); }));
+    EXPECT_TRUE(PickFromMenu(running, QStringLiteral("Cancel Download")));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountRows() == 2; }));
+    EXPECT_TRUE(silent.WaitUntilDone() && silent.PeerClosed());
+
+    // The connection going leaves the finished rows; Delete takes one, Clear Finished the rest,
+    // and the files stay on disk.
+    Post(kit::Message(MSG_TASK_REMOVE_ALL));
+    EXPECT_EQ(m_window->CountRows(), 2);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTest::keyClick(first, Qt::Key_Delete);
+    ASSERT_EQ(m_window->CountRows(), 1);
+    EXPECT_TRUE(m_window->RowAt(0)->HasFocusOutline()) << "the focus moves to the next row";
+    m_window->ClearAction()->trigger();
+    EXPECT_EQ(m_window->CountRows(), 0);
+    EXPECT_FALSE(m_window->ClearAction()->isEnabled());
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "one.txt"), "first file");
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "two.txt"), "second");
     EXPECT_EQ(Alerts(), 0);
 }
 
@@ -728,3 +827,5 @@ TEST(TaskViewTexts, SizesAndProgressInPlainWords)
         EXPECT_EQ(HTaskView::ProgressText(r.done, r.total, r.seconds), QString::fromUtf8(r.text))
             << r.done << " of " << r.total;
 }
+
+#include "TaskWindowTest.moc"
