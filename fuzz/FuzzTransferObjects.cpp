@@ -56,10 +56,16 @@ void CheckObject(std::span<const uint8_t> stream, uint32_t held, uint32_t transf
     facts.consumed = dataAt + TransferCodec::kForkHeaderSize;
     facts.transferSize = transferSize;
     if (fileSize != 0) facts.fileSize = fileSize;
-    const hl::DownloadPlan plan = hl::DownloadPlan::For(facts);
-    if (plan.toRead > facts.forkLength) abort();
-    if (plan.fullSize != facts.held + plan.toRead) abort();
-    if (plan.wholeLength && plan.fullSize != facts.forkLength) abort();
+    // A single download and a folder item: never more than the fork, written where it belongs.
+    for (const bool folderItem : {false, true}) {
+        facts.folderItem = folderItem;
+        const hl::DownloadPlan plan = hl::DownloadPlan::For(facts);
+        if (plan.toRead > facts.forkLength) abort();
+        if (plan.fullSize != plan.writeAt + plan.toRead) abort();
+        if (plan.fromStart != (plan.writeAt == 0 && facts.held > 0)) abort();
+        if (plan.fromStart && (!folderItem || plan.toRead != facts.forkLength)) abort();
+        if (!plan.fromStart && plan.writeAt != facts.held) abort();
+    }
 }
 
 void CheckLevel(const std::string& level)
