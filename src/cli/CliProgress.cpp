@@ -2,6 +2,7 @@
 
 #include "cli/CliText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -16,11 +17,10 @@ void CliProgress::Status(const std::string& text)
     const bool progress = text.find('%') != std::string::npos;
     if (m_terminal) return Draw();
     if (progress) {
-        // The percentage stands right before its sign: "42% 17KB", "3/6 items 42% 17KB".
-        const size_t sign = text.find('%');
-        size_t start = sign;
-        while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
-        const int tenth = std::atoi(text.c_str() + start) / 10;
+        // The tenth from the bytes the advance before the text counted, not from the text,
+        // whose first number is an item count for a folder.
+        const int tenth =
+            m_total == 0 ? 0 : int(std::min(m_done, m_total) * 10 / m_total);
         if (tenth == m_lastTenth) {
             m_held = true;
             return;

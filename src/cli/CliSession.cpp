@@ -115,8 +115,7 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
         {}, false);
     m_warner = outer;
     if (status == Status::TimedOut) {
-        m_failure = folder ? "the server does not answer folder transfers; it may not offer them"
-                           : kNoAnswer;
+        m_failure = folder ? HotlineClient::kFolderTransfersUnanswered : kNoAnswer;
     }
     std::string failure;
     if (status == Status::Ok && done && done->GetBool("error")) {

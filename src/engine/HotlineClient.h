@@ -99,6 +99,9 @@ public:
     // Any other request that waits for a reply is given up after this long ("the server does
     // not answer this request"), and nothing of it stays pending.
     static constexpr int64_t kReplyLimitSeconds = 30;
+    // What an unanswered folder transfer says: servers without them (phxd) stay silent.
+    static constexpr const char* kFolderTransfersUnanswered =
+        "the server does not answer folder transfers; it may not offer them";
     // Handshake: "TRTP" "HOTL", version 1, sub-version 2; the server answers with 8 bytes.
     static constexpr size_t kHandshakeSize = 12;
     static constexpr size_t kHandshakeReplySize = 8;

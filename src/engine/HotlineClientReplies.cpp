@@ -266,9 +266,7 @@ void HotlineClient::ExpireRequests()
     for (const WaitingReply& w : expired) {
         // Servers without folder transfers (phxd) leave them unanswered.
         const bool folder = w.type == hl::TRAN_FOLDER_GET || w.type == hl::TRAN_FOLDER_PUT;
-        const char* why = folder ? "the server does not answer folder transfers; it may not "
-                                   "offer them"
-                                 : kNoAnswer;
+        const char* why = folder ? kFolderTransfersUnanswered : kNoAnswer;
         if (IsTransfer(w.type)) {
             PostRequestDone(w.ticket, w.id, w.type, why);
             continue;
