@@ -2,6 +2,8 @@
 
 #include "accounts/HAccountEditor.h"
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
+#include "engine/AccountMessages.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -126,7 +128,7 @@ void HAccountsWindow::ShowStatus(const QString& text, bool failure)
 void HAccountsWindow::Post(kit::Message request, Kind kind, const std::string& login)
 {
     const int32_t ticket = m_nextTicket++;
-    request.AddInt32("ticket", ticket);
+    request.ticket = ticket;
     m_pending[ticket] = Pending{kind, login};
     if (!m_context.engine.SendMessage(std::move(request))) {
         m_pending.erase(ticket);
@@ -162,14 +164,16 @@ void HAccountsWindow::MessageReceived(const kit::Message& message)
 
 void HAccountsWindow::ReceiveList(const kit::Message& message)
 {
+    const auto* list = message.Body<hl::AccountList>();
+    if (list == nullptr) return;
     const std::string keep = m_select.empty() ? SelectedLogin() : m_select;
     m_select.clear();
     QSignalBlocker quiet(m_list);
     m_list->clear();
     QListWidgetItem* again = nullptr;
-    for (size_t i = 0; i < message.CountValues("login"); ++i) {
-        const std::string login = message.GetString("login", {}, i);
-        const std::string name = message.GetString("name", {}, i);
+    for (const hl::AccountEntry& account : list->accounts) {
+        const std::string& login = account.login;
+        const std::string& name = account.name;
         const QString shown = name.empty() || name == login
                                   ? Text(login)
                                   : Text(login) + QStringLiteral("  —  ") + Text(name);
@@ -193,27 +197,29 @@ void HAccountsWindow::ReceiveList(const kit::Message& message)
 
 void HAccountsWindow::ReceiveAccount(const kit::Message& message)
 {
-    const std::string login = message.GetString("login");
+    const auto* read = message.Body<hl::AccountRead>();
     // An answer for an account no longer selected changes nothing.
-    if (login != SelectedLogin()) return;
-    m_editor->SetAccount(login, message.GetString("name"), message.GetBool("has_password"),
-                         AccessBits(uint64_t(message.GetInt64("access"))));
+    if (read == nullptr || read->account.login != SelectedLogin()) return;
+    const hl::AccountEntry& account = read->account;
+    m_editor->SetAccount(account.login, account.name, account.hasPassword,
+                         AccessBits(account.access));
     UpdateCommands();
 }
 
 void HAccountsWindow::RequestDone(const kit::Message& message)
 {
-    auto it = m_pending.find(message.GetInt32("ticket"));
-    if (it == m_pending.end()) return;
+    auto it = m_pending.find(message.ticket);
+    const auto* done = message.Body<hl::RequestDone>();
+    if (it == m_pending.end() || done == nullptr) return;
     const Pending pending = it->second;
     m_pending.erase(it);
     const QString login = Text(pending.login);
-    if (message.GetBool("error")) {
+    if (done->Failed()) {
         static const char* const kDoing[] = {"Listing the accounts", "Reading %1", "Creating %1",
                                              "Saving %1", "Deleting %1"};
         QString doing = QString::fromLatin1(kDoing[int(pending.kind)]);
         if (doing.contains(QLatin1String("%1"))) doing = doing.arg(login);
-        QString why = Text(message.GetString("text"));
+        QString why = Text(done->failure);
         if (!why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!')))
             why += QLatin1Char('.');
         ShowStatus(doing + QStringLiteral(": ") + why, true);
@@ -250,9 +256,7 @@ void HAccountsWindow::SelectionChanged()
     } else {
         // Another account's fields go at once; the same account's stay until its record comes.
         if (m_editor->IsNew() || m_editor->Login() != login) m_editor->Clear();
-        kit::Message read(MSG_ACCOUNT_GET);
-        read.AddString("login", login);
-        Post(std::move(read), Kind::Read, login);
+        Post(kit::Message::Of(MSG_ACCOUNT_GET, hl::AccountGet{login}), Kind::Read, login);
     }
     UpdateCommands();
 }
@@ -275,13 +279,17 @@ void HAccountsWindow::Save()
     const std::string login = m_editor->Login();
     if (login.empty()) return;
     const bool creating = m_editor->IsNew();
-    kit::Message edit(creating ? MSG_ACCOUNT_NEW : MSG_ACCOUNT_SET);
-    edit.AddString("login", login);
-    edit.AddString("name", m_editor->Name());
-    edit.AddInt64("access", int64_t(m_editor->Access().Word()));
-    // An empty field leaves the password as it is.
-    if (const std::string password = m_editor->Password(); !password.empty())
-        edit.AddString("password", password);
+    const std::string password = m_editor->Password();
+    const uint64_t access = m_editor->Access().Word();
+    kit::Message edit =
+        creating ? kit::Message::Of(MSG_ACCOUNT_NEW,
+                                    hl::AccountNew{login, m_editor->Name(), access, password})
+                 // An empty field leaves the password as it is.
+                 : kit::Message::Of(MSG_ACCOUNT_SET,
+                                    hl::AccountSet{login, m_editor->Name(), access,
+                                                   password.empty()
+                                                       ? std::nullopt
+                                                       : std::optional<std::string>(password)});
     Post(std::move(edit), creating ? Kind::Create : Kind::Save, login);
     ShowStatus(creating ? QStringLiteral("Creating…") : QStringLiteral("Saving…"), false);
 }
@@ -301,9 +309,7 @@ void HAccountsWindow::ConfirmDelete()
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, remove, login](QAbstractButton* b) {
         if (b != remove) return;
-        kit::Message del(MSG_ACCOUNT_DELETE);
-        del.AddString("login", login);
-        Post(std::move(del), Kind::Delete, login);
+        Post(kit::Message::Of(MSG_ACCOUNT_DELETE, hl::AccountDelete{login}), Kind::Delete, login);
     });
     box->open();
 }

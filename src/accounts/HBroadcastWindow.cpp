@@ -1,6 +1,8 @@
 #include "accounts/HBroadcastWindow.h"
 
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
+#include "engine/AccountMessages.h"
 
 #include "widgets/WindowKeys.h"
 
@@ -54,10 +56,9 @@ void HBroadcastWindow::Send()
 {
     const QString text = m_text->toPlainText();
     if (text.trimmed().isEmpty() || m_ticket != 0) return;
-    kit::Message broadcast(MSG_BROADCAST);
-    broadcast.AddString("text", text.toStdString());
+    kit::Message broadcast = kit::Message::Of(MSG_BROADCAST, hl::Broadcast{text.toStdString()});
     m_ticket = g_nextTicket++;
-    broadcast.AddInt32("ticket", m_ticket);
+    broadcast.ticket = m_ticket;
     if (!m_context.engine.SendMessage(std::move(broadcast))) {
         m_ticket = 0;
         m_status->setText(QStringLiteral("The broadcast could not be sent."));
@@ -71,13 +72,14 @@ void HBroadcastWindow::Send()
 void HBroadcastWindow::MessageReceived(const kit::Message& message)
 {
     if (message.what != MSG_REQUEST_DONE || m_ticket == 0) return;
-    if (message.GetInt32("ticket") != m_ticket) return;
+    const auto* done = message.Body<hl::RequestDone>();
+    if (message.ticket != m_ticket || done == nullptr) return;
     m_ticket = 0;
-    if (!message.GetBool("error")) {
+    if (!done->Failed()) {
         accept();
         return;
     }
-    QString why = QString::fromStdString(message.GetString("text"));
+    QString why = QString::fromStdString(done->failure);
     if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
     m_status->setText(QStringLiteral("Broadcasting: ") + why);
     m_status->setStyleSheet(QStringLiteral("color: #c00000;"));

@@ -6,6 +6,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "chat/HSendMsgWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/HUserList.h"
@@ -82,9 +83,8 @@ void HApp::SendPrivateMessage(const kit::Message& message)
     int64_t window = 0;
     if (message.FindInt64("window", &window)) {
         if (!IsConnected()) {
-            kit::Message failed(MSG_REQUEST_DONE);
-            failed.AddBool("error", true);
-            failed.AddString("text", "not connected");
+            const kit::Message failed =
+                kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{0, 0, "not connected"});
             if (auto* w = dynamic_cast<MessageReceiver*>(HUserList::FindWindow(window)))
                 w->MessageReceived(failed);
             return;
@@ -92,14 +92,14 @@ void HApp::SendPrivateMessage(const kit::Message& message)
         const int32_t ticket = m_nextTicket++;
         if (m_nextTicket > kFirstTicket + 0xFFFF) m_nextTicket = kFirstTicket;
         m_waitingWindows[ticket] = window;
-        m.AddInt32("ticket", ticket);
+        m.ticket = ticket;
     }
     ForwardToEngineIfConnected(std::move(m));
 }
 
 bool HApp::RequestDone(const kit::Message& message)
 {
-    const auto it = m_waitingWindows.find(message.GetInt32("ticket"));
+    const auto it = m_waitingWindows.find(message.ticket);
     if (it == m_waitingWindows.end()) return false;
     const int64_t window = it->second;
     m_waitingWindows.erase(it);

@@ -7,6 +7,7 @@
 #include "chat/HCaption.h"
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
 #include "store/HPrefs.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/HUserList.h"
@@ -99,9 +100,9 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
             if (m_unconfirmed.empty()) break;
             const QString line = m_unconfirmed.front();
             m_unconfirmed.erase(m_unconfirmed.begin());
-            if (!message.GetBool("error")) break;
-            ShowNotice(QStringLiteral("Not sent: ") +
-                       QString::fromStdString(message.GetString("text")));
+            const auto* done = message.Body<hl::RequestDone>();
+            if (done == nullptr || !done->Failed()) break;
+            ShowNotice(QStringLiteral("Not sent: ") + QString::fromStdString(done->failure));
             // Back in the input to be sent again, unless something new is being written.
             if (m_input->toPlainText().isEmpty()) m_input->setPlainText(line);
             break;

@@ -3,6 +3,7 @@
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
 #include "widgets/CTextView.h"
 #include "widgets/HUserList.h"
 #include "widgets/Pictures.h"
@@ -132,13 +133,14 @@ void HSendMsgWindow::SetSending(bool sending)
 void HSendMsgWindow::SendDone(const kit::Message& done)
 {
     if (!m_sending) return;
-    if (!done.GetBool("error")) {
+    const auto* result = done.Body<hl::RequestDone>();
+    if (result == nullptr) return;
+    if (!result->Failed()) {
         close();
         return;
     }
     SetSending(false);
-    m_prompt->setText(QStringLiteral("Not sent: ") +
-                      QString::fromStdString(done.GetString("text")));
+    m_prompt->setText(QStringLiteral("Not sent: ") + QString::fromStdString(result->failure));
 }
 
 void HSendMsgWindow::RecipientGone(const QString& why)

@@ -8,6 +8,7 @@
 #include "cli/CliSettings.h"
 #include "cli/CliText.h"
 #include "engine/HLMessages.h"
+#include "engine/AccountMessages.h"
 #include "engine/ReconnectSchedule.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
@@ -235,15 +236,13 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         case Command::AccountNew:
             return EditAccount(session);
         case Command::AccountRm: {
-            kit::Message remove(MSG_ACCOUNT_DELETE);
-            remove.AddString("login", m_options.account);
-            return PostAndConfirm(session, std::move(remove));
+            return PostAndConfirm(session, kit::Message::Of(MSG_ACCOUNT_DELETE,
+                                                            hl::AccountDelete{m_options.account}));
         }
         case Command::Broadcast: {
             // The engine converts the text and its line breaks itself.
-            kit::Message broadcast(MSG_BROADCAST);
-            broadcast.AddString("text", m_options.text);
-            return PostAndConfirm(session, std::move(broadcast));
+            return PostAndConfirm(
+                session, kit::Message::Of(MSG_BROADCAST, hl::Broadcast{m_options.text}));
         }
         case Command::ArticleRm: {
             kit::Message remove(H_NEWS_DELETE_THREAD);

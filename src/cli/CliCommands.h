@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
+#include "engine/AccountMessages.h"
 #include "transfer/TransferManager.h"
 
 #include <chrono>
@@ -49,7 +50,7 @@ private:
     int Account(CliSession& session, CliPrinter& printer);
     // account-set (read, change, write back) and account-new.
     int EditAccount(CliSession& session);
-    std::optional<kit::Message> ReadAccount(CliSession& session);
+    std::optional<hl::AccountEntry> ReadAccount(CliSession& session);
     // Trackers (CliCommandsTracker.cpp): needs no server.
     int Tracker(const HPrefs& prefs);
     // Transfers (CliCommandsTransfer.cpp).

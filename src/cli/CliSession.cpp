@@ -3,6 +3,7 @@
 #include "cli/CliEventQueue.h"
 #include "cli/CliInterrupt.h"
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
 #include "kit/AlertRequest.h"
 
@@ -96,8 +97,7 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
     const int32_t ticket = ++m_lastTicket;
     // Servers without folder transfers (phxd) leave them unanswered.
     const bool folder = command.what == MSG_FOLDER_GET || command.what == MSG_FOLDER_PUT;
-    command.RemoveName("ticket");
-    command.AddInt32("ticket", ticket);
+    command.ticket = ticket;
     if (!Post(std::move(command))) return Fail("the engine did not take the command");
     // Alerts meanwhile belong to other requests, or say why nothing was sent at all.
     std::vector<std::string> alerts;
@@ -106,7 +106,7 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
     std::optional<kit::Message> done;
     Status status = WaitFor(
         [&](const kit::Message& m) {
-            if (m.what == MSG_REQUEST_DONE && m.GetInt32("ticket") == ticket) {
+            if (m.what == MSG_REQUEST_DONE && m.ticket == ticket) {
                 done = m;
                 return true;
             }
@@ -118,10 +118,11 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
         m_failure = folder ? HotlineClient::kFolderTransfersUnanswered : kNoAnswer;
     }
     std::string failure;
-    if (status == Status::Ok && done && done->GetBool("error")) {
-        failure = done->GetString("text");
+    const auto* result = done ? done->Body<hl::RequestDone>() : nullptr;
+    if (status == Status::Ok && result != nullptr && result->Failed()) {
+        failure = result->failure;
         // Nothing went out: the engine's alert says why.
-        if (done->GetInt32("id") == 0 && !alerts.empty()) {
+        if (result->id == 0 && !alerts.empty()) {
             failure = alerts.back();
             alerts.pop_back();
         }

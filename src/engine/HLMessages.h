@@ -66,18 +66,15 @@ constexpr uint32_t MSG_FOLDER_PUT = kit::FourCC("FPFO");
 constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // "sock" int32
 constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
 
-// Accounts and the administrator's broadcast; each may carry "ticket" (see 'RQDN'), which is
-// how a window hears of a refusal or of a server that does not answer. "login" goes as typed,
-// as the login request sends it; "name" and "text" are UTF-8, sent in the wire encoding.
-constexpr uint32_t MSG_ACCOUNT_LIST = kit::FourCC("ALST");  // none (348)
-constexpr uint32_t MSG_ACCOUNT_GET = kit::FourCC("AGET");   // "login" (352)
-// "login", "name", "access" int64 (AccessBits::Word()), "password" (absent or "": none) (350)
-constexpr uint32_t MSG_ACCOUNT_NEW = kit::FourCC("ANEW");
-// "login", "name", "access" int64; "password": absent keeps the account's, "" removes it, any
-// other text replaces it (353)
-constexpr uint32_t MSG_ACCOUNT_SET = kit::FourCC("ASET");
-constexpr uint32_t MSG_ACCOUNT_DELETE = kit::FourCC("ADEL");  // "login" (351)
-constexpr uint32_t MSG_BROADCAST = kit::FourCC("BCST");       // "text", line feeds allowed (355)
+// Accounts and the administrator's broadcast, with the bodies of engine/AccountMessages.h; each
+// may carry a ticket (see 'RQDN'), which is how a window hears of a refusal or of a server that
+// does not answer.
+constexpr uint32_t MSG_ACCOUNT_LIST = kit::FourCC("ALST");    // no body (348)
+constexpr uint32_t MSG_ACCOUNT_GET = kit::FourCC("AGET");     // hl::AccountGet (352)
+constexpr uint32_t MSG_ACCOUNT_NEW = kit::FourCC("ANEW");     // hl::AccountNew (350)
+constexpr uint32_t MSG_ACCOUNT_SET = kit::FourCC("ASET");     // hl::AccountSet (353)
+constexpr uint32_t MSG_ACCOUNT_DELETE = kit::FourCC("ADEL");  // hl::AccountDelete (351)
+constexpr uint32_t MSG_BROADCAST = kit::FourCC("BCST");       // hl::Broadcast (355)
 
 // --- Events the engine posts ---
 // To the application unless marked otherwise. H_SEND_CHAT (0x109) also comes back as an event:
@@ -142,23 +139,20 @@ constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
 // "pcref" int32, "text" the server's reason. No alert is raised for it.
 constexpr uint32_t MSG_PRVCHAT_REJOIN_FAILED = kit::FourCC("EPRF");
 
-// The end of a command that carried "ticket" int32 (any number but 0 of the caller's choosing):
-// "ticket", "id" int32 (the request's transaction id, 0 when none was sent), "type" int32,
-// "error" bool and, for a failure, "text" (the server's error text, or "the server does not
-// answer this request" after the reply time limit). A request that servers answer only when it
-// fails (chat, invite, decline, leave, topic, nick and icon) ends once it is written. The
-// ticket holder is told of a failure here, not by an alert.
+// The end of a command that carried a ticket (kit::Message::ticket): the same ticket, and an
+// hl::RequestDone body (engine/RequestMessages.h); its failure says "the server does not answer
+// this request" after the reply time limit. A request that servers answer only when it fails
+// (chat, invite, decline, leave, topic, nick and icon) ends once it is written. The ticket
+// holder is told of a failure here, not by an alert.
 constexpr uint32_t MSG_REQUEST_DONE = kit::FourCC("RQDN");
 
 // The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
 // the user may do everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");
 
-// The accounts of a list reply (348), in the server's order, per account: "login", "name"
-// (UTF-8), "access" int64 (0 when the entry had none), "has_password" bool. Posted also with
-// no account.
+// The accounts of a list reply (348): hl::AccountList. One account read back (352):
+// hl::AccountRead.
 constexpr uint32_t MSG_ACCOUNT_LIST_RECEIVED = kit::FourCC("EALS");
-// One account read back (352): "login", "name", "access" int64, "has_password" bool.
 constexpr uint32_t MSG_ACCOUNT_RECEIVED = kit::FourCC("EACC");
 
 // A news request the server refused (after the error alert): "task_type" int32 (TASK_NEWS_FILE,

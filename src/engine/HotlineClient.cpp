@@ -13,7 +13,8 @@ HotlineClient::HotlineClient(HPrefs& prefs, Targets targets,
     : kit::Looper(kLooperName, kQueueCapacity),
       m_prefs(prefs),
       m_clock(clock ? std::move(clock) : EngineClock::System()),
-      m_targets(std::move(targets))
+      m_events(std::move(targets)),
+      m_text(prefs)
 {
     hx_reset();
 }
@@ -28,8 +29,7 @@ HotlineClient::~HotlineClient()
 
 void HotlineClient::SetTargets(Targets targets)
 {
-    std::lock_guard guard(m_targetsLock);
-    m_targets = std::move(targets);
+    m_events.SetTargets(std::move(targets));
 }
 
 int32_t HotlineClient::ServerVersion() const
@@ -60,150 +60,6 @@ std::string HotlineClient::ServerFingerprint() const
 {
     std::lock_guard guard(m_infoLock);
     return m_serverFingerprint;
-}
-
-// --- Commands ---
-
-void HotlineClient::RunCommand(const kit::Message& message)
-{
-    if (RunAccountCommand(message)) return;
-    switch (message.what) {
-        case H_CONNECT:
-            OnConnectCommand(message);
-            break;
-        case H_LOGIN:
-            OnLoginCommand(message);
-            break;
-        case MSG_CERTIFICATE_ANSWER:
-            OnCertificateAnswer(message);
-            break;
-        case H_SEND_CHAT:
-            if (message.HasField("text"))
-                SendChat(message.GetString("text"), message.GetBool("emote"));
-            break;
-        case H_FILE_LIST_REQUEST:
-            SendFileList(message.GetString("path"), message.GetInt32("index", 0));
-            break;
-        case H_SEND_MESSAGE:
-            if (message.HasField("text")) {
-                SendMessage(uint32_t(message.GetInt32("sock")), message.GetString("text"));
-            }
-            break;
-        case H_KICK_USER:
-        case MSG_KICK_USER:
-            SendUserKick(uint32_t(message.GetInt32("sock")));
-            break;
-        case H_BAN_USER:
-            SendUserKickBan(uint32_t(message.GetInt32("sock")));
-            break;
-        case H_CHANGE_USER:
-            SendUserChange(message.GetString("nick"), uint16_t(message.GetInt32("icon")));
-            break;
-        case MSG_USER_GET_INFO:
-            SendUserGetInfo(uint32_t(message.GetInt32("sock")));
-            break;
-        // Files
-        case H_MAKE_FOLDER:
-            OnMakeFolderCommand(message);
-            break;
-        case H_FILE_INFO_REQUEST:
-            SendGetFileInfo(message.GetString("path"));
-            break;
-        case H_DELETE_FILE:
-            SendFileDelete(message.GetString("path"));
-            break;
-        case H_MOVE_FILE:
-            OnMoveFileCommand(message);
-            break;
-        case MSG_FILE_GET:
-            OnFileGetCommand(message);
-            break;
-        case MSG_FOLDER_GET:
-            SendFolderGet(message.GetString("remotepath"), message.GetString("localpath"));
-            break;
-        case MSG_FOLDER_PUT:
-            SendFolderPut(message.GetString("remotepath"), message.GetString("localpath"));
-            break;
-        case MSG_FILE_PUT:
-            SendFilePut(message.GetString("remotepath"), message.GetString("localpath"),
-                        uint32_t(IntegerOf(message, "resume")), 0);
-            break;
-        // News
-        case H_NEWS_FILE_REQUEST:
-            SendNewsGetFile();
-            break;
-        case H_POST_NEWS:
-            if (message.HasField("text")) SendNewsPost(message.GetString("text"));
-            break;
-        case H_NEWS_DIR_REQUEST:
-            SendNewsDirList(message.GetString("path"), int32_t(IntegerOf(message, "index")));
-            break;
-        case H_NEWS_CATEGORY_REQUEST:
-            SendNewsCategory(message.GetString("path"));
-            break;
-        case H_NEWS_ARTICLE_REQUEST:
-            SendNewsGet(message.GetString("category"), uint16_t(IntegerOf(message, "thread")),
-                        hl::kArticleFlavor);
-            break;
-        case H_POST_THREAD:
-            SendNewsPostThread(
-                message.GetString("category"), uint16_t(IntegerOf(message, "reply_thread")),
-                message.GetString("subject"), uint16_t(IntegerOf(message, "parent_thread")),
-                message.GetString("message"), hl::kArticleFlavor);
-            break;
-        case H_NEWS_CREATE_FOLDER:
-            SendNewsCreateFolder(message.GetString("path"), message.GetString("text"));
-            break;
-        case H_NEWS_CREATE_CATEGORY:
-            SendNewsCreateCategory(message.GetString("path"), message.GetString("text"));
-            break;
-        case H_NEWS_DELETE_THREAD:
-            SendDeleteThread(message.GetString("path"), uint16_t(IntegerOf(message, "thread")));
-            break;
-        case H_NEWS_DELETE_CATEGORY:
-            SendDeleteCategory(message.GetString("path"));
-            break;
-        // Private chat
-        case H_PRVCHAT_CREATE:
-            SendChatCreate(uint32_t(IntegerOf(message, "sock")));
-            break;
-        case H_PRVCHAT_JOIN:
-            SendChatJoin(uint32_t(IntegerOf(message, "pcref")), message.GetBool("rejoin"));
-            break;
-        case H_PRVCHAT_INVITE:
-            SendChatInvite(uint32_t(IntegerOf(message, "pcref")),
-                           uint32_t(IntegerOf(message, "sock")));
-            break;
-        case H_PRVCHAT_DECLINE:
-            SendDeclineChat(uint32_t(IntegerOf(message, "pcref")));
-            break;
-        case H_PRVCHAT_LEAVE:
-            SendChatLeave(uint32_t(IntegerOf(message, "pcref")));
-            break;
-        case H_SEND_PRVCHAT:
-            if (message.HasField("text")) {
-                SendChatChat(uint32_t(IntegerOf(message, "pcref")), message.GetString("text"));
-            }
-            break;
-        case H_PRVCHAT_SET_TOPIC:
-            if (message.HasField("text")) {
-                SendPrvChatTopicChange(message.GetString("text"),
-                                       uint32_t(IntegerOf(message, "pcref")));
-            }
-            break;
-        case H_AGREE:
-            // An older server never asked for it and would not know it.
-            if (ServerVersion() >= hl::kUserOptionsVersion) SendUserState(hl::TRAN_AGREED);
-            break;
-        case H_DISCONNECT:
-            Close();
-            m_connected = false;
-            m_closing = false;
-            break;
-        default:
-            // Codes the engine does not know change nothing.
-            break;
-    }
 }
 
 int64_t HotlineClient::IntegerOf(const kit::Message& message, std::string_view name,
@@ -275,89 +131,60 @@ long HotlineClient::ReceiveData(void* buffer, size_t size, std::chrono::millisec
 
 int32_t HotlineClient::WireEncoding() const
 {
-    return m_prefs.GetInt32("encoding");
+    return m_text.Encoding();
 }
 
 // --- Posting ---
 
 void HotlineClient::PostToApplication(kit::Message message) const
 {
-    std::unique_lock guard(m_targetsLock);
-    const kit::Messenger target = m_targets.application;
-    guard.unlock();
-    target.SendMessage(std::move(message));
+    m_events.ToApplication(std::move(message));
 }
 
 void HotlineClient::PostToMainWindow(kit::Message message) const
 {
-    std::unique_lock guard(m_targetsLock);
-    const kit::Messenger target = m_targets.mainWindow;
-    guard.unlock();
-    target.SendMessage(std::move(message));
+    m_events.ToMainWindow(std::move(message));
 }
 
 void HotlineClient::PostToTaskWindow(kit::Message message) const
 {
-    std::unique_lock guard(m_targetsLock);
-    const kit::Messenger target = m_targets.taskWindow;
-    guard.unlock();
-    target.SendMessage(std::move(message));
+    m_events.ToTaskWindow(std::move(message));
 }
 
 void HotlineClient::PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
                               bool beep) const
 {
-    kit::Message alert = kit::MakeAlertRequest(title, text, kind);
-    // The application sounds the system beep before showing such an alert.
-    if (beep) alert.AddBool("beep", true);
-    PostToApplication(std::move(alert));
+    m_events.Alert(title, text, kind, beep);
 }
 
 void HotlineClient::ReportUnsendable(std::string_view what) const
 {
-    PostAlert("Error", std::string(what) + " is too long to send.", kit::AlertKind::Stop);
+    m_events.ReportUnsendable(what);
 }
 
 bool HotlineClient::TextFits(std::string_view what, std::string_view text, size_t limit) const
 {
-    if (text.size() <= limit) return true;
-    PostAlert("Error",
-              std::string(what) + " is too long to send: " + std::to_string(text.size()) +
-                  " bytes, at most " + std::to_string(limit) + " go in one request.",
-              kit::AlertKind::Stop);
-    return false;
+    return m_events.TextFits(what, text, limit);
 }
 
 void HotlineClient::AddTask(std::string_view label, uint32_t task, int32_t type)
 {
-    kit::Message m(MSG_TASK_ADD);
-    m.AddString("label", label);
-    m.AddInt32("task", int32_t(task));
-    m.AddInt32("type", type);
-    PostToTaskWindow(std::move(m));
+    m_events.AddTask(label, task, type);
 }
 
 void HotlineClient::UpdateTask(uint32_t task, int32_t value)
 {
-    kit::Message m(MSG_TASK_UPDATE);
-    m.AddInt32("task", int32_t(task));
-    m.AddInt32("update", value);
-    PostToTaskWindow(std::move(m));
+    m_events.UpdateTask(task, value);
 }
 
 void HotlineClient::RemoveTask(uint32_t task)
 {
-    kit::Message m(MSG_TASK_REMOVE);
-    m.AddInt32("task", int32_t(task));
-    PostToTaskWindow(std::move(m));
+    m_events.RemoveTask(task);
 }
 
 void HotlineClient::SetTaskMax(uint32_t task, int32_t max)
 {
-    kit::Message m(MSG_TASK_SET_MAX);
-    m.AddInt32("task", int32_t(task));
-    m.AddInt32("max_value", max);
-    PostToTaskWindow(std::move(m));
+    m_events.SetTaskMax(task, max);
 }
 
 // --- Pending tasks ---

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "engine/AccessBits.h"
+#include "engine/AccountsHandler.h"
 #include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
+#include "engine/EngineContext.h"
+#include "engine/EventSink.h"
 #include "engine/FolderUploadTree.h"
 #include "engine/HLTask.h"
 #include "engine/Socks5Connector.h"
+#include "engine/WireText.h"
 #include "kit/AlertRequest.h"
 #include "kit/Locker.h"
 #include "kit/Looper.h"
@@ -68,20 +72,15 @@ class NetEndpoint;
 // the connection lock (every read and write on the endpoint). Neither is held while waiting
 // for a thread. The transaction counter is atomic.
 //
-// Adding a server transaction: a ReceiveState, a row in the type table (HotlineClientReceive.cpp)
-// and a case in Fook_Hx_Fun. Adding a reply: register its TaskType with AddTaskList when the
-// request goes out and add a case in CallReplyHandler. Adding a command: a case in
-// MessageReceived. Adding a pending list: clear it in ClearPendingLists.
-class HotlineClient : public kit::Looper {
+// Each area (accounts, ...) has a handler of its own, given an hl::EngineContext. Three tables
+// in HotlineClientRoutes.cpp say who runs what: the transactions the server pushes, the replies
+// by the TaskType their request registered with AddTaskList, and the commands by their code.
+// Adding a transaction, a reply or a command is one row there and one handler function. Adding
+// a pending list: clear it in ClearPendingLists.
+class HotlineClient : public kit::Looper, private hl::EngineSession {
 public:
-    // Where events go. Every event goes to the application, except: user added and removed,
-    // news posted and "remove all users" go to the main window; progress rows, granted
-    // transfers, queue positions and "connection gone" go to the transfer list window.
-    struct Targets {
-        kit::Messenger application;
-        kit::Messenger mainWindow;
-        kit::Messenger taskWindow;
-    };
+    // Where events go (see hl::EventSink).
+    using Targets = hl::EventSink::Targets;
 
     static constexpr const char* kLooperName = "HotlineSocket";
     static constexpr size_t kQueueCapacity = 100;
@@ -126,7 +125,7 @@ public:
 
     // What the current connection learned; safe from any thread.
     bool IsKobaltrineMode() const { return m_kobaltrineMode.load(); }
-    int32_t ServerVersion() const;
+    int32_t ServerVersion() const override;
     std::string ServerName() const;
     std::string ServerAddress() const;
     uint16_t ServerPort() const;
@@ -139,11 +138,11 @@ public:
 
     // The pending-task list: requests that wait for their reply (under the list lock). It is
     // emptied at each connect, since the transaction ids start again at 1.
-    void AddTaskList(uint32_t id, TaskType type);
+    void AddTaskList(uint32_t id, TaskType type) override;
     // A copy of the newest entry with this id: after a reconnect the newer request owns an id.
     std::optional<HLTASK> FindTaskList(uint32_t id) const;
     // Removes the newest entry with the task's id and kind.
-    void RemoveTaskList(const HLTASK& task);
+    void RemoveTaskList(const HLTASK& task) override;
     size_t PendingTaskCount() const;
     // Entries of the request-specific lists (listings, transfers, news folders and categories,
     // private chat joins) that still wait for their replies.
@@ -156,29 +155,6 @@ protected:
     void MessageReceived(const kit::Message& message) override;
 
 private:
-    // Receive states: 0 reads a header, 1..16 the body of a transaction for that handler,
-    // -1 a body that is thrown away.
-    enum ReceiveState : int32_t {
-        RX_DISCARD = -1,
-        RX_HEADER = 0,
-        RX_CHAT = 1,
-        RX_MESSAGE = 2,
-        RX_USER_CHANGED = 3,
-        RX_USER_LEAVE = 4,
-        RX_TASK = 5,
-        RX_POST_NEWS = 6,
-        RX_CHAT_USER_CHANGE = 7,
-        RX_CHAT_USER_LEAVE = 8,
-        RX_PRVCHAT_TOPIC_CHANGED = 9,
-        RX_CHAT_INVITE = 10,
-        RX_AGREEMENT = 11,
-        RX_PLITE_QUIT = 12,
-        RX_UPDATE_QUEUE = 13,
-        RX_SELF_INFO = 14,
-        RX_BROADCAST = 15,
-        RX_KOBALTRINE_MODE = 16,
-    };
-
     // Why the receive loop gave up the connection.
     enum class LostReason { Error, ClosedByServer, Oversized };
 
@@ -236,11 +212,14 @@ private:
     // Writes a request (WriteData) and, unless servers never answer its kind, keeps its id
     // until its reply comes or its time is up (HotlineClientReplies.cpp).
     long SendData(const void* data, size_t size);
+    long SendData(std::span<const uint8_t> bytes) override
+    {
+        return SendData(bytes.data(), bytes.size());
+    }
     // Writes all bytes under the connection lock and records the time of the last send, also
     // when there is no connection (then -1). A write the server does not take within the send
     // time limit closes the connection (SendTimedOut).
     long WriteData(const void* data, size_t size);
-    long SendData(std::span<const uint8_t> bytes) { return SendData(bytes.data(), bytes.size()); }
     // Sends a file or folder request with its progress row (`label`), waiting for its grant:
     // progress 2 before the send, then each of `afterSend`.
     void SendTransferRequest(const hl::Bytes& request, PendingTransfer pending, const char* label,
@@ -248,7 +227,7 @@ private:
     // Gathers up to size bytes, waiting at most timeout for each piece; the count gathered.
     long ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout);
     std::shared_ptr<kit::NetEndpoint> Endpoint() const;
-    uint32_t NextTransactionId() { return m_transactionCounter.fetch_add(1); }
+    uint32_t NextTransactionId() override { return m_transactionCounter.fetch_add(1); }
     int32_t WireEncoding() const;
 
     // --- Posting ---
@@ -311,7 +290,7 @@ private:
     void SendUserState(uint16_t type);
     void SendPing();
     void SendKobaltrineMode();
-    void ReceivePliteQuit();
+    void ReceiveServerQuit();
     void OnConnectCommand(const kit::Message& message);
     void OnLoginCommand(const kit::Message& message);
 
@@ -324,7 +303,7 @@ private:
     };
     void RunCommand(const kit::Message& message);
     // A request refused before it went out: its ticket holder hears why, or else an alert says it.
-    void RefuseRequest(uint16_t type, const std::string& text);
+    void RefuseRequest(uint16_t type, const std::string& text) override;
     void PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
                          const std::string& failure) const;
     std::optional<WaitingReply> TakeWaiting(uint32_t id);
@@ -341,9 +320,11 @@ private:
     // Hands each whole transaction of what has been read to its handler. False when the
     // connection has ended (a handler closed it, or the server announced too much).
     bool hx_cut(const kit::NetEndpoint* endpoint);
-    void Fook_Hx_Fun();
+    // The three tables (HotlineClientRoutes.cpp): the handler of a pushed transaction, of a
+    // reply by its TaskType, and of a command; false when the table has no row for it.
+    bool RunPushed(uint32_t typeWord);
     void ReceiveTask();
-    void CallReplyHandler(const HLTASK& task);
+    bool RunReply(const HLTASK& task);
     void ReceiveTaskError();
     // The error texts of the failed reply being handled, in UTF-8, one per field 100.
     std::vector<std::string> ReplyErrorTexts() const;
@@ -359,7 +340,7 @@ private:
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
     // False once the connection is closing: a long walk over a received list stops then, so
     // that a close never waits for hundreds of thousands of entries nobody will see.
-    bool Walking() const { return m_receiveRunning.load() && !m_closing.load(); }
+    bool Walking() const override { return m_receiveRunning.load() && !m_closing.load(); }
     // The transaction now in the receive buffer, without the spare bytes.
     std::span<const uint8_t> Transaction() const;
     uint32_t TransactionIdOf() const;
@@ -391,15 +372,9 @@ private:
     static int64_t IntegerOf(const kit::Message& message, std::string_view name,
                              int64_t fallback = 0);
 
-    // --- Accounts and broadcasts (HotlineClientAccounts.cpp) ---
-    // True when the command was an account one.
-    bool RunAccountCommand(const kit::Message& message);
-    void SendAccountRequest(std::optional<hl::Bytes> request, TaskType task);
-    void ReceiveAccountList();
-    void ReceiveAccount();
     // A name or text in UTF-8 to the wire encoding and back.
-    std::string ToWire(std::string text) const;
-    std::string FromWire(std::string text) const;
+    std::string ToWire(std::string text) const { return m_text.ToWire(std::move(text)); }
+    std::string FromWire(std::string text) const { return m_text.FromWire(std::move(text)); }
 
     // --- Files (HotlineClientFiles.cpp) ---
     void SendFileList(std::string_view path, int32_t index);
@@ -482,8 +457,8 @@ private:
 
     HPrefs& m_prefs;
     std::shared_ptr<const EngineClock> m_clock;
-    mutable std::mutex m_targetsLock;
-    Targets m_targets;
+    hl::EventSink m_events;
+    hl::WireText m_text;
 
     // The endpoint pointer is swapped under m_endpointLock (held for moments only); reads and
     // writes on the endpoint are serialised by the connection lock.
@@ -545,7 +520,6 @@ private:
     size_t m_rxEnd = 0;
     size_t m_rxNeed = 0;  // bytes the first transaction held needs in all
     uint32_t m_rxReceived = 0;
-    int32_t m_rxState = RX_HEADER;
     // An agreement that came before the login reply waits here for the server's version.
     std::optional<Agreement> m_earlyAgreement;
 
@@ -561,4 +535,8 @@ private:
     // The ticket of the reply being handled (receive thread only): its failure is told to the
     // ticket holder, not shown as an alert.
     int32_t m_replyTicket = 0;
+
+    // The handlers of each area, given what they share (after everything they refer to).
+    hl::EngineContext m_context{*this, m_events, m_text, m_prefs, *m_clock, m_listLock};
+    hl::AccountsHandler m_accounts{m_context};
 };

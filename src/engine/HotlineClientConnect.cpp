@@ -428,7 +428,7 @@ void HotlineClient::SendKobaltrineMode()
 
 // --- The server's disconnect message ---
 
-void HotlineClient::ReceivePliteQuit()
+void HotlineClient::ReceiveServerQuit()
 {
     const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
     std::string text = fields.Text(hl::FIELD_DATA);

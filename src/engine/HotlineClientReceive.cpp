@@ -20,13 +20,6 @@
 
 namespace {
 
-// Which receive state reads the body of a transaction, by its type word. Type words that are
-// not here are read to their end and thrown away.
-struct ReceiveRoute {
-    uint32_t typeWord;
-    int32_t state;
-};
-
 // After a transaction larger than this the buffer is given back rather than kept.
 constexpr size_t kKeptBufferCapacity = 1024 * 1024;
 // What one read asks the socket for: a burst of chat lines or a long list comes in a few reads
@@ -90,7 +83,6 @@ void HotlineClient::hx_reset()
     m_rxEnd = 0;
     m_rxNeed = hl::kReceiveHeaderSize;
     m_rxReceived = 0;
-    m_rxState = RX_HEADER;
 }
 
 bool HotlineClient::hx_room(size_t need)
@@ -118,25 +110,6 @@ bool HotlineClient::hx_room(size_t need)
 
 bool HotlineClient::hx_cut(const kit::NetEndpoint* endpoint)
 {
-    static constexpr ReceiveRoute kRoutes[] = {
-        {hl::TRAN_CHAT_RECEIVED, RX_CHAT},
-        {hl::TRAN_MESSAGE_RECEIVED, RX_MESSAGE},
-        {hl::TRAN_USER_CHANGED, RX_USER_CHANGED},
-        {hl::TRAN_USER_LEAVE, RX_USER_LEAVE},
-        {hl::TYPEWORD_REPLY, RX_TASK},
-        {hl::TRAN_NEWS_POSTED, RX_POST_NEWS},
-        {hl::TRAN_CHAT_USER_CHANGE, RX_CHAT_USER_CHANGE},
-        {hl::TRAN_CHAT_USER_LEAVE, RX_CHAT_USER_LEAVE},
-        {hl::TRAN_CHAT_TOPIC_CHANGED, RX_PRVCHAT_TOPIC_CHANGED},
-        {hl::TRAN_CHAT_INVITATION, RX_CHAT_INVITE},
-        {hl::TRAN_AGREEMENT, RX_AGREEMENT},
-        {hl::TRAN_SERVER_QUIT, RX_PLITE_QUIT},
-        {hl::TRAN_QUEUE_UPDATE, RX_UPDATE_QUEUE},
-        {hl::TRAN_SELF_INFO, RX_SELF_INFO},
-        {hl::TRAN_BROADCAST, RX_BROADCAST},
-        {hl::TYPEWORD_KOBALTRINE_MODE, RX_KOBALTRINE_MODE},
-    };
-
     for (;;) {
         const std::span<const uint8_t> held(m_rxBuffer.data() + m_rxStart, m_rxEnd - m_rxStart);
         const hl::TransactionCutter::Cut cut = hl::TransactionCutter::First(held);
@@ -151,17 +124,10 @@ bool HotlineClient::hx_cut(const kit::NetEndpoint* endpoint)
             if (held.empty()) m_rxStart = m_rxEnd = 0;
             return true;
         }
-        m_rxState = RX_DISCARD;
-        for (const ReceiveRoute& route : kRoutes) {
-            if (route.typeWord == cut.header.typeWord) {
-                m_rxState = route.state;
-                break;
-            }
-        }
         m_rxReceived = uint32_t(cut.size);
-        Fook_Hx_Fun();
+        // Anything unknown: read and dropped.
+        RunPushed(cut.header.typeWord);
         m_rxStart += cut.size;
-        m_rxState = RX_HEADER;
         if (!m_receiveRunning) return false;
     }
 }
@@ -175,63 +141,6 @@ uint32_t HotlineClient::TransactionIdOf() const
 {
     const auto header = hl::TransactionHeader::Parse(Transaction());
     return header ? header->id : 0;
-}
-
-void HotlineClient::Fook_Hx_Fun()
-{
-    switch (m_rxState) {
-        case RX_CHAT:
-            ReceiveChat();
-            break;
-        case RX_MESSAGE:
-            ReceiveMessage();
-            break;
-        case RX_USER_CHANGED:
-            ReceiveUserChanged();
-            break;
-        case RX_USER_LEAVE:
-            ReceiveUserLeave();
-            break;
-        case RX_TASK:
-            ReceiveReply();
-            break;
-        case RX_POST_NEWS:
-            ReceivePostNews();
-            break;
-        case RX_CHAT_USER_CHANGE:
-            ReceiveChatUserChange();
-            break;
-        case RX_CHAT_USER_LEAVE:
-            ReceiveChatUserLeave();
-            break;
-        case RX_PRVCHAT_TOPIC_CHANGED:
-            ReceivePrvChatTopicChanged();
-            break;
-        case RX_CHAT_INVITE:
-            ReceiveChatInvite(false);
-            break;
-        case RX_UPDATE_QUEUE:
-            ReceiveUpdateQueue();
-            break;
-        case RX_AGREEMENT:
-            ReceiveAgreement();
-            break;
-        case RX_PLITE_QUIT:
-            ReceivePliteQuit();
-            break;
-        case RX_KOBALTRINE_MODE:
-            ReceiveKobaltrineMode();
-            break;
-        case RX_SELF_INFO:
-            ReceiveSelfInfo();
-            break;
-        case RX_BROADCAST:
-            ReceiveBroadcast();
-            break;
-        default:
-            // Anything unknown: read and dropped.
-            break;
-    }
 }
 
 // --- Replies ---
@@ -291,61 +200,9 @@ void HotlineClient::ReceiveTask()
     // request, end here.
     if (!task) return;
 
-    CallReplyHandler(*task);
+    RunReply(*task);
     RemoveTask(id);
     RemoveTaskList(*task);
-}
-
-void HotlineClient::CallReplyHandler(const HLTASK& task)
-{
-    switch (task.type) {
-        case TASK_LOGIN:
-            PostToApplication(kit::Message(SOUND_LOGIN));
-            ReceiveServerVersion();
-            break;
-        case TASK_USER_LIST:
-            ReceiveUserList();
-            break;
-        case TASK_USER_INFO:
-            ReceiveUserInfo();
-            break;
-        case TASK_FILE_LIST:
-            ReceiveFileList();
-            break;
-        case TASK_FILE_INFO:
-            ReceiveFileInfo();
-            break;
-        case TASK_TRANSFER:
-            ReceiveTransfer();
-            break;
-        case TASK_NEWS_FILE:
-            ReceiveNewsFile();
-            break;
-        case TASK_NEWS_FOLDER:
-            ReceiveNewsFolderItem();
-            break;
-        case TASK_NEWS_CATEGORY:
-            ReceiveNewsCategory();
-            break;
-        case TASK_NEWS_ARTICLE:
-            ReceiveNews();
-            break;
-        case TASK_PRVCHAT_CREATE:
-            ReceiveChatInvite(true);
-            break;
-        case TASK_PRVCHAT_JOIN:
-            ReceivePrvChatUserList();
-            break;
-        case TASK_ACCOUNT_LIST:
-            ReceiveAccountList();
-            break;
-        case TASK_ACCOUNT:
-            ReceiveAccount();
-            break;
-        default:
-            // A kind with no reader: the reply only ends its task.
-            break;
-    }
 }
 
 std::vector<std::string> HotlineClient::ReplyErrorTexts() const

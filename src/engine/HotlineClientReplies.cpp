@@ -5,6 +5,7 @@
 
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/RequestMessages.h"
 #include "engine/TransactionHeader.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ std::string_view RequestLabel(uint16_t type)
 
 void HotlineClient::MessageReceived(const kit::Message& message)
 {
-    t_ticket = message.GetInt32("ticket", 0);
+    t_ticket = message.ticket;
     const int32_t ticket = t_ticket;
     RunCommand(message);
     // A ticket that no request took: the command sent nothing (a text too long for its field,
@@ -157,12 +158,8 @@ long HotlineClient::SendData(const void* data, size_t size)
 void HotlineClient::PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
                                     const std::string& failure) const
 {
-    kit::Message done(MSG_REQUEST_DONE);
-    done.AddInt32("ticket", ticket);
-    done.AddInt32("id", int32_t(id));
-    done.AddInt32("type", type);
-    done.AddBool("error", !failure.empty());
-    if (!failure.empty()) done.AddString("text", failure);
+    kit::Message done = kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{id, type, failure});
+    done.ticket = ticket;
     PostToApplication(std::move(done));
 }
 

@@ -3,6 +3,7 @@
 // request (or when an upload's last byte is in), with what was open still open.
 
 #include "engine/HLMessages.h"
+#include "engine/RequestMessages.h"
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
 #include "files/HFileWindow.h"
@@ -35,21 +36,22 @@ void HFileWindow::SendChange(kit::Message request, Change change)
 {
     const int32_t ticket = g_nextTicket++;
     if (g_nextTicket > kFirstTicket + 0xFFFF) g_nextTicket = kFirstTicket;
-    request.AddInt32("ticket", ticket);
+    request.ticket = ticket;
     m_changes[ticket] = std::move(change);
     m_context.engine.SendMessage(std::move(request));
 }
 
 void HFileWindow::ChangeDone(const kit::Message& done)
 {
-    const auto it = m_changes.find(done.GetInt32("ticket"));
-    if (it == m_changes.end()) return;
+    const auto it = m_changes.find(done.ticket);
+    const auto* result = done.Body<hl::RequestDone>();
+    if (it == m_changes.end() || result == nullptr) return;
     const Change change = std::move(it->second);
     m_changes.erase(it);
-    if (done.GetBool("error")) {
+    if (result->Failed()) {
         // With a ticket the engine leaves the telling to the one who asked.
         std::string text = change.failedText;
-        const std::string why = done.GetString("text");
+        const std::string& why = result->failure;
         if (!why.empty()) text += "\n\n" + why;
         m_context.application.SendMessage(
             kit::MakeAlertRequest("Error", text, kit::AlertKind::Stop));

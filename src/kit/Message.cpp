@@ -681,7 +681,9 @@ void Message::PrintToStream() const
 
 bool Message::operator==(const Message& other) const
 {
-    if (what != other.what || m_fields.size() != other.m_fields.size()) return false;
+    if (what != other.what || ticket != other.ticket || m_body != other.m_body ||
+        m_fields.size() != other.m_fields.size())
+        return false;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const auto& a = m_fields[i];
         const auto& b = other.m_fields[i];

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -61,6 +64,34 @@ public:
     explicit Message(uint32_t what) : what(what) {}
 
     uint32_t what = 0;
+    // A command's number for hearing how its request ended (0: nobody waits for word of it).
+    int32_t ticket = 0;
+
+    // A message between the engine and its windows carries one typed value, its body, in place
+    // of named fields. Bodies are shared, never changed after they are set, and never
+    // flattened: they stay in the process.
+    template <class T>
+    static Message Of(uint32_t what, T body)
+    {
+        Message m(what);
+        m.SetBody(std::move(body));
+        return m;
+    }
+    template <class T>
+    void SetBody(T body)
+    {
+        m_body = std::make_shared<const T>(std::move(body));
+        m_bodyType = &typeid(T);
+    }
+    // The body when it is a T, else nullptr.
+    template <class T>
+    const T* Body() const
+    {
+        return m_bodyType != nullptr && *m_bodyType == typeid(T)
+                   ? static_cast<const T*>(m_body.get())
+                   : nullptr;
+    }
+    bool HasBody() const { return m_body != nullptr; }
 
     // Adders append a value under the name. They fail (false) when the name already holds values
     // of another type.
@@ -149,6 +180,8 @@ private:
     bool ReplaceValue(std::string_view name, FieldType type, Value value, size_t index);
 
     std::vector<Field> m_fields;
+    std::shared_ptr<const void> m_body;
+    const std::type_info* m_bodyType = nullptr;
 };
 
 }  // namespace kit

@@ -5,7 +5,9 @@
 #include "EngineTestHelpers.h"
 #include "FakeAccounts.h"
 
+#include "TypedMessages.h"
 #include "engine/AccessRights.h"
+#include "engine/AccountMessages.h"
 #include "engine/AccountRequests.h"
 
 #include <map>
@@ -16,6 +18,7 @@
 namespace {
 
 using kobtest::FakeAccounts;
+using testing_support::DoneOf;
 using kobtest::WireBytes;
 
 std::string Flip(std::string text)
@@ -29,14 +32,32 @@ WireBytes Bytes(std::string_view text)
     return WireBytes(text.begin(), text.end());
 }
 
+// The typed command of `what` from its texts by name ("password" absent: none given).
 kit::Message Command(uint32_t what,
                      std::initializer_list<std::pair<const char*, std::string>> texts,
                      std::optional<uint64_t> access = std::nullopt)
 {
-    kit::Message m(what);
-    for (const auto& [name, value] : texts) m.AddString(name, value);
-    if (access) m.AddInt64("access", int64_t(*access));
-    return m;
+    std::map<std::string, std::string> t;
+    for (const auto& [name, value] : texts) t[name] = value;
+    const auto password = t.count("password") ? std::optional<std::string>(t["password"])
+                                              : std::nullopt;
+    switch (what) {
+        case MSG_ACCOUNT_GET:
+            return kit::Message::Of(what, hl::AccountGet{t["login"]});
+        case MSG_ACCOUNT_NEW:
+            return kit::Message::Of(
+                what, hl::AccountNew{t["login"], t["name"], access.value_or(0),
+                                     password.value_or("")});
+        case MSG_ACCOUNT_SET:
+            return kit::Message::Of(
+                what, hl::AccountSet{t["login"], t["name"], access.value_or(0), password});
+        case MSG_ACCOUNT_DELETE:
+            return kit::Message::Of(what, hl::AccountDelete{t["login"]});
+        case MSG_BROADCAST:
+            return kit::Message::Of(what, hl::Broadcast{t["text"]});
+        default:
+            return kit::Message(what);
+    }
 }
 
 struct RequestCase {
@@ -112,14 +133,14 @@ protected:
     // Posts the command with a ticket, serves it, and gives the engine's word on it.
     std::optional<kit::Message> Run(kit::Message command, int32_t ticket)
     {
-        command.AddInt32("ticket", ticket);
+        command.ticket = ticket;
         if (!h.Post(command)) return std::nullopt;
         auto request = client->ReadTransaction();
         if (!request) return std::nullopt;
         if (auto reply = accounts.Answer(*request)) client->Send(*reply);
         for (;;) {
             auto done = h.App().Next(MSG_REQUEST_DONE);
-            if (!done || done->GetInt32("ticket") == ticket) return done;
+            if (!done || done->ticket == ticket) return done;
         }
     }
 
@@ -131,15 +152,16 @@ TEST_F(AccountsTest, AnAdministratorListsCreatesReadsChangesAndDeletes)
     LogIn();
     auto done = Run(Command(MSG_ACCOUNT_LIST, {}), 1);
     ASSERT_TRUE(done);
-    EXPECT_FALSE(done->GetBool("error"));
+    EXPECT_FALSE(DoneOf(*done).Failed());
     auto list = h.App().Next(MSG_ACCOUNT_LIST_RECEIVED);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->CountValues("login"), 3u);
-    EXPECT_EQ(list->GetString("login", {}, 0), "admin");
-    EXPECT_EQ(list->GetString("name", {}, 2), "Ada Lovelace");
-    EXPECT_TRUE(list->GetBool("has_password", false, 0));
-    EXPECT_FALSE(list->GetBool("has_password", true, 1));
-    EXPECT_EQ(uint64_t(list->GetInt64("access", 0, 1)),
+    ASSERT_TRUE(list && list->Body<hl::AccountList>());
+    const auto& entries = list->Body<hl::AccountList>()->accounts;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].login, "admin");
+    EXPECT_EQ(entries[2].name, "Ada Lovelace");
+    EXPECT_TRUE(entries[0].hasPassword);
+    EXPECT_FALSE(entries[1].hasPassword);
+    EXPECT_EQ(entries[1].access,
               FakeAccounts::Bit(2) | FakeAccounts::Bit(9) | FakeAccounts::Bit(10) |
                   FakeAccounts::Bit(19) | FakeAccounts::Bit(20));
 
@@ -148,32 +170,30 @@ TEST_F(AccountsTest, AnAdministratorListsCreatesReadsChangesAndDeletes)
         Command(MSG_ACCOUNT_NEW, {{"login", "bob"}, {"password", "pw"}, {"name", "Bob"}}, rights),
         2);
     ASSERT_TRUE(done);
-    EXPECT_FALSE(done->GetBool("error"));
+    EXPECT_FALSE(DoneOf(*done).Failed());
     ASSERT_TRUE(accounts.Find("bob"));
     EXPECT_EQ(accounts.Find("bob")->password, "pw");
 
     done = Run(Command(MSG_ACCOUNT_GET, {{"login", "bob"}}), 3);
     ASSERT_TRUE(done);
-    EXPECT_FALSE(done->GetBool("error"));
+    EXPECT_FALSE(DoneOf(*done).Failed());
     auto bob = h.App().Next(MSG_ACCOUNT_RECEIVED);
-    ASSERT_TRUE(bob);
-    EXPECT_EQ(bob->GetString("login"), "bob");
-    EXPECT_EQ(bob->GetString("name"), "Bob");
-    EXPECT_EQ(uint64_t(bob->GetInt64("access")), rights);
-    EXPECT_TRUE(bob->GetBool("has_password"));
+    ASSERT_TRUE(bob && bob->Body<hl::AccountRead>());
+    EXPECT_EQ(bob->Body<hl::AccountRead>()->account,
+              (hl::AccountEntry{"bob", "Bob", rights, true}));
 
     // A change without a password keeps the one the account has.
     const uint64_t more = AccessBits(rights).With(AccessBits::UploadFile, true).Word();
     done = Run(Command(MSG_ACCOUNT_SET, {{"login", "bob"}, {"name", "Robert"}}, more), 4);
     ASSERT_TRUE(done);
-    EXPECT_FALSE(done->GetBool("error"));
+    EXPECT_FALSE(DoneOf(*done).Failed());
     EXPECT_EQ(accounts.Find("bob")->access, more);
     EXPECT_EQ(accounts.Find("bob")->name, "Robert");
     EXPECT_EQ(accounts.Find("bob")->password, "pw");
 
     done = Run(Command(MSG_ACCOUNT_DELETE, {{"login", "bob"}}), 5);
     ASSERT_TRUE(done);
-    EXPECT_FALSE(done->GetBool("error"));
+    EXPECT_FALSE(DoneOf(*done).Failed());
     EXPECT_FALSE(accounts.Find("bob"));
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
 }
@@ -198,8 +218,8 @@ TEST_F(AccountsTest, TheServersRefusalReachesWhoeverAsked)
         SCOPED_TRACE(c.text);
         auto done = Run(c.command, ++ticket);
         ASSERT_TRUE(done);
-        EXPECT_TRUE(done->GetBool("error"));
-        EXPECT_EQ(done->GetString("text"), c.text);
+        EXPECT_TRUE(DoneOf(*done).Failed());
+        EXPECT_EQ(DoneOf(*done).failure, c.text);
     }
     EXPECT_EQ(h.App().Count(MSG_ACCOUNT_RECEIVED), 0u);
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u) << "the ticket holder says it, not an alert";
@@ -219,7 +239,7 @@ TEST_F(AccountsTest, AServerThatNeverAnswersTheListIsGivenUp)
     Sentinel();
     accounts.SetListSupport(FakeAccounts::ListSupport::Unanswered);
     kit::Message withTicket(MSG_ACCOUNT_LIST);
-    withTicket.AddInt32("ticket", 7);
+    withTicket.ticket = 7;
     ASSERT_TRUE(h.Post(withTicket));
     ASSERT_TRUE(h.Post(kit::Message(MSG_ACCOUNT_LIST)));
     for (int i = 0; i < 2; ++i) {
@@ -230,16 +250,16 @@ TEST_F(AccountsTest, AServerThatNeverAnswersTheListIsGivenUp)
     h.Clock().Advance(HotlineClient::kReplyLimitSeconds);
     auto done = h.App().Next(MSG_REQUEST_DONE);
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->GetInt32("ticket"), 7);
-    EXPECT_TRUE(done->GetBool("error"));
-    EXPECT_EQ(done->GetString("text"), "the server does not answer this request");
+    EXPECT_EQ(done->ticket, 7);
+    EXPECT_TRUE(DoneOf(*done).Failed());
+    EXPECT_EQ(DoneOf(*done).failure, "the server does not answer this request");
     ExpectAlert("Error", "Listing accounts: the server does not answer this request.");
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     // An older server's refusal instead.
     accounts.SetListSupport(FakeAccounts::ListSupport::Refused);
     auto refused = Run(Command(MSG_ACCOUNT_LIST, {}), 8);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->GetString("text"), FakeAccounts::kUnknownText);
+    EXPECT_EQ(DoneOf(*refused).failure, FakeAccounts::kUnknownText);
     EXPECT_EQ(h.App().Count(MSG_ACCOUNT_LIST_RECEIVED), 0u);
 }
 

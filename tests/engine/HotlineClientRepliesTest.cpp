@@ -9,13 +9,15 @@
 
 #include <string>
 
+#include "TypedMessages.h"
+
 namespace {
 
 kit::Message Ticketed(uint32_t what, int32_t ticket, const std::function<void(kit::Message&)>& fill)
 {
     kit::Message m(what);
     fill(m);
-    m.AddInt32("ticket", ticket);
+    m.ticket = ticket;
     return m;
 }
 
@@ -28,11 +30,12 @@ kit::Message MakeFolder(int32_t ticket, const std::string& name)
 }
 
 // The next 'RQDN' of this ticket.
-std::optional<kit::Message> DoneOf(EngineHarness& h, int32_t ticket)
+std::optional<hl::RequestDone> DoneOf(EngineHarness& h, int32_t ticket)
 {
     for (;;) {
         auto done = h.App().Next(MSG_REQUEST_DONE);
-        if (!done || done->GetInt32("ticket") == ticket) return done;
+        if (!done) return std::nullopt;
+        if (done->ticket == ticket) return testing_support::DoneOf(*done);
     }
 }
 
@@ -66,14 +69,15 @@ TEST_F(EngineTest, RepliesOutOfOrderEndExactlyTheirOwnRequests)
                               {1, first->Id(), "Cannot create folder \"Existing\"."}};
     for (const Expected& e : order) {
         SCOPED_TRACE(e.ticket);
-        auto done = h.App().Next(MSG_REQUEST_DONE);
-        ASSERT_TRUE(done);
-        EXPECT_EQ(done->GetInt32("ticket"), e.ticket);
-        EXPECT_EQ(done->GetInt32("id"), int32_t(e.id));
-        EXPECT_EQ(done->GetInt32("type"), hl::TRAN_MAKE_FOLDER);
-        EXPECT_EQ(done->GetBool("error"), e.error != nullptr);
+        auto message = h.App().Next(MSG_REQUEST_DONE);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->ticket, e.ticket);
+        const hl::RequestDone done = testing_support::DoneOf(*message);
+        EXPECT_EQ(done.id, e.id);
+        EXPECT_EQ(done.type, hl::TRAN_MAKE_FOLDER);
+        EXPECT_EQ(done.Failed(), e.error != nullptr);
         if (e.error) {
-            EXPECT_EQ(done->GetString("text"), e.error);
+            EXPECT_EQ(done.failure, e.error);
         }
     }
     // The one who asked is told; no alert besides.
@@ -189,7 +193,7 @@ TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)
          hl::TRAN_CHAT_SET_TOPIC},
     };
     for (const Case& c : cases) {
-        const int32_t ticket = c.command.GetInt32("ticket");
+        const int32_t ticket = c.command.ticket;
         SCOPED_TRACE(ticket);
         ASSERT_TRUE(h.Post(c.command));
         auto request = client->ReadTransaction();
@@ -197,16 +201,16 @@ TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)
         EXPECT_EQ(request->Type(), c.type);
         auto done = DoneOf(h, ticket);
         ASSERT_TRUE(done);
-        EXPECT_FALSE(done->GetBool("error"));
-        EXPECT_EQ(done->GetInt32("id"), int32_t(request->Id()));
+        EXPECT_FALSE(done->Failed());
+        EXPECT_EQ(done->id, request->Id());
     }
     EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
     // A command that sends nothing says so too.
     ASSERT_TRUE(h.Post(MakeFolder(6, "")));
     auto done = DoneOf(h, 6);
     ASSERT_TRUE(done);
-    EXPECT_TRUE(done->GetBool("error"));
-    EXPECT_EQ(done->GetInt32("id"), 0);
+    EXPECT_TRUE(done->Failed());
+    EXPECT_EQ(done->id, 0u);
 }
 
 TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNothing)
@@ -240,8 +244,8 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     h.Clock().Advance(1);
     auto done = DoneOf(h, 9);
     ASSERT_TRUE(done);
-    EXPECT_TRUE(done->GetBool("error"));
-    EXPECT_EQ(done->GetString("text"), "the server does not answer this request");
+    EXPECT_TRUE(done->Failed());
+    EXPECT_EQ(done->failure, "the server does not answer this request");
     auto failed = h.App().Next(MSG_FILE_LIST_FAILED);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->GetInt32("index"), 5);

@@ -5,10 +5,12 @@
 
 #include "GuiWait.h"
 #include "MessageRecorder.h"
+#include "TypedMessages.h"
 
 #include "accounts/HAccountEditor.h"
 #include "accounts/HAccountsWindow.h"
 #include "accounts/HBroadcastWindow.h"
+#include "engine/AccountMessages.h"
 #include "engine/HLMessages.h"
 
 #include <QApplication>
@@ -30,6 +32,15 @@
 namespace {
 
 constexpr uint64_t kGuest = 0x2060180000000000u;  // download, read and send chat, messages, news
+
+// The typed body a posted request carries (an empty one when it carries another).
+template <class T>
+T Body(const kit::Message& message)
+{
+    const T* body = message.Body<T>();
+    EXPECT_TRUE(body) << "the request carries no body of its type";
+    return body ? *body : T{};
+}
 
 class AccountsWindowTest : public ::testing::Test {
 protected:
@@ -53,30 +64,24 @@ protected:
 
     void Answer(const kit::Message& request, bool error = false, const std::string& text = {})
     {
-        kit::Message done(MSG_REQUEST_DONE);
-        done.AddInt32("ticket", request.GetInt32("ticket"));
-        done.AddBool("error", error);
-        if (error) done.AddString("text", text);
-        window->MessageReceived(done);
+        window->MessageReceived(
+            testing_support::Done(request.ticket, error ? text : std::string()));
     }
 
     void ListTwo()
     {
-        kit::Message list(MSG_ACCOUNT_LIST_RECEIVED);
+        hl::AccountList accounts;
         for (const auto& [login, name] :
-             {std::pair{"admin", "Administrator"}, {"guest", "guest"}}) {
-            list.AddString("login", login);
-            list.AddString("name", name);
-            list.AddInt64("access", int64_t(kGuest));
-            list.AddBool("has_password", true);
-        }
+             {std::pair{"admin", "Administrator"}, {"guest", "guest"}})
+            accounts.accounts.push_back({login, name, kGuest, true});
+        const kit::Message list = kit::Message::Of(MSG_ACCOUNT_LIST_RECEIVED, accounts);
         const bool first = window->List()->count() == 0;
         window->MessageReceived(list);
         if (first) {
             // The first list opens with its first account selected and read.
             EXPECT_EQ(window->List()->currentRow(), 0);
             EXPECT_TRUE(window->List()->currentItem()->isSelected());
-            EXPECT_EQ(Posted(MSG_ACCOUNT_GET).GetString("login"), "admin");
+            EXPECT_EQ(Body<hl::AccountGet>(Posted(MSG_ACCOUNT_GET)).login, "admin");
         }
     }
 
@@ -85,13 +90,10 @@ protected:
     {
         window->List()->setCurrentRow(1);
         const kit::Message read = Posted(MSG_ACCOUNT_GET);
-        EXPECT_EQ(read.GetString("login"), "guest");
-        kit::Message account(MSG_ACCOUNT_RECEIVED);
-        account.AddString("login", "guest");
-        account.AddString("name", "Guest");
-        account.AddInt64("access", int64_t(kGuest | 1));  // a bit no box shows
-        account.AddBool("has_password", false);
-        window->MessageReceived(account);
+        EXPECT_EQ(Body<hl::AccountGet>(read).login, "guest");
+        // kGuest | 1: a bit no box shows
+        window->MessageReceived(kit::Message::Of(
+            MSG_ACCOUNT_RECEIVED, hl::AccountRead{{"guest", "Guest", kGuest | 1, false}}));
         Answer(read);
     }
 
@@ -126,13 +128,14 @@ TEST_F(AccountsWindowTest, AnAccountIsListedReadEditedAndSaved)
     Box(AccessBits::SendChat)->setChecked(false);
     window->Button("save")->click();
     kit::Message save = Posted(MSG_ACCOUNT_SET);
-    EXPECT_EQ(save.GetString("login"), "guest");
-    EXPECT_EQ(save.GetString("name"), "Guest");
-    EXPECT_EQ(uint64_t(save.GetInt64("access")), AccessBits(kGuest | 1)
+    EXPECT_EQ(Body<hl::AccountSet>(save).login, "guest");
+    EXPECT_EQ(Body<hl::AccountSet>(save).name, "Guest");
+    EXPECT_EQ(Body<hl::AccountSet>(save).access, AccessBits(kGuest | 1)
                                                      .With(AccessBits::UploadFile, true)
                                                      .With(AccessBits::SendChat, false)
                                                      .Word());
-    EXPECT_FALSE(save.HasField("password")) << "an empty field leaves the password as it is";
+    EXPECT_FALSE(Body<hl::AccountSet>(save).password)
+        << "an empty field leaves the password as it is";
     Answer(save);
     EXPECT_EQ(window->Status()->text(), QStringLiteral("Saved guest."));
     Posted(MSG_ACCOUNT_LIST);
@@ -140,7 +143,7 @@ TEST_F(AccountsWindowTest, AnAccountIsListedReadEditedAndSaved)
     Field("password")->setText(QStringLiteral("n3w"));
     window->Button("save")->click();
     save = Posted(MSG_ACCOUNT_SET);
-    EXPECT_EQ(save.GetString("password"), "n3w");
+    EXPECT_EQ(Body<hl::AccountSet>(save).password, std::optional<std::string>("n3w"));
 }
 
 TEST_F(AccountsWindowTest, TheServersRefusalOrSilenceIsShown)
@@ -158,10 +161,7 @@ TEST_F(AccountsWindowTest, TheServersRefusalOrSilenceIsShown)
     EXPECT_EQ(window->Status()->text(),
               QStringLiteral("Saving guest: You are not allowed to modify accounts."));
     // Another window's ticket is not this window's business.
-    kit::Message other(MSG_REQUEST_DONE);
-    other.AddInt32("ticket", 5);
-    other.AddBool("error", true);
-    other.AddString("text", "elsewhere");
+    const kit::Message other = testing_support::Done(5, "elsewhere");
     window->MessageReceived(other);
     EXPECT_FALSE(window->Status()->text().contains(QStringLiteral("elsewhere")));
 }
@@ -181,25 +181,20 @@ TEST_F(AccountsWindowTest, ANewAccountIsTypedAndCreated)
     ASSERT_TRUE(window->Button("save")->isEnabled());
     window->Button("save")->click();
     const kit::Message create = Posted(MSG_ACCOUNT_NEW);
-    EXPECT_EQ(create.GetString("login"), "bob");
-    EXPECT_EQ(create.GetString("name"), "Bob");
-    EXPECT_EQ(create.GetString("password"), "pw");
-    EXPECT_EQ(uint64_t(create.GetInt64("access")),
+    EXPECT_EQ(Body<hl::AccountNew>(create).login, "bob");
+    EXPECT_EQ(Body<hl::AccountNew>(create).name, "Bob");
+    EXPECT_EQ(Body<hl::AccountNew>(create).password, "pw");
+    EXPECT_EQ(Body<hl::AccountNew>(create).access,
               AccessBits().With(AccessBits::ReadChat, true).Word());
     Answer(create);
     EXPECT_EQ(window->Status()->text(), QStringLiteral("Created bob."));
     Posted(MSG_ACCOUNT_LIST);
     // The new account comes selected and is read back.
-    kit::Message list(MSG_ACCOUNT_LIST_RECEIVED);
-    for (const char* login : {"admin", "bob"}) {
-        list.AddString("login", login);
-        list.AddString("name", "");
-        list.AddInt64("access", 0);
-        list.AddBool("has_password", false);
-    }
-    window->MessageReceived(list);
+    window->MessageReceived(kit::Message::Of(
+        MSG_ACCOUNT_LIST_RECEIVED,
+        hl::AccountList{{{"admin", "", 0, false}, {"bob", "", 0, false}}}));
     EXPECT_EQ(window->List()->currentRow(), 1);
-    EXPECT_EQ(Posted(MSG_ACCOUNT_GET).GetString("login"), "bob");
+    EXPECT_EQ(Body<hl::AccountGet>(Posted(MSG_ACCOUNT_GET)).login, "bob");
 }
 
 TEST_F(AccountsWindowTest, DeletingAsksFirst)
@@ -222,7 +217,7 @@ TEST_F(AccountsWindowTest, DeletingAsksFirst)
         EXPECT_EQ(engine->Count(MSG_ACCOUNT_DELETE), confirm ? 1u : 0u);
     }
     const kit::Message del = Posted(MSG_ACCOUNT_DELETE);
-    EXPECT_EQ(del.GetString("login"), "guest");
+    EXPECT_EQ(Body<hl::AccountDelete>(del).login, "guest");
     Answer(del);
     EXPECT_EQ(window->Status()->text(), QStringLiteral("Deleted guest."));
 }
@@ -265,12 +260,10 @@ TEST(BroadcastWindowTest, SendsTheTypedTextAndShowsARefusal)
         dialog->SendButton()->click();
         auto sent = engine->Next(MSG_BROADCAST);
         ASSERT_TRUE(sent);
-        EXPECT_EQ(sent->GetString("text"), "Restart\nat noon");
+        EXPECT_EQ(Body<hl::Broadcast>(*sent).text, "Restart\nat noon");
         EXPECT_FALSE(dialog->SendButton()->isEnabled()) << "one broadcast at a time";
-        kit::Message done(MSG_REQUEST_DONE);
-        done.AddInt32("ticket", sent->GetInt32("ticket"));
-        done.AddBool("error", refused);
-        if (refused) done.AddString("text", "You are not allowed to broadcast.");
+        const kit::Message done = testing_support::Done(
+            sent->ticket, refused ? "You are not allowed to broadcast." : "");
         dialog->MessageReceived(done);
         if (refused) {
             EXPECT_EQ(dialog->Status()->text(),

@@ -1,6 +1,7 @@
 // The tree and the one-folder file windows with stand-ins for the application, the engine and
 // the main window: listings, expanding, the questions, uploads by drop, moves by drag, folder
 // creation, refused listings, the one-folder window's path and what closing stores.
+#include "TypedMessages.h"
 #include "FileWindowsFixture.h"
 
 #include "kit/AlertRequest.h"
@@ -186,9 +187,7 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
     EXPECT_EQ(deleted.GetString("path"), "old.txt");
     EXPECT_EQ(w.List()->CountItems(), 2) << "rows change once the server has taken it";
     // Taken: the folder is listed again. Refused: the reason is told.
-    kit::Message done(MSG_REQUEST_DONE);
-    done.AddInt32("ticket", deleted.GetInt32("ticket"));
-    done.AddBool("error", false);
+    const kit::Message done = testing_support::Done(deleted.ticket);
     w.MessageReceived(done);
     auto relist = Take(*app, kFileListRequest);
     ASSERT_TRUE(relist);
@@ -202,10 +201,8 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
     w.List()->SelectItem(Top(w, "old.txt"));
     QTest::keyClick(w.List(), Qt::Key_Delete);
     ASSERT_TRUE(Answer(w, QStringLiteral("Delete")));
-    kit::Message refused(MSG_REQUEST_DONE);
-    refused.AddInt32("ticket", Take(*engine, H_DELETE_FILE)->GetInt32("ticket"));
-    refused.AddBool("error", true);
-    refused.AddString("text", "You are not allowed to delete files.");
+    const kit::Message refused = testing_support::Done(Take(*engine, H_DELETE_FILE)->ticket,
+                                                       "You are not allowed to delete files.");
     w.MessageReceived(refused);
     auto alert = Take(*app, kit::kAlertRequest);
     ASSERT_TRUE(alert);

@@ -1,3 +1,4 @@
+#include "TypedMessages.h"
 #include "ChatWindowsFixture.h"
 
 #include "chat/ChatLogView.h"
@@ -137,15 +138,12 @@ TEST_F(MessageWindowsTest, SendWindowSendsWireTextAndNothingWhenEmpty)
     EXPECT_TRUE(w->IsSending());
     EXPECT_TRUE(w->TextView()->isReadOnly());
     EXPECT_FALSE(w->SendButton()->isEnabled()) << "one send at a time";
-    kit::Message refused(MSG_REQUEST_DONE);
-    refused.AddBool("error", true);
-    refused.AddString("text", "User not found.");
+    const kit::Message refused = testing_support::Done(0, "User not found.");
     w->MessageReceived(refused);
     EXPECT_EQ(w->Prompt()->text(), QStringLiteral("Not sent: User not found."));
     EXPECT_FALSE(w->TextView()->isReadOnly());
     w->MessageReceived(kit::Message(chatmsg::kSendMessage));
-    kit::Message taken(MSG_REQUEST_DONE);
-    taken.AddBool("error", false);
+    const kit::Message taken = testing_support::Done(0);
     w->MessageReceived(taken);
     Settle();
     EXPECT_TRUE(w.isNull());

@@ -1,0 +1,249 @@
+// The engine's three tables: what the server pushes, the replies by the kind of their request,
+// and the commands of the windows and the terminal client. Each row names its handler; a new
+// transaction, reply or command is one row here and one handler function.
+
+#include "engine/HotlineClient.h"
+
+#include "engine/AccountMessages.h"
+#include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
+
+#include <span>
+
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+// Runs a typed command's handler with its body; a command sent without one changes nothing.
+template <class Body, class Handler>
+void WithBody(const kit::Message& message, Handler&& handler)
+{
+    if (const Body* body = message.Body<Body>()) handler(*body);
+}
+
+}  // namespace
+
+bool HotlineClient::RunPushed(uint32_t typeWord)
+{
+    struct Route {
+        uint32_t typeWord;
+        void (*handle)(HotlineClient&, Bytes);
+    };
+    static constexpr Route kRoutes[] = {
+        {hl::TRAN_CHAT_RECEIVED, [](HotlineClient& c, Bytes) { c.ReceiveChat(); }},
+        {hl::TRAN_MESSAGE_RECEIVED, [](HotlineClient& c, Bytes) { c.ReceiveMessage(); }},
+        {hl::TRAN_USER_CHANGED, [](HotlineClient& c, Bytes) { c.ReceiveUserChanged(); }},
+        {hl::TRAN_USER_LEAVE, [](HotlineClient& c, Bytes) { c.ReceiveUserLeave(); }},
+        {hl::TYPEWORD_REPLY, [](HotlineClient& c, Bytes) { c.ReceiveReply(); }},
+        {hl::TRAN_NEWS_POSTED, [](HotlineClient& c, Bytes) { c.ReceivePostNews(); }},
+        {hl::TRAN_CHAT_USER_CHANGE,
+         [](HotlineClient& c, Bytes) { c.ReceiveChatUserChange(); }},
+        {hl::TRAN_CHAT_USER_LEAVE, [](HotlineClient& c, Bytes) { c.ReceiveChatUserLeave(); }},
+        {hl::TRAN_CHAT_TOPIC_CHANGED,
+         [](HotlineClient& c, Bytes) { c.ReceivePrvChatTopicChanged(); }},
+        {hl::TRAN_CHAT_INVITATION, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(false); }},
+        {hl::TRAN_AGREEMENT, [](HotlineClient& c, Bytes) { c.ReceiveAgreement(); }},
+        {hl::TRAN_SERVER_QUIT, [](HotlineClient& c, Bytes) { c.ReceiveServerQuit(); }},
+        {hl::TRAN_QUEUE_UPDATE, [](HotlineClient& c, Bytes) { c.ReceiveUpdateQueue(); }},
+        {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes) { c.ReceiveSelfInfo(); }},
+        {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes) { c.ReceiveBroadcast(); }},
+        {hl::TYPEWORD_KOBALTRINE_MODE,
+         [](HotlineClient& c, Bytes) { c.ReceiveKobaltrineMode(); }},
+    };
+    for (const Route& route : kRoutes) {
+        if (route.typeWord == typeWord) {
+            route.handle(*this, Transaction());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HotlineClient::RunReply(const HLTASK& task)
+{
+    struct Route {
+        TaskType task;
+        void (*handle)(HotlineClient&, Bytes);
+    };
+    static constexpr Route kRoutes[] = {
+        {TASK_LOGIN,
+         [](HotlineClient& c, Bytes) {
+             c.PostToApplication(kit::Message(SOUND_LOGIN));
+             c.ReceiveServerVersion();
+         }},
+        {TASK_USER_LIST, [](HotlineClient& c, Bytes) { c.ReceiveUserList(); }},
+        {TASK_USER_INFO, [](HotlineClient& c, Bytes) { c.ReceiveUserInfo(); }},
+        {TASK_FILE_LIST, [](HotlineClient& c, Bytes) { c.ReceiveFileList(); }},
+        {TASK_FILE_INFO, [](HotlineClient& c, Bytes) { c.ReceiveFileInfo(); }},
+        {TASK_TRANSFER, [](HotlineClient& c, Bytes) { c.ReceiveTransfer(); }},
+        {TASK_NEWS_FILE, [](HotlineClient& c, Bytes) { c.ReceiveNewsFile(); }},
+        {TASK_NEWS_FOLDER, [](HotlineClient& c, Bytes) { c.ReceiveNewsFolderItem(); }},
+        {TASK_NEWS_CATEGORY, [](HotlineClient& c, Bytes) { c.ReceiveNewsCategory(); }},
+        {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes) { c.ReceiveNews(); }},
+        {TASK_PRVCHAT_CREATE, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(true); }},
+        {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes) { c.ReceivePrvChatUserList(); }},
+        {TASK_ACCOUNT_LIST, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveList(t); }},
+        {TASK_ACCOUNT, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveAccount(t); }},
+    };
+    for (const Route& route : kRoutes) {
+        if (route.task == task.type) {
+            route.handle(*this, Transaction());
+            return true;
+        }
+    }
+    // A kind with no reader: the reply only ends its task.
+    return false;
+}
+
+void HotlineClient::RunCommand(const kit::Message& message)
+{
+    using M = const kit::Message&;
+    struct Route {
+        uint32_t what;
+        void (*run)(HotlineClient&, M);
+    };
+    static constexpr Route kRoutes[] = {
+        {H_CONNECT, [](HotlineClient& c, M m) { c.OnConnectCommand(m); }},
+        {H_LOGIN, [](HotlineClient& c, M m) { c.OnLoginCommand(m); }},
+        {MSG_CERTIFICATE_ANSWER, [](HotlineClient& c, M m) { c.OnCertificateAnswer(m); }},
+        {H_DISCONNECT,
+         [](HotlineClient& c, M) {
+             c.Close();
+             c.m_connected = false;
+             c.m_closing = false;
+         }},
+        {H_AGREE,
+         [](HotlineClient& c, M) {
+             // An older server never asked for it and would not know it.
+             if (c.ServerVersion() >= hl::kUserOptionsVersion) c.SendUserState(hl::TRAN_AGREED);
+         }},
+        // Users, chat and messages
+        {H_SEND_CHAT,
+         [](HotlineClient& c, M m) {
+             if (m.HasField("text")) c.SendChat(m.GetString("text"), m.GetBool("emote"));
+         }},
+        {H_SEND_MESSAGE,
+         [](HotlineClient& c, M m) {
+             if (m.HasField("text")) c.SendMessage(uint32_t(m.GetInt32("sock")), m.GetString("text"));
+         }},
+        {H_KICK_USER, [](HotlineClient& c, M m) { c.SendUserKick(uint32_t(m.GetInt32("sock"))); }},
+        {MSG_KICK_USER, [](HotlineClient& c, M m) { c.SendUserKick(uint32_t(m.GetInt32("sock"))); }},
+        {H_BAN_USER,
+         [](HotlineClient& c, M m) { c.SendUserKickBan(uint32_t(m.GetInt32("sock"))); }},
+        {H_CHANGE_USER,
+         [](HotlineClient& c, M m) {
+             c.SendUserChange(m.GetString("nick"), uint16_t(m.GetInt32("icon")));
+         }},
+        {MSG_USER_GET_INFO,
+         [](HotlineClient& c, M m) { c.SendUserGetInfo(uint32_t(m.GetInt32("sock"))); }},
+        // Files
+        {H_FILE_LIST_REQUEST,
+         [](HotlineClient& c, M m) { c.SendFileList(m.GetString("path"), m.GetInt32("index", 0)); }},
+        {H_MAKE_FOLDER, [](HotlineClient& c, M m) { c.OnMakeFolderCommand(m); }},
+        {H_FILE_INFO_REQUEST, [](HotlineClient& c, M m) { c.SendGetFileInfo(m.GetString("path")); }},
+        {H_DELETE_FILE, [](HotlineClient& c, M m) { c.SendFileDelete(m.GetString("path")); }},
+        {H_MOVE_FILE, [](HotlineClient& c, M m) { c.OnMoveFileCommand(m); }},
+        {MSG_FILE_GET, [](HotlineClient& c, M m) { c.OnFileGetCommand(m); }},
+        {MSG_FOLDER_GET,
+         [](HotlineClient& c, M m) {
+             c.SendFolderGet(m.GetString("remotepath"), m.GetString("localpath"));
+         }},
+        {MSG_FOLDER_PUT,
+         [](HotlineClient& c, M m) {
+             c.SendFolderPut(m.GetString("remotepath"), m.GetString("localpath"));
+         }},
+        {MSG_FILE_PUT,
+         [](HotlineClient& c, M m) {
+             c.SendFilePut(m.GetString("remotepath"), m.GetString("localpath"),
+                           uint32_t(IntegerOf(m, "resume")), 0);
+         }},
+        // News
+        {H_NEWS_FILE_REQUEST, [](HotlineClient& c, M) { c.SendNewsGetFile(); }},
+        {H_POST_NEWS,
+         [](HotlineClient& c, M m) {
+             if (m.HasField("text")) c.SendNewsPost(m.GetString("text"));
+         }},
+        {H_NEWS_DIR_REQUEST,
+         [](HotlineClient& c, M m) {
+             c.SendNewsDirList(m.GetString("path"), int32_t(IntegerOf(m, "index")));
+         }},
+        {H_NEWS_CATEGORY_REQUEST,
+         [](HotlineClient& c, M m) { c.SendNewsCategory(m.GetString("path")); }},
+        {H_NEWS_ARTICLE_REQUEST,
+         [](HotlineClient& c, M m) {
+             c.SendNewsGet(m.GetString("category"), uint16_t(IntegerOf(m, "thread")),
+                           hl::kArticleFlavor);
+         }},
+        {H_POST_THREAD,
+         [](HotlineClient& c, M m) {
+             c.SendNewsPostThread(m.GetString("category"), uint16_t(IntegerOf(m, "reply_thread")),
+                                  m.GetString("subject"), uint16_t(IntegerOf(m, "parent_thread")),
+                                  m.GetString("message"), hl::kArticleFlavor);
+         }},
+        {H_NEWS_CREATE_FOLDER,
+         [](HotlineClient& c, M m) {
+             c.SendNewsCreateFolder(m.GetString("path"), m.GetString("text"));
+         }},
+        {H_NEWS_CREATE_CATEGORY,
+         [](HotlineClient& c, M m) {
+             c.SendNewsCreateCategory(m.GetString("path"), m.GetString("text"));
+         }},
+        {H_NEWS_DELETE_THREAD,
+         [](HotlineClient& c, M m) {
+             c.SendDeleteThread(m.GetString("path"), uint16_t(IntegerOf(m, "thread")));
+         }},
+        {H_NEWS_DELETE_CATEGORY,
+         [](HotlineClient& c, M m) { c.SendDeleteCategory(m.GetString("path")); }},
+        // Private chat
+        {H_PRVCHAT_CREATE,
+         [](HotlineClient& c, M m) { c.SendChatCreate(uint32_t(IntegerOf(m, "sock"))); }},
+        {H_PRVCHAT_JOIN,
+         [](HotlineClient& c, M m) {
+             c.SendChatJoin(uint32_t(IntegerOf(m, "pcref")), m.GetBool("rejoin"));
+         }},
+        {H_PRVCHAT_INVITE,
+         [](HotlineClient& c, M m) {
+             c.SendChatInvite(uint32_t(IntegerOf(m, "pcref")), uint32_t(IntegerOf(m, "sock")));
+         }},
+        {H_PRVCHAT_DECLINE,
+         [](HotlineClient& c, M m) { c.SendDeclineChat(uint32_t(IntegerOf(m, "pcref"))); }},
+        {H_PRVCHAT_LEAVE,
+         [](HotlineClient& c, M m) { c.SendChatLeave(uint32_t(IntegerOf(m, "pcref"))); }},
+        {H_SEND_PRVCHAT,
+         [](HotlineClient& c, M m) {
+             if (m.HasField("text"))
+                 c.SendChatChat(uint32_t(IntegerOf(m, "pcref")), m.GetString("text"));
+         }},
+        {H_PRVCHAT_SET_TOPIC,
+         [](HotlineClient& c, M m) {
+             if (m.HasField("text"))
+                 c.SendPrvChatTopicChange(m.GetString("text"), uint32_t(IntegerOf(m, "pcref")));
+         }},
+        // Accounts and the broadcast
+        {MSG_ACCOUNT_LIST, [](HotlineClient& c, M) { c.m_accounts.List(); }},
+        {MSG_ACCOUNT_GET,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::AccountGet>(m, [&](const auto& b) { c.m_accounts.Get(b); });
+         }},
+        {MSG_ACCOUNT_NEW,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::AccountNew>(m, [&](const auto& b) { c.m_accounts.New(b); });
+         }},
+        {MSG_ACCOUNT_SET,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::AccountSet>(m, [&](const auto& b) { c.m_accounts.Set(b); });
+         }},
+        {MSG_ACCOUNT_DELETE,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::AccountDelete>(m, [&](const auto& b) { c.m_accounts.Delete(b); });
+         }},
+        {MSG_BROADCAST,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::Broadcast>(m, [&](const auto& b) { c.m_accounts.SendBroadcast(b); });
+         }},
+    };
+    for (const Route& route : kRoutes) {
+        if (route.what == message.what) return route.run(*this, message);
+    }
+    // Codes the engine does not know change nothing.
+}
