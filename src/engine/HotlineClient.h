@@ -325,6 +325,14 @@ private:
     bool RunPushed(uint32_t typeWord);
     void ReceiveTask();
     bool RunReply(const HLTASK& task);
+    // A refused reply's own handling; true when it told the user itself (no alert then).
+    bool RunFailure(const HLTASK& task);
+    struct ReplyRoute {
+        TaskType task;
+        void (*handle)(HotlineClient&, std::span<const uint8_t>);
+        bool (*fail)(HotlineClient&, const HLTASK&);
+    };
+    static std::span<const ReplyRoute> ReplyRoutes();
     void ReceiveTaskError();
     // The error texts of the failed reply being handled, in UTF-8, one per field 100.
     std::vector<std::string> ReplyErrorTexts() const;

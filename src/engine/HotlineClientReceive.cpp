@@ -182,10 +182,9 @@ void HotlineClient::ReceiveTask()
     const bool isModeReply = modeId != 0 && id == modeId;
     // Only code 1 means failure; other codes are taken as success.
     if (error == 1 && !isModeReply) {
-        if (task && task->type == TASK_FILE_LIST) ReceiveFileListError();
-        if (task) ReceiveNewsError(*task);
-        // The room a rejoin asked for is told in its window, not in an alert.
-        if (task && task->type == TASK_PRVCHAT_JOIN && ReceiveRejoinError(id)) {
+        // A handler that told the user itself (a rejoin's room says it in its window) leaves
+        // no alert to raise.
+        if (task && RunFailure(*task)) {
             RemoveTask(id);
         } else {
             ReceiveTaskError();

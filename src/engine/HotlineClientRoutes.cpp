@@ -61,38 +61,74 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
 
 bool HotlineClient::RunReply(const HLTASK& task)
 {
-    struct Route {
-        TaskType task;
-        void (*handle)(HotlineClient&, Bytes);
-    };
-    static constexpr Route kRoutes[] = {
-        {TASK_LOGIN,
-         [](HotlineClient& c, Bytes) {
-             c.PostToApplication(kit::Message(SOUND_LOGIN));
-             c.ReceiveServerVersion();
-         }},
-        {TASK_USER_LIST, [](HotlineClient& c, Bytes) { c.ReceiveUserList(); }},
-        {TASK_USER_INFO, [](HotlineClient& c, Bytes) { c.ReceiveUserInfo(); }},
-        {TASK_FILE_LIST, [](HotlineClient& c, Bytes) { c.ReceiveFileList(); }},
-        {TASK_FILE_INFO, [](HotlineClient& c, Bytes) { c.ReceiveFileInfo(); }},
-        {TASK_TRANSFER, [](HotlineClient& c, Bytes) { c.ReceiveTransfer(); }},
-        {TASK_NEWS_FILE, [](HotlineClient& c, Bytes) { c.ReceiveNewsFile(); }},
-        {TASK_NEWS_FOLDER, [](HotlineClient& c, Bytes) { c.ReceiveNewsFolderItem(); }},
-        {TASK_NEWS_CATEGORY, [](HotlineClient& c, Bytes) { c.ReceiveNewsCategory(); }},
-        {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes) { c.ReceiveNews(); }},
-        {TASK_PRVCHAT_CREATE, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(true); }},
-        {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes) { c.ReceivePrvChatUserList(); }},
-        {TASK_ACCOUNT_LIST, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveList(t); }},
-        {TASK_ACCOUNT, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveAccount(t); }},
-    };
-    for (const Route& route : kRoutes) {
+    for (const ReplyRoute& route : ReplyRoutes()) {
         if (route.task == task.type) {
-            route.handle(*this, Transaction());
+            if (route.handle) route.handle(*this, Transaction());
             return true;
         }
     }
     // A kind with no reader: the reply only ends its task.
     return false;
+}
+
+bool HotlineClient::RunFailure(const HLTASK& task)
+{
+    for (const ReplyRoute& route : ReplyRoutes()) {
+        if (route.task == task.type) return route.fail && route.fail(*this, task);
+    }
+    return false;
+}
+
+std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
+{
+    // handle reads a reply; fail (may be null) takes a refusal first, and says true when it
+    // told the user itself, so that no alert is raised besides.
+    static constexpr ReplyRoute kRoutes[] = {
+        {TASK_LOGIN,
+         [](HotlineClient& c, Bytes) {
+             c.PostToApplication(kit::Message(SOUND_LOGIN));
+             c.ReceiveServerVersion();
+         },
+         nullptr},
+        {TASK_USER_LIST, [](HotlineClient& c, Bytes) { c.ReceiveUserList(); }, nullptr},
+        {TASK_USER_INFO, [](HotlineClient& c, Bytes) { c.ReceiveUserInfo(); }, nullptr},
+        {TASK_FILE_LIST, [](HotlineClient& c, Bytes) { c.ReceiveFileList(); },
+         [](HotlineClient& c, const HLTASK&) {
+             c.ReceiveFileListError();
+             return false;
+         }},
+        {TASK_FILE_INFO, [](HotlineClient& c, Bytes) { c.ReceiveFileInfo(); }, nullptr},
+        {TASK_TRANSFER, [](HotlineClient& c, Bytes) { c.ReceiveTransfer(); }, nullptr},
+        {TASK_NEWS_FILE, [](HotlineClient& c, Bytes) { c.ReceiveNewsFile(); },
+         [](HotlineClient& c, const HLTASK& t) {
+             c.ReceiveNewsError(t);
+             return false;
+         }},
+        {TASK_NEWS_FOLDER, [](HotlineClient& c, Bytes) { c.ReceiveNewsFolderItem(); },
+         [](HotlineClient& c, const HLTASK& t) {
+             c.ReceiveNewsError(t);
+             return false;
+         }},
+        {TASK_NEWS_CATEGORY, [](HotlineClient& c, Bytes) { c.ReceiveNewsCategory(); },
+         [](HotlineClient& c, const HLTASK& t) {
+             c.ReceiveNewsError(t);
+             return false;
+         }},
+        {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes) { c.ReceiveNews(); },
+         [](HotlineClient& c, const HLTASK& t) {
+             c.ReceiveNewsError(t);
+             return false;
+         }},
+        {TASK_PRVCHAT_CREATE, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(true); }, nullptr},
+        {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes) { c.ReceivePrvChatUserList(); },
+         [](HotlineClient& c, const HLTASK& t) { return c.ReceiveRejoinError(t.id); }},
+        {TASK_ACCOUNT_LIST, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveList(t); },
+         nullptr},
+        {TASK_ACCOUNT, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveAccount(t); }, nullptr},
+        {TASK_KEEP_ALIVE, nullptr, nullptr},
+        {TASK_NONE, nullptr, nullptr},
+    };
+    return kRoutes;
 }
 
 void HotlineClient::RunCommand(const kit::Message& message)
