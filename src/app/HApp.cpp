@@ -278,7 +278,7 @@ void HApp::MessageReceived(const kit::Message& message)
                 files->UploadFinished(message.GetString("remotepath"));
             break;
         case kit::kAlertRequest:
-            m_connection.NoteAlert(message.GetString("text"));
+            m_connection.NoteAlert(kit::AlertOf(message).text);
             if (IsCertificateAlert(message)) m_certificateChanged = true;
             ShowAlert(message);
             break;
@@ -695,9 +695,10 @@ void HApp::SendLogin()
 void HApp::ShowAlert(const kit::Message& message)
 {
     if (AlertToChat(message)) return;
-    const QString title = QString::fromStdString(message.GetString("title"));
-    const QString text = QString::fromStdString(message.GetString("text"));
-    const auto kind = kit::AlertKind(message.GetInt32("kind"));
+    const kit::Alert& alert = kit::AlertOf(message);
+    const QString title = QString::fromStdString(alert.title);
+    const QString text = QString::fromStdString(alert.text);
+    const kit::AlertKind kind = alert.kind;
     // Not exec(): a nested loop would run engine events in the middle of this one.
     auto* box = new QMessageBox(kind == kit::AlertKind::Stop      ? QMessageBox::Critical
                                 : kind == kit::AlertKind::Warning ? QMessageBox::Warning
@@ -705,7 +706,7 @@ void HApp::ShowAlert(const kit::Message& message)
                                 title.isEmpty() ? QStringLiteral("Kobaltrine") : title, text,
                                 QMessageBox::Ok, m_mainWindow.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
-    if (message.GetBool("beep")) QApplication::beep();
+    if (alert.beep) QApplication::beep();
     box->setWindowModality(Qt::ApplicationModal);
     m_lastAlert = box;
     box->show();

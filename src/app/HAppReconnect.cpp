@@ -39,9 +39,11 @@ void HApp::WatchConnection(const kit::Message& message)
         case H_SEND_CHAT: {  // an alert, or a message from the server itself
             // Of the alerts, only the server's parting words (111) speak for the server; a
             // refused kick request of the user's own does not send anyone away.
-            const std::string text = message.GetString("text");
+            const bool isAlert = message.what == kit::kAlertRequest;
+            const std::string text =
+                isAlert ? kit::AlertOf(message).text : message.GetString("text");
             const bool serverSays =
-                message.what == H_SEND_CHAT || text.starts_with("Server will stop services");
+                !isAlert || kit::AlertOf(message).reason == int32_t(hl::AlertReason::ServerQuit);
             if (serverSays && ReconnectSchedule::SaysKickedOrBanned(text)) m_sentAway = true;
             break;
         }
@@ -69,7 +71,7 @@ void HApp::NoteConnectRequest(const kit::Message& message)
 
 bool HApp::IsCertificateAlert(const kit::Message& alert)
 {
-    return alert.GetString("title") == HotlineClient::kCertificateChangedTitle;
+    return kit::AlertOf(alert).reason == int32_t(hl::AlertReason::CertificateChanged);
 }
 
 void HApp::LostConnection()
@@ -176,10 +178,12 @@ bool HApp::AlertToChat(const kit::Message& message)
 {
     // Loud, whatever else is going on: it may be someone in the middle of the connection.
     if (IsCertificateAlert(message)) return false;
-    const bool losing = m_attemptLoggedIn && message.GetBool("beep") && !m_sentAway &&
+    const kit::Alert& alert = kit::AlertOf(message);
+    const bool losing = m_attemptLoggedIn &&
+                        alert.reason == int32_t(hl::AlertReason::ConnectionLost) && !m_sentAway &&
                         m_prefs->GetBool("auto_reconnect");
     if (!m_reconnect->Active() && !losing) return false;
-    std::string text = message.GetString("text");
+    std::string text = alert.text;
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     m_mainWindow->ShowNotice(QString::fromStdString(text));

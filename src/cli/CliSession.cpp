@@ -16,10 +16,10 @@ namespace {
 // How often a wait looks up from the queue to notice Ctrl+C.
 constexpr std::chrono::milliseconds kSlice{100};
 
-std::string AlertText(const kit::Message& alert)
+std::string AlertText(const kit::Message& message)
 {
-    std::string text = alert.GetString("text");
-    return text.empty() ? alert.GetString("title") : text;
+    const kit::Alert& alert = kit::AlertOf(message);
+    return alert.text.empty() ? alert.title : alert.text;
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
         if (m.what == kit::kAlertRequest) {
             if (alertsEnd) {
                 std::string text = AlertText(m);
-                if (m.GetString("title") == HotlineClient::kCertificateChangedTitle) {
+                if (kit::AlertOf(m).reason == int32_t(hl::AlertReason::CertificateChanged)) {
                     m_certificateRefused = true;
                     if (m_newCertificateHelps) {
                         text +=

@@ -34,16 +34,16 @@ void EventSink::ToTaskWindow(kit::Message message) const
 }
 
 void EventSink::Alert(std::string_view title, std::string_view text, kit::AlertKind kind,
-                      bool beep) const
+                      AlertReason reason) const
 {
-    kit::Message alert = kit::MakeAlertRequest(title, text, kind);
-    if (beep) alert.AddBool("beep", true);
-    ToApplication(std::move(alert));
+    ToApplication(kit::MakeAlertRequest(title, text, kind, int32_t(reason),
+                                        reason == AlertReason::ConnectionLost));
 }
 
 void EventSink::ReportUnsendable(std::string_view what) const
 {
-    Alert("Error", std::string(what) + " is too long to send.", kit::AlertKind::Stop);
+    Alert("Error", std::string(what) + " is too long to send.", kit::AlertKind::Stop,
+          AlertReason::RequestUnsent);
 }
 
 bool EventSink::TextFits(std::string_view what, std::string_view text, size_t limit) const
@@ -52,7 +52,7 @@ bool EventSink::TextFits(std::string_view what, std::string_view text, size_t li
     Alert("Error",
           std::string(what) + " is too long to send: " + std::to_string(text.size()) +
               " bytes, at most " + std::to_string(limit) + " go in one request.",
-          kit::AlertKind::Stop);
+          kit::AlertKind::Stop, AlertReason::RequestUnsent);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AlertReason.h"
 #include "kit/AlertRequest.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
@@ -32,9 +33,9 @@ public:
     void ToMainWindow(kit::Message message) const;
     void ToTaskWindow(kit::Message message) const;
 
-    // beep: the application sounds the system beep before it shows the alert.
+    // A lost connection beeps before it is shown.
     void Alert(std::string_view title, std::string_view text, kit::AlertKind kind,
-               bool beep = false) const;
+               AlertReason reason = AlertReason::Other) const;
     // A request that cannot be written (a text longer than a field holds) is not sent.
     void ReportUnsendable(std::string_view what) const;
     // False, with an alert naming the limit, for a text longer than `limit` bytes.

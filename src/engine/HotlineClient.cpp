@@ -108,7 +108,7 @@ void HotlineClient::SendTimedOut(kit::NetEndpoint& endpoint)
     PostAlert("Connection was closed...",
               "The server took nothing of what was sent to it for " + std::to_string(seconds) +
                   (seconds == 1 ? " second" : " seconds") + ", so the connection was closed.",
-              kit::AlertKind::Stop, true);
+              kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
     // Part of a request may have gone: nothing sent after it would make sense to the server.
     // The receive loop notices the close and clears up.
     endpoint.Close();
@@ -152,9 +152,9 @@ void HotlineClient::PostToTaskWindow(kit::Message message) const
 }
 
 void HotlineClient::PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
-                              bool beep) const
+                              hl::AlertReason reason) const
 {
-    m_events.Alert(title, text, kind, beep);
+    m_events.Alert(title, text, kind, reason);
 }
 
 void HotlineClient::ReportUnsendable(std::string_view what) const

@@ -235,7 +235,7 @@ private:
     void PostToMainWindow(kit::Message message) const;
     void PostToTaskWindow(kit::Message message) const;
     void PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
-                   bool beep = false) const;
+                   hl::AlertReason reason = hl::AlertReason::Other) const;
     // A request that cannot be written (a text longer than a field holds) is not sent.
     void ReportUnsendable(std::string_view what) const;
     // False, with an alert naming the limit, for a text longer than `limit` bytes.

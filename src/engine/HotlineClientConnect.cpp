@@ -109,13 +109,14 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
         PostAlert("Error",
                   host.empty() ? std::string("Could not resolve an empty address")
                                : "Could not resolve " + host,
-                  kit::AlertKind::Stop);
+                  kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
     } else if (IsSocketResourceError(error)) {
-        PostAlert("Error", "Could not make a network socket.", kit::AlertKind::Stop);
+        PostAlert("Error", "Could not make a network socket.", kit::AlertKind::Stop,
+                  hl::AlertReason::CannotConnect);
     } else if (error != ECANCELED) {
         // The system's own words say why: refused, timed out, unreachable.
         PostAlert("Error", "Could not connect to " + ServerWhere() + ": " + endpoint.ErrorText(),
-                  kit::AlertKind::Stop);
+                  kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
     }
 }
 
@@ -186,7 +187,7 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
             PostAlert("Error",
                       "Could not connect to " + ServerWhere() +
                           ": the server did not answer the Hotline handshake.",
-                      kit::AlertKind::Stop);
+                      kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
         return false;
     }
 
@@ -436,6 +437,7 @@ void HotlineClient::ReceiveServerQuit()
     if (const int32_t encoding = WireEncoding(); encoding != 0) {
         TextUtils::ConvertToUTF8(text, encoding - 1);
     }
-    PostAlert("Message", "Server will stop services\n" + text, kit::AlertKind::Stop);
+    PostAlert("Message", "Server will stop services\n" + text, kit::AlertKind::Stop,
+              hl::AlertReason::ServerQuit);
     Close();
 }

@@ -229,8 +229,10 @@ void HotlineClient::ReceiveTaskError()
 {
     // A ticket holder hears of the failure from ReceiveReply instead.
     if (m_replyTicket == 0) {
+        const hl::AlertReason reason =
+            m_loginRefused ? hl::AlertReason::LoginRefused : hl::AlertReason::ServerRefused;
         for (const std::string& text : ReplyErrorTexts())
-            PostAlert("Error", text, kit::AlertKind::Stop);
+            PostAlert("Error", text, kit::AlertKind::Stop, reason);
     }
     RemoveTask(TransactionIdOf());
 }
@@ -290,12 +292,12 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
                 const int error = endpoint ? endpoint->Error() : 0;
                 const std::string text = endpoint ? endpoint->ErrorText() : std::string();
                 PostAlert("", "Connection was closed\n" + text + " Type: " + std::to_string(error),
-                          kit::AlertKind::Stop, true);
+                          kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
                 break;
             }
             case LostReason::ClosedByServer:
                 PostAlert("Connection was closed...", "Server was stopped or you were kicked.",
-                          kit::AlertKind::Stop, true);
+                          kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
                 break;
             case LostReason::Oversized: {
                 const auto header = hl::TransactionHeader::Parse(Transaction());
@@ -304,7 +306,7 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
                           "The server sent a transaction of " + std::to_string(size) +
                               " bytes, more than the " + std::to_string(hl::kMaxTransactionBody) +
                               " this program accepts.",
-                          kit::AlertKind::Stop, true);
+                          kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
                 break;
             }
         }

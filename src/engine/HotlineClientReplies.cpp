@@ -123,7 +123,7 @@ void HotlineClient::RefuseRequest(uint16_t type, const std::string& text)
     if (const int32_t ticket = std::exchange(t_ticket, 0); ticket != 0) {
         PostRequestDone(ticket, 0, type, text);
     } else {
-        PostAlert("Error", text, kit::AlertKind::Stop);
+        PostAlert("Error", text, kit::AlertKind::Stop, hl::AlertReason::RequestUnsent);
     }
 }
 
@@ -278,7 +278,7 @@ void HotlineClient::ExpireRequests()
             PostRequestDone(w.ticket, w.id, w.type, why);
         } else {
             PostAlert("Error", std::string(RequestLabel(w.type)) + ": " + why + ".",
-                      kit::AlertKind::Stop);
+                      kit::AlertKind::Stop, hl::AlertReason::NoAnswer);
         }
     }
 }

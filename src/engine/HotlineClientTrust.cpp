@@ -44,7 +44,7 @@ void HotlineClient::PostTlsFailure(const kit::NetEndpoint& endpoint) const
             text = "The TLS handshake with " + where + " failed: " + detail;
             break;
     }
-    PostAlert("TLS Error", text, kit::AlertKind::Stop);
+    PostAlert("TLS Error", text, kit::AlertKind::Stop, hl::AlertReason::TlsFailed);
 }
 
 HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint,
@@ -54,7 +54,8 @@ HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& end
     const std::string where = Where(address, port);
     if (fingerprint.empty()) {
         if (!m_closing) {
-            PostAlert("TLS Error", where + " sent no certificate.", kit::AlertKind::Stop);
+            PostAlert("TLS Error", where + " sent no certificate.", kit::AlertKind::Stop,
+                      hl::AlertReason::TlsFailed);
         }
         return Trust::kRefused;
     }
@@ -74,7 +75,7 @@ HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& end
                       "the server's, delete line " +
                       std::to_string(found.line) + " of " + known.File().string() +
                       " and connect again.",
-                  kit::AlertKind::Stop);
+                  kit::AlertKind::Stop, hl::AlertReason::CertificateChanged);
         return Trust::kRefused;
     }
     bool asked = false;

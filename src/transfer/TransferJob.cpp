@@ -158,7 +158,8 @@ bool TransferJob::StartTls()
     PostAlert(HotlineClient::kCertificateChangedTitle,
               "The transfer connection shows a certificate other than the server's, so the "
               "transfer was stopped.\n\nTrusted: " +
-                  m_params.tlsFingerprint + "\nNow:     " + m_endpoint.PeerFingerprint());
+                  m_params.tlsFingerprint + "\nNow:     " + m_endpoint.PeerFingerprint(),
+              kit::AlertKind::Stop, AlertReason::CertificateChanged);
     return false;
 }
 
@@ -306,10 +307,11 @@ void TransferJob::PostBarColor(int32_t color)
     m_targets.row.SendMessage(std::move(m));
 }
 
-void TransferJob::PostAlert(const std::string& title, const std::string& text, kit::AlertKind kind)
+void TransferJob::PostAlert(const std::string& title, const std::string& text, kit::AlertKind kind,
+                            AlertReason reason)
 {
     if (m_cancel) return;
-    m_targets.app.SendMessage(kit::MakeAlertRequest(title, text, kind));
+    m_targets.app.SendMessage(kit::MakeAlertRequest(title, text, kind, int32_t(reason)));
 }
 
 }  // namespace hl

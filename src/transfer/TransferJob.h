@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AlertReason.h"
 #include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
 #include "kit/AlertRequest.h"
@@ -153,8 +154,10 @@ protected:
     virtual int64_t ProgressDueInMs(int64_t nowMs) const { return m_pacer.DueInMs(nowMs); }
     void PostBarColor(int32_t color);
     // Posts an alert request to the application, unless the job was cancelled.
+    // Every alert of a transfer is its failure, unless it names another reason.
     void PostAlert(const std::string& title, const std::string& text,
-                   kit::AlertKind kind = kit::AlertKind::Stop);
+                   kit::AlertKind kind = kit::AlertKind::Stop,
+                   AlertReason reason = AlertReason::TransferFailed);
 
     // What 'MTRC' reports: data bytes moved in this run, and of how many.
     void SetMoved(uint64_t moved) { m_moved = moved; }

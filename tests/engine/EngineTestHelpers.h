@@ -47,9 +47,9 @@ protected:
     {
         auto alert = h.App().Next(kit::kAlertRequest);
         ASSERT_TRUE(alert) << "no alert came; expected \"" << text << "\"";
-        EXPECT_EQ(alert->GetString("title"), title);
-        EXPECT_EQ(alert->GetString("text"), text);
-        EXPECT_EQ(alert->GetInt32("kind"), int32_t(kind));
+        EXPECT_EQ(kit::AlertOf(*alert).title, title);
+        EXPECT_EQ(kit::AlertOf(*alert).text, text);
+        EXPECT_EQ(kit::AlertOf(*alert).kind, kind);
     }
 
     // Sends a public chat line and waits until the engine has passed it on: whatever the

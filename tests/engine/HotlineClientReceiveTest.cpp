@@ -313,10 +313,10 @@ TEST_F(EngineTest, LostConnectionsAlertEmptyTheListsAndLeaveTheEngineUsable)
         c.end(*client);
         auto alert = h.App().Next(kit::kAlertRequest);
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->GetString("title"), c.title);
-        EXPECT_EQ(alert->GetString("text"), c.text);
-        EXPECT_EQ(alert->GetInt32("kind"), int32_t(kit::AlertKind::Stop));
-        EXPECT_TRUE(alert->GetBool("beep"));
+        EXPECT_EQ(kit::AlertOf(*alert).title, c.title);
+        EXPECT_EQ(kit::AlertOf(*alert).text, c.text);
+        EXPECT_EQ(int32_t(kit::AlertOf(*alert).kind), int32_t(kit::AlertKind::Stop));
+        EXPECT_TRUE(kit::AlertOf(*alert).beep);
         EXPECT_TRUE(h.Main().Next(MSG_REMOVE_ALL_USERS));
         EXPECT_TRUE(h.Tasks().Next(MSG_TASK_REMOVE_ALL));
         EXPECT_FALSE(h.Engine().isConnected());

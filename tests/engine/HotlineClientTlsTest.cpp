@@ -133,8 +133,8 @@ TEST_F(EngineTlsTest, AChangedCertificateIsRefusedUnlessTheConnectSaysToAcceptIt
     ASSERT_TRUE(client);
     auto alert = h.App().Next(kit::kAlertRequest);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->GetString("title"), HotlineClient::kCertificateChangedTitle);
-    const std::string text = alert->GetString("text");
+    EXPECT_EQ(kit::AlertOf(*alert).title, HotlineClient::kCertificateChangedTitle);
+    const std::string text = kit::AlertOf(*alert).text;
     EXPECT_NE(text.find("Trusted: " + old), std::string::npos) << text;
     EXPECT_NE(text.find(Fingerprint()), std::string::npos) << text;
     EXPECT_NE(text.find("delete line 2 of " + KnownServers::DefaultFile().string()),
@@ -164,9 +164,9 @@ TEST_F(EngineTlsTest, APlainServerOnTheTlsPortFailsAtOnce)
     auto alert = h.App().Next(kit::kAlertRequest);
     ASSERT_TRUE(alert);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(alert->GetString("title"), "TLS Error");
-    EXPECT_NE(alert->GetString("text").find("does not offer TLS on this port"), std::string::npos)
-        << alert->GetString("text");
+    EXPECT_EQ(kit::AlertOf(*alert).title, "TLS Error");
+    EXPECT_NE(kit::AlertOf(*alert).text.find("does not offer TLS on this port"), std::string::npos)
+        << kit::AlertOf(*alert).text;
     EXPECT_TRUE(h.App().Next(MSG_CONNECTION_ENDED));
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 1u);
 }

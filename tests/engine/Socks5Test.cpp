@@ -369,9 +369,9 @@ TEST(Socks5Proxy, FailureBecomesAnAlertRequest)
     ProxyRun run = RunThroughProxy(b, {}, "127.0.0.1", 5500, Role::Control);
     kit::Message alert = run.result.Alert();
     EXPECT_EQ(alert.what, kit::kAlertRequest);
-    EXPECT_EQ(alert.GetString("title"), "SOCKS5 Error");
-    EXPECT_EQ(alert.GetString("text"), "Firewall authentication method INVALID.");
-    EXPECT_EQ(alert.GetInt32("kind", -1), int32_t(kit::AlertKind::Stop));
+    EXPECT_EQ(kit::AlertOf(alert).title, "SOCKS5 Error");
+    EXPECT_EQ(kit::AlertOf(alert).text, "Firewall authentication method INVALID.");
+    EXPECT_EQ(int32_t(kit::AlertOf(alert).kind), int32_t(kit::AlertKind::Stop));
 }
 
 TEST(Socks5Proxy, FirewallNotReachable)

@@ -206,7 +206,7 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
     w.MessageReceived(refused);
     auto alert = Take(*app, kit::kAlertRequest);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->GetString("text"),
+    EXPECT_EQ(kit::AlertOf(*alert).text,
               "Could not delete \u201Cold.txt\u201D.\n\nYou are not allowed to delete files.");
     EXPECT_EQ(app->Count(kFileListRequest), lists);
 

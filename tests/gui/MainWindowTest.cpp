@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
     Settle();
     bool alerted = false;
     for (const auto& m : m_seen)
-        alerted |= m.what == kit::kAlertRequest && m.GetString("text") == "Bad bookmark file...";
+        alerted |= m.what == kit::kAlertRequest && kit::AlertOf(m).text == "Bad bookmark file...";
     EXPECT_TRUE(alerted);
     EXPECT_EQ(CountSeen(FourCC("CCRM")), 1);
 

@@ -634,9 +634,9 @@ TEST_F(DownloadJobTest, BrokenConnectionKeepsThePartAndSaysHowMuchArrived)
     EXPECT_FALSE(Sounded());
     const auto alerts = m_inbox.Of(kit::kAlertRequest);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].GetString("title"), "Error");
-    EXPECT_NE(alerts[0].GetString("text").find("300 of 1000 bytes"), std::string::npos)
-        << alerts[0].GetString("text");
+    EXPECT_EQ(kit::AlertOf(alerts[0]).title, "Error");
+    EXPECT_NE(kit::AlertOf(alerts[0]).text.find("300 of 1000 bytes"), std::string::npos)
+        << kit::AlertOf(alerts[0]).text;
     EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "broken"), data);
 }
 
@@ -752,10 +752,10 @@ TEST_F(DownloadSocks5Test, RefusedLoginShowsBothAlerts)
     EXPECT_EQ(firewall.Received(), std::string("\x05\x01\x02\x01\x01u\x01p", 8));
     const auto alerts = m_inbox.Of(kit::kAlertRequest);
     ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(alerts[0].GetString("title"), "SOCKS5 Error");
-    EXPECT_EQ(alerts[0].GetString("text"), "Firewall authentication FAILED.");
-    EXPECT_EQ(alerts[1].GetString("text"), "Could not connect with SOCKS5");
-    EXPECT_EQ(alerts[1].GetInt32("kind"), int32_t(kit::AlertKind::Info));
+    EXPECT_EQ(kit::AlertOf(alerts[0]).title, "SOCKS5 Error");
+    EXPECT_EQ(kit::AlertOf(alerts[0]).text, "Firewall authentication FAILED.");
+    EXPECT_EQ(kit::AlertOf(alerts[1]).text, "Could not connect with SOCKS5");
+    EXPECT_EQ(int32_t(kit::AlertOf(alerts[1]).kind), int32_t(kit::AlertKind::Info));
     EXPECT_FALSE(Sounded());
 }
 

@@ -46,11 +46,12 @@ public:
         return out;
     }
 
-    // The "text" of every message with this code, in order.
+    // The text of every message with this code, in order (an alert's own text for alerts).
     std::vector<std::string> Texts(uint32_t what) const
     {
         std::vector<std::string> out;
-        for (const kit::Message& m : Of(what)) out.push_back(m.GetString("text"));
+        for (const kit::Message& m : Of(what))
+            out.push_back(what == kit::kAlertRequest ? kit::AlertOf(m).text : m.GetString("text"));
         return out;
     }
 

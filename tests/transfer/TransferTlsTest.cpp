@@ -164,7 +164,7 @@ TEST_F(TransferTlsTest, AnotherCertificateOrNoTlsStopsTheTransfer)
         EXPECT_EQ(job.Result(), TransferResult::Failed);
         const auto alerts = inbox.Of(kit::kAlertRequest);
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].GetString("title"), c.title);
+        EXPECT_EQ(kit::AlertOf(alerts[0]).title, c.title);
         EXPECT_FALSE(fs::exists(m_dir / "Downloads" / "part.bin"));
     }
 }

@@ -195,8 +195,8 @@ TEST_F(UploadJobTest, MissingSettingsFileStopsBeforeConnecting)
     EXPECT_EQ(job.Result(), TransferResult::Failed);
     const auto alerts = inbox.Of(kit::kAlertRequest);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].GetString("text"), "Could not open Kobaltrine setting file");
-    EXPECT_EQ(alerts[0].GetInt32("kind"), int32_t(kit::AlertKind::Info));
+    EXPECT_EQ(kit::AlertOf(alerts[0]).text, "Could not open Kobaltrine setting file");
+    EXPECT_EQ(int32_t(kit::AlertOf(alerts[0]).kind), int32_t(kit::AlertKind::Info));
     EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
     EXPECT_FALSE(server.Accepted());
 }
@@ -239,9 +239,9 @@ TEST_F(UploadJobTest, RefusedBeforeAnythingIsSent)
         EXPECT_EQ(server.Received(), "");
         const auto alerts = inbox.Of(kit::kAlertRequest);
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].GetString("title"), "Failed to upload");
-        EXPECT_NE(alerts[0].GetString("text").find(c.text), std::string::npos)
-            << alerts[0].GetString("text");
+        EXPECT_EQ(kit::AlertOf(alerts[0]).title, "Failed to upload");
+        EXPECT_NE(kit::AlertOf(alerts[0]).text.find(c.text), std::string::npos)
+            << kit::AlertOf(alerts[0]).text;
         EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
     }
 }
