@@ -215,7 +215,9 @@ ChatContext HApp::MakeChatContext()
         IconSetIsDataFile(),
         [this] { return m_engine->Access(); },
         [this](const std::string& who, const std::string& line) { KeepChat(who, line); },
-        [this](const std::string& who) { return ChatHistory(who); }};
+        [this](const std::string& who) { return ChatHistory(who); },
+        [this](const std::string& who, const QString& needle, const std::string& before,
+               size_t limit) { return SearchHistory(who, needle, before, limit); }};
 }
 
 bool HApp::IsConnected() const

@@ -128,6 +128,12 @@ public:
     void KeepChat(const std::string& conversation, const std::string& line);
     // The last "history_lines" lines of that chat on this server; none while logging is off.
     std::vector<std::string> ChatHistory(const std::string& conversation) const;
+    // The kept lines of the conversation on this server, written before `before`, that hold
+    // `needle` (whatever its case), newest first; at most `limit`.
+    std::vector<std::string> SearchHistory(const std::string& conversation, const QString& needle,
+                                           const std::string& before, size_t limit) const;
+    // When the public chat of this connection began showing, as the history writes times.
+    const std::string& ChatShownSince() const { return m_chatShownSince; }
     // The folder name's source: the server's name, else its address; empty when not logged in.
     const std::string& HistoryServer() const { return m_historyServer; }
     ChatLog& ChatLogs() { return *m_chatLogs; }
@@ -248,6 +254,7 @@ private:
     bool m_sentAway = false;  // the server said the user was kicked or banned
     int m_shownSeconds = -1;
     std::string m_historyServer;
+    std::string m_chatShownSince;
     bool m_keepHistory = true;  // the connect request's: false when its bookmark says so
     // This try met a certificate other than the trusted one: no reconnecting after it.
     bool m_certificateChanged = false;

@@ -3,6 +3,7 @@
 
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "chat/ChatContext.h"
 #include "chat/ChatHistory.h"
 #include "store/ChatLog.h"
 #include "store/HPrefs.h"
@@ -20,6 +21,7 @@ void HApp::OpenHistory()
     const QString mark = m_historyServer == m_lastHistoryServer ? ChatHistory::ReconnectedMark()
                                                                 : ChatHistory::HistoryMark();
     const bool sameChat = m_chatKept && m_historyServer == m_lastHistoryServer;
+    if (!sameChat) m_chatShownSince = ChatContext::HistoryTime();
     m_lastHistoryServer = m_historyServer;
     // A chat kept across a reconnect already holds its lines: only the mark goes in.
     m_mainWindow->ShowHistory(
@@ -47,6 +49,34 @@ void HApp::KeepHistoryOnDisk()
     m_historyKept = false;
     m_historyFlushes = 0;
     m_chatLogs->Sync();
+}
+
+std::vector<std::string> HApp::SearchHistory(const std::string& conversation,
+                                             const QString& needle, const std::string& before,
+                                             size_t limit) const
+{
+    std::vector<std::string> found;
+    if (m_historyServer.empty() || !m_keepHistory || needle.isEmpty() || limit == 0) return found;
+    // The chat shows the newest lines of before it opened dimmed at its top (ChatHistory),
+    // rooms excepted: those are found where they are shown.
+    const int32_t shown = m_prefs->GetBool("chat_history") &&
+                                  !ChatLog::IsRoomConversation(conversation)
+                              ? std::max(m_prefs->GetInt32("history_lines"), 0)
+                              : 0;
+    size_t older = 0;
+    m_chatLogs->VisitNewestFirst(m_historyServer, conversation, [&](const std::string& line) {
+        // "[YYYY-MM-DD HH:MM:SS] text": what is newer is on the screen already.
+        if (!before.empty() && line.size() > 22 && line[0] == '[' &&
+            line.compare(1, 19, before) >= 0)
+            return true;
+        if (older++ < size_t(shown)) return true;
+        const size_t text = line.find("] ");
+        const QString said =
+            QString::fromStdString(text == std::string::npos ? line : line.substr(text + 2));
+        if (said.contains(needle, Qt::CaseInsensitive)) found.push_back(line);
+        return found.size() < limit;
+    });
+    return found;
 }
 
 std::vector<std::string> HApp::ChatHistory(const std::string& conversation) const

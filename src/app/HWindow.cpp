@@ -173,6 +173,9 @@ void HWindow::BuildMenus()
     // Quits from whichever of the program's windows is in front.
     quit->setShortcutContext(Qt::ApplicationShortcut);
 
+    // Filled once the chat exists (BuildViews).
+    menuBar()->addMenu(QStringLiteral("Edit"))->setObjectName(QStringLiteral("editmenu"));
+
     struct Item {
         const char* label;
         const char* picture;
@@ -252,6 +255,11 @@ void HWindow::BuildViews()
     m_chatLog = new ChatLogView(prefs, m_app.Messenger(), m_inner);
     m_chatLog->setObjectName(QStringLiteral("chatview"));
     m_chatLog->setReadOnly(true);
+    m_chatLog->SetHistorySearch([this](const QString& needle, size_t limit) {
+        return m_app.SearchHistory(ChatLog::kPublicChat, needle, m_app.ChatShownSince(), limit);
+    });
+    if (auto* edit = menuBar()->findChild<QMenu*>(QStringLiteral("editmenu")))
+        edit->addAction(m_chatLog->FindAction());
 
     m_input = new MLTextControl(kChatInput, Messenger(), m_inner);
     m_input->setObjectName(QStringLiteral("textview"));

@@ -4,6 +4,18 @@
 
 #include <QSize>
 
+#include <ctime>
+
+std::string ChatContext::HistoryTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 void ChatContext::SaveFrame(const char* key, const QWidget& window) const
 {
     WindowFrame::Save(prefs, key, window);

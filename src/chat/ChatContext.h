@@ -12,6 +12,7 @@
 
 class HPrefs;
 class QSize;
+class QString;
 class QWidget;
 
 // What the message and private chat windows need from the program: the settings, where their
@@ -29,6 +30,14 @@ struct ChatContext {
     // last lines kept of one. Either may be empty: nothing is kept.
     std::function<void(const std::string& conversation, const std::string& line)> keep{};
     std::function<std::vector<std::string>(const std::string& conversation)> history{};
+    // The kept lines of a conversation written before `before` ("YYYY-MM-DD HH:MM:SS", local
+    // time) that hold `needle`, newest first, at most `limit`.
+    std::function<std::vector<std::string>(const std::string& conversation, const QString& needle,
+                                           const std::string& before, size_t limit)>
+        searchHistory{};
+
+    // Now as the history's lines write it, for `before` above.
+    static std::string HistoryTime();
 
     // The picture of an icon number, or a null pixmap.
     QPixmap Icon(int number) const { return icons ? icons(number) : QPixmap(); }

@@ -1,13 +1,17 @@
 #include "chat/ChatLogView.h"
 
+#include "chat/ChatFindBar.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "widgets/HUserList.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -58,6 +62,47 @@ ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidge
         m_linesThisTurn = 0;
         InsertSlice();
     });
+    // Ctrl+F is the Files window's key; the chat's find sits beside it.
+    m_findAction = new QAction(QStringLiteral("Find in Chat…"), this);
+    m_findAction->setObjectName(QStringLiteral("findinchat"));
+    m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_findAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_findAction, &QAction::triggered, this, &ChatLogView::OpenFind);
+    addAction(m_findAction);
+}
+
+void ChatLogView::SetHistorySearch(
+    std::function<std::vector<std::string>(const QString&, size_t)> history)
+{
+    m_historySearch = std::move(history);
+    if (m_findBar) m_findBar->SetHistorySearch(m_historySearch);
+}
+
+void ChatLogView::OpenFind()
+{
+    if (!m_findBar) {
+        m_findBar = new ChatFindBar(*this);
+        m_findBar->SetHistorySearch(m_historySearch);
+        connect(m_findBar, &ChatFindBar::TopChanged, this, [this](int height) {
+            setViewportMargins(0, height, 0, 0);
+        });
+    }
+    m_findBar->Open();
+}
+
+void ChatLogView::resizeEvent(QResizeEvent* event)
+{
+    URLTextView::resizeEvent(event);
+    if (m_findBar && m_findBar->isVisible()) m_findBar->Place();
+}
+
+void ChatLogView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    menu->addSeparator();
+    menu->addAction(m_findAction);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>& runs)

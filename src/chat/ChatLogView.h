@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+class ChatFindBar;
+class QAction;
 class QTimer;
 
 class HPrefs;
@@ -78,7 +81,17 @@ public:
     // any drop on a log that greets nobody, is left alone (false).
     bool WhenDropped(const kit::Message& message);
 
+    // "Find in Chat…" (Ctrl+Shift+F from anywhere in the log's window, and in the log's menu)
+    // opens the find bar over the log; history: where it looks in the chat kept on disk.
+    QAction* FindAction() const { return m_findAction; }
+    void SetHistorySearch(std::function<std::vector<std::string>(const QString&, size_t)> history);
+    void OpenFind();
+    // The find bar, once it has been opened.
+    ChatFindBar* FindBar() const { return m_findBar; }
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -101,4 +114,7 @@ private:
     bool m_pendingFillsLog = false;  // lines were left out of m_pending: the scroll-back is full
     size_t m_linesThisTurn = 0;
     QTimer* m_nextTurn = nullptr;  // fires once the event loop has had its turn
+    QAction* m_findAction = nullptr;
+    ChatFindBar* m_findBar = nullptr;
+    std::function<std::vector<std::string>(const QString&, size_t)> m_historySearch;
 };

@@ -34,6 +34,14 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_log->SetGreetsDroppedUsers(false);
+    if (m_context.searchHistory) {
+        // What this window shows is searched in it; the history before it opened on disk.
+        m_log->SetHistorySearch([search = m_context.searchHistory, who = nick.toStdString(),
+                                 since = ChatContext::HistoryTime()](const QString& needle,
+                                                                      size_t limit) {
+            return search(who, needle, since, limit);
+        });
+    }
     m_log->setMinimumHeight(kMinLogHeight);
     m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), this);
     m_input->setObjectName(QStringLiteral("textview"));

@@ -89,6 +89,14 @@ void HPrvChatWindow::BuildViews()
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_log->SetPrivateChatReference(m_pcref);
+    if (m_context.searchHistory) {
+        m_log->SetHistorySearch([search = m_context.searchHistory,
+                                 room = ChatLog::RoomConversation(m_pcref),
+                                 since = ChatContext::HistoryTime()](const QString& needle,
+                                                                      size_t limit) {
+            return search(room, needle, since, limit);
+        });
+    }
 
     m_input = new MLTextControl(chatmsg::kPrvChatInput, Messenger(), m_inner);
     m_input->setObjectName(QStringLiteral("textview"));

@@ -90,6 +90,11 @@ std::string ChatLog::RoomConversation(uint32_t pcref)
     return std::string(kRoomMark) + std::to_string(pcref);
 }
 
+bool ChatLog::IsRoomConversation(const std::string& conversation)
+{
+    return conversation.starts_with(kRoomMark);
+}
+
 std::string ChatLog::FilePrefix(const std::string& conversation)
 {
     // Conversations carry a prefix of their own, so no nick can name the public chat's files.
@@ -199,20 +204,8 @@ std::vector<std::string> ChatLog::LastLines(const std::string& server,
     std::vector<std::string> lines;
     if (count == 0) return lines;
     Flush();  // the lines still held are part of the history
-    const std::string prefix = FilePrefix(conversation);
-    std::vector<fs::path> days;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(FolderFor(server), ec)) {
-        const std::string name = entry.path().filename().string();
-        // "<prefix>YYYY-MM-DD.txt" exactly: a nick that starts like another's stays apart.
-        if (name.size() == prefix.size() + 14 && name.starts_with(prefix) &&
-            name.ends_with(".txt") && entry.is_regular_file(ec))
-            days.push_back(entry.path());
-    }
-    // The dates sort as text; newest first until there are enough lines.
-    std::sort(days.begin(), days.end(), std::greater<>());
     std::vector<std::string> newestFirst;
-    for (const fs::path& day : days) {
+    for (const fs::path& day : DaysOf(server, conversation)) {
         std::ifstream in(day, std::ios::binary);
         std::vector<std::string> dayLines;
         for (std::string line; std::getline(in, line);)
@@ -224,4 +217,36 @@ std::vector<std::string> ChatLog::LastLines(const std::string& server,
     lines.assign(std::make_move_iterator(newestFirst.rbegin()),
                  std::make_move_iterator(newestFirst.rend()));
     return lines;
+}
+
+std::vector<fs::path> ChatLog::DaysOf(const std::string& server,
+                                      const std::string& conversation) const
+{
+    const std::string prefix = FilePrefix(conversation);
+    std::vector<fs::path> days;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(FolderFor(server), ec)) {
+        const std::string name = entry.path().filename().string();
+        // "<prefix>YYYY-MM-DD.txt" exactly: a nick that starts like another's stays apart.
+        if (name.size() == prefix.size() + 14 && name.starts_with(prefix) &&
+            name.ends_with(".txt") && entry.is_regular_file(ec))
+            days.push_back(entry.path());
+    }
+    // The dates sort as text.
+    std::sort(days.begin(), days.end(), std::greater<>());
+    return days;
+}
+
+void ChatLog::VisitNewestFirst(const std::string& server, const std::string& conversation,
+                               const std::function<bool(const std::string& line)>& visit)
+{
+    Flush();  // the lines still held are part of the history
+    for (const fs::path& day : DaysOf(server, conversation)) {
+        std::ifstream in(day, std::ios::binary);
+        std::vector<std::string> dayLines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) dayLines.push_back(std::move(line));
+        for (auto it = dayLines.rbegin(); it != dayLines.rend(); ++it)
+            if (!visit(*it)) return;
+    }
 }

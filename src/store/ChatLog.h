@@ -26,6 +26,7 @@ public:
     static constexpr size_t kMaxHeldBytes = 64 * 1024;
     // The conversation of a private chat room, kept apart from every nick's conversation.
     static std::string RoomConversation(uint32_t pcref);
+    static bool IsRoomConversation(const std::string& conversation);
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -61,6 +62,9 @@ public:
     // The last `count` lines of that chat across its days, oldest first.
     std::vector<std::string> LastLines(const std::string& server, const std::string& conversation,
                                        size_t count);
+    // Every line of that chat across its days, newest first, until `visit` says false.
+    void VisitNewestFirst(const std::string& server, const std::string& conversation,
+                          const std::function<bool(const std::string& line)>& visit);
 
     const std::filesystem::path& Root() const { return m_root; }
 
@@ -74,6 +78,9 @@ private:
     };
 
     std::filesystem::path FolderFor(const std::string& server) const;
+    // The day files of that chat, newest first.
+    std::vector<std::filesystem::path> DaysOf(const std::string& server,
+                                              const std::string& conversation) const;
     static std::string FilePrefix(const std::string& conversation);
     static bool WriteOut(OpenFile& file);
     std::chrono::steady_clock::time_point Now() const;
