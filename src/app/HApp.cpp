@@ -14,6 +14,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
+#include "transfer/MemoryDownloadJob.h"
 #include "engine/ReconnectSchedule.h"
 #include "files/FileMessages.h"
 #include "files/HFileWindow.h"
@@ -116,6 +117,7 @@ HApp::HApp(Options options)
 HApp::~HApp()
 {
     QuitRequested();
+    m_bannerJob.reset();  // it reads the settings
     m_mainWindow.reset();
     m_taskWindow.reset();  // its rows hold the settings
     m_engine.reset();
@@ -273,7 +275,7 @@ void HApp::MessageReceived(const kit::Message& message)
     WatchConnection(message);
     // The ends of the requests this object ticketed itself come back here first.
     if (message.what == MSG_REQUEST_DONE && RequestDone(message)) return;
-    if (RouteNews(message) || RouteAccounts(message)) return;
+    if (RouteNews(message) || RouteAccounts(message) || RouteBanner(message)) return;
     switch (message.what) {
         case HTaskWindow::kUploadFinished:
             if (HFileWindow* files = m_mainWindow->FileWindow())
@@ -441,6 +443,8 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         }
         case appmsg::kDisconnect:
+            DropBanner();
+            [[fallthrough]];
         case chatmsg::kDisagree:
             CancelReconnect({});
             m_engine->Close();

@@ -26,6 +26,10 @@
 
 class ChatLog;
 class QTimer;
+namespace hl {
+struct BannerGrant;
+class MemoryDownloadJob;
+}  // namespace hl
 class ReconnectSchedule;
 class HAgreeWindow;
 class InvitationWindow;
@@ -162,6 +166,11 @@ private:
     bool RouteNews(const kit::Message& message);
     // The accounts window's answers go to the main window, which keeps it (HAppAccounts.cpp).
     bool RouteAccounts(const kit::Message& message);
+    // The server's banner (HAppBanner.cpp).
+    bool RouteBanner(const kit::Message& message);
+    void FetchBanner(const hl::BannerGrant& grant);
+    void ShowFetchedBanner();
+    void DropBanner();
     HPrvChatWindow* FindPrvChat(uint32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
     // After a reconnect: a join for each room still open from before on the same server.
@@ -254,6 +263,8 @@ private:
     bool m_sentAway = false;  // the server said the user was kicked or banned
     int m_shownSeconds = -1;
     std::string m_historyServer;
+    std::unique_ptr<hl::MemoryDownloadJob> m_bannerJob;
+    std::string m_bannerUrl;
     std::string m_chatShownSince;
     bool m_keepHistory = true;  // the connect request's: false when its bookmark says so
     // This try met a certificate other than the trusted one: no reconnecting after it.

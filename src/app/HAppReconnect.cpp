@@ -67,6 +67,7 @@ void HApp::NoteConnectRequest(const kit::Message& message)
     m_attemptLoggedIn = false;
     m_sentAway = false;
     m_certificateChanged = false;
+    DropBanner();  // the banner belongs to the server being left
 }
 
 bool HApp::IsCertificateAlert(const kit::Message& alert)

@@ -5,6 +5,7 @@
 #include "app/HNotifier.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatLogView.h"
+#include "widgets/BannerView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/HCaption.h"
@@ -246,6 +247,15 @@ void HWindow::BuildToolBar()
     }
 }
 
+void HWindow::ShowBanner(const QByteArray& bytes, const QString& url)
+{
+    if (bytes.isEmpty()) {
+        m_banner->Clear();
+        return;
+    }
+    m_banner->Show(bytes, url);
+}
+
 void HWindow::BuildViews()
 {
     HPrefs& prefs = m_app.Prefs();
@@ -289,7 +299,15 @@ void HWindow::BuildViews()
     }
     m_outer->setSizes({vbar, std::max(width() - vbar, 60)});
     m_inner->setSizes({hbar, std::max(height() - hbar - 80, 30)});
-    setCentralWidget(m_outer);
+    // The banner, when the server sends one, lies across the top above everything else.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banner = new BannerView(central);
+    column->addWidget(m_banner);
+    column->addWidget(m_outer, 1);
+    setCentralWidget(central);
     // The stored defaults were made for a small window: on a first start the chat takes the
     // room, the input a few lines and the user list a column; later the bars stay where the
     // user left them.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class BannerView;
 class ChatLogView;
 class HAccountsWindow;
 class HBroadcastWindow;
@@ -113,6 +114,9 @@ public:
     static constexpr size_t kMaxConversationsForMessages = 40;
 
     ChatLogView* ChatLog() const { return m_chatLog; }
+    // The server's banner across the top; empty bytes take it away.
+    void ShowBanner(const QByteArray& bytes, const QString& url);
+    BannerView* Banner() const { return m_banner; }
     MLTextControl* ChatInput() const { return m_input; }
     HUserList* UserList() const { return m_userList; }
     HCaption* Caption() const { return m_caption; }
@@ -196,6 +200,7 @@ private:
     HUserList* m_userList = nullptr;
     MLTextControl* m_input = nullptr;
     ChatLogView* m_chatLog = nullptr;
+    BannerView* m_banner = nullptr;
     QSplitter* m_outer = nullptr;
     QSplitter* m_inner = nullptr;
     HCaption* m_caption = nullptr;

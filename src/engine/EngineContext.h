@@ -32,6 +32,11 @@ public:
     // says it.
     virtual void RefuseRequest(uint16_t type, const std::string& text) = 0;
     virtual int32_t ServerVersion() const = 0;
+    // Where the connection goes, for a transfer of its own (port + 1), and the certificate
+    // fingerprint it was trusted by ("" without TLS).
+    virtual std::string ServerAddress() const = 0;
+    virtual uint16_t ServerPort() const = 0;
+    virtual std::string ServerFingerprint() const = 0;
     // False once the connection is closing: a long walk over a received list stops then.
     virtual bool Walking() const = 0;
 

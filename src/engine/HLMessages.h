@@ -146,6 +146,13 @@ constexpr uint32_t MSG_PRVCHAT_REJOIN_FAILED = kit::FourCC("EPRF");
 // holder is told of a failure here, not by an alert.
 constexpr uint32_t MSG_REQUEST_DONE = kit::FourCC("RQDN");
 
+// The server's banner: its offer (122, an hl::BannerOffer), the command that asks for it (212,
+// no body) and its transfer's grant (an hl::BannerGrant). A server that refuses or does not
+// answer is told to nobody: a banner that does not come is simply not shown.
+constexpr uint32_t MSG_BANNER_OFFERED = kit::FourCC("EBNO");
+constexpr uint32_t MSG_BANNER_GET = kit::FourCC("BNRG");
+constexpr uint32_t MSG_BANNER_GRANTED = kit::FourCC("EBNG");
+
 // The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
 // the user may do everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");

@@ -2,6 +2,7 @@
 
 #include "engine/AccessBits.h"
 #include "engine/AccountsHandler.h"
+#include "engine/BannerHandler.h"
 #include "engine/ByteOrder.h"
 #include "engine/EngineClock.h"
 #include "engine/EngineContext.h"
@@ -127,10 +128,10 @@ public:
     bool IsKobaltrineMode() const { return m_kobaltrineMode.load(); }
     int32_t ServerVersion() const override;
     std::string ServerName() const;
-    std::string ServerAddress() const;
-    uint16_t ServerPort() const;
+    std::string ServerAddress() const override;
+    uint16_t ServerPort() const override;
     // Over TLS: the certificate fingerprint the connection was trusted by; "" without TLS.
-    std::string ServerFingerprint() const;
+    std::string ServerFingerprint() const override;
     bool IsTls() const { return !ServerFingerprint().empty(); }
     // The access bits the server sent (354) on this connection; nullopt when it sent none, and
     // then nothing is to be taken away.
@@ -547,4 +548,5 @@ private:
     // The handlers of each area, given what they share (after everything they refer to).
     hl::EngineContext m_context{*this, m_events, m_text, m_prefs, *m_clock, m_listLock};
     hl::AccountsHandler m_accounts{m_context};
+    hl::BannerHandler m_banner{m_context};
 };

@@ -273,6 +273,11 @@ void HotlineClient::ExpireRequests()
             m_keepAliveFallback = true;
             continue;
         }
+        // A banner that does not come is simply not shown.
+        if (w.type == hl::TRAN_DOWNLOAD_BANNER) {
+            RemoveTask(w.id);
+            continue;
+        }
         RemoveTask(w.id);
         if (w.ticket != 0) {
             PostRequestDone(w.ticket, w.id, w.type, why);

@@ -47,6 +47,7 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         {hl::TRAN_QUEUE_UPDATE, [](HotlineClient& c, Bytes) { c.ReceiveUpdateQueue(); }},
         {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes) { c.ReceiveSelfInfo(); }},
         {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes) { c.ReceiveBroadcast(); }},
+        {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveOffer(t); }},
         {hl::TYPEWORD_KOBALTRINE_MODE,
          [](HotlineClient& c, Bytes) { c.ReceiveKobaltrineMode(); }},
     };
@@ -125,6 +126,9 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
         {TASK_ACCOUNT_LIST, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveList(t); },
          nullptr},
         {TASK_ACCOUNT, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveAccount(t); }, nullptr},
+        // A banner that does not come is simply not shown: no alert.
+        {TASK_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveGrant(t); },
+         [](HotlineClient&, const HLTASK&) { return true; }},
         {TASK_KEEP_ALIVE, nullptr, nullptr},
         {TASK_NONE, nullptr, nullptr},
     };
@@ -256,6 +260,7 @@ void HotlineClient::RunCommand(const kit::Message& message)
                  c.SendPrvChatTopicChange(m.GetString("text"), uint32_t(IntegerOf(m, "pcref")));
          }},
         // Accounts and the broadcast
+        {MSG_BANNER_GET, [](HotlineClient& c, M) { c.m_banner.Request(); }},
         {MSG_ACCOUNT_LIST, [](HotlineClient& c, M) { c.m_accounts.List(); }},
         {MSG_ACCOUNT_GET,
          [](HotlineClient& c, M m) {

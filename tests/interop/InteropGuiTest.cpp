@@ -31,6 +31,7 @@
 #include "trackerui/HServerListModel.h"
 #include "trackerui/HServersWindow.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/BannerView.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
@@ -346,6 +347,24 @@ TEST_P(InteropGui, GuestAndAdminLogIn)
         EXPECT_TRUE(window->UserList()->Nicks().contains(QString::fromStdString(nick)));
         m_app.reset();
     }
+}
+
+TEST_P(InteropGui, TheBannerShowsWhereTheServerOffersOne)
+{
+    std::string nick;
+    ASSERT_TRUE(LogIn(false, &nick));
+    BannerView* banner = m_app->MainWindow()->Banner();
+    if (Peer().mobius) {
+        // mobius offers its banner (122) once the agreement is answered; 212 fetches it.
+        ASSERT_TRUE(WaitFor([&] { return banner->IsShowing(); }));
+        EXPECT_EQ(banner->ShownSize(0), QSize(468, 60)) << "the peers' banner.jpg";
+        EXPECT_FALSE(banner->IsAnimated());
+    } else {
+        // phxd has none: nothing shows, and nothing is said.
+        guitest::Settle(1500);
+        EXPECT_FALSE(banner->IsShowing());
+    }
+    EXPECT_TRUE(Shown<QMessageBox>().empty());
 }
 
 TEST_P(InteropGui, AWrongPasswordIsOneAlertWithTheServersWords)
