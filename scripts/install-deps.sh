@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
-  nlohmann-json3-dev libmagic-dev libssl-dev
+  nlohmann-json3-dev libmagic-dev libssl-dev qtkeychain-qt6-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "${1:-}" in
-  --tests) packages+=(xauth microsocks clang libclang-rt-dev) ;;
+  --tests) packages+=(xauth microsocks clang libclang-rt-dev dbus-daemon gnome-keyring) ;;
   --package) packages+=(dpkg-dev lintian appstream desktop-file-utils) ;;
 esac
 

@@ -15,7 +15,7 @@ rm -f "$build"/kobaltrine_*.deb
 deb=$(ls "$build"/kobaltrine_*.deb)
 echo "built $deb"
 
-desktop-file-validate "$here/resources/kobaltrine.desktop"
+desktop-file-validate "$here/resources/org.kobaltrine.Kobaltrine.desktop"
 appstreamcli validate --no-net "$build/resources/org.kobaltrine.Kobaltrine.metainfo.xml"
 # Errors fail; warnings are shown.
 lintian --fail-on error "$deb"

@@ -1,4 +1,5 @@
 #include "app/HApp.h"
+#include "app/SingleInstance.h"
 #include "widgets/Pictures.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     // No display name: the platform would append it to every window title ("Connect —
     // Kobaltrine"), and the windows carry the program's own titles.
     QApplication::setApplicationVersion(QStringLiteral(KOB_VERSION_STRING));
-    QApplication::setDesktopFileName(QStringLiteral("kobaltrine"));
+    QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::kServiceName));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(Pictures::Icon("APP:KOBALTRINE"));
 
@@ -70,7 +71,17 @@ int main(int argc, char** argv)
     Describe(parser);
     parser.process(qapp);  // an unknown option is told and ends the program
 
+    // A desktop hands files over as file:// URIs (Exec=kobaltrine %U).
+    QStringList arguments;
+    for (const QString& argument : parser.positionalArguments())
+        arguments << SingleInstance::FromUri(argument);
+
+    // Asked before the settings are read: a later start must not touch them.
+    SingleInstance instance;
+    if (instance.Claim(arguments) == SingleInstance::Role::HandedOver) return 0;
+
     HApp app;
-    app.Start(parser.positionalArguments());
+    app.Start(arguments);
+    instance.SetOpener([&app](const QStringList& later) { app.OpenFromLaterStart(later); });
     return QApplication::exec();
 }

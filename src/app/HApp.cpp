@@ -26,6 +26,7 @@
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/PasswordKeeper.h"
 #include "widgets/BroadcastTarget.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
@@ -91,6 +92,7 @@ HApp::HApp(Options options)
     connect(m_historyTimer, &QTimer::timeout, this, [this] { KeepHistoryOnDisk(); });
     MakeNotifier();
     m_reconnect = std::make_unique<ReconnectSchedule>();
+    m_passwords = new PasswordKeeper(this);
     std::filesystem::path iconSet = options.iconSet;
     if (iconSet.empty()) {
         std::error_code ec;
@@ -200,6 +202,16 @@ void HApp::OpenArgument(const QString& argument)
                                       kit::AlertKind::Stop));
             break;
     }
+}
+
+void HApp::OpenFromLaterStart(const QStringList& arguments)
+{
+    if (m_quitting) return;
+    m_mainWindow->show();
+    if (m_mainWindow->isMinimized()) m_mainWindow->showNormal();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+    for (const QString& argument : arguments) OpenArgument(argument);
 }
 
 kit::Messenger HApp::EngineMessenger() const
@@ -666,6 +678,7 @@ void HApp::ConnectRequest(const kit::Message& message)
     m_address = message.GetString("address");
     m_port = uint16_t(message.GetInt16("port"));
     m_keepHistory = message.GetBool("keep_history", true);
+    LookUpPassword();
     kit::Message connect(H_CONNECT);
     connect.AddString("address", m_address);
     connect.AddInt16("port", int16_t(m_port));
@@ -688,8 +701,27 @@ void HApp::ConnectRequest(const kit::Message& message)
     if (m_iconSet) m_iconSet->ResetDecoded();
 }
 
+void HApp::LookUpPassword()
+{
+    const int read = ++m_passwordReads;
+    m_passwordPending = false;
+    m_loginWaits = false;
+    if (m_login.empty() || !m_password.empty()) return;
+    m_passwordPending = true;
+    m_passwords->Read(m_address, m_port, m_login, [this, read](bool found, const std::string& password) {
+        if (read != m_passwordReads) return;  // another connection was asked for since
+        m_passwordPending = false;
+        if (found) m_password = password;
+        if (std::exchange(m_loginWaits, false)) SendLogin();
+    });
+}
+
 void HApp::SendLogin()
 {
+    if (m_passwordPending) {
+        m_loginWaits = true;
+        return;
+    }
     kit::Message login(H_LOGIN);
     login.AddString("login", m_login);
     login.AddString("password", m_password);

@@ -37,6 +37,7 @@ class HIconSet;
 class HNotifier;
 class HPrvChatWindow;
 class HotlineClient;
+class PasswordKeeper;
 class HPrefs;
 class HSoundPlayer;
 class HTaskWindow;
@@ -108,6 +109,8 @@ public:
     bool SoundOn() const { return m_soundOn; }
     void SetSoundOn(bool on) { m_soundOn = on; }
     HSoundPlayer& Sounds() { return *m_sounds; }
+    // Bookmark and connection passwords in the desktop's keyring.
+    PasswordKeeper& Passwords() { return *m_passwords; }
 
     void MessageReceived(const kit::Message& message) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +121,9 @@ public:
     }
     // What a bookmark file or a hotline:// address on the command line asks for.
     void OpenArgument(const QString& argument);
+    // A later start of the program handed over its arguments: they are opened, and the main
+    // window comes to the front (all a start without arguments asks for).
+    void OpenFromLaterStart(const QStringList& arguments);
 
     // Ends the program: every window closes (one that refuses is hidden), the connection and
     // the transfers end, the settings are stored and the event loop returns.
@@ -160,6 +166,8 @@ private:
     // as "unnamed": the login of a link given to connect to, else one's user name here.
     static std::string FirstNick(const QStringList& arguments);
     void SendLogin();
+    // A login with no password given takes the keyring's, when it keeps one.
+    void LookUpPassword();
     void ShowAlert(const kit::Message& message);
     void ForwardToEngineIfConnected(kit::Message message);
     // News requests and events (HAppNews.cpp): true when handled.
@@ -255,6 +263,11 @@ private:
     int m_historyFlushes = 0;    // since the last sync
     std::unique_ptr<HNotifier> m_notifier;
     std::unique_ptr<ReconnectSchedule> m_reconnect;
+    PasswordKeeper* m_passwords = nullptr;
+    // A login without a password waits for the keyring's answer before it goes out.
+    int m_passwordReads = 0;  // numbers the connect requests that asked the keyring
+    bool m_passwordPending = false;
+    bool m_loginWaits = false;
     ReconnectClock m_reconnectClock = [] { return std::chrono::steady_clock::now(); };
     kit::Message m_lastConnectRequest;  // the user's, which every try repeats
     bool m_reconnectAttempt = false;    // the connection under way is one of our tries

@@ -808,7 +808,8 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
 
 void HWindow::OpenConnectWindow(bool saveMode, const kit::Message* filled)
 {
-    auto* window = new HConnectWindow(m_app.Messenger(), saveMode, m_app.BookmarkDir(), this);
+    auto* window = new HConnectWindow(m_app.Messenger(), saveMode, m_app.BookmarkDir(), this,
+                                     &m_app.Passwords());
     if (filled && filled->HasField("address")) {
         // A server picked elsewhere (the servers window): its address, nothing of the current one.
         window->SetName(filled->GetString("name"));

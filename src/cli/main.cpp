@@ -3,6 +3,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliInterrupt.h"
+#include "cli/CliPassword.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
         case CliArguments::Outcome::Run:
             break;
     }
+    CliOptions options = parsed.options;
+    CliPassword::FillFromKeyring(options, std::cerr);
     CliInterrupt::Install();
-    return CliCommands(parsed.options, std::cout, std::cerr).Run();
+    return CliCommands(options, std::cout, std::cerr).Run();
 }

@@ -2,7 +2,9 @@
 
 #include "dialogs/NumberControl.h"
 #include "dialogs/PassControl.h"
+#include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
+#include "widgets/PasswordKeeper.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -38,11 +41,13 @@ QLabel* FixedLabel(const QString& text, int width, QWidget* parent)
 }  // namespace
 
 HConnectWindow::HConnectWindow(kit::Messenger application, bool saveMode,
-                               std::filesystem::path bookmarkDir, QWidget* parent)
+                               std::filesystem::path bookmarkDir, QWidget* parent,
+                               PasswordKeeper* keeper)
     : QDialog(parent),
       m_application(std::move(application)),
       m_saveMode(saveMode),
-      m_bookmarkDir(std::move(bookmarkDir))
+      m_bookmarkDir(std::move(bookmarkDir)),
+      m_keeper(keeper)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -236,7 +241,46 @@ bool HConnectWindow::LoadServer(std::string_view name)
     SetPassword(bookmark.password);
     SetTls(bookmark.tls);
     SetKeepHistory(bookmark.keepHistory);
+    const int load = ++m_loads;
+    if (m_keeper && bookmark.password.empty() && !bookmark.login.empty()) {
+        QPointer<HConnectWindow> self(this);
+        m_keeper->Read(bookmark.address, bookmark.port, bookmark.login,
+                       [self, load](bool found, const std::string& password) {
+                           if (self && found && load == self->m_loads) self->SetPassword(password);
+                       });
+    }
     return true;
+}
+
+void HConnectWindow::SaveWithKeyring(const std::string& name, Bookmark bookmark)
+{
+    setEnabled(false);  // until the keyring answers
+    QPointer<HConnectWindow> self(this);
+    m_keeper->Write(bookmark.address, bookmark.port, bookmark.login, bookmark.password,
+                    [self, name, bookmark](bool kept) mutable {
+                        if (!self) return;
+                        self->setEnabled(true);
+                        if (kept) bookmark.password.clear();
+                        self->FinishSave(name, bookmark);
+                    });
+}
+
+void HConnectWindow::FinishSave(const std::string& name, const Bookmark& bookmark)
+{
+    std::string error;
+    if (!SaveServer(name, bookmark, &error)) {
+        // Kept open, so the user can pick another name instead of losing what was typed.
+        ShowError(QString::fromStdString(error));
+        if (m_name) m_name->setFocus();
+        return;
+    }
+    if (!bookmark.password.empty() && m_keeper && m_keeper->FirstFallback()) {
+        const QString file = QString::fromStdString((m_bookmarkDir / name).string());
+        m_application.SendMessage(
+            kit::MakeAlertRequest("Password", PasswordKeeper::FallbackText(file).toStdString(),
+                                  kit::AlertKind::Info));
+    }
+    close();
 }
 
 bool HConnectWindow::ReadBookmark(Bookmark* bookmark)
@@ -307,15 +351,18 @@ void HConnectWindow::MessageReceived(const kit::Message& message)
         case MSG_SAVE: {
             Bookmark bookmark;
             if (!ReadBookmark(&bookmark)) return;
-            std::string error;
-            if (!SaveServer(m_name ? m_name->text().toStdString() : std::string(), bookmark,
-                            &error)) {
-                // Kept open, so the user can pick another name instead of losing what was typed.
-                ShowError(QString::fromStdString(error));
+            const std::string name = m_name ? m_name->text().toStdString() : std::string();
+            // A name the folder refuses is said before the keyring is asked anything.
+            if (const std::string refused = BookmarkFile::CheckName(name); !refused.empty()) {
+                ShowError(QString::fromStdString(refused));
                 if (m_name) m_name->setFocus();
                 return;
             }
-            close();
+            if (m_keeper) {
+                SaveWithKeyring(name, bookmark);
+                return;
+            }
+            FinishSave(name, bookmark);
             return;
         }
         case MSG_BOOKMARK:

@@ -15,6 +15,7 @@
 
 class NumberControl;
 class PassControl;
+class PasswordKeeper;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
@@ -40,10 +41,11 @@ public:
     static constexpr int kNameRowHeight = 30;
     static constexpr uint16_t kDefaultPort = 5500;
 
-    // application receives 'CCRM'; bookmarks are read from and saved into bookmarkDir.
+    // application receives 'CCRM'; bookmarks are read from and saved into bookmarkDir. With a
+    // keeper, bookmark passwords live in the keyring while it runs, and the files hold none.
     HConnectWindow(kit::Messenger application, bool saveMode,
                    std::filesystem::path bookmarkDir = kit::Paths::BookmarkDir(),
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, PasswordKeeper* keeper = nullptr);
 
     bool IsSaveMode() const { return m_saveMode; }
 
@@ -66,7 +68,8 @@ public:
     // Writes the bookmark `name`; false with *error set when it is refused or cannot be written.
     bool SaveServer(std::string_view name, const Bookmark& bookmark, std::string* error = nullptr);
     // Fills the fields and check boxes from the bookmark `name`; they keep their content (and
-    // false comes back) when it cannot be read or is not a bookmark.
+    // false comes back) when it cannot be read or is not a bookmark. A password the file does
+    // not hold comes from the keyring a moment later.
     bool LoadServer(std::string_view name);
 
     // 'CCRM', 'CADR', 'CBKM' with "name", '_QRQ'.
@@ -80,10 +83,16 @@ private:
     // fields; false (after saying why) when the port it names is not one.
     bool TakeAddressParts(bool quiet = false);
     void ShowError(const QString& text);
+    // Save mode: the password goes into the keyring, then the file is written (without it,
+    // when the keyring took it) and the window closes.
+    void SaveWithKeyring(const std::string& name, Bookmark bookmark);
+    void FinishSave(const std::string& name, const Bookmark& bookmark);
 
     kit::Messenger m_application;
     bool m_saveMode;
     std::filesystem::path m_bookmarkDir;
+    PasswordKeeper* m_keeper = nullptr;
+    int m_loads = 0;  // a password read from the keyring fills in only the latest bookmark
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_address = nullptr;

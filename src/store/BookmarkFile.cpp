@@ -244,3 +244,13 @@ std::string BookmarkFile::FormatUrl(const Bookmark& b)
     url += "/";
     return url;
 }
+
+std::string BookmarkFile::PasswordKey(std::string_view address, uint16_t port,
+                                      std::string_view login)
+{
+    // Host names are the same in any case; a login is not.
+    std::string host(address);
+    for (char& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return std::string(login) + "@" + host + ":" + std::to_string(port);
+}

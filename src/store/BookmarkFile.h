@@ -63,6 +63,12 @@ public:
     // brackets. hotlines:// is the same over TLS, on port 5600 unless one is given. nullopt for
     // anything else; with a port of 0 or above 65535 *portError (when given) is set to
     // kBadPortText.
+    // The keyring (Secret Service) keeps passwords under this service with PasswordKey as the
+    // key, so that the desktop program and the terminal client find the same entry: one per
+    // login on a server, whichever bookmark or address names it.
+    static constexpr const char* kPasswordService = "org.kobaltrine.Kobaltrine";
+    static std::string PasswordKey(std::string_view address, uint16_t port, std::string_view login);
+
     static std::optional<Bookmark> ParseUrl(std::string_view url, std::string* portError = nullptr);
     static std::string FormatUrl(const Bookmark& bookmark);
 };

@@ -40,8 +40,12 @@ fs::path CliProcess::Program()
     return fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine-cli";
 }
 
-CliProcess::CliProcess(fs::path dir, std::vector<std::string> args, Environment extra)
-    : m_dir(std::move(dir)), m_args(std::move(args)), m_extra(std::move(extra))
+CliProcess::CliProcess(fs::path dir, std::vector<std::string> args, Environment extra,
+                       fs::path program)
+    : m_dir(std::move(dir)),
+      m_program(std::move(program)),
+      m_args(std::move(args)),
+      m_extra(std::move(extra))
 {
     for (const char* folder : {"home", "config", "data", "runtime"}) {
         fs::create_directories(m_dir / folder);
@@ -59,7 +63,7 @@ CliProcess::~CliProcess()
 bool CliProcess::Start()
 {
     // Everything the child needs is made before the fork.
-    const std::string program = Program().string();
+    const std::string program = m_program.string();
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), m_args.begin(), m_args.end());
     std::vector<std::string> envStrings;
@@ -94,6 +98,15 @@ bool CliProcess::Start()
         _exit(127);
     }
     return true;
+}
+
+bool CliProcess::Running()
+{
+    if (m_pid <= 0) return false;
+    // Looked at, not reaped: Wait still collects its status.
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
 }
 
 bool CliProcess::Signal(int signal)

@@ -27,12 +27,16 @@ public:
     // The program under test: bin/kobaltrine-cli of the build tree.
     static std::filesystem::path Program();
 
-    CliProcess(std::filesystem::path dir, std::vector<std::string> args, Environment extra = {});
+    // `program`: another of the build's programs, run the same way (the desktop program).
+    CliProcess(std::filesystem::path dir, std::vector<std::string> args, Environment extra = {},
+               std::filesystem::path program = Program());
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
 
     bool Start();
+    // True while it runs (it has not ended by itself).
+    bool Running();
     // Sends the running program a signal, as a user's Ctrl+C or kill does.
     bool Signal(int signal);
     // Waits at most `limit` for the program to end; kills it after that.
@@ -47,6 +51,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
+    std::filesystem::path m_program;
     std::vector<std::string> m_args;
     Environment m_extra;
     pid_t m_pid = -1;

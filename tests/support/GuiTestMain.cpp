@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     // Whatever a test leaves in the user's data (chat logs, say) goes to a folder of its own.
     QTemporaryDir data;
     if (data.isValid()) qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    // Nor do they reach the user's session bus: no keyring entries, no desktop notifications.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kobaltrine-tests/bus");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
