@@ -67,8 +67,13 @@ bool CliProcess::Start()
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), m_args.begin(), m_args.end());
     std::vector<std::string> envStrings;
+    auto overridden = [this](std::string_view entry) {
+        for (const auto& [name, value] : m_extra)
+            if (entry.substr(0, name.size() + 1) == name + "=") return true;
+        return false;
+    };
     for (char** entry = environ; *entry; ++entry) {
-        if (!IsReplaced(*entry)) envStrings.emplace_back(*entry);
+        if (!IsReplaced(*entry) && !overridden(*entry)) envStrings.emplace_back(*entry);
     }
     envStrings.push_back("HOME=" + (m_dir / "home").string());
     envStrings.push_back("XDG_CONFIG_HOME=" + ConfigHome().string());

@@ -1,7 +1,9 @@
 #include "dialogs/HConnectWindow.h"
 #include "dialogs/NumberControl.h"
 #include "dialogs/PassControl.h"
+#include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
+#include "widgets/PasswordKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -203,9 +205,10 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    HConnectWindow* Open(bool saveMode)
+    HConnectWindow* Open(bool saveMode, PasswordKeeper* keeper = nullptr)
     {
-        m_window = new HConnectWindow(kit::Messenger(m_collector), saveMode, m_dir / "Bookmarks");
+        m_window = new HConnectWindow(kit::Messenger(m_collector), saveMode, m_dir / "Bookmarks",
+                                      nullptr, keeper);
         m_window->show();
         m_window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_window));
@@ -469,6 +472,31 @@ TEST_F(ConnectWindowTest, TheTwoSwitchesGoIntoTheBookmarkTheRequestAndBack)
     ASSERT_EQ(m_collector->seen.size(), 1u);
     EXPECT_TRUE(m_collector->seen[0].GetBool("tls"));
     EXPECT_FALSE(m_collector->seen[0].GetBool("keep_history", true));
+}
+
+// The tests run without a session bus: no keyring, so the file keeps the password as it did,
+// and the program says where, once.
+TEST_F(ConnectWindowTest, WithoutAKeyringTheFileKeepsThePasswordAndSaysSoOnce)
+{
+    PasswordKeeper keeper;
+    ASSERT_FALSE(keeper.Available());
+    for (const char* name : {"First", "Second"}) {
+        Open(true, &keeper);
+        Find<QLineEdit>("name")->setText(QString::fromLatin1(name));
+        Find<QLineEdit>("address")->setText(QStringLiteral("home.example"));
+        Find<QLineEdit>("login")->setText(QStringLiteral("me"));
+        Find<PassControl>("password")->SetText("pw");
+        Find<QPushButton>("add")->click();
+        ASSERT_TRUE(Closed()) << name;
+        Bookmark saved;
+        ASSERT_EQ(BookmarkFile::Load(m_dir / "Bookmarks" / name, &saved),
+                  BookmarkFile::LoadStatus::Ok);
+        EXPECT_EQ(saved.password, "pw") << name;
+    }
+    ASSERT_EQ(m_collector->seen.size(), 1u) << "said once, not at every save";
+    EXPECT_EQ(m_collector->seen[0].what, kit::kAlertRequest);
+    EXPECT_NE(m_collector->seen[0].GetString("text").find((m_dir / "Bookmarks" / "First").string()),
+              std::string::npos);
 }
 
 TEST_F(ConnectWindowTest, SaveRefusesANameWithASlashAndSaysWhy)
