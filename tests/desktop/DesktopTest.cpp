@@ -173,8 +173,8 @@ TEST_F(KeyringTest, TheTerminalClientLogsInWithThePasswordTheDesktopKept)
 }
 
 // No session bus at all, or one without a Secret Service: the client logs in as it did, with
-// no password, and says once where it would have looked.
-TEST_F(KeyringTest, TheTerminalClientWithoutAKeyringSaysSoOnceAndLogsInWithoutOne)
+// no password. (The note it gives on a terminal stays out of a script's error output.)
+TEST_F(KeyringTest, TheTerminalClientWithoutAKeyringLogsInWithoutOne)
 {
     kobtest::PrivateSession bare(m_dir / "bare");
     ASSERT_TRUE(bare.StartBus());
@@ -192,10 +192,7 @@ TEST_F(KeyringTest, TheTerminalClientWithoutAKeyringSaysSoOnceAndLogsInWithoutOn
         EXPECT_EQ(seen->login.Fields().Text(hl::FIELD_PASSWORD), "");
         const auto outcome = cli.Wait();
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        const std::string note = "no keyring to look up the password of admin@127.0.0.1:";
-        const size_t first = outcome.err.find(note);
-        EXPECT_NE(first, std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.err.find(note, first + 1), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
     }
 }
 

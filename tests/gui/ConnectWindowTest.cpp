@@ -495,7 +495,7 @@ TEST_F(ConnectWindowTest, WithoutAKeyringTheFileKeepsThePasswordAndSaysSoOnce)
     }
     ASSERT_EQ(m_collector->seen.size(), 1u) << "said once, not at every save";
     EXPECT_EQ(m_collector->seen[0].what, kit::kAlertRequest);
-    EXPECT_NE(m_collector->seen[0].GetString("text").find((m_dir / "Bookmarks" / "First").string()),
+    EXPECT_NE(kit::AlertOf(m_collector->seen[0]).text.find((m_dir / "Bookmarks" / "First").string()),
               std::string::npos);
 }
 
