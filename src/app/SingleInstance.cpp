@@ -94,6 +94,10 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& arguments)
             bus.unregisterObject(path);
             return Role::HandedOver;
         }
+        // Another try only when the owner is gone; one that is there and does not answer
+        // would keep this start waiting twice as long for nothing.
+        const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(name);
+        if (!owned.isValid() || owned.value()) break;
     }
     bus.unregisterObject(path);
     return Role::Alone;

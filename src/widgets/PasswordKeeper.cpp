@@ -92,7 +92,7 @@ bool PasswordKeeper::FirstFallback()
 QString PasswordKeeper::FallbackText(const QString& file)
 {
     return QStringLiteral(
-               "No keyring (Secret Service) is running, so the password is kept in the bookmark "
+               "No keyring (Secret Service) took the password, so it is kept in the bookmark "
                "file %1, which only you can read. It moves into the keyring when the bookmark is "
                "saved while one runs.")
         .arg(file);
