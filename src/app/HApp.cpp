@@ -26,10 +26,10 @@
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 #include "transferui/HTaskWindow.h"
-#include "widgets/PasswordKeeper.h"
 #include "widgets/BroadcastTarget.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
+#include "widgets/PasswordKeeper.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -708,12 +708,13 @@ void HApp::LookUpPassword()
     m_loginWaits = false;
     if (m_login.empty() || !m_password.empty()) return;
     m_passwordPending = true;
-    m_passwords->Read(m_address, m_port, m_login, [this, read](bool found, const std::string& password) {
+    auto done = [this, read](bool found, const std::string& password) {
         if (read != m_passwordReads) return;  // another connection was asked for since
         m_passwordPending = false;
         if (found) m_password = password;
         if (std::exchange(m_loginWaits, false)) SendLogin();
-    });
+    };
+    m_passwords->Read(m_address, m_port, m_login, std::move(done));
 }
 
 void HApp::SendLogin()

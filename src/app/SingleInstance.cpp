@@ -53,7 +53,8 @@ QVariantMap PlatformData()
 {
     QVariantMap data;
     const QByteArray startup = qgetenv("DESKTOP_STARTUP_ID");
-    if (!startup.isEmpty()) data.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startup));
+    if (!startup.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startup));
     return data;
 }
 
@@ -105,7 +106,8 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& arguments)
 
 bool SingleInstance::CallRunning(const QStringList& arguments)
 {
-    const QString method = arguments.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open");
+    const QString method =
+        arguments.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open");
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName),
                                                        QString::fromLatin1(kObjectPath),
                                                        QString::fromLatin1(kInterface), method);
@@ -115,7 +117,8 @@ bool SingleInstance::CallRunning(const QStringList& arguments)
         call << uris;
     }
     call << PlatformData();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

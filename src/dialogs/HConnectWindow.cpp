@@ -276,9 +276,8 @@ void HConnectWindow::FinishSave(const std::string& name, const Bookmark& bookmar
     }
     if (!bookmark.password.empty() && m_keeper && m_keeper->FirstFallback()) {
         const QString file = QString::fromStdString((m_bookmarkDir / name).string());
-        m_application.SendMessage(
-            kit::MakeAlertRequest("Password", PasswordKeeper::FallbackText(file).toStdString(),
-                                  kit::AlertKind::Info));
+        m_application.SendMessage(kit::MakeAlertRequest(
+            "Password", PasswordKeeper::FallbackText(file).toStdString(), kit::AlertKind::Info));
     }
     close();
 }
@@ -358,7 +357,8 @@ void HConnectWindow::MessageReceived(const kit::Message& message)
                 if (m_name) m_name->setFocus();
                 return;
             }
-            if (m_keeper) {
+            // A guest bookmark has nothing for the keyring.
+            if (m_keeper && !(bookmark.login.empty() && bookmark.password.empty())) {
                 SaveWithKeyring(name, bookmark);
                 return;
             }

@@ -14,14 +14,20 @@ namespace {
 // are no longer found. The schema's name is not matched: entries are found by attributes.
 const SecretSchema* KeychainSchema()
 {
-    static const SecretSchema schema = {
-        "org.qt.keychain",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {{"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-         {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-         {"type", SECRET_SCHEMA_ATTRIBUTE_STRING},
-         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"org.qt.keychain",
+                                        SECRET_SCHEMA_DONT_MATCH_NAME,
+                                        {{"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"type", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -40,7 +46,7 @@ bool SecretStore::SessionBusThere()
         return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime) return false;
-    struct stat st{};
+    struct stat st {};
     const std::string socket = std::string(runtime) + "/bus";
     return stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
@@ -53,9 +59,9 @@ SecretStore::Status SecretStore::Lookup(const std::string& service, const std::s
         return Status::Unavailable;
     }
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(KeychainSchema(), nullptr, &error, "user",
-                                               key.c_str(), "server", service.c_str(), "type",
-                                               "plaintext", nullptr);
+    gchar* found =
+        secret_password_lookup_sync(KeychainSchema(), nullptr, &error, "user", key.c_str(),
+                                    "server", service.c_str(), "type", "plaintext", nullptr);
     if (error) {
         const std::string text = TakeMessage(error);
         if (why) *why = text;

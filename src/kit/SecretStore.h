@@ -19,8 +19,8 @@ public:
     static Status Lookup(const std::string& service, const std::string& key, std::string* secret,
                          std::string* why = nullptr);
     // Stores (or replaces) the entry; false with *why set when the keyring would not take it.
-    static bool Store(const std::string& service, const std::string& key,
-                      const std::string& secret, std::string* why = nullptr);
+    static bool Store(const std::string& service, const std::string& key, const std::string& secret,
+                      std::string* why = nullptr);
     static bool Clear(const std::string& service, const std::string& key);
 
     // A session bus to ask on: its address is set, or the per-user bus socket exists. Asking

@@ -29,8 +29,8 @@ bool PasswordKeeper::Available() const
     const QDBusReply<bool> running = bus.interface()->isServiceRegistered(name);
     if (running.isValid() && running.value()) return true;
     // A desktop whose keyring starts on the first call.
-    const QDBusReply<QStringList> startable = bus.interface()->call(
-        QStringLiteral("ListActivatableNames"));
+    const QDBusReply<QStringList> startable =
+        bus.interface()->call(QStringLiteral("ListActivatableNames"));
     return startable.isValid() && startable.value().contains(name);
 }
 
@@ -41,7 +41,8 @@ void PasswordKeeper::Read(const std::string& address, uint16_t port, const std::
         done(false, {});
         return;
     }
-    auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(BookmarkFile::kPasswordService), this);
+    auto* job =
+        new QKeychain::ReadPasswordJob(QString::fromLatin1(BookmarkFile::kPasswordService), this);
     job->setAutoDelete(true);
     job->setKey(Key(address, port, login));
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {

@@ -121,7 +121,8 @@ TEST_F(KeyringTest, ASavedPasswordIsInTheKeyringNotInTheFileAndComesBackWithTheB
     // Picked in the connect window, the bookmark brings its password from the keyring.
     Open(false);
     ASSERT_TRUE(m_window->LoadServer("Home"));
-    EXPECT_TRUE(WaitFor([this] { return Find<PassControl>("password")->actualText() == "pässwörd 1"; }));
+    EXPECT_TRUE(
+        WaitFor([this] { return Find<PassControl>("password")->actualText() == "pässwörd 1"; }));
 
     // Saved again with no password, the keyring forgets it.
     Open(true);
@@ -136,7 +137,8 @@ TEST_F(KeyringTest, ASavedPasswordIsInTheKeyringNotInTheFileAndComesBackWithTheB
 
 TEST_F(KeyringTest, APasswordInAnOlderFileMovesIntoTheKeyringAtTheNextSave)
 {
-    ASSERT_TRUE(BookmarkFile::Save(m_dir / "Bookmarks", "Old", {"old.example", "admin", "s3cret", 5501}));
+    ASSERT_TRUE(
+        BookmarkFile::Save(m_dir / "Bookmarks", "Old", {"old.example", "admin", "s3cret", 5501}));
     Open(true);
     ASSERT_TRUE(m_window->LoadServer("Old"));
     EXPECT_EQ(Find<PassControl>("password")->actualText(), "s3cret") << "read from the file";
@@ -160,7 +162,8 @@ TEST_F(KeyringTest, TheTerminalClientLogsInWithThePasswordTheDesktopKept)
     ASSERT_TRUE(WaitFor([&] { return written; }));
     ASSERT_TRUE(kept);
 
-    CliProcess cli(m_dir / "cli", {"--login", "admin", "127.0.0.1:" + std::to_string(server.Port()), "info"});
+    CliProcess cli(m_dir / "cli",
+                   {"--login", "admin", "127.0.0.1:" + std::to_string(server.Port()), "info"});
     ASSERT_TRUE(cli.Start());
     auto client = server.Accept();
     ASSERT_TRUE(client && client->AcceptHandshake());
@@ -182,7 +185,8 @@ TEST_F(KeyringTest, TheTerminalClientWithoutAKeyringLogsInWithoutOne)
         SCOPED_TRACE(bus.empty() ? "no bus" : "a bus without a keyring");
         FakeHotlineServer server;
         ASSERT_TRUE(server.Start());
-        CliProcess cli(m_dir / "cli", {"--login", "admin", "127.0.0.1:" + std::to_string(server.Port()), "info"},
+        CliProcess cli(m_dir / "cli",
+                       {"--login", "admin", "127.0.0.1:" + std::to_string(server.Port()), "info"},
                        {{"DBUS_SESSION_BUS_ADDRESS", bus}});
         ASSERT_TRUE(cli.Start());
         auto client = server.Accept();
@@ -202,13 +206,15 @@ TEST(SingleInstanceUris, ArgumentsTravelAsUrisAndComeBack)
     struct Case {
         QString argument, uri, back;
     } cases[] = {
-        {QStringLiteral("hotline://me:pw@hl.example:5501/"), QStringLiteral("hotline://me:pw@hl.example:5501/"),
+        {QStringLiteral("hotline://me:pw@hl.example:5501/"),
+         QStringLiteral("hotline://me:pw@hl.example:5501/"),
          QStringLiteral("hotline://me:pw@hl.example:5501/")},
         {QStringLiteral("hotlines://hl.example/"), QStringLiteral("hotlines://hl.example/"),
          QStringLiteral("hotlines://hl.example/")},
         {QStringLiteral("/tmp/My Server"), QStringLiteral("file:///tmp/My%20Server"),
          QStringLiteral("/tmp/My Server")},
-        {QStringLiteral("Bookmark"), QUrl::fromLocalFile(here + QStringLiteral("/Bookmark")).toString(),
+        {QStringLiteral("Bookmark"),
+         QUrl::fromLocalFile(here + QStringLiteral("/Bookmark")).toString(),
          here + QStringLiteral("/Bookmark")},
     };
     for (const Case& c : cases) {
@@ -236,7 +242,10 @@ protected:
                                               fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine");
         return p;
     }
-    std::string Address() const { return "hotline://127.0.0.1:" + std::to_string(m_server.Port()) + "/"; }
+    std::string Address() const
+    {
+        return "hotline://127.0.0.1:" + std::to_string(m_server.Port()) + "/";
+    }
 
     fs::path m_dir;
     FakeHotlineServer m_server;
@@ -246,7 +255,8 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsAddressToTheRunningProgramAndEnds)
 {
     auto first = Program("first", {});
     ASSERT_TRUE(first->Start());
-    ASSERT_TRUE(WaitFor([] { return kobtest::g_session->NameOwned(SingleInstance::kServiceName); }));
+    ASSERT_TRUE(
+        WaitFor([] { return kobtest::g_session->NameOwned(SingleInstance::kServiceName); }));
 
     auto second = Program("second", {Address()});
     ASSERT_TRUE(second->Start());

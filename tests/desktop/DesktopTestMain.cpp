@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (!kobtest::PrivateSession::ProgramsThere()) {
-        std::cerr << "skipped: needs dbus-daemon and gnome-keyring (scripts/install-deps.sh --tests)\n";
+        std::cerr
+            << "skipped: needs dbus-daemon and gnome-keyring (scripts/install-deps.sh --tests)\n";
         return 77;
     }
     const std::filesystem::path dir =

@@ -134,7 +134,8 @@ bool PrivateSession::NameOwned(const std::string& name) const
 {
     const std::string command = "dbus-send --bus='" + m_address +
                                 "' --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                                "org.freedesktop.DBus.NameHasOwner string:'" + name + "' 2>/dev/null";
+                                "org.freedesktop.DBus.NameHasOwner string:'" +
+                                name + "' 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     if (!out) return false;
     std::string text;

@@ -495,8 +495,8 @@ TEST_F(ConnectWindowTest, WithoutAKeyringTheFileKeepsThePasswordAndSaysSoOnce)
     }
     ASSERT_EQ(m_collector->seen.size(), 1u) << "said once, not at every save";
     EXPECT_EQ(m_collector->seen[0].what, kit::kAlertRequest);
-    EXPECT_NE(kit::AlertOf(m_collector->seen[0]).text.find((m_dir / "Bookmarks" / "First").string()),
-              std::string::npos);
+    const std::string& told = kit::AlertOf(m_collector->seen[0]).text;
+    EXPECT_NE(told.find((m_dir / "Bookmarks" / "First").string()), std::string::npos) << told;
 }
 
 TEST_F(ConnectWindowTest, SaveRefusesANameWithASlashAndSaysWhy)
