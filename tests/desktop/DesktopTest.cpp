@@ -2,6 +2,7 @@
 #include "PrivateSession.h"
 
 #include "../cli/CliProcess.h"
+#include "app/HApp.h"
 #include "app/SingleInstance.h"
 #include "dialogs/HConnectWindow.h"
 #include "dialogs/PassControl.h"
@@ -24,9 +25,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using kobtest::CliProcess;
@@ -173,6 +176,37 @@ TEST_F(KeyringTest, TheTerminalClientLogsInWithThePasswordTheDesktopKept)
     const auto outcome = cli.Wait();
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
+}
+
+// A link with a login and no password logs in with the keyring's password: the login waits
+// for the keyring's answer instead of going out without it.
+TEST_F(KeyringTest, AConnectionWithALoginAndNoPasswordLogsInWithTheKeyrings)
+{
+    FakeHotlineServer server;
+    ASSERT_TRUE(server.Start());
+    bool written = false;
+    m_keeper.Write("127.0.0.1", server.Port(), "ada", "engine", [&](bool) { written = true; });
+    ASSERT_TRUE(WaitFor([&] { return written; }));
+    ASSERT_EQ(KeptPassword("127.0.0.1", server.Port(), "ada"), "engine");
+
+    std::atomic<bool> done{false};
+    std::string seenPassword = "<no login>";
+    std::thread serverSide([&] {
+        auto client = server.Accept(std::chrono::seconds(10));
+        if (!client || !client->AcceptHandshake()) return;
+        if (auto seen = client->ServeLogin({}))
+            seenPassword = seen->login.Fields().Text(hl::FIELD_PASSWORD);
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    {
+        HApp app(HApp::Options{m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}});
+        app.Start({QStringLiteral("hotline://ada@127.0.0.1:%1/").arg(server.Port())});
+        EXPECT_TRUE(WaitFor([&] { return app.IsLoggedIn(); }));
+        done = true;
+    }
+    done = true;
+    serverSide.join();
+    EXPECT_EQ(seenPassword, Complemented("engine"));
 }
 
 // No session bus at all, or one without a Secret Service: the client logs in as it did, with
