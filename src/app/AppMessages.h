@@ -28,6 +28,7 @@ constexpr uint32_t kOpenDownloads = kit::FourCC("MODF");
 constexpr uint32_t kPreferences = kit::FourCC("UWPR");
 constexpr uint32_t kAddBookmark = kit::FourCC("MWAB");
 constexpr uint32_t kRescanBookmarks = kit::FourCC("MREC");
+constexpr uint32_t kEditBookmarks = kit::FourCC("MEBK");
 constexpr uint32_t kBookmark = kit::FourCC("CBKM");      // "name"
 constexpr uint32_t kChatInput = kit::FourCC("CHIC");     // to the application: "text" (wire)
 constexpr uint32_t kCloseWindows = kit::FourCC("MCLW");  // a new connection begins

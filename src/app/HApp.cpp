@@ -30,6 +30,7 @@
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/PasswordKeeper.h"
+#include "widgets/PlainButtonStyle.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ HApp::HApp() : HApp(Options()) {}
 
 HApp::HApp(Options options)
 {
+    PlainButtonStyle::Install();
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = Messenger();
     // A first start writes its settings once, with the first window's frame in them.
@@ -667,7 +669,8 @@ void HApp::ConnectRequest(const kit::Message& message)
     QString left;
     if (IsConnected()) {
         const std::string name = ServerName();
-        const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
+        const QString where =
+            QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
         left = name.empty() ? where
                             : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), where);
     }

@@ -12,6 +12,7 @@
 #include "chat/HMsgChatWindow.h"
 #include "chat/HMsgWindow.h"
 #include "chat/HSendMsgWindow.h"
+#include "dialogs/HBookmarksWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
@@ -82,8 +83,7 @@ HWindow::HWindow(HApp& app) : m_app(app)
     kit::Rect frame;
     if (m_app.Prefs().FirstStart())
         setGeometry(WindowPlacement::FirstFrame(screen()));
-    else if (m_app.LoadRect("window_rect", &frame))
-    {
+    else if (m_app.LoadRect("window_rect", &frame)) {
         setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
         // A frame from a larger screen, or a scale that grew since, would hang off this one.
         WindowPlacement::KeepOnScreen(*this);
@@ -141,15 +141,15 @@ void HWindow::BuildActions()
     const Button buttons[] = {
         {"connectbtn", "BMP:CONNECT", kConnectWindow, "Connect"},
         {"disconnectbtn", "BMP:DISCONNECT", kDisconnect, "Disconnect"},
-        {"msgbtn", "BMP:MESSAGE", kSendMessage, "Send message"},
-        {"prvchatbtn", "BMP:PRVCHAT", kCreatePrvChat, "Create private chat"},
-        {"newsbtn", "BMP:NEWS", kNews, "Show News"},
-        {"filebtn", "BMP:FOLDER", kFiles, "Show Files"},
-        {"filetransbtn", "BMP:TRANS", kTasks, "Show Tasks"},
-        {"trackerbtn", "BMP:TRACKER", kTracker, "Show Tracker"},
-        {"infobtn", "BMP:INFO", kUserInfo, "Get user infomation"},
-        {"kickbtn", "BMP:KICK", kKick, "Kick"},
-        {"banbtn", "BMP:BAN", kBan, "Ban"},
+        {"msgbtn", "BMP:MESSAGE", kSendMessage, "Send Message"},
+        {"prvchatbtn", "BMP:PRVCHAT", kCreatePrvChat, "Create Private Chat"},
+        {"newsbtn", "BMP:NEWS", kNews, "News"},
+        {"filebtn", "BMP:FOLDER", kFiles, "Files"},
+        {"filetransbtn", "BMP:TRANS", kTasks, "Tasks"},
+        {"trackerbtn", "BMP:TRACKER", kTracker, "Servers"},
+        {"infobtn", "BMP:INFO", kUserInfo, "Get Info"},
+        {"kickbtn", "BMP:KICK", kKick, "Kick User"},
+        {"banbtn", "BMP:BAN", kBan, "Ban User"},
     };
     for (const auto& b : buttons)
         AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
@@ -158,15 +158,9 @@ void HWindow::BuildActions()
 
 void HWindow::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(AddAction("Open Downloads Folder", QStringLiteral("Open Downloads Folder"),
                               nullptr, kOpenDownloads));
-    QAction* prefs =
-        AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr, kPreferences);
-    prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    file->addAction(prefs);
-    file->addSeparator();
-    file->addAction(QStringLiteral("About Kobaltrine…"), this, [this] { AboutBox::Open(this); });
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { m_app.Quit(); });
     quit->setObjectName(QStringLiteral("quit"));
@@ -175,52 +169,68 @@ void HWindow::BuildMenus()
     quit->setShortcutContext(Qt::ApplicationShortcut);
 
     // Filled once the chat exists (BuildViews).
-    menuBar()->addMenu(QStringLiteral("Edit"))->setObjectName(QStringLiteral("editmenu"));
+    menuBar()->addMenu(QStringLiteral("&Edit"))->setObjectName(QStringLiteral("editmenu"));
 
+    // name: the action's key (tests and the rights table find it by it); text: what it says.
+    // "…" marks an item that asks for more before it acts.
     struct Item {
-        const char* label;
+        const char* name;
+        const char* text;
         const char* picture;
         uint32_t what;
         int key;
     };
     const Item commands[] = {
-        {"Connect…", "BMP:CONNECT", kConnectWindow, Qt::Key_K},
-        {"Disconnect", "BMP:DISCONNECT", kDisconnect, 0},
-        {nullptr, nullptr, 0, 0},
-        {"Send Message", "BMP:MESSAGE", kSendMessage, 0},
-        {"Private Chat", "BMP:PRVCHAT", kCreatePrvChat, 0},
-        {"Get User Information", "BMP:INFO", kUserInfo, Qt::Key_I},
-        {nullptr, nullptr, 0, 0},
-        {"Kick User", "BMP:KICK", kKick, 0},
-        {"Ban User", "BMP:BAN", kBan, 0},
-        {nullptr, nullptr, 0, 0},
-        {"News", "BMP:NEWS", kNews, Qt::Key_N},
-        {"Files", "BMP:FOLDER", kFiles, Qt::Key_F},
-        {"Tasks", "BMP:TRANS", kTasks, 0},
-        {"Tracker", "BMP:TRACKER", kTracker, Qt::Key_T},
-        {nullptr, nullptr, 0, 0},
-        {"Accounts…", nullptr, kAccounts, 0},
-        {"Broadcast…", nullptr, kBroadcast, 0},
+        {"Connect…", "Connect…", "BMP:CONNECT", kConnectWindow, Qt::Key_K},
+        {"Disconnect", "Disconnect", "BMP:DISCONNECT", kDisconnect, 0},
+        {nullptr, nullptr, nullptr, 0, 0},
+        {"Send Message", "Send Message…", "BMP:MESSAGE", kSendMessage, 0},
+        {"Private Chat", "Create Private Chat", "BMP:PRVCHAT", kCreatePrvChat, 0},
+        {"Get User Information", "Get Info", "BMP:INFO", kUserInfo, Qt::Key_I},
+        {nullptr, nullptr, nullptr, 0, 0},
+        {"Kick User", "Kick User…", "BMP:KICK", kKick, 0},
+        {"Ban User", "Ban User", "BMP:BAN", kBan, 0},
+        {nullptr, nullptr, nullptr, 0, 0},
+        {"News", "News", "BMP:NEWS", kNews, Qt::Key_N},
+        {"Files", "Files", "BMP:FOLDER", kFiles, Qt::Key_F},
+        {"Tasks", "Tasks", "BMP:TRANS", kTasks, 0},
+        {"Tracker", "Servers…", "BMP:TRACKER", kTracker, Qt::Key_T},
+        {nullptr, nullptr, nullptr, 0, 0},
+        {"Accounts…", "Accounts…", nullptr, kAccounts, 0},
+        {"Broadcast…", "Broadcast…", nullptr, kBroadcast, 0},
     };
-    QMenu* command = menuBar()->addMenu(QStringLiteral("Command"));
+    QMenu* command = menuBar()->addMenu(QStringLiteral("&Command"));
     for (const auto& c : commands) {
-        if (!c.label) {
+        if (!c.name) {
             command->addSeparator();
             continue;
         }
-        QAction* a = AddAction(c.label, QString::fromUtf8(c.label), c.picture, c.what);
+        QAction* a = AddAction(c.name, QString::fromUtf8(c.text), c.picture, c.what);
         if (c.key) a->setShortcut(QKeySequence(Qt::CTRL | c.key));
         command->addAction(a);
     }
     connect(command, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
     command->setToolTipsVisible(true);  // a command the server forbids says why
 
-    m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("Bookmarks"));
+    m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("&Bookmarks"));
     m_bookmarksMenu->addAction(
         AddAction("Add to Bookmarks…", QStringLiteral("Add to Bookmarks…"), nullptr, kAddBookmark));
+    m_bookmarksMenu->addAction(
+        AddAction("Edit Bookmarks…", QStringLiteral("Edit Bookmarks…"), nullptr, kEditBookmarks));
     m_bookmarksMenu->addAction(AddAction("Rescan Bookmarks", QStringLiteral("Rescan Bookmarks"),
                                          nullptr, kRescanBookmarks));
     m_bookmarksMenu->addSeparator();
+    m_fixedBookmarkItems = int(m_bookmarksMenu->actions().size());
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
+    QAction* prefs =
+        AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr, kPreferences);
+    prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    settings->addAction(prefs);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("About Kobaltrine…"), this, [this] { AboutBox::Open(this); })
+        ->setObjectName(QStringLiteral("about"));
 
     // Command-slash zooms the window.
     auto* zoom = new QAction(this);
@@ -422,6 +432,9 @@ void HWindow::MessageReceived(const kit::Message& message)
             break;
         case kAddBookmark:
             OpenConnectWindow(true, &message);
+            break;
+        case kEditBookmarks:
+            OpenBookmarksWindow();
             break;
         case kTracker:
             OpenServersWindow();
@@ -743,11 +756,12 @@ void HWindow::InitBookmarks()
 void HWindow::RescanBookmarks()
 {
     const QList<QAction*> items = m_bookmarksMenu->actions();
-    for (int i = 3; i < items.size(); ++i) {
+    for (int i = m_fixedBookmarkItems; i < items.size(); ++i) {
         m_bookmarksMenu->removeAction(items[i]);
         items[i]->deleteLater();
     }
     InitBookmarks();
+    if (m_bookmarksWindow) m_bookmarksWindow->Refresh();
 }
 
 void HWindow::StartWatchingBookmarks()
@@ -771,6 +785,18 @@ void HWindow::StartWatchingBookmarks()
         watch();
         RescanBookmarks();
     });
+}
+
+void HWindow::OpenBookmarksWindow()
+{
+    if (m_bookmarksWindow) {
+        m_bookmarksWindow->Refresh();
+        m_bookmarksWindow->raise();
+        m_bookmarksWindow->activateWindow();
+        return;
+    }
+    m_bookmarksWindow = new HBookmarksWindow(Messenger(), m_app.BookmarkDir(), this);
+    m_bookmarksWindow->show();
 }
 
 void HWindow::OpenBookmark(const std::string& name)

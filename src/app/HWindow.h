@@ -20,6 +20,7 @@
 class BannerView;
 class ChatLogView;
 class HAccountsWindow;
+class HBookmarksWindow;
 class HBroadcastWindow;
 class HApp;
 class HCaption;
@@ -157,6 +158,7 @@ private:
     void KeepSelectionAfterRemoval(int index, bool wasSelected, uint16_t sock);
     void PostSelectedToApp(kit::Message message);
     void OpenBookmark(const std::string& name);
+    void OpenBookmarksWindow();
     void ConnectFromFile(const std::filesystem::path& file, bool alertIfBad);
     // filled: the address (and name) to show instead of the current server's.
     void OpenConnectWindow(bool saveMode, const kit::Message* filled = nullptr);
@@ -214,6 +216,8 @@ private:
     int32_t m_kickedSock = -1;  // the user last kicked, until they leave
     QToolBar* m_toolBar = nullptr;
     QMenu* m_bookmarksMenu = nullptr;
+    int m_fixedBookmarkItems = 0;  // the commands above the bookmarks
+    QPointer<HBookmarksWindow> m_bookmarksWindow;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_pulse = nullptr;
     std::map<std::string, QAction*> m_actions;

@@ -2,9 +2,9 @@
 
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
-#include "widgets/WindowPlacement.h"
 #include "widgets/CTextView.h"
 #include "widgets/WindowKeys.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -55,5 +55,5 @@ HInfoWindow* HInfoWindow::UserInfo(const HPrefs& prefs, std::string_view nick,
 
 HInfoWindow* HInfoWindow::FileInfo(const HPrefs& prefs, std::string_view text, QWidget* parent)
 {
-    return new HInfoWindow(QStringLiteral("File infomation"), FromWire(prefs, text), parent);
+    return new HInfoWindow(QStringLiteral("File information"), FromWire(prefs, text), parent);
 }

@@ -21,7 +21,7 @@ public:
     // "User Info: " and the nick; nick and info are in the wire encoding.
     static HInfoWindow* UserInfo(const HPrefs& prefs, std::string_view nick, std::string_view info,
                                  QWidget* parent = nullptr);
-    // "File infomation"; text is the whole information text in the wire encoding.
+    // "File information"; text is the whole information text in the wire encoding.
     static HInfoWindow* FileInfo(const HPrefs& prefs, std::string_view text,
                                  QWidget* parent = nullptr);
 

@@ -38,8 +38,8 @@ std::unique_ptr<QMenu> HPrvChatList::MakeMenu()
     menu->setFont(font);
     const bool selected = SelectedUser() != nullptr;
     QAction* message =
-        menu->addAction(Pictures::Icon("BMP:MESSAGE"), QStringLiteral("Send Message"));
-    QAction* info = menu->addAction(Pictures::Icon("BMP:INFO"), QStringLiteral("Get User Info"));
+        menu->addAction(Pictures::Icon("BMP:MESSAGE"), QStringLiteral("Send Message…"));
+    QAction* info = menu->addAction(Pictures::Icon("BMP:INFO"), QStringLiteral("Get Info"));
     info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     // Shown in the menu only; the key itself is not taken from the window.
     info->setShortcutContext(Qt::WidgetShortcut);

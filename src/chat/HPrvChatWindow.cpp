@@ -62,9 +62,9 @@ void HPrvChatWindow::BuildToolBar()
         connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
         return a;
     };
-    m_msgButton = add("msgbtn", "BMP:MESSAGE", chatmsg::kMessageMember, "Send message");
-    m_infoButton = add("infobtn", "BMP:INFO", chatmsg::kMemberInfo, "Get user infomation");
-    m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, "Change topic");
+    m_msgButton = add("msgbtn", "BMP:MESSAGE", chatmsg::kMessageMember, "Send Message");
+    m_infoButton = add("infobtn", "BMP:INFO", chatmsg::kMemberInfo, "Get Info");
+    m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, "Change Topic");
 }
 
 QAction* HPrvChatWindow::Button(const char* name) const
@@ -374,7 +374,7 @@ void HPrvChatWindow::ChangeTopic()
 {
     kit::Message request(H_PRVCHAT_SET_TOPIC);
     request.AddInt32("pcref", int32_t(m_pcref));
-    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change topic"), std::move(request),
+    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change Topic"), std::move(request),
                                QStringLiteral("New topic:"), QStringLiteral("OK"), m_context.engine,
                                QSize(200, 70), this);
     dialog->show();

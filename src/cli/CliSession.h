@@ -39,7 +39,7 @@ public:
 
     // The labels of the engine's progress rows whose end the session waits for.
     static constexpr const char* kUserListLabel = "Getting user list...";
-    static constexpr const char* kUserInfoLabel = "Getting user infomation ...";
+    static constexpr const char* kUserInfoLabel = "Getting user information ...";
     static constexpr const char* kNoAnswer = "the server does not answer this request";
 
     CliSession(HPrefs& prefs, std::chrono::milliseconds timeout);

@@ -58,6 +58,11 @@ public:
     void SetTls(bool tls);
     void SetKeepHistory(bool keep);
 
+    // Turns a save-mode window into the editor of the bookmark `name`: its title says so and
+    // its fields hold the bookmark; saved under another name, the old file goes. False when
+    // the bookmark cannot be read.
+    bool EditBookmark(std::string_view name);
+
     // Every field and check box from a connect request (as BookmarkFile::ToMessage makes it).
     void Fill(const kit::Message& request);
     // The keyboard goes to the named control ("address", "password" ...), its text selected.
@@ -93,6 +98,7 @@ private:
     std::filesystem::path m_bookmarkDir;
     PasswordKeeper* m_keeper = nullptr;
     int m_loads = 0;  // a password read from the keyring fills in only the latest bookmark
+    std::string m_editing;  // the bookmark being edited, empty when adding
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_address = nullptr;

@@ -23,28 +23,23 @@ HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::
                              QWidget* parent)
     : QWidget(parent), m_window(std::move(window))
 {
-    m_socks5 = prefs.GetBool("sock5");
-    m_auth = prefs.GetBool("auth");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setVerticalSpacing(6);
 
     m_socksBox = new QCheckBox(QStringLiteral("Use SOCKS5 firewall"), this);
     m_socksBox->setObjectName(QStringLiteral("sock5"));
-    m_socksBox->setChecked(m_socks5);
-    m_server = new QLineEdit(FromUtf8(prefs.GetString("firewall")), this);
+    m_server = new QLineEdit(this);
     m_server->setObjectName(QStringLiteral("server"));
-    m_port = new NumberControl(prefs.GetInt32("firewall_port"), this);
+    m_port = new NumberControl(0, this);
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setMaxLength(5);
     m_authBox = new QCheckBox(QStringLiteral("Authentication Required"), this);
     m_authBox->setObjectName(QStringLiteral("auth"));
-    m_authBox->setChecked(m_auth);
-    m_user = new QLineEdit(FromUtf8(prefs.GetString("firewall_user")), this);
+    m_user = new QLineEdit(this);
     m_user->setObjectName(QStringLiteral("username"));
     m_password = new PassControl(this);
     m_password->setObjectName(QStringLiteral("password"));
-    m_password->SetText(prefs.GetString("firewall_password"));
 
     grid->addWidget(m_socksBox, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Server:"), this), 1, 0);
@@ -60,11 +55,29 @@ HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::
     grid->setColumnStretch(1, 1);
     m_port->setFixedWidth(m_port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
 
+    Load(SettingValues(prefs));
+
     connect(m_socksBox, &QCheckBox::toggled, this,
             [this] { m_window(kit::Message(setmsg::kSocks5Changed)); });
     connect(m_authBox, &QCheckBox::toggled, this,
             [this] { m_window(kit::Message(setmsg::kAuthChanged)); });
-    // The boxes show the stored flags, and the fields follow them, as they would after a change.
+}
+
+void HFireWallView::Load(const SettingValues& values)
+{
+    m_socks5 = values.Bool("sock5");
+    m_auth = values.Bool("auth");
+    {
+        const QSignalBlocker quietSocks(m_socksBox);
+        const QSignalBlocker quietAuth(m_authBox);
+        m_socksBox->setChecked(m_socks5);
+        m_authBox->setChecked(m_auth);
+    }
+    m_server->setText(FromUtf8(values.String("firewall")));
+    m_port->SetValue(values.Int32("firewall_port"));
+    m_user->setText(FromUtf8(values.String("firewall_user")));
+    m_password->SetText(values.String("firewall_password"));
+    // The boxes show the flags, and the fields follow them, as they would after a change.
     for (QWidget* w : std::initializer_list<QWidget*>{m_authBox, m_server, m_port})
         w->setEnabled(m_socks5);
     m_user->setEnabled(m_auth);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/SettingValues.h"
 #include "kit/Message.h"
 
 #include <QWidget>
@@ -21,6 +22,9 @@ class HFireWallView : public QWidget {
 public:
     HFireWallView(const HPrefs& prefs, std::function<void(const kit::Message&)> window,
                   QWidget* parent = nullptr);
+
+    // Shows these values (as stored, or the defaults) in the controls.
+    void Load(const SettingValues& values);
 
     // 'MSO5' (the SOCKS5 box changed), 'AURQ' (the authentication box changed).
     void MessageReceived(const kit::Message& message);

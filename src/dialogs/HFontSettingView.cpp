@@ -33,18 +33,13 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
-    m_family = FontMenuItem::Clip(FromUtf8(prefs.GetString("font_family")));
-    m_style = FontMenuItem::Clip(FromUtf8(prefs.GetString("font_style")));
-    ResolveFamily();
     m_font = new MenuField(QStringLiteral("font"), QStringLiteral("Chat Font:"), this);
     BuildFontMenu();
-    MarkFont();
     layout->addWidget(m_font);
 
     m_size = new MenuField(QStringLiteral("size"), QStringLiteral("Font Size:"), this);
     for (int size = kMinSize; size <= kMaxSize; ++size)
         m_size->AddRadioItem(QString::number(size), size);
-    m_size->Mark(prefs.GetInt32("font_size"));
     m_size->Button()->setMaximumWidth(80);
     layout->addWidget(m_size, 0, Qt::AlignLeft);
 
@@ -61,8 +56,9 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
                     {"URL Color:", "UrlColor", "url_color"}};
     int row = 0;
     for (const auto& s : swatches) {
-        auto* swatch = new ColorView(QString::fromLatin1(s.name), prefs.GetInt32(s.key), this);
+        auto* swatch = new ColorView(QString::fromLatin1(s.name), 0, this);
         m_swatches[s.name] = swatch;
+        m_colorKeys[s.name] = s.key;
         colours->addWidget(new QLabel(QString::fromLatin1(s.label), this), row / 2, (row % 2) * 2);
         colours->addWidget(swatch, row / 2, (row % 2) * 2 + 1);
         ++row;
@@ -76,9 +72,22 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
     m_encoding->Menu()->setTitle(QStringLiteral("Encoding"));
     for (const EncodingMenuEntry& e : TextUtils::EncodingMenu())
         m_encoding->AddRadioItem(QString::fromLatin1(e.label), e.value);
-    m_encoding->Mark(prefs.GetInt32("encoding"));
     layout->addWidget(m_encoding);
     layout->addStretch(1);
+    Load(SettingValues(prefs));
+}
+
+void HFontSettingView::Load(const SettingValues& values)
+{
+    m_family = FontMenuItem::Clip(FromUtf8(values.String("font_family")));
+    m_style = FontMenuItem::Clip(FromUtf8(values.String("font_style")));
+    ResolveFamily();
+    MarkFont();
+    m_size->Mark(values.Int32("font_size"));
+    for (const auto& [name, swatch] : m_swatches)
+        swatch->SetColor(values.Int32(m_colorKeys.at(name).c_str()));
+    m_loadedEncoding = values.Int32("encoding");
+    m_encoding->Mark(m_loadedEncoding);
 }
 
 void HFontSettingView::ResolveFamily()
@@ -206,5 +215,5 @@ int32_t HFontSettingView::URLColor() const
 int32_t HFontSettingView::Encoding() const
 {
     const QAction* marked = m_encoding->Marked();
-    return marked ? marked->data().toInt() : m_prefs.GetInt32("encoding");
+    return marked ? marked->data().toInt() : m_loadedEncoding;
 }

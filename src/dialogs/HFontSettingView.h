@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/SettingValues.h"
 #include "kit/Message.h"
 
 #include <QString>
@@ -26,6 +27,9 @@ public:
     // window receives what the controls send ('FSel').
     HFontSettingView(const HPrefs& prefs, std::function<void(const kit::Message&)> window,
                      QWidget* parent = nullptr);
+
+    // Shows these values (as stored, or the defaults) in the controls.
+    void Load(const SettingValues& values);
 
     // 'FSel' ("family", "style").
     void MessageReceived(const kit::Message& message);
@@ -68,4 +72,6 @@ private:
     std::map<QString, QMenu*> m_families;
     bool m_pressedInMenu = false;
     std::map<std::string, ColorView*> m_swatches;
+    std::map<std::string, std::string> m_colorKeys;  // swatch name -> settings key
+    int32_t m_loadedEncoding = 0;
 };

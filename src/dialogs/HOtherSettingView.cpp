@@ -7,10 +7,12 @@
 #include "store/HPrefs.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -33,82 +35,114 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
                                      QWidget* parent)
     : QWidget(parent), m_prefs(prefs), m_soundDir(std::move(soundDir)), m_window(std::move(window))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(0);
+    // Four groups in a scroll area: at twice the scale on a small screen the tab may be shorter
+    // than its content, and the buttons below must stay on the screen.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 6, 8, 6);
+
+    QVBoxLayout* group = nullptr;
+    auto startGroup = [&](const char* name, const QString& title) {
+        auto* box = new QGroupBox(title, page);
+        box->setObjectName(QString::fromLatin1(name));
+        group = new QVBoxLayout(box);
+        group->setSpacing(2);
+        layout->addWidget(box);
+    };
     auto box = [&](const char* name, const char* label, const char* key) {
-        auto* b = new QCheckBox(QString::fromUtf8(label), this);
+        auto* b = new QCheckBox(QString::fromUtf8(label), page);
         b->setObjectName(QString::fromLatin1(name));
-        b->setChecked(prefs.GetBool(key));
         m_boxes[name] = b;
+        m_keys[name] = key;
         return b;
     };
-    auto row = [&](QWidget* first, QWidget* second, QWidget* third = nullptr) {
+    // A switch with what belongs to it on the same line, pushed to the right.
+    auto row = [&](QWidget* first, std::initializer_list<QWidget*> rest) {
         auto* r = new QHBoxLayout;
         r->setSpacing(6);
         r->addWidget(first);
-        r->addWidget(second);
-        if (third) r->addWidget(third);
-        layout->addLayout(r);
+        r->addStretch(1);
+        for (QWidget* w : rest) r->addWidget(w);
+        group->addLayout(r);
     };
 
-    layout->addWidget(box("chatlog", "Show leave&&join chat", "showlogin"));
-    layout->addWidget(box("preload", "Preload all icons into memory", "preload"));
-    QPushButton* config = SmallButton(QStringLiteral("Configure Sounds"), "config", this);
-    config->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row(box("sound", "Enable sound", "sound"), config);
-    layout->addWidget(box("refusechat", "Refuse private chat invitation", "refusechat"));
-    layout->addWidget(box("queue_download", "Queue file transfers", "queue_download"));
-    layout->addWidget(box("time_stamp", "Timestamp in chat", "timestamp"));
-    layout->addWidget(box("taskiconfy", "Auto show && hide task window", "taskiconfy"));
-    layout->addWidget(box("msgchat", "Use message chat as default", "msgchat"));
-    layout->addWidget(box("filewindow", "Use old style file window", "single_window"));
+    startGroup("chat_group", QStringLiteral("Chat"));
+    group->addWidget(box("chatlog", "Show when users join and leave", "showlogin"));
+    group->addWidget(box("time_stamp", "Show the time of each chat line", "timestamp"));
+    group->addWidget(box("msgchat", "Open conversations in a window", "msgchat"));
+    group->addWidget(box("refusechat", "Refuse private chat invitations", "refusechat"));
     QCheckBox* history = box("chat_history", "Keep chat history", "chat_history");
-    m_historyLines = new QSpinBox(this);
+    m_historyLines = new QSpinBox(page);
     m_historyLines->setObjectName(QStringLiteral("history_lines"));
     m_historyLines->setRange(0, kMaxHistoryLines);
-    m_historyLines->setValue(std::clamp(prefs.GetInt32("history_lines"), 0, kMaxHistoryLines));
-    auto* historyRow = new QWidget(this);
-    auto* historyLayout = new QHBoxLayout(historyRow);
-    historyLayout->setContentsMargins(0, 0, 0, 0);
-    historyLayout->addStretch(1);
-    historyLayout->addWidget(new QLabel(QStringLiteral("Lines shown again:"), historyRow));
-    historyLayout->addWidget(m_historyLines);
-    row(history, historyRow);
-    m_historyLines->setEnabled(history->isChecked());
-    connect(history, &QCheckBox::toggled, m_historyLines, &QWidget::setEnabled);
-    layout->addWidget(box("notify", "Desktop notifications", "notify"));
-    layout->addWidget(
-        box("auto_reconnect", "Reconnect when the connection is lost", "auto_reconnect"));
+    auto* historyLabel = new QLabel(QStringLiteral("Lines shown again:"), page);
+    historyLabel->setBuddy(m_historyLines);
+    row(history, {historyLabel, m_historyLines});
+    group->addWidget(box("preload", "Load every user icon at start", "preload"));
 
-    QCheckBox* keepAlive = box("keepalive", "Keep alive", "keep_alive");
-    m_interval = new NumberControl(prefs.GetInt32("interval"), this);
+    startGroup("files_group", QStringLiteral("Files and transfers"));
+    group->addWidget(box("filewindow", "Show one folder at a time", "single_window"));
+    group->addWidget(
+        box("queue_download", "Download one file at a time, the rest wait", "queue_download"));
+    group->addWidget(box("taskiconfy", "Show the Tasks window while files transfer", "taskiconfy"));
+    m_path = new QLineEdit(page);
+    m_path->setObjectName(QStringLiteral("download_path"));
+    QPushButton* select = SmallButton(QStringLiteral("Choose…"), "select", page);
+    auto* pathLabel = new QLabel(QStringLiteral("Download folder:"), page);
+    pathLabel->setBuddy(m_path);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(pathLabel);
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(select);
+    group->addLayout(pathRow);
+
+    startGroup("notifications_group", QStringLiteral("Notifications"));
+    QPushButton* config = SmallButton(QStringLiteral("Configure Sounds…"), "config", page);
+    row(box("sound", "Play sounds", "sound"), {config});
+    group->addWidget(box("notify", "Show desktop notifications", "notify"));
+
+    startGroup("connection_group", QStringLiteral("Connection"));
+    group->addWidget(
+        box("auto_reconnect", "Reconnect when the connection is lost", "auto_reconnect"));
+    QCheckBox* keepAlive = box("keepalive", "Keep the connection alive", "keep_alive");
+    m_interval = new NumberControl(0, page);
     m_interval->setObjectName(QStringLiteral("interval"));
     m_interval->setMaxLength(4);
     m_interval->setFixedWidth(m_interval->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
                               12);
-    auto* intervalRow = new QWidget(this);
-    auto* intervalLayout = new QHBoxLayout(intervalRow);
-    intervalLayout->setContentsMargins(0, 0, 0, 0);
-    intervalLayout->addStretch(1);
-    intervalLayout->addWidget(new QLabel(QStringLiteral("Ping interval (min):"), intervalRow));
-    intervalLayout->addWidget(m_interval);
-    row(keepAlive, intervalRow);
-    m_interval->setEnabled(keepAlive->isChecked());
-
-    layout->addSpacing(4);
-    m_path = new QLineEdit(QString::fromStdString(prefs.GetString("download_path")), this);
-    m_path->setObjectName(QStringLiteral("download_path"));
-    QPushButton* select = SmallButton(QStringLiteral("Select"), "select", this);
-    row(new QLabel(QStringLiteral("Download folder:"), this), m_path, select);
+    auto* intervalLabel = new QLabel(QStringLiteral("Ping every (minutes):"), page);
+    intervalLabel->setBuddy(m_interval);
+    row(keepAlive, {intervalLabel, m_interval});
     layout->addStretch(1);
 
+    Load(SettingValues(prefs));
+
+    connect(history, &QCheckBox::toggled, m_historyLines, &QWidget::setEnabled);
     connect(keepAlive, &QCheckBox::toggled, this,
             [this] { m_window(kit::Message(setmsg::kKeepAliveChanged)); });
     connect(config, &QPushButton::clicked, this,
             [this] { m_window(kit::Message(setmsg::kConfigureSounds)); });
     connect(select, &QPushButton::clicked, this,
             [this] { m_window(kit::Message(setmsg::kSelectFolder)); });
+}
+
+void HOtherSettingView::Load(const SettingValues& values)
+{
+    for (const auto& [name, b] : m_boxes) b->setChecked(values.Bool(m_keys.at(name).c_str()));
+    m_historyLines->setValue(std::clamp(values.Int32("history_lines"), 0, kMaxHistoryLines));
+    m_historyLines->setEnabled(ChatHistory());
+    m_interval->SetValue(values.Int32("interval"));
+    m_interval->setEnabled(KeepAlive());
+    m_path->setText(QString::fromStdString(values.String("download_path")));
 }
 
 HOtherSettingView::~HOtherSettingView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/FolderPanel.h"
+#include "dialogs/SettingValues.h"
 #include "kit/Message.h"
 
 #include <QPointer>
@@ -19,14 +20,18 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-// The "Others" tab: the behaviour switches, the keep-alive interval, the download folder and
-// the way to the sound settings.
+// The "Others" tab: the behaviour switches in four groups (Chat, Files and transfers,
+// Notifications, Connection), the keep-alive interval, the download folder and the way to the
+// sound settings.
 class HOtherSettingView : public QWidget {
     Q_OBJECT
 public:
     HOtherSettingView(HPrefs& prefs, std::filesystem::path soundDir,
                       std::function<void(const kit::Message&)> window, QWidget* parent = nullptr);
     ~HOtherSettingView() override;
+
+    // Shows these values (as stored, or the defaults) in the controls.
+    void Load(const SettingValues& values);
 
     // 'MKAC', 'MBOT', 'MSIG'.
     void MessageReceived(const kit::Message& message);
@@ -60,6 +65,7 @@ private:
     std::filesystem::path m_soundDir;
     std::function<void(const kit::Message&)> m_window;
     std::map<std::string, QCheckBox*> m_boxes;
+    std::map<std::string, std::string> m_keys;  // box name -> settings key
     NumberControl* m_interval = nullptr;
     QSpinBox* m_historyLines = nullptr;
     QLineEdit* m_path = nullptr;

@@ -6,11 +6,12 @@
 #include "dialogs/HUserSettingView.h"
 #include "dialogs/SettingMessages.h"
 #include "store/HPrefs.h"
+#include "store/SoundEvents.h"
 #include "widgets/MessageBridge.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -38,14 +39,12 @@ HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    m_sounds = SoundValues();
 
     auto toWindow = [this](const kit::Message& m) { MessageReceived(m); };
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 6, 0, 0);
-    layout->setSpacing(0);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabview"));
-    m_tabs->setDocumentMode(true);
     m_user = new HUserSettingView(m_context, m_tabs);
     m_font = new HFontSettingView(m_context.prefs, toWindow, m_tabs);
     m_firewall = new HFireWallView(m_context.prefs, toWindow, m_tabs);
@@ -56,33 +55,53 @@ HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
     m_tabs->addTab(m_other, QStringLiteral("Others"));
     layout->addWidget(m_tabs, 1);
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("bgview"));
-    strip->setFixedHeight(kStripHeight);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(8, 2, 8, 4);
-    row->addStretch(1);
-    m_apply = new QPushButton(QStringLiteral("Apply"), strip);
-    m_apply->setObjectName(QStringLiteral("apply"));
-    m_apply->setAutoDefault(false);
-    row->addWidget(m_apply);
-    layout->addWidget(strip);
-    connect(m_apply, &QPushButton::clicked, this,
+    // The buttons every desktop dialog of settings has, in the order the style puts them.
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Ok |
+                                         QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
+                                     this);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    const struct {
+        QDialogButtonBox::StandardButton which;
+        const char* name;
+    } names[] = {{QDialogButtonBox::Ok, "ok"},
+                 {QDialogButtonBox::Cancel, "cancel"},
+                 {QDialogButtonBox::Apply, "apply"},
+                 {QDialogButtonBox::RestoreDefaults, "defaults"}};
+    for (const auto& n : names)
+        m_buttons->button(n.which)->setObjectName(QString::fromLatin1(n.name));
+    m_buttons->button(QDialogButtonBox::RestoreDefaults)
+        ->setToolTip(QStringLiteral("Puts every setting but the nick and icon back to the "
+                                    "program's defaults; OK or Apply keeps them."));
+    layout->addWidget(m_buttons);
+    connect(m_buttons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this,
+            &HSettingWindow::accept);
+    connect(m_buttons->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this,
+            &HSettingWindow::reject);
+    connect(m_buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             [this] { MessageReceived(kit::Message(setmsg::kApply)); });
+    connect(m_buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
+            &HSettingWindow::RestoreDefaults);
 
     for (QKeyCombination keys :
          {QKeyCombination(Qt::ControlModifier, Qt::Key_Return),
           QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter),
           QKeyCombination(Qt::ControlModifier, Qt::Key_Enter)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this,
-                [this] { MessageReceived(kit::Message(setmsg::kApply)); });
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &HSettingWindow::accept);
     }
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
-            &QWidget::close);
+            &HSettingWindow::reject);
 
-    setFixedSize(kWidth, kHeight);
+    // Large enough for the grouped switches; never larger than the screen, even at 2x.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) move(screen->availableGeometry().center() - rect().center());
+    QSize size = QSize(kWidth, kHeight).expandedTo(minimumSizeHint());
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(room.size() - QSize(40, 60));
+        resize(size);
+        move(room.center() - rect().center());
+    } else {
+        resize(size);
+    }
 }
 
 HSettingWindow::~HSettingWindow() = default;
@@ -97,6 +116,9 @@ void HSettingWindow::MessageReceived(const kit::Message& message)
     switch (message.what) {
         case setmsg::kApply:
             Apply();
+            break;
+        case setmsg::kRestoreDefaults:
+            RestoreDefaults();
             break;
         case setmsg::kSocks5Changed:
         case setmsg::kAuthChanged:
@@ -152,14 +174,23 @@ bool HSettingWindow::Apply()
     prefs.SetData("interval", m_other->Interval());
     if (m_context.setSoundOn) m_context.setSoundOn(m_other->EnableSound());
 
+    // The sounds: back to the shipped ones when the defaults were restored.
+    if (m_restoreSounds) {
+        for (const SoundEvent& event : kSoundEvents)
+            prefs.SetData(SoundSettingsKey(event).c_str(), std::string());
+        m_restoreSounds = false;
+    }
+    m_sounds = SoundValues();
+
     // 3. The download folder must be a folder that is there; otherwise the rest waits.
     const std::string folder = m_other->DownloadPath();
     std::error_code ec;
     // The folder the settings already name (the desktop's download folder on a first start)
-    // is made when it is not there yet, as a download would need it; a folder typed anew
-    // must exist.
-    if (!folder.empty() && folder == prefs.GetString("download_path") &&
-        !std::filesystem::exists(folder, ec))
+    // or the default one is made when it is not there yet, as a download would need it; a
+    // folder typed anew must exist.
+    const bool known = folder == prefs.GetString("download_path") ||
+                       folder == prefs.DefaultValues().GetString("download_path");
+    if (!folder.empty() && known && !std::filesystem::exists(folder, ec))
         std::filesystem::create_directories(folder, ec);
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
         ShowError(QStringLiteral("Download folder is invalid."));
@@ -220,6 +251,24 @@ void HSettingWindow::ShowError(const QString& text)
     box->open();
 }
 
+void HSettingWindow::RestoreDefaults()
+{
+    // The controls only: nothing is stored until OK or Apply, and Cancel still undoes it. The
+    // nick and icon say who one is, not how the program behaves, so they stay.
+    const SettingValues defaults = SettingValues::Defaults(m_context.prefs);
+    m_font->Load(defaults);
+    m_firewall->Load(defaults);
+    m_other->Load(defaults);
+    m_restoreSounds = true;
+}
+
+void HSettingWindow::accept()
+{
+    if (!Apply()) return;  // the error is shown and the window stays, with what was typed
+    m_done = true;
+    close();
+}
+
 void HSettingWindow::reject()
 {
     close();
@@ -227,6 +276,21 @@ void HSettingWindow::reject()
 
 void HSettingWindow::closeEvent(QCloseEvent* event)
 {
+    // Closed any way but OK: what the sounds dialog stored since the last Apply is undone too.
+    if (!m_done) {
+        for (const auto& [key, value] : m_sounds) m_context.prefs.SetData(key.c_str(), value);
+    }
+    m_done = true;
     m_user->EmptyList();
     event->accept();
+}
+
+std::map<std::string, std::string> HSettingWindow::SoundValues() const
+{
+    std::map<std::string, std::string> values;
+    for (const SoundEvent& event : kSoundEvents) {
+        const std::string key = SoundSettingsKey(event);
+        values[key] = m_context.prefs.GetString(key.c_str());
+    }
+    return values;
 }

@@ -6,26 +6,29 @@
 
 #include <QDialog>
 
+#include <map>
 #include <memory>
+#include <string>
 
 class HFireWallView;
 class HFontSettingView;
 class HOtherSettingView;
 class HUserSettingView;
 class MessageBridge;
-class QPushButton;
+class QDialogButtonBox;
 class QTabWidget;
 
-// "Preferences": four tabs over the settings and one "Apply" that writes them all into the
-// settings store and tells the rest of the program what changed. Modal, fixed at 430 × 350,
-// centred; it stays open after Apply and deletes itself when it closes. Closing without Apply
-// forgets every edit.
+// "Preferences": four tabs over the settings with OK, Cancel, Apply and Restore Defaults. Apply
+// writes them all into the settings store and tells the rest of the program what changed; OK
+// applies and closes; Cancel (Escape, the close button) forgets every edit since the last
+// Apply, the sounds chosen in its sounds dialog included. Restore Defaults puts the program's
+// defaults into the controls, to be kept with OK or Apply. Modal and centred; it deletes itself
+// when it closes.
 class HSettingWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 430;
-    static constexpr int kHeight = 350;
-    static constexpr int kStripHeight = 35;
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 480;
 
     explicit HSettingWindow(const SettingContext& context, QWidget* parent = nullptr);
     ~HSettingWindow() override;
@@ -36,6 +39,8 @@ public:
     // Apply, in its order; false when it stopped at an invalid download folder (what came
     // before is stored, what comes after is not).
     bool Apply();
+    // Fills the controls with the program's defaults (all but nick and icon); stores nothing.
+    void RestoreDefaults();
 
     HUserSettingView* UserView() const { return m_user; }
     HFontSettingView* FontView() const { return m_font; }
@@ -44,6 +49,8 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
 
 public Q_SLOTS:
+    // OK: applies, and closes when that went through.
+    void accept() override;
     void reject() override;
 
 protected:
@@ -51,6 +58,7 @@ protected:
 
 private:
     void ShowError(const QString& text);
+    std::map<std::string, std::string> SoundValues() const;
 
     SettingContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
@@ -59,5 +67,9 @@ private:
     HFontSettingView* m_font = nullptr;
     HFireWallView* m_firewall = nullptr;
     HOtherSettingView* m_other = nullptr;
-    QPushButton* m_apply = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+    // The sound files as of opening or the last Apply, for Cancel to put back.
+    std::map<std::string, std::string> m_sounds;
+    bool m_restoreSounds = false;
+    bool m_done = false;
 };

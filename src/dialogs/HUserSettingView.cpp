@@ -1,7 +1,6 @@
 #include "dialogs/HUserSettingView.h"
 
 #include "dialogs/HIconView.h"
-#include "dialogs/HProgressWindow.h"
 #include "dialogs/SettingMessages.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserItem.h"
@@ -13,11 +12,49 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
 constexpr uint32_t kReloadIcons = kit::FourCC("MRES");
+
+// The chooser's cells: the picture alone, centred, on the highlight when chosen.
+class IconCellDelegate : public QStyledItemDelegate {
+public:
+    IconCellDelegate(HUserList* list, QSize cell)
+        : QStyledItemDelegate(list), m_list(list), m_cell(cell)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const HUserItem* item = m_list->UserItemAt(index.row());
+        if (!item) return;
+        const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(cell, option.palette.highlight());
+        else if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(cell, option.palette.midlight());
+        const QPixmap& picture = item->IconPixmap();
+        if (picture.isNull()) return;
+        QSize shown = picture.deviceIndependentSize().toSize();
+        if (shown.width() > cell.width() || shown.height() > cell.height())
+            shown.scale(cell.size(), Qt::KeepAspectRatio);
+        const QRect target(cell.center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
+        painter->drawPixmap(target, picture);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return m_cell;
+    }
+
+private:
+    HUserList* m_list;
+    QSize m_cell;
+};
 
 }  // namespace
 
@@ -40,34 +77,37 @@ HUserSettingView::HUserSettingView(const SettingContext& context, QWidget* paren
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_iconView = new HIconView(m_context.icons, m_context.iconSetIsDataFile,
                                uint32_t(m_context.prefs.GetInt32("icon")), this);
-    m_gatherButton = new QPushButton(QStringLiteral("Show all icons"), this);
-    m_gatherButton->setObjectName(QStringLiteral("gatherbtn"));
-    m_gatherButton->setAutoDefault(false);
-    m_gatherButton->setEnabled(m_context.iconSet != nullptr);
     grid->addWidget(label, 1, 0);
-    grid->addWidget(m_iconView, 1, 1);
-    grid->addWidget(m_gatherButton, 1, 2);
+    grid->addWidget(m_iconView, 1, 1, 1, 2);
 
+    // Every icon of the set in a grid, filled as soon as the tab is made: choosing is a click.
     m_list = new HUserList(Messenger(), this);
     m_list->setObjectName(QStringLiteral("userlist"));
     // A chooser of pictures: no user menu, nothing to drag.
     m_list->setDragEnabled(false);
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setFlow(QListView::LeftToRight);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMovement(QListView::Static);
+    m_list->setSpacing(0);
+    m_list->setMouseTracking(true);
+    const QSize cell(kCellWidth, kCellHeight);
+    m_list->setGridSize(cell);
+    m_list->setItemDelegate(new IconCellDelegate(m_list, cell));
     m_list->viewport()->installEventFilter(this);
     grid->addWidget(m_list, 2, 0, 1, 3);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
 
-    const kit::Messenger self = Messenger();
-    connect(m_gatherButton, &QPushButton::clicked, this,
-            [self] { self.SendMessage(setmsg::kGatherIcons); });
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { MessageReceived(kit::Message(setmsg::kIconChosen)); });
+    if (m_context.iconSet) Messenger().SendMessage(setmsg::kGatherIcons);
 }
 
 HUserSettingView::~HUserSettingView()
 {
     m_gather.Stop();
-    CloseProgress();
     m_context.application.SendMessage(kReloadIcons);
 }
 
@@ -110,15 +150,20 @@ void HUserSettingView::MessageReceived(const kit::Message& message)
             if (message.GetInt32("generation") != m_gather.Generation()) break;
             int16_t number;
             for (size_t i = 0; message.FindInt16("icon", &number, i); ++i) {
-                m_list->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, 0,
-                                                  uint16_t(number), 0, std::string(),
-                                                  m_context.iconSetIsDataFile));
-                if (m_progress) m_progress->MessageReceived(kit::Message(setmsg::kProgressStep));
+                auto* item = new HUserItem(m_context.prefs, m_context.icons, 0, uint16_t(number), 0,
+                                           std::string(), m_context.iconSetIsDataFile);
+                item->setToolTip(QString::number(uint16_t(number)));
+                m_list->AddUserItem(item);
+                // The icon in use shows chosen, in view, as the grid fills.
+                if (uint16_t(number) == m_iconView->Icon() && !m_list->currentItem()) {
+                    const QSignalBlocker quiet(m_list);
+                    m_list->setCurrentItem(item);
+                    m_list->scrollToItem(item);
+                }
             }
             break;
         }
         case setmsg::kGatherEnded:
-            if (message.GetInt32("generation") == m_gather.Generation()) CloseProgress();
             break;
         default:
             break;
@@ -129,22 +174,12 @@ void HUserSettingView::StartGathering()
 {
     EmptyList();
     if (!m_context.iconSet) return;
-    m_progress = new HProgressWindow(QStringLiteral("Wait..."),
-                                     QStringLiteral("Gathering all icons..."), window());
-    m_progress->setAttribute(Qt::WA_DeleteOnClose);
-    m_progress->show();
-    m_gather.Start(*m_context.iconSet, Messenger(), m_progress->Messenger());
-}
-
-void HUserSettingView::CloseProgress()
-{
-    if (m_progress) m_progress->MessageReceived(kit::Message(setmsg::kQuitRequested));
-    m_progress = nullptr;
+    // No progress window: the grid itself shows the icons arriving.
+    m_gather.Start(*m_context.iconSet, Messenger(), kit::Messenger());
 }
 
 void HUserSettingView::EmptyList()
 {
     m_gather.Stop();
-    CloseProgress();
     m_list->RemoveAll();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dialogs/HProgressWindow.h"
 #include "dialogs/IconGatherThread.h"
 #include "dialogs/SettingContext.h"
 #include "kit/Message.h"
@@ -19,12 +18,15 @@ class MessageBridge;
 class QLineEdit;
 class QPushButton;
 
-// The "User" tab: the nick name, the icon, and the icon chooser that "Show all icons" fills
-// with every icon of the set. When it goes away it asks the application to drop the pictures
-// the chooser decoded ('MRES').
+// The "User" tab: the nick name, the icon, and the icon chooser, a grid that fills with every
+// icon of the set as soon as the tab is made. When it goes away it asks the application to drop
+// the pictures the chooser decoded ('MRES').
 class HUserSettingView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kCellWidth = 44;
+    static constexpr int kCellHeight = 28;
+
     HUserSettingView(const SettingContext& context, QWidget* parent = nullptr);
     ~HUserSettingView() override;
 
@@ -40,7 +42,6 @@ public:
 
     HUserList* IconList() const { return m_list; }
     HIconView* IconView() const { return m_iconView; }
-    HProgressWindow* Progress() const { return m_progress; }
     bool IsGathering() const { return m_gather.IsRunning(); }
 
 protected:
@@ -48,14 +49,11 @@ protected:
 
 private:
     void StartGathering();
-    void CloseProgress();
 
     SettingContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
     QLineEdit* m_nick = nullptr;
     HIconView* m_iconView = nullptr;
-    QPushButton* m_gatherButton = nullptr;
     HUserList* m_list = nullptr;
-    QPointer<HProgressWindow> m_progress;
     IconGatherThread m_gather;
 };

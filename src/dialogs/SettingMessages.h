@@ -10,6 +10,7 @@
 namespace setmsg {
 
 constexpr uint32_t kApply = kit::FourCC("MAPL");
+constexpr uint32_t kRestoreDefaults = kit::FourCC("MDEF");
 constexpr uint32_t kSocks5Changed = kit::FourCC("MSO5");
 constexpr uint32_t kAuthChanged = kit::FourCC("AURQ");
 constexpr uint32_t kFontSelected = kit::FourCC("FSel");  // "family", "style"

@@ -129,7 +129,7 @@ constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: "sock" int1
 constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
 
 // Windows the engine asks the application to open (the engine never opens one itself).
-// A file information reply: "title" ("File infomation") and "text", both UTF-8 and complete.
+// A file information reply: "title" ("File information") and "text", both UTF-8 and complete.
 constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
 // An invitation into another user's private chat (only while "refusechat" is off; 'SDIV' comes
 // first): "nick" the inviter's name (wire encoding, as received), "sock" int32 the inviter's

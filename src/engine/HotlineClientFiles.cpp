@@ -136,7 +136,7 @@ void HotlineClient::SendGetFileInfo(std::string_view path)
     const uint32_t id = NextTransactionId();
     const auto request = hl::BuildGetFileInfo(id, path);
     if (!request) return ReportUnsendable("The file path");
-    AddTask("Getting file infomation ...", id, kEngineTaskType);
+    AddTask("Getting file information ...", id, kEngineTaskType);
     AddTaskList(id, TASK_FILE_INFO);
     // The request goes out in one piece; the row still counts its parts.
     UpdateTask(id, 3);
@@ -287,7 +287,7 @@ void HotlineClient::ReceiveFileInfo()
         TextUtils::ConvertToUTF8(text, encoding - 1);
     }
     kit::Message m(MSG_FILE_INFO_RECEIVED);
-    m.AddString("title", "File infomation");
+    m.AddString("title", "File information");
     m.AddString("text", text);
     PostToApplication(std::move(m));
 }

@@ -43,7 +43,7 @@ void HotlineClient::SendMessage(uint32_t sock, std::string_view text)
 void HotlineClient::SendUserGetInfo(uint32_t sock)
 {
     const uint32_t id = NextTransactionId();
-    AddTask("Getting user infomation ...", id, kEngineTaskType);
+    AddTask("Getting user information ...", id, kEngineTaskType);
     AddTaskList(id, TASK_USER_INFO);
     UpdateTask(id, 5);
     SendData(hl::BuildUserGetInfo(id, uint16_t(sock)));

@@ -38,6 +38,10 @@ HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message
     m_button = new QPushButton(buttonLabel, background);
     m_button->setObjectName(QStringLiteral("button"));
     m_button->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), background);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
 
     const kit::Messenger self = Messenger();
     connect(m_button, &QPushButton::clicked, this, [self] { self.SendMessage(kOkCode); });
@@ -50,6 +54,7 @@ HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message
     field->addWidget(m_text, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_button);
     auto* inner = new QVBoxLayout(background);
     inner->addLayout(field);

@@ -13,10 +13,11 @@ class HPrefs;
 class QLineEdit;
 class QPushButton;
 
-// The one-line input dialog: a labelled text field and a button. It holds a message to
+// The one-line input dialog: a labelled text field, Cancel and a button. It holds a message to
 // complete; the button (or Enter) adds the typed text, converted to the wire encoding, as
 // "text" and posts the message to its target, then closes. An empty field does nothing.
-// Floating, modal to the application, fixed in size; Ctrl-W closes it without posting. It
+// Floating, modal to the application, fixed in size; Cancel, Escape and Ctrl-W close it
+// without posting. It
 // deletes itself when it closes.
 class HDialog : public QDialog, public MessageReceiver {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
 
     QLineEdit* TextField() const { return m_text; }
     QPushButton* Button() const { return m_button; }
+    QPushButton* CancelButton() const { return m_cancel; }
     const kit::Message& PendingMessage() const { return m_message; }
 
 private:
@@ -43,5 +45,6 @@ private:
     kit::Messenger m_target;
     QLineEdit* m_text = nullptr;
     QPushButton* m_button = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_done = false;
 };

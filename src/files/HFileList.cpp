@@ -201,15 +201,15 @@ std::vector<HFileList::MenuEntry> HFileList::MenuEntries(const HFileItem* select
     const bool folderOrNone = !selected || selected->IsFolder();
     const bool file = selected && !selected->IsFolder();
     std::vector<MenuEntry> entries = {
-        {"Make folder", "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone, {}},
+        {"New Folder…", "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone, {}},
         {nullptr, nullptr, 0, false, {}},
-        {"Upload", "BMP:UPLOAD", filemsg::kUpload, folderOrNone, {}},
+        {"Upload…", "BMP:UPLOAD", filemsg::kUpload, folderOrNone, {}},
         {"Upload Folder…", "BMP:UPLOAD", filemsg::kUploadFolder, folderOrNone, {}},
         {"Download", "BMP:DOWNLOAD", filemsg::kDownloadCommand, selected != nullptr, {}},
         {"Download to…", "BMP:DOWNLOAD", filemsg::kDownloadTo, selected != nullptr, {}},
-        {"Get file Info", "BMP:INFO", filemsg::kInfo, file, {}},
+        {"Get Info", "BMP:INFO", filemsg::kInfo, file, {}},
         {nullptr, nullptr, 0, false, {}},
-        {"Remove", "BMP:TRASH", filemsg::kDelete, selected != nullptr, {}},
+        {"Delete…", "BMP:TRASH", filemsg::kDelete, selected != nullptr, {}},
     };
     for (MenuEntry& e : entries) {
         if (!e.label || !filter) continue;

@@ -128,14 +128,14 @@ void HFileWindow::BuildToolBar(Form form)
         const char* tip;
     };
     const Button buttons[] = {
-        {"folderbtn", "BMP:FOLDER", kMakeFolder, "Make folder"},
+        {"folderbtn", "BMP:FOLDER", kMakeFolder, "New Folder"},
         {nullptr, nullptr, 0, nullptr},
-        {"parentbtn", "BMP:PARENT", kParentFolder, "Parent folder"},
-        {"uploadbtn", "BMP:UPLOAD", kUpload, "Upload files"},
-        {"downloadbtn", "BMP:DOWNLOAD", kDownloadCommand, "Download files"},
+        {"parentbtn", "BMP:PARENT", kParentFolder, "Parent Folder"},
+        {"uploadbtn", "BMP:UPLOAD", kUpload, "Upload"},
+        {"downloadbtn", "BMP:DOWNLOAD", kDownloadCommand, "Download"},
         {nullptr, nullptr, 0, nullptr},
-        {"refreshbtn", "BMP:REFRESH", kRefresh, "Refresh file list"},
-        {"infobtn", "BMP:INFO", kInfo, "Get file infomation"},
+        {"refreshbtn", "BMP:REFRESH", kRefresh, "Refresh"},
+        {"infobtn", "BMP:INFO", kInfo, "Get Info"},
         {nullptr, nullptr, 0, nullptr},
         {"trashbtn", "BMP:TRASH", kDelete, "Delete"},
     };
@@ -427,12 +427,10 @@ void HFileWindow::DownloadSelected()
     const bool canResume = !ec && held > 0 && held < item->ByteSize();
     std::vector<Choice> choices;
     if (canResume)
-        choices.push_back({QStringLiteral("Resume"), [this, remote, local] {
-                               SendDownload(remote, local);
-                           }});
-    choices.push_back({QStringLiteral("Replace"), [this, remote, local] {
-                           SendDownload(remote, local, false);
-                       }});
+        choices.push_back(
+            {QStringLiteral("Resume"), [this, remote, local] { SendDownload(remote, local); }});
+    choices.push_back(
+        {QStringLiteral("Replace"), [this, remote, local] { SendDownload(remote, local, false); }});
     choices.push_back({QStringLiteral("Keep Both"), [this, remote, folder, name = item->Name()] {
                            SendDownload(remote, folder + "/" + FreeLocalName(folder, name), false);
                        }});
@@ -456,7 +454,8 @@ std::string HFileWindow::FreeLocalName(const std::string& folder, const std::str
     std::error_code ec;
     for (int n = 2;; ++n) {
         const std::string name = stem + " (" + std::to_string(n) + ")" + extension;
-        if (!fs::exists(fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
+        if (!fs::exists(
+                fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
             return name;
     }
 }
@@ -601,7 +600,7 @@ void HFileWindow::MakeFolder()
 {
     kit::Message request(H_MAKE_FOLDER);
     request.AddString("path", MakeFolderPath());
-    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Create folder"), request,
+    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("New Folder"), request,
                                QStringLiteral("Folder name:"), QStringLiteral("Create"),
                                Messenger(), QSize(250, 80), this);
     dialog->show();

@@ -345,7 +345,7 @@ void HNews15Window::Create(uint32_t engineCode)
     if (item && item->Type() == HCategoryItem::kCategory) return;
     kit::Message create(engineCode);
     create.AddString("path", item ? item->Path() : std::string());
-    (new HDialog(m_context.prefs, QStringLiteral("Create folder"), create,
+    (new HDialog(m_context.prefs, QStringLiteral("New Folder"), create,
                  QStringLiteral("Folder name:"), QStringLiteral("Create"), m_context.engine,
                  QSize(250, 80)))
         ->show();

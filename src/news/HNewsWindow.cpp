@@ -33,7 +33,8 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     WindowKeys::AddCloseKeys(*this);  // a window to read: nothing typed here to lose
 
     m_toolBar = new NewsToolBar(Messenger(), this);
-    m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, "Post article");
+    m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, "Post Article");
+    m_toolBar->AddButton("refreshbtn", "BMP:REFRESH", kRefresh, "Refresh");
     addToolBar(m_toolBar);
 
     auto* central = new QWidget(this);
@@ -55,6 +56,8 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     const kit::Messenger self = Messenger();
     ChatUtils::AddShortcuts(*this, {QKeySequence(Qt::CTRL | Qt::Key_P)},
                             [self] { self.SendMessage(kOpenPostDialog); });
+    ChatUtils::AddShortcuts(*this, {QKeySequence(QKeySequence::Refresh)},
+                            [self] { self.SendMessage(kRefresh); });
     ChatUtils::AddZoomShortcut(*this);
     m_caption->SetLabel(QStringLiteral("Getting News…"));
     m_caption->StartBarberPole();
@@ -100,6 +103,9 @@ void HNewsWindow::MessageReceived(const kit::Message& message)
         case kOpenPostDialog:
             OpenPostDialog();
             break;
+        case kRefresh:
+            Refresh();
+            break;
         case MSG_NEWS_REQUEST_FAILED:
             if (message.GetInt32("task_type") == TASK_NEWS_FILE) {
                 m_caption->SetLabel(ChatUtils::Utf8(message.GetString("text")));
@@ -120,6 +126,14 @@ void HNewsWindow::AddPosted(const std::string& text)
 {
     m_text->SetText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)) +
                     m_text->toPlainText());
+}
+
+void HNewsWindow::Refresh()
+{
+    // The text stays until the new one is there: a failed request leaves something to read.
+    m_caption->SetLabel(QStringLiteral("Getting News…"));
+    m_caption->StartBarberPole();
+    m_context.application.SendMessage(kNewsRequest);
 }
 
 void HNewsWindow::OpenPostDialog()

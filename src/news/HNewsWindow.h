@@ -14,8 +14,8 @@ class MessageBridge;
 class NewsToolBar;
 class URLTextView;
 
-// The flat news window: the server's news text, newest post first, and a button to write a
-// post. Posts announced while it is open go on top.
+// The flat news window: the server's news text, newest post first, a button to write a post
+// and one (or F5) to fetch the text again. Posts announced while it is open go on top.
 class HNewsWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -29,6 +29,8 @@ public:
     // Both take the server's text (wire encoding).
     void SetNews(const std::string& text);
     void AddPosted(const std::string& text);
+    // Asks the server for the news text again.
+    void Refresh();
 
     URLTextView* TextView() const { return m_text; }
     HNewsCaption* Caption() const { return m_caption; }

@@ -27,7 +27,12 @@ HPostNewsDialog::HPostNewsDialog(const HPrefs& prefs, kit::Messenger application
     m_text->setAcceptRichText(false);
     m_post = ChatUtils::MessageButton(*this, Messenger(), "Post", "ok", newsmsg::kPostNow);
     auto* buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_post);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text, 1);

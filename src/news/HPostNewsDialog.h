@@ -26,6 +26,7 @@ public:
 
     QTextEdit* TextView() const { return m_text; }
     QPushButton* PostButton() const { return m_post; }
+    QPushButton* CancelButton() const { return m_cancel; }
 
 private:
     void Post();
@@ -35,5 +36,6 @@ private:
     std::unique_ptr<MessageBridge> m_bridge;
     QTextEdit* m_text = nullptr;
     QPushButton* m_post = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_sent = false;
 };

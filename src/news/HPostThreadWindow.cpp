@@ -42,7 +42,12 @@ HPostThreadWindow::HPostThreadWindow(const HPrefs& prefs, kit::Messenger applica
     top->addWidget(caption);
     top->addWidget(m_subject, 1);
     auto* bottom = new QHBoxLayout;
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     bottom->addStretch(1);
+    bottom->addWidget(m_cancel);
     bottom->addWidget(m_post);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

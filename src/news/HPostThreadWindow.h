@@ -33,6 +33,7 @@ public:
     QLineEdit* SubjectField() const { return m_subject; }
     QTextEdit* TextView() const { return m_text; }
     QPushButton* PostButton() const { return m_post; }
+    QPushButton* CancelButton() const { return m_cancel; }
 
 private:
     void Post();
@@ -47,5 +48,6 @@ private:
     QLineEdit* m_subject = nullptr;
     QTextEdit* m_text = nullptr;
     QPushButton* m_post = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_sent = false;
 };

@@ -130,6 +130,24 @@ bool BookmarkFile::Save(const fs::path& folder, std::string_view name, const Boo
     return true;
 }
 
+bool BookmarkFile::Remove(const fs::path& folder, std::string_view name, std::string* error)
+{
+    if (std::string why = CheckName(name); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    const fs::path file = folder / std::string(name);
+    std::error_code ec;
+    if (!fs::remove(file, ec)) {
+        if (error)
+            *error =
+                ec ? "Could not delete the bookmark " + file.string() + ": " + ec.message() + "."
+                   : "There is no bookmark " + std::string(name) + ".";
+        return false;
+    }
+    return true;
+}
+
 BookmarkFile::LoadStatus BookmarkFile::Load(const fs::path& file, Bookmark* out)
 {
     std::ifstream in(file, std::ios::binary);

@@ -44,6 +44,11 @@ public:
     static bool Save(const std::filesystem::path& folder, std::string_view name,
                      const Bookmark& bookmark, std::string* error = nullptr);
 
+    // Deletes the bookmark `name`; false with *error set when the name would leave the folder
+    // or the file cannot be removed.
+    static bool Remove(const std::filesystem::path& folder, std::string_view name,
+                       std::string* error = nullptr);
+
     // Reads a bookmark file. CannotOpen: no such file or unreadable. Bad: not a bookmark (no
     // text "address" or no int16 "port"); missing login and password read as empty, a missing
     // "tls" as plain and a missing "keep_history" as kept.

@@ -319,3 +319,9 @@ kit::Message HSetting::UserValues() const
     kit::AutoLock lock(Lock());
     return m_values;
 }
+
+kit::Message HSetting::DefaultValues() const
+{
+    kit::AutoLock lock(Lock());
+    return m_defaults;
+}

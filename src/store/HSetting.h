@@ -82,6 +82,8 @@ public:
     bool HasFile() const;
     // A copy of the user values, for whoever must see exactly what the file holds.
     kit::Message UserValues() const;
+    // A copy of the built-in defaults, for putting a settings form back to them.
+    kit::Message DefaultValues() const;
 
     // Reads a settings file in the store's form without a store (the upload thread reads
     // "sock5" this way). False when the file cannot be opened; damaged content gives an empty

@@ -69,7 +69,7 @@ TransferResult DownloadJob::EndOfRead(Read read, const char* alertText)
 
 TransferResult DownloadJob::Run()
 {
-    static constexpr const char* kNoInformation = "Could not receive download infomation";
+    static constexpr const char* kNoInformation = "Could not receive download information";
     static constexpr const char* kUnknownObject =
         "The server sent the file in a form this program cannot read, so nothing was "
         "written.";
@@ -173,11 +173,10 @@ TransferResult DownloadJob::Run()
 
 void DownloadJob::PostNotWhole(uint64_t named, uint64_t ended)
 {
-    PostAlert(kErrorTitle, "The download is not whole: the server gives the file's size as " +
-                               std::to_string(named) + " bytes, but the file ends at " +
-                               std::to_string(ended) +
-                               " bytes.\nIt is kept as it is, to be downloaded again:\n" +
-                               m_localPath.string());
+    PostAlert(kErrorTitle,
+              "The download is not whole: the server gives the file's size as " +
+                  std::to_string(named) + " bytes, but the file ends at " + std::to_string(ended) +
+                  " bytes.\nIt is kept as it is, to be downloaded again:\n" + m_localPath.string());
 }
 
 uint64_t DownloadJob::HeldBytes() const

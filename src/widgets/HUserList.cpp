@@ -247,11 +247,11 @@ void HUserList::ShowMenu(const QPoint& globalPos)
         uint32_t code;
     };
     static constexpr Entry kEntries[] = {
-        {"Send Message", "BMP:MESSAGE", kit::FourCC("CHSM")},
+        {"Send Message…", "BMP:MESSAGE", kit::FourCC("CHSM")},
         {"Create Private Chat", "BMP:PRVCHAT", kit::FourCC("UWCC")},
-        {"Get User Info", "BMP:INFO", kit::FourCC("UWGI")},
+        {"Get Info", "BMP:INFO", kit::FourCC("UWGI")},
         {nullptr, nullptr, 0},
-        {"Kick User", "BMP:KICK", kit::FourCC("MKIU")},
+        {"Kick User…", "BMP:KICK", kit::FourCC("MKIU")},
     };
 
     QMenu menu(this);
@@ -267,7 +267,7 @@ void HUserList::ShowMenu(const QPoint& globalPos)
             continue;
         }
         QAction* action =
-            menu.addAction(Pictures::Icon(entry.picture), QString::fromLatin1(entry.label));
+            menu.addAction(Pictures::Icon(entry.picture), QString::fromUtf8(entry.label));
         action->setEnabled(selected);
         if (const auto bit = MenuBit(entry.code)) AccessGate::Apply(*action, Access(), *bit);
         if (entry.code == kit::FourCC("UWGI")) {

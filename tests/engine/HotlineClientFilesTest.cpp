@@ -205,8 +205,8 @@ TEST_F(EngineTest, FileRequestsShowTheirProgressRows)
         });
     };
     const Case cases[] = {
-        {"info, one level", info("x"), "Getting file infomation ...", {3, 5, 7}, false},
-        {"info, with parent", info("a\\x"), "Getting file infomation ...", {3, 5, 7, 9}, false},
+        {"info, one level", info("x"), "Getting file information ...", {3, 5, 7}, false},
+        {"info, with parent", info("a\\x"), "Getting file information ...", {3, 5, 7, 9}, false},
         {"move from a folder", move("a"), "Moving files...", {4, 5, 6, 7, 8}, true},
         {"move from the top", move(""), "Moving files...", {5, 6, 7, 9}, true},
         {"download, with parent", get("a\\x"), "Downloading file ...", {2, 3, 5, 6, 8}, false},
@@ -373,7 +373,7 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
         ASSERT_TRUE(client->Send(WithId(*bytes, request->Id())));
         auto info = h.App().Next(MSG_FILE_INFO_RECEIVED);
         ASSERT_TRUE(info);
-        EXPECT_EQ(info->GetString("title"), "File infomation");
+        EXPECT_EQ(info->GetString("title"), "File information");
         EXPECT_EQ(info->GetString("text"), c.text);
     }
 

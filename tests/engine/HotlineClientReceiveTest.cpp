@@ -178,7 +178,7 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
     auto added = h.Tasks().Next(MSG_TASK_ADD);
     while (added && added->GetInt32("task") != 6) added = h.Tasks().Next(MSG_TASK_ADD);
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->GetString("label"), "Getting user infomation ...");
+    EXPECT_EQ(added->GetString("label"), "Getting user information ...");
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE, 4));  // connect, login, list, info
 }
 

@@ -123,14 +123,14 @@ TEST_F(AccessRightsTest, TheUserListMenuDisablesWhatTheServerForbidsAndSaysWhy)
         AccessBits::All().With(AccessBits::DisconnectUser, false).With(AccessBits::OpenChat, false);
     const auto seen = menuOnRow();
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0], std::make_tuple(QStringLiteral("Send Message"), true,
-                                       QStringLiteral("Send Message")));
+    EXPECT_EQ(seen[0], std::make_tuple(QStringLiteral("Send Message…"), true,
+                                       QStringLiteral("Send Message…")));
     EXPECT_EQ(seen[1], std::make_tuple(
                            QStringLiteral("Create Private Chat"), false,
                            QStringLiteral("The server does not allow you to open private chats.")));
-    EXPECT_TRUE(std::get<1>(seen[2])) << "Get User Info";
+    EXPECT_TRUE(std::get<1>(seen[2])) << "Get Info";
     EXPECT_EQ(seen[3], std::make_tuple(
-                           QStringLiteral("Kick User"), false,
+                           QStringLiteral("Kick User…"), false,
                            QStringLiteral("The server does not allow you to disconnect users.")));
 }
 
@@ -169,7 +169,7 @@ TEST_F(AccessRightsTest, ThePrivateChatWindowFollowsTheAccessBits)
     m_access = AccessBits::All();
     update();
     EXPECT_TRUE(msg->isEnabled());
-    EXPECT_EQ(msg->toolTip(), QStringLiteral("Send message"));
+    EXPECT_EQ(msg->toolTip(), QStringLiteral("Send Message"));
 }
 
 }  // namespace

@@ -209,11 +209,11 @@ TEST(FileList, ContextMenuEnabledItems)
         std::vector<std::string> enabled;
     };
     const Case cases[] = {
-        {"nothing selected", nullptr, {}, {"Make folder", "Upload", "Upload Folder…"}},
+        {"nothing selected", nullptr, {}, {"New Folder…", "Upload…", "Upload Folder…"}},
         {"a folder",
          folder.get(),
          {},
-         {"Make folder", "Upload", "Upload Folder…", "Download", "Download to…", "Remove"}},
+         {"New Folder…", "Upload…", "Upload Folder…", "Download", "Download to…", "Delete…"}},
         {"a folder, no upload right",
          folder.get(),
          [](uint32_t what, const HFileItem*) {
@@ -221,8 +221,8 @@ TEST(FileList, ContextMenuEnabledItems)
                         ? std::string("You may not upload.")
                         : std::string();
          },
-         {"Make folder", "Download", "Download to…", "Remove"}},
-        {"a file", file.get(), {}, {"Download", "Download to…", "Get file Info", "Remove"}},
+         {"New Folder…", "Download", "Download to…", "Delete…"}},
+        {"a file", file.get(), {}, {"Download", "Download to…", "Get Info", "Delete…"}},
         {"a file, no download right",
          file.get(),
          [](uint32_t what, const HFileItem*) {
@@ -230,7 +230,7 @@ TEST(FileList, ContextMenuEnabledItems)
                  what == filemsg::kDownloadCommand || what == filemsg::kDownloadTo;
              return download ? std::string("You may not download.") : std::string();
          },
-         {"Get file Info", "Remove"}},
+         {"Get Info", "Delete…"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> enabled;

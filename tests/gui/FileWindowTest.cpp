@@ -226,7 +226,7 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
         w.MessageReceived(kit::Message(kMakeFolder));
         HDialog* dialog = w.findChild<HDialog*>();
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Create folder"));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New Folder"));
         EXPECT_EQ(dialog->Button()->text(), QStringLiteral("Create"));
         dialog->Button()->click();
         guitest::Settle(20);

@@ -146,7 +146,7 @@ TEST_F(InfoWindowsTest, UserInfoTitleAndTextComeFromTheWireEncoding)
     m_prefs->SetData("encoding", int32_t(0));
     HInfoWindow* file = Keep(HInfoWindow::FileInfo(
         *m_prefs, "File name: a\nSize: 3\nCreated: Modified: Comment:\nhi\n"));
-    EXPECT_EQ(file->windowTitle(), QStringLiteral("File infomation"));
+    EXPECT_EQ(file->windowTitle(), QStringLiteral("File information"));
     EXPECT_EQ(file->size(), QSize(300, 300));
     EXPECT_EQ(file->View()->toPlainText(),
               QStringLiteral("File name: a\nSize: 3\nCreated: Modified: Comment:\nhi\n"));

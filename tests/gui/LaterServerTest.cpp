@@ -208,7 +208,7 @@ TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)
         Window()->UpdateCommandStates();
         return Command("kickbtn")->isEnabled();
     }));
-    EXPECT_EQ(Command("kickbtn")->toolTip(), QStringLiteral("Kick"));
+    EXPECT_EQ(Command("kickbtn")->toolTip(), QStringLiteral("Kick User"));
 }
 
 TEST_F(LaterServerTest, MessagesAndChatsToAUserWhoRefusesThemSaySoInsteadOfGoing)

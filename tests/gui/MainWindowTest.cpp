@@ -205,19 +205,16 @@ TEST_F(MainWindowTest, AUserListInOneMessageFillsTheRowsInOrderSilently)
     EXPECT_EQ(users->UserItemAt(users->IndexOfUser(9))->IconNumber(), 137);
     EXPECT_EQ(CountSeen(FourCC("SDLI")), 0);
     EXPECT_FALSE(LogText().contains(QStringLiteral("has joined")));
-    EXPECT_TRUE(WaitFor(
-        [&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
 }
 
 TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 {
     EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("0 users")) << "no chat yet to time";
     UserChanged(1, "a", H_USER_ADDED);
-    EXPECT_TRUE(
-        WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
     UserChanged(2, "b", H_USER_ADDED);
-    EXPECT_TRUE(WaitFor(
-        [&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
     EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("1 user"));
     EXPECT_TRUE(HCaption::Text(2, 3600).startsWith(QStringLiteral("Last chat: ")));
     EXPECT_TRUE(HCaption::Text(2, 3600).endsWith(QStringLiteral("   2 users")));
@@ -226,10 +223,10 @@ TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
 {
     QMenu* menu = m_window->BookmarksMenu();
-    ASSERT_EQ(menu->actions().size(), 3) << "add, rescan and a separator";
+    ASSERT_EQ(menu->actions().size(), 4) << "add, edit, rescan and a separator";
     ASSERT_TRUE(
         BookmarkFile::Save(m_dir / "Bookmarks", "Town Hall", {"h.example", "me", "pw", 40000}));
-    EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 4; })) << "the folder watch rescans";
+    EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 5; })) << "the folder watch rescans";
     EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Town Hall"));
 
     menu->actions().back()->trigger();
@@ -240,7 +237,7 @@ TEST_F(MainWindowTest, BookmarksMenuFollowsTheFolderAndRejectsBadFiles)
 
     std::ofstream(m_dir / "Bookmarks" / "junk") << "not a bookmark";
     m_window->MessageReceived(kit::Message(FourCC("MREC")));
-    ASSERT_EQ(menu->actions().size(), 5);
+    ASSERT_EQ(menu->actions().size(), 6);
     kit::Message pick(FourCC("CBKM"));
     pick.AddString("name", "junk");
     m_window->MessageReceived(pick);
@@ -271,12 +268,12 @@ TEST(MainWindowBookmarks, AFolderMadeAfterTheStartIsWatchedOnceItExists)
         HApp app(HApp::Options{dir / "config", bookmarks, dir / "data", {}});
         app.Start();
         QMenu* menu = app.MainWindow()->BookmarksMenu();
-        ASSERT_EQ(menu->actions().size(), 3);
+        ASSERT_EQ(menu->actions().size(), 4);
         ASSERT_TRUE(BookmarkFile::Save(bookmarks, "First", {"one.example", "", "", 5500}));
-        EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 4; }))
+        EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 5; }))
             << "the first bookmark shows at once";
         ASSERT_TRUE(BookmarkFile::Save(bookmarks, "Second", {"two.example", "", "", 5500}));
-        EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 5; }))
+        EXPECT_TRUE(WaitFor([&] { return menu->actions().size() == 6; }))
             << "and the folder itself is watched from then on";
     }
     fs::remove_all(dir);
@@ -353,7 +350,7 @@ TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
     ASSERT_NE(tasks, nullptr);
     tasks->hide();
     m_window->setGeometry(20, 20, 300, 300);  // room beside it on the 800-wide screen
-    tasks->move(m_window->pos());  // right behind the main window
+    tasks->move(m_window->pos());             // right behind the main window
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
     EXPECT_TRUE(tasks->isVisible());
     EXPECT_FALSE(tasks->frameGeometry().intersects(m_window->frameGeometry()));

@@ -448,7 +448,7 @@ TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
     for (uint32_t what : {kCreateFolder, kCreateCategory}) {
         tree->setCurrentItem(tree->topLevelItem(0));
         w->MessageReceived(kit::Message(what));
-        HDialog* dialog = Shown<HDialog>(QStringLiteral("Create folder"));
+        HDialog* dialog = Shown<HDialog>(QStringLiteral("New Folder"));
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->Button()->text(), QStringLiteral("Create"));
         EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("label"))->text() ==

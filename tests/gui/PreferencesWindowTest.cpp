@@ -24,6 +24,7 @@
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/MessageBridge.h"
+#include "widgets/PlainButtonStyle.h"
 
 #include "AwpxEncoder.h"
 #include "AwrezWriter.h"
@@ -39,6 +40,8 @@
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,6 +56,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,17 +151,45 @@ protected:
     bool m_soundOn = true;
 };
 
-TEST_F(PreferencesWindowTest, OpensAtItsSizeWithItsTabs)
+TEST_F(PreferencesWindowTest, OpensWithItsTabsGroupsAndTheFourButtonsWithoutPictures)
 {
+    PlainButtonStyle::Install();
     HSettingWindow& w = Open();
-    EXPECT_EQ(w.size(), QSize(430, 350));
+    EXPECT_GE(w.width(), HSettingWindow::kWidth);
+    EXPECT_GE(w.height(), HSettingWindow::kHeight);
     EXPECT_EQ(w.windowTitle(), "Preferences");
     EXPECT_EQ(w.windowModality(), Qt::ApplicationModal);
     ASSERT_EQ(w.Tabs()->count(), 4);
     EXPECT_EQ(w.Tabs()->tabText(1), "Font && Color");
     EXPECT_EQ(Find<QLineEdit>("nick")->text(), "unnamed");
     EXPECT_EQ(w.UserView()->Icon(), 137u);
-    ASSERT_NE(Find<QPushButton>("apply"), nullptr);
+    for (const char* name : {"ok", "cancel", "apply", "defaults"}) {
+        auto* button = Find<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->icon().isNull()) << name << " carries no picture";
+    }
+    EXPECT_TRUE(Find<QPushButton>("ok")->isDefault());
+    // The Others tab in its four groups, in plain words.
+    const struct {
+        const char* group;
+        QString title;
+        const char* box;
+        QString label;
+    } groups[] = {
+        {"chat_group", "Chat", "msgchat", "Open conversations in a window"},
+        {"files_group", "Files and transfers", "filewindow", "Show one folder at a time"},
+        {"notifications_group", "Notifications", "sound", "Play sounds"},
+        {"connection_group", "Connection", "auto_reconnect",
+         "Reconnect when the connection is lost"},
+    };
+    for (const auto& g : groups) {
+        auto* group = Find<QGroupBox>(g.group);
+        ASSERT_NE(group, nullptr) << g.group;
+        EXPECT_EQ(group->title(), g.title);
+        auto* box = group->findChild<QCheckBox*>(QString::fromLatin1(g.box));
+        ASSERT_NE(box, nullptr) << g.box << " in " << g.group;
+        EXPECT_EQ(box->text(), g.label);
+    }
 }
 
 TEST_F(PreferencesWindowTest, NickAndIconAreSentOnlyWhenSetAndChanged)
@@ -467,7 +499,7 @@ resset::Bytes AwrzWithDuplicates()
     return awrz.Bytes();
 }
 
-TEST_F(PreferencesWindowTest, ShowAllIconsListsEveryIconOfEitherForm)
+TEST_F(PreferencesWindowTest, TheIconGridListsEveryIconOfEitherFormAtOnce)
 {
     const struct {
         const char* what;
@@ -486,10 +518,12 @@ TEST_F(PreferencesWindowTest, ShowAllIconsListsEveryIconOfEitherForm)
         ASSERT_NE(set.OpenBytes(c.bytes, false), HIconSet::Form::None);
         Open(&set);
         HUserSettingView* user = m_window->UserView();
-        Find<QPushButton>("gatherbtn")->click();
+        // Shown at once, as a grid: nothing to press.
         Settle(10);
-        ASSERT_TRUE(WaitFor([&] { return !user->IsGathering() && !user->Progress(); }));
+        ASSERT_TRUE(WaitFor([&] { return !user->IsGathering(); }));
+        Settle(10);
         HUserList* list = user->IconList();
+        EXPECT_EQ(list->viewMode(), QListView::IconMode);
         ASSERT_EQ(list->CountItems(), int(c.expected.size()));
         for (int i = 0; i < list->CountItems(); ++i) {
             EXPECT_EQ(list->UserItemAt(i)->IconNumber(), c.expected[size_t(i)]);
@@ -511,6 +545,245 @@ TEST_F(PreferencesWindowTest, ShowAllIconsListsEveryIconOfEitherForm)
         Settle(20);
         EXPECT_EQ(m_window.data(), nullptr);
         EXPECT_NE(Sent(FourCC("MRES")), nullptr);
+    }
+}
+
+// What the stored values look like after each way out of the window, pressed as a user would.
+TEST_F(PreferencesWindowTest, OkCancelApplyAndRestoreDefaultsDoWhatTheySay)
+{
+    const fs::path other = m_dir / "Other";
+    fs::create_directories(other);
+    const fs::path downloads = m_dir / "Downloads";
+    struct Values {
+        bool timestamp, notify, showlogin;
+        int32_t history, fontSize, interval;
+        fs::path download;
+    };
+    const Values before{true, false, false, 50, 14, 10, downloads};
+    const Values edited{true, false, true, 50, 16, 30, other};
+    const Values defaults{false, true, false, 200, 12, 10, downloads};
+    const struct {
+        const char* what;
+        std::vector<const char*> presses;
+        const Values& stored;
+        bool staysOpen;
+    } cases[] = {
+        {"OK stores and closes", {"ok"}, edited, false},
+        {"Apply stores and stays open", {"apply"}, edited, true},
+        {"Cancel forgets every edit", {"cancel"}, before, false},
+        {"Escape is Cancel", {"escape"}, before, false},
+        {"the close button is Cancel", {"close"}, before, false},
+        {"Cancel after Apply keeps what was applied", {"apply", "cancel"}, edited, false},
+        {"Restore Defaults, then OK, stores the defaults", {"defaults", "ok"}, defaults, false},
+        {"Restore Defaults, then Cancel, stores nothing", {"defaults", "cancel"}, before, false},
+        {"Restore Defaults shows the defaults until Apply", {"defaults"}, before, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prefs->SetData("nick", "Ann");
+        m_prefs->SetData("timestamp", before.timestamp);
+        m_prefs->SetData("notify", before.notify);
+        m_prefs->SetData("showlogin", before.showlogin);
+        m_prefs->SetData("history_lines", before.history);
+        m_prefs->SetData("font_size", before.fontSize);
+        m_prefs->SetData("interval", before.interval);
+        m_prefs->SetData("download_path", before.download.string());
+        Open();
+        m_toApp.clear();
+        Check("chatlog", true);
+        Find<NumberControl>("interval")->setText("30");
+        Choose(m_window->FontView()->SizeField(), "16");
+        Find<QLineEdit>("download_path")->setText(QString::fromStdString(other.string()));
+        for (const char* press : c.presses) {
+            if (std::string(press) == "escape") {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(m_window.data(), &key);
+            } else if (std::string(press) == "close") {
+                m_window->close();
+            } else {
+                Find<QPushButton>(press)->click();
+            }
+            Settle(10);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle(10);
+        EXPECT_EQ(m_window != nullptr, c.staysOpen);
+        EXPECT_EQ(m_prefs->GetBool("timestamp"), c.stored.timestamp);
+        EXPECT_EQ(m_prefs->GetBool("notify"), c.stored.notify);
+        EXPECT_EQ(m_prefs->GetBool("showlogin"), c.stored.showlogin);
+        EXPECT_EQ(m_prefs->GetInt32("history_lines"), c.stored.history);
+        EXPECT_EQ(m_prefs->GetInt32("font_size"), c.stored.fontSize);
+        EXPECT_EQ(m_prefs->GetInt32("interval"), c.stored.interval);
+        EXPECT_EQ(m_prefs->GetString("download_path"), c.stored.download.string());
+        EXPECT_EQ(m_prefs->GetString("nick"), "Ann") << "the defaults leave who one is";
+        EXPECT_EQ(Sent(FourCC("MSTC")), nullptr) << "an unchanged nick is not sent";
+        if (m_window && std::string(c.presses.back()) == "defaults") {
+            // The controls show the defaults, waiting for OK or Apply.
+            EXPECT_FALSE(Find<QCheckBox>("time_stamp")->isChecked());
+            EXPECT_TRUE(Find<QCheckBox>("notify")->isChecked());
+            EXPECT_EQ(Find<QSpinBox>("history_lines")->value(), 200);
+            EXPECT_EQ(m_window->FontView()->FontSize(), 12);
+            EXPECT_EQ(Find<QLineEdit>("download_path")->text().toStdString(), downloads.string());
+            EXPECT_EQ(Find<QLineEdit>("nick")->text(), "Ann");
+        }
+        delete m_window.data();
+        Settle(10);
+    }
+}
+
+TEST_F(PreferencesWindowTest, CancelAlsoUndoesTheSoundsChosenInItsSoundsDialog)
+{
+    fs::create_directories(m_dir / "Sounds");
+    const std::string wave("RIFF\4\0\0\0WAVEfmt ", 16);
+    std::ofstream(m_dir / "mine.wav") << wave;
+    const std::string key = SoundSettingsKey(kSoundEvents[0]);
+    const std::string mine = (m_dir / "mine.wav").string();
+    auto chooseInSoundsDialog = [&] {
+        Find<QPushButton>("config")->click();
+        Settle(10);
+        HSoundWindow* sounds = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<HSoundWindow*>(w)) sounds = s;
+        ASSERT_NE(sounds, nullptr);
+        ASSERT_TRUE(sounds->SetUserFile(0, m_dir / "mine.wav"));
+        EXPECT_EQ(m_prefs->GetString(key.c_str()), mine) << "the sounds dialog stores at once";
+        delete sounds;
+    };
+    const struct {
+        const char* what;
+        std::vector<const char*> presses;
+        std::string stored;
+    } cases[] = {
+        {"Cancel", {"cancel"}, ""},
+        {"OK", {"ok"}, mine},
+        {"Apply, then Cancel", {"apply", "cancel"}, mine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prefs->SetData(key.c_str(), std::string());
+        Open();
+        chooseInSoundsDialog();
+        for (const char* press : c.presses) Find<QPushButton>(press)->click();
+        Settle(10);
+        EXPECT_EQ(m_prefs->GetString(key.c_str()), c.stored);
+        delete m_window.data();
+    }
+
+    // Restore Defaults gives back the shipped sounds, once kept with OK.
+    m_prefs->SetData(key.c_str(), mine);
+    Open();
+    Find<QPushButton>("defaults")->click();
+    EXPECT_EQ(m_prefs->GetString(key.c_str()), mine) << "nothing is stored before OK";
+    Find<QPushButton>("ok")->click();
+    Settle(10);
+    EXPECT_EQ(m_prefs->GetString(key.c_str()), "");
+}
+
+// Each preference set through its control, kept with OK, is what the settings hold and what the
+// window shows when it opens again.
+TEST_F(PreferencesWindowTest, EveryPreferenceReadsBackAfterOk)
+{
+    const fs::path other = m_dir / "Other";
+    fs::create_directories(other);
+    struct Case {
+        std::string what;
+        std::function<void()> set;
+        std::function<void()> stored;
+        std::function<void()> shown;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, const char*> boxes[] = {
+        {"chatlog", "showlogin"},
+        {"time_stamp", "timestamp"},
+        {"msgchat", "msgchat"},
+        {"refusechat", "refusechat"},
+        {"chat_history", "chat_history"},
+        {"preload", "preload"},
+        {"filewindow", "single_window"},
+        {"queue_download", "queue_download"},
+        {"taskiconfy", "taskiconfy"},
+        {"sound", "sound"},
+        {"notify", "notify"},
+        {"auto_reconnect", "auto_reconnect"},
+        {"keepalive", "keep_alive"},
+    };
+    for (const auto& [box, key] : boxes) {
+        const bool flipped = !m_prefs->GetBool(key);
+        cases.push_back(
+            {std::string(box) + " -> " + key,
+             [this, box] { Check(box, !Find<QCheckBox>(box)->isChecked()); },
+             [this, key, flipped] { EXPECT_EQ(m_prefs->GetBool(key), flipped); },
+             [this, box, flipped] { EXPECT_EQ(Find<QCheckBox>(box)->isChecked(), flipped); }});
+    }
+    auto number = [&](const char* key, std::function<void()> set, int32_t value,
+                      std::function<int32_t()> shown) {
+        cases.push_back({key, std::move(set),
+                         [this, key, value] { EXPECT_EQ(m_prefs->GetInt32(key), value); },
+                         [shown, value] { EXPECT_EQ(shown(), value); }});
+    };
+    number(
+        "history_lines", [this] { Find<QSpinBox>("history_lines")->setValue(321); }, 321,
+        [this] { return Find<QSpinBox>("history_lines")->value(); });
+    number(
+        "interval", [this] { Find<NumberControl>("interval")->setText("25"); }, 25,
+        [this] { return Find<NumberControl>("interval")->Value(); });
+    number(
+        "font_size", [this] { Choose(m_window->FontView()->SizeField(), "18"); }, 18,
+        [this] { return m_window->FontView()->FontSize(); });
+    number(
+        "encoding", [this] { Choose(m_window->FontView()->EncodingField(), "KOI8-R"); }, 17,
+        [this] { return m_window->FontView()->Encoding(); });
+    const std::pair<const char*, const char*> swatches[] = {{"FontColor", "font_color"},
+                                                            {"BackColor", "back_color"},
+                                                            {"NickColor", "nick_color"},
+                                                            {"UrlColor", "url_color"}};
+    for (const auto& [swatch, key] : swatches)
+        number(
+            key, [this, swatch] { m_window->FontView()->Swatch(swatch)->SetColor(0x102030); },
+            0x102030, [this, swatch] { return m_window->FontView()->Swatch(swatch)->Color(); });
+    cases.push_back(
+        {"download_path",
+         [&] { Find<QLineEdit>("download_path")->setText(QString::fromStdString(other.string())); },
+         [&] { EXPECT_EQ(m_prefs->GetString("download_path"), other.string()); },
+         [&] {
+             EXPECT_EQ(Find<QLineEdit>("download_path")->text().toStdString(), other.string());
+         }});
+    cases.push_back({"firewall with authentication",
+                     [this] {
+                         Check("sock5", true);
+                         Find<QLineEdit>("server")->setText("proxy.test");
+                         Find<NumberControl>("port")->setText("1090");
+                         Check("auth", true);
+                         Find<QLineEdit>("username")->setText("u");
+                         Find<PassControl>("password")->SetText("pw");
+                     },
+                     [this] {
+                         EXPECT_TRUE(m_prefs->GetBool("sock5"));
+                         EXPECT_EQ(m_prefs->GetString("firewall"), "proxy.test");
+                         EXPECT_EQ(m_prefs->GetInt32("firewall_port"), 1090);
+                         EXPECT_TRUE(m_prefs->GetBool("auth"));
+                         EXPECT_EQ(m_prefs->GetString("firewall_user"), "u");
+                         EXPECT_EQ(m_prefs->GetString("firewall_password"), "pw");
+                     },
+                     [this] {
+                         EXPECT_TRUE(Find<QCheckBox>("sock5")->isChecked());
+                         EXPECT_EQ(Find<QLineEdit>("server")->text(), "proxy.test");
+                         EXPECT_EQ(Find<NumberControl>("port")->Value(), 1090);
+                         EXPECT_TRUE(Find<QCheckBox>("auth")->isChecked());
+                         EXPECT_EQ(Find<PassControl>("password")->actualText(), "pw");
+                     }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        c.set();
+        Find<QPushButton>("ok")->click();
+        Settle(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(m_window.data(), nullptr) << "OK closes";
+        c.stored();
+        Open();
+        c.shown();
+        delete m_window.data();
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(PrvChatWindowTest, LayoutToolbarAndTheSavedPlaces)
         const char* name;
         const char* tip;
     };
-    for (const Tool& t : {Tool{"msgbtn", "Send message"}, Tool{"infobtn", "Get user infomation"},
-                          Tool{"topicbtn", "Change topic"}}) {
+    for (const Tool& t : {Tool{"msgbtn", "Send Message"}, Tool{"infobtn", "Get Info"},
+                          Tool{"topicbtn", "Change Topic"}}) {
         QAction* a = m_window->Button(t.name);
         ASSERT_NE(a, nullptr) << t.name;
         EXPECT_EQ(a->toolTip(), QString::fromLatin1(t.tip));
@@ -306,7 +306,7 @@ TEST_F(PrvChatWindowTest, MessagingAndInspectingTheSelectedMember)
     std::unique_ptr<QMenu> menu = m_window->MemberList()->MakeMenu();
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->objectName(), QStringLiteral("RIGHT_CLICK"));
-    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Get User Info"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Get Info"));
     EXPECT_TRUE(menu->actions()[1]->isEnabled());
     menu->actions()[1]->trigger();  // 'PRGI' to the window, then 'UWGI' to the engine
     Settle();
@@ -334,7 +334,7 @@ TEST_F(PrvChatWindowTest, ChangingTheTopicGoesThroughTheDialogToTheEngine)
     const auto dialogs = OpenWindows<HDialog>();
     ASSERT_EQ(dialogs.size(), 1u);
     QPointer<HDialog> dialog = dialogs[0];
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Change topic"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Change Topic"));
     EXPECT_EQ(dialog->Button()->text(), QStringLiteral("OK"));
     EXPECT_EQ(dialog->findChild<QLabel*>()->text(), QStringLiteral("New topic:"));
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);

@@ -281,8 +281,9 @@ TEST_F(UserList, OnlyOneRowIsMarkedAsOnesOwnAndTheMarkIsDrawnAfterTheNick)
     EXPECT_FALSE(list.UserItemAt(1)->IsOwn());
 
     // The mark stands to the right of the nick, in the row's text colour.
-    const int nickEnd = HUserItem::kNickLeft +
-                        QFontMetrics(UserIcon::NameFont()).horizontalAdvance(QStringLiteral("Mabel"));
+    const int nickEnd =
+        HUserItem::kNickLeft +
+        QFontMetrics(UserIcon::NameFont()).horizontalAdvance(QStringLiteral("Mabel"));
     EXPECT_TRUE(HasPixel(Render(*list.UserItemAt(0)), Qt::black, nickEnd + 4));
     EXPECT_FALSE(HasPixel(Render(*list.UserItemAt(1)), Qt::black, nickEnd + 4));
     list.MarkOwnUser(0);
@@ -396,7 +397,7 @@ TEST_F(UserList, TheRightButtonSelectsAndOffersTheMenuEnabledOnlyForAUser)
             for (QAction* a : menu->actions()) {
                 seen.labels << (a->isSeparator() ? QStringLiteral("-") : a->text());
                 seen.enabled.push_back(a->isEnabled());
-                if (choose && a->text() == QLatin1String(choose)) a->trigger();
+                if (choose && a->text() == QString::fromUtf8(choose)) a->trigger();
             }
             menu->close();
         });
@@ -405,9 +406,9 @@ TEST_F(UserList, TheRightButtonSelectsAndOffersTheMenuEnabledOnlyForAUser)
     };
 
     const QPoint second = list.visualItemRect(list.item(1)).center();
-    Seen onRow = rightClick(second, "Kick User");
-    EXPECT_EQ(onRow.labels, (QStringList{"Send Message", "Create Private Chat", "Get User Info",
-                                         "-", "Kick User"}));
+    Seen onRow = rightClick(second, "Kick User…");
+    EXPECT_EQ(onRow.labels,
+              (QStringList{"Send Message…", "Create Private Chat", "Get Info", "-", "Kick User…"}));
     EXPECT_EQ(list.SelectedUser(), list.UserItemAt(1));
     EXPECT_EQ(onRow.enabled, (std::vector<bool>{true, true, true, true, true}));
     ASSERT_EQ(target->got.size(), 1u);

@@ -691,7 +691,7 @@ TEST_F(DownloadJobTest, FailuresBeforeTheDataAreAlerted)
         ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
         EXPECT_EQ(job.Result(), TransferResult::Failed);
         EXPECT_EQ(inbox.Texts(kit::kAlertRequest),
-                  std::vector<std::string>{"Could not receive download infomation"});
+                  std::vector<std::string>{"Could not receive download information"});
         EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
     }
 }
