@@ -669,8 +669,7 @@ void HApp::ConnectRequest(const kit::Message& message)
     QString left;
     if (IsConnected()) {
         const std::string name = ServerName();
-        const QString where =
-            QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
+        const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
         left = name.empty() ? where
                             : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), where);
     }

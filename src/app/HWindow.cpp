@@ -83,7 +83,8 @@ HWindow::HWindow(HApp& app) : m_app(app)
     kit::Rect frame;
     if (m_app.Prefs().FirstStart())
         setGeometry(WindowPlacement::FirstFrame(screen()));
-    else if (m_app.LoadRect("window_rect", &frame)) {
+    else if (m_app.LoadRect("window_rect", &frame))
+    {
         setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
         // A frame from a larger screen, or a scale that grew since, would hang off this one.
         WindowPlacement::KeepOnScreen(*this);

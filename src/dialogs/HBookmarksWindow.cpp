@@ -150,8 +150,14 @@ void HBookmarksWindow::Edit()
         Refresh();
         return;
     }
-    // The list shows the name it was saved under once the editor closes.
-    connect(editor, &QObject::destroyed, this, [this] { Refresh(); });
+    // The list shows the name it was saved under, chosen, once the editor closes.
+    connect(editor, &HConnectWindow::BookmarkSaved, this,
+            [this](const QByteArray& saved) { m_pick = saved.toStdString(); });
+    connect(editor, &QObject::destroyed, this, [this] {
+        Refresh();
+        if (!m_pick.empty()) Select(m_pick);
+        m_pick.clear();
+    });
     editor->show();
 }
 

@@ -50,4 +50,5 @@ private:
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;
     QPointer<QMessageBox> m_question;
+    std::string m_pick;  // the name an edit saved under
 };

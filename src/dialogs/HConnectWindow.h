@@ -80,6 +80,10 @@ public:
     // 'CCRM', 'CADR', 'CBKM' with "name", '_QRQ'.
     void MessageReceived(const kit::Message& message);
 
+Q_SIGNALS:
+    // A bookmark was written under this name (UTF-8).
+    void BookmarkSaved(const QByteArray& name);
+
 private:
     void BuildControls();
     // What the fields say, or false (and a message shown) when the port is no port number.

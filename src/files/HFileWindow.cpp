@@ -427,10 +427,12 @@ void HFileWindow::DownloadSelected()
     const bool canResume = !ec && held > 0 && held < item->ByteSize();
     std::vector<Choice> choices;
     if (canResume)
-        choices.push_back(
-            {QStringLiteral("Resume"), [this, remote, local] { SendDownload(remote, local); }});
-    choices.push_back(
-        {QStringLiteral("Replace"), [this, remote, local] { SendDownload(remote, local, false); }});
+        choices.push_back({QStringLiteral("Resume"), [this, remote, local] {
+                               SendDownload(remote, local);
+                           }});
+    choices.push_back({QStringLiteral("Replace"), [this, remote, local] {
+                           SendDownload(remote, local, false);
+                       }});
     choices.push_back({QStringLiteral("Keep Both"), [this, remote, folder, name = item->Name()] {
                            SendDownload(remote, folder + "/" + FreeLocalName(folder, name), false);
                        }});
@@ -454,8 +456,7 @@ std::string HFileWindow::FreeLocalName(const std::string& folder, const std::str
     std::error_code ec;
     for (int n = 2;; ++n) {
         const std::string name = stem + " (" + std::to_string(n) + ")" + extension;
-        if (!fs::exists(
-                fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
+        if (!fs::exists(fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
             return name;
     }
 }

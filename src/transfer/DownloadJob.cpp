@@ -173,10 +173,11 @@ TransferResult DownloadJob::Run()
 
 void DownloadJob::PostNotWhole(uint64_t named, uint64_t ended)
 {
-    PostAlert(kErrorTitle,
-              "The download is not whole: the server gives the file's size as " +
-                  std::to_string(named) + " bytes, but the file ends at " + std::to_string(ended) +
-                  " bytes.\nIt is kept as it is, to be downloaded again:\n" + m_localPath.string());
+    PostAlert(kErrorTitle, "The download is not whole: the server gives the file's size as " +
+                               std::to_string(named) + " bytes, but the file ends at " +
+                               std::to_string(ended) +
+                               " bytes.\nIt is kept as it is, to be downloaded again:\n" +
+                               m_localPath.string());
 }
 
 uint64_t DownloadJob::HeldBytes() const

@@ -1,3 +1,4 @@
+#include "dialogs/HBookmarksWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "dialogs/NumberControl.h"
 #include "dialogs/PassControl.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -513,6 +515,137 @@ TEST_F(ConnectWindowTest, SaveRefusesANameWithASlashAndSaysWhy)
     EXPECT_EQ(box->text(), QString::fromStdString(BookmarkFile::CheckName("a/b")));
     EXPECT_FALSE(fs::exists(m_dir / "evil"));
     EXPECT_TRUE(BookmarkFile::List(m_dir / "Bookmarks").empty());
+}
+
+}  // namespace
+
+namespace {
+
+class BookmarksWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("kob-bookmarks-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        m_collector = std::make_shared<Collector>();
+        ASSERT_TRUE(BookmarkFile::Save(Folder(), "Town Hall", {"h.example", "me", "pw", 40000}));
+        ASSERT_TRUE(BookmarkFile::Save(Folder(), "attic", {"a.example", "", "", 5500, true}));
+        m_window = new HBookmarksWindow(kit::Messenger(m_collector), Folder());
+        m_window->show();
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        fs::remove_all(m_dir);
+    }
+    fs::path Folder() const { return m_dir / "Bookmarks"; }
+    QStringList Shown() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_window->List()->count(); ++i)
+            names << m_window->List()->item(i)->text();
+        return names;
+    }
+    void Press(const char* name)
+    {
+        m_window->findChild<QPushButton*>(QString::fromLatin1(name))->click();
+        QTest::qWait(10);
+    }
+    void Pick(const QString& shown)
+    {
+        for (int i = 0; i < m_window->List()->count(); ++i)
+            if (m_window->List()->item(i)->text() == shown) m_window->List()->setCurrentRow(i);
+    }
+
+    fs::path m_dir;
+    std::shared_ptr<Collector> m_collector;
+    QPointer<HBookmarksWindow> m_window;
+};
+
+TEST_F(BookmarksWindowTest, ListsByNameAndConnectsToTheChosenOne)
+{
+    EXPECT_EQ(Shown(), (QStringList{"attic", "Town Hall"}));
+    EXPECT_EQ(m_window->Selected(), "attic") << "the first is chosen";
+    Pick("Town Hall");
+    Press("connect");
+    ASSERT_EQ(m_collector->seen.size(), 1u);
+    EXPECT_EQ(m_collector->seen[0].what, HConnectWindow::MSG_BOOKMARK);
+    EXPECT_EQ(m_collector->seen[0].GetString("name"), "Town Hall");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_window.isNull()) << "connecting closes the window";
+}
+
+TEST_F(BookmarksWindowTest, EditChangesTheBookmarkAndARenameLeavesNoOldFile)
+{
+    Pick("Town Hall");
+    Press("edit");
+    auto* editor = m_window->findChild<HConnectWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Bookmark"));
+    auto field = [&](const char* name) {
+        return editor->findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(field("name")->text(), QStringLiteral("Town Hall"));
+    EXPECT_EQ(field("address")->text(), QStringLiteral("h.example"));
+    EXPECT_EQ(field("port")->text(), QStringLiteral("40000"));
+
+    field("name")->setText(QStringLiteral("Hall"));
+    field("login")->setText(QStringLiteral("guest"));
+    editor->findChild<QPushButton*>(QStringLiteral("add"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(10);
+    Bookmark saved;
+    ASSERT_EQ(BookmarkFile::Load(Folder() / "Hall", &saved), BookmarkFile::LoadStatus::Ok);
+    EXPECT_EQ(saved, (Bookmark{"h.example", "guest", "pw", 40000}));
+    EXPECT_FALSE(fs::exists(Folder() / "Town Hall"));
+    EXPECT_EQ(Shown(), (QStringList{"attic", "Hall"})) << "the list follows";
+    EXPECT_EQ(m_window->Selected(), "Hall");
+
+    // Kept under its name, the file is replaced in place; Cancel writes nothing.
+    Press("edit");
+    editor = m_window->findChild<HConnectWindow*>();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit*>(QStringLiteral("address"))->setText(QStringLiteral("x.example"));
+    editor->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(BookmarkFile::Load(Folder() / "Hall", &saved), BookmarkFile::LoadStatus::Ok);
+    EXPECT_EQ(saved.address, "h.example");
+}
+
+TEST_F(BookmarksWindowTest, DeleteAsksWithTheNameAndCancelIsTheDefault)
+{
+    Pick("Town Hall");
+    const struct {
+        const char* what;
+        std::function<void(QMessageBox*)> answer;
+        bool deleted;
+    } cases[] = {
+        {"Enter takes the default, Cancel",
+         [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"Delete",
+         [](QMessageBox* box) { box->findChild<QPushButton*>(QStringLiteral("delete"))->click(); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The Delete key asks as the button does.
+        QTest::keyClick(m_window->List(), Qt::Key_Delete);
+        QMessageBox* box = m_window->Question();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Delete the bookmark \u201CTown Hall\u201D?"));
+        EXPECT_TRUE(box->informativeText().contains(QStringLiteral("cannot be undone")));
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+        c.answer(box);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(10);
+        EXPECT_EQ(fs::exists(Folder() / "Town Hall"), !c.deleted);
+    }
+    EXPECT_EQ(Shown(), QStringList{"attic"});
+    EXPECT_EQ(m_window->Selected(), "attic") << "the next one is chosen";
+    Bookmark kept;
+    EXPECT_EQ(BookmarkFile::Load(Folder() / "attic", &kept), BookmarkFile::LoadStatus::Ok)
+        << "the file format is the one the menu reads";
 }
 
 }  // namespace

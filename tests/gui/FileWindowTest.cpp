@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -241,6 +242,19 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
         guitest::Settle(20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // Cancel closes the dialog and makes nothing, whatever was typed.
+    const size_t before = engine->Count(H_MAKE_FOLDER);
+    w.MessageReceived(kit::Message(kMakeFolder));
+    QPointer<HDialog> dialog = w.findChild<HDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->TextField()->setText(QStringLiteral("Unwanted"));
+    ASSERT_TRUE(dialog->CancelButton());
+    dialog->CancelButton()->click();
+    guitest::Settle(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(engine->Count(H_MAKE_FOLDER), before);
 }
 
 TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)

@@ -2,6 +2,7 @@
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
 #include "chat/HCaption.h"
+#include "dialogs/HBookmarksWindow.h"
 #include "engine/HLMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -205,16 +207,19 @@ TEST_F(MainWindowTest, AUserListInOneMessageFillsTheRowsInOrderSilently)
     EXPECT_EQ(users->UserItemAt(users->IndexOfUser(9))->IconNumber(), 137);
     EXPECT_EQ(CountSeen(FourCC("SDLI")), 0);
     EXPECT_FALSE(LogText().contains(QStringLiteral("has joined")));
-    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
 }
 
 TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 {
     EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("0 users")) << "no chat yet to time";
     UserChanged(1, "a", H_USER_ADDED);
-    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
     UserChanged(2, "b", H_USER_ADDED);
-    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
     EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("1 user"));
     EXPECT_TRUE(HCaption::Text(2, 3600).startsWith(QStringLiteral("Last chat: ")));
     EXPECT_TRUE(HCaption::Text(2, 3600).endsWith(QStringLiteral("   2 users")));
@@ -350,7 +355,7 @@ TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
     ASSERT_NE(tasks, nullptr);
     tasks->hide();
     m_window->setGeometry(20, 20, 300, 300);  // room beside it on the 800-wide screen
-    tasks->move(m_window->pos());             // right behind the main window
+    tasks->move(m_window->pos());  // right behind the main window
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
     EXPECT_TRUE(tasks->isVisible());
     EXPECT_FALSE(tasks->frameGeometry().intersects(m_window->frameGeometry()));
@@ -374,3 +379,37 @@ TEST_F(MainWindowTest, AFirstStartGivesTheChatTheRoomAndTheUserListAColumn)
     EXPECT_GT(chat->height(), 2 * input->height());
     EXPECT_GE(users->width(), 150) << "names still fit";
 }
+
+namespace {
+
+TEST_F(MainWindowTest, TheMenusSayWhatTheyDoAndEditBookmarksOpensTheEditor)
+{
+    QStringList titles;
+    QStringList items;
+    for (QAction* top : m_window->menuBar()->actions()) {
+        titles << top->text();
+        for (QAction* a : top->menu()->actions())
+            if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"&File", "&Command", "&Bookmarks", "&Settings", "&Help"}));
+    // "…" where more is asked before anything happens, and nowhere else.
+    for (const char* text :
+         {"Connect…", "Send Message…", "Kick User…", "Servers…", "Accounts…", "Broadcast…",
+          "Add to Bookmarks…", "Edit Bookmarks…", "Preferences…", "About Kobaltrine…"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(text))) << text;
+    for (const char* text : {"Disconnect", "Create Private Chat", "Get Info", "Ban User", "News",
+                             "Files", "Tasks", "Rescan Bookmarks", "Open Downloads Folder", "Quit"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(text))) << text;
+    for (const QString& item : items)
+        EXPECT_FALSE(item.endsWith(QStringLiteral("..."))) << item.toStdString();
+
+    m_window->Action("Edit Bookmarks…")->trigger();
+    Settle();
+    auto* editor = m_window->findChild<HBookmarksWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Bookmarks"));
+    editor->close();
+}
+
+}  // namespace

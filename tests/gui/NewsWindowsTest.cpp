@@ -416,6 +416,21 @@ TEST_F(NewsWindowTest, PostAndReplyOpenTheEditorWhichPostsTheExactFields)
     EXPECT_EQ(post->GetInt16("parent_thread"), 0);
     EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr) << "the editor closes after posting";
 
+    // Cancel closes the editor, a reply's too, and posts nothing.
+    const size_t posted = app->Count(kPostThread);
+    for (uint32_t what : {kPostArticle, kReply}) {
+        w->ArticleList()->setCurrentItem(RowNamed(*w->ArticleList(), QStringLiteral("Hello")));
+        w->MessageReceived(kit::Message(what));
+        editor = Shown<HPostThreadWindow>();
+        ASSERT_TRUE(editor);
+        editor->TextView()->setPlainText(QStringLiteral("draft"));
+        ASSERT_TRUE(editor->CancelButton());
+        editor->CancelButton()->click();
+        Settle();
+        EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr);
+        EXPECT_EQ(app->Count(kPostThread), posted);
+    }
+
     for (const auto& [subject, reply, parent] :
          {std::tuple{"Hello", 4, 0}, std::tuple{"Re:Hello", 9, 4}}) {
         SCOPED_TRACE(subject);
@@ -453,6 +468,8 @@ TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
         EXPECT_EQ(dialog->Button()->text(), QStringLiteral("Create"));
         EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("label"))->text() ==
                     QStringLiteral("Folder name:"));
+        ASSERT_TRUE(dialog->CancelButton());
+        EXPECT_EQ(dialog->CancelButton()->text(), QStringLiteral("Cancel"));
         dialog->TextField()->setText(QStringLiteral("Chess"));
         dialog->Button()->click();
         Settle();
@@ -619,6 +636,31 @@ TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
     EXPECT_EQ(Shown<HPostNewsDialog>(), nullptr);
     EXPECT_FALSE(w->TextView()->toPlainText().contains(QStringLiteral("My post")))
         << "shown only when the server announces it";
+
+    // Cancel closes the composer and posts nothing.
+    w->MessageReceived(kit::Message(kOpenPostDialog));
+    dialog = Shown<HPostNewsDialog>(QStringLiteral("Post"));
+    ASSERT_TRUE(dialog);
+    const size_t posted = app->Count(kPostNews);
+    QTest::keyClicks(dialog->TextView(), QStringLiteral("never mind"));
+    ASSERT_TRUE(dialog->CancelButton());
+    dialog->CancelButton()->click();
+    Settle();
+    EXPECT_EQ(Shown<HPostNewsDialog>(), nullptr);
+    EXPECT_EQ(app->Count(kPostNews), posted);
+
+    // Refresh asks for the text again and says so until it is there; the old text stays.
+    app->Clear();
+    QAction* refresh = w->ToolBar()->Button("refreshbtn");
+    ASSERT_NE(refresh, nullptr);
+    refresh->trigger();
+    Settle();
+    EXPECT_EQ(app->Count(kNewsRequest), 1u);
+    EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting News…"));
+    EXPECT_TRUE(w->TextView()->toPlainText().contains(QStringLiteral("Old post")));
+    set.ReplaceString("text", "Fresh\r");
+    w->MessageReceived(set);
+    EXPECT_EQ(w->TextView()->toPlainText(), QStringLiteral("Fresh\n"));
 
     w->resize(333, 444);
     w->close();
