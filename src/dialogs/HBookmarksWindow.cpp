@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -41,7 +40,6 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
     m_list->setObjectName(QStringLiteral("list"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->installEventFilter(this);
     row->addWidget(m_list, 1);
 
     auto* side = new QVBoxLayout;
@@ -81,9 +79,13 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
     });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
             &QWidget::close);
+    // The window has no text to edit: Delete anywhere in it asks about the chosen bookmark.
+    connect(new QShortcut(QKeySequence::Delete, this), &QShortcut::activated, this,
+            &HBookmarksWindow::AskDelete);
 
     Refresh();
     if (m_list->count() > 0) m_list->setCurrentRow(0);
+    m_list->setFocus(Qt::OtherFocusReason);
     resize(QSize(420, 300).expandedTo(minimumSizeHint()));
 }
 
@@ -204,16 +206,4 @@ void HBookmarksWindow::ShowError(const QString& text)
     box->setObjectName(QStringLiteral("error"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-bool HBookmarksWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Delete) {
-            AskDelete();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -35,9 +35,6 @@ public:
     QListWidget* List() const { return m_list; }
     QMessageBox* Question() const { return m_question; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void UpdateButtons();
     void Select(const std::string& name);

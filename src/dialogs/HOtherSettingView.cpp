@@ -45,6 +45,7 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
+    m_page = page;
     scroll->setWidget(page);
     outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(page);
@@ -168,6 +169,11 @@ void HOtherSettingView::MessageReceived(const kit::Message& message)
         default:
             break;
     }
+}
+
+QSize HOtherSettingView::ContentSize() const
+{
+    return m_page->sizeHint();
 }
 
 QCheckBox* HOtherSettingView::Box(const char* name) const

@@ -55,6 +55,9 @@ public:
     static constexpr int32_t kMaxHistoryLines = 10000;
     std::string DownloadPath() const;
 
+    // What the groups need to show without scrolling.
+    QSize ContentSize() const;
+
     QCheckBox* Box(const char* name) const;
     FolderPanel* Panel() const { return m_panel; }
 
@@ -70,4 +73,5 @@ private:
     QSpinBox* m_historyLines = nullptr;
     QLineEdit* m_path = nullptr;
     QPointer<FolderPanel> m_panel;
+    QWidget* m_page = nullptr;
 };

@@ -16,9 +16,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -93,7 +95,14 @@ HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
 
     // Large enough for the grouped switches; never larger than the screen, even at 2x.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    QSize size = QSize(kWidth, kHeight).expandedTo(minimumSizeHint());
+    // The tallest tab, Others, shows whole where the screen has room; it scrolls where not.
+    const QSize others = m_other->ContentSize();
+    const int chrome = m_tabs->tabBar()->sizeHint().height() + m_buttons->sizeHint().height() +
+                       layout->contentsMargins().top() + layout->contentsMargins().bottom() +
+                       layout->spacing() + 16;
+    QSize size =
+        QSize(std::max(kWidth, others.width() + 40), std::max(kHeight, others.height() + chrome))
+            .expandedTo(minimumSizeHint());
     if (screen) {
         const QRect room = screen->availableGeometry();
         size = size.boundedTo(room.size() - QSize(40, 60));

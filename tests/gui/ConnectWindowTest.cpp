@@ -532,6 +532,8 @@ protected:
         ASSERT_TRUE(BookmarkFile::Save(Folder(), "attic", {"a.example", "", "", 5500, true}));
         m_window = new HBookmarksWindow(kit::Messenger(m_collector), Folder());
         m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
     }
     void TearDown() override
     {
@@ -630,6 +632,8 @@ TEST_F(BookmarksWindowTest, DeleteAsksWithTheNameAndCancelIsTheDefault)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // The Delete key asks as the button does.
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
         QTest::keyClick(m_window->List(), Qt::Key_Delete);
         QMessageBox* box = m_window->Question();
         ASSERT_NE(box, nullptr);
