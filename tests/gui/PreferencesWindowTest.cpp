@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -47,8 +48,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -190,6 +193,32 @@ TEST_F(PreferencesWindowTest, OpensWithItsTabsGroupsAndTheFourButtonsWithoutPict
         ASSERT_NE(box, nullptr) << g.box << " in " << g.group;
         EXPECT_EQ(box->text(), g.label);
     }
+}
+
+// Qt's fallback theme (no desktop session) asks for pictures on dialog buttons; the program's
+// style says no whatever the style below it says.
+TEST(PlainButtonStyleTest, DialogButtonsCarryNoPictureEvenWhereTheThemeAsksForThem)
+{
+    class IconsOnButtons : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* data) const override
+        {
+            if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+            return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    };
+    auto buttonIcon = [](QStyle* style) {
+        QDialogButtonBox box;
+        box.setStyle(style);
+        return box.addButton(QDialogButtonBox::Ok)->icon();
+    };
+    IconsOnButtons theme(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_FALSE(buttonIcon(&theme).isNull()) << "the fallback's picture, as a user sees it";
+    PlainButtonStyle plain(new IconsOnButtons(QStyleFactory::create(QStringLiteral("Fusion"))));
+    EXPECT_EQ(plain.styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+    EXPECT_TRUE(buttonIcon(&plain).isNull());
 }
 
 TEST_F(PreferencesWindowTest, NickAndIconAreSentOnlyWhenSetAndChanged)
