@@ -391,7 +391,8 @@ TEST_F(MainWindowTest, TheMenusSayWhatTheyDoAndEditBookmarksOpensTheEditor)
         for (QAction* a : top->menu()->actions())
             if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
     }
-    EXPECT_EQ(titles, (QStringList{"&File", "&Command", "&Bookmarks", "&Settings", "&Help"}));
+    EXPECT_EQ(titles,
+              (QStringList{"&File", "&Edit", "&Command", "&Bookmarks", "&Settings", "&Help"}));
     // "…" where more is asked before anything happens, and nowhere else.
     for (const char* text :
          {"Connect…", "Send Message…", "Kick User…", "Servers…", "Accounts…", "Broadcast…",
