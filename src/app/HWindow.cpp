@@ -796,7 +796,9 @@ void HWindow::OpenBookmarksWindow()
         m_bookmarksWindow->activateWindow();
         return;
     }
-    m_bookmarksWindow = new HBookmarksWindow(Messenger(), m_app.BookmarkDir(), this);
+    m_bookmarksWindow =
+        new HBookmarksWindow(Messenger(), m_app.BookmarkDir(), this, &m_app.Passwords(),
+                             m_app.Messenger());
     m_bookmarksWindow->show();
 }
 

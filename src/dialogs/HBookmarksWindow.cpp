@@ -28,8 +28,13 @@ QString Shown(const std::string& name)
 }  // namespace
 
 HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path bookmarkDir,
-                                   QWidget* parent)
-    : QDialog(parent), m_window(std::move(window)), m_bookmarkDir(std::move(bookmarkDir))
+                                   QWidget* parent, PasswordKeeper* keeper,
+                                   kit::Messenger application)
+    : QDialog(parent),
+      m_window(std::move(window)),
+      m_bookmarkDir(std::move(bookmarkDir)),
+      m_keeper(keeper),
+      m_application(std::move(application))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Edit Bookmarks"));
@@ -145,7 +150,7 @@ void HBookmarksWindow::Edit()
 {
     const std::string name = Selected();
     if (name.empty()) return;
-    auto* editor = new HConnectWindow(kit::Messenger(), true, m_bookmarkDir, this);
+    auto* editor = new HConnectWindow(m_application, true, m_bookmarkDir, this, m_keeper);
     if (!editor->EditBookmark(name)) {
         delete editor;
         ShowError(QStringLiteral("The bookmark \u201C%1\u201D cannot be read.").arg(Shown(name)));
@@ -174,8 +179,9 @@ void HBookmarksWindow::AskDelete()
                         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("question"));
     box->setTextFormat(Qt::PlainText);
+    // The keyring entry stays: another bookmark of the same server and login may use it.
     box->setInformativeText(
-        QStringLiteral("Its address and login are forgotten. This cannot be "
+        QStringLiteral("It leaves the Bookmarks menu and its file is removed. This cannot be "
                        "undone."));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+class PasswordKeeper;
 class QListWidget;
 class QMessageBox;
 class QPushButton;
@@ -20,8 +21,11 @@ class QPushButton;
 class HBookmarksWindow : public QDialog {
     Q_OBJECT
 public:
+    // With a keeper, the editor reads and keeps passwords in the keyring as the connect
+    // window does, and tells the application where a password went.
     HBookmarksWindow(kit::Messenger window, std::filesystem::path bookmarkDir,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, PasswordKeeper* keeper = nullptr,
+                     kit::Messenger application = {});
 
     // Lists the folder again, keeping the selection where the name is still there.
     void Refresh();
@@ -42,6 +46,8 @@ private:
 
     kit::Messenger m_window;
     std::filesystem::path m_bookmarkDir;
+    PasswordKeeper* m_keeper = nullptr;
+    kit::Messenger m_application;
     QListWidget* m_list = nullptr;
     QPushButton* m_connect = nullptr;
     QPushButton* m_edit = nullptr;
