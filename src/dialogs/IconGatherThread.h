@@ -9,8 +9,8 @@
 class HIconSet;
 
 // "IconGatherThread": lists every icon of the set for the icon chooser without holding up the
-// window. It only posts: 'MSEM' (the total) to the progress window, 'MADI' with the numbers to
-// the chooser, and at the end 'MEND' to the chooser, which closes the progress window. Each
+// window. It only posts: 'MSEM' (the total) to the progress messenger when one is given, 'MADI'
+// with the numbers to the chooser, and at the end 'MEND' to the chooser. Each
 // message to the chooser carries "generation", so that what a stopped run had posted already
 // is told apart from the next run's.
 class IconGatherThread {

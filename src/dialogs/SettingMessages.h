@@ -1,7 +1,7 @@
 #pragma once
 
 // Four-character codes of the preferences window, its tabs, the icon chooser's gathering
-// thread and its progress window.
+// thread and whoever follows its progress.
 
 #include "kit/FourCC.h"
 
@@ -22,11 +22,8 @@ constexpr uint32_t kIconChosen = kit::FourCC("MLIC");
 constexpr uint32_t kAddIcons = kit::FourCC("MADI");  // "icon" int16, one or more
 constexpr uint32_t kGatherEnded = kit::FourCC("MEND");
 
-// To the progress window.
-constexpr uint32_t kProgressReset = kit::FourCC("MRET");  // "label"
+// To whoever follows the gathering's progress.
 constexpr uint32_t kProgressTotal = kit::FourCC("MSEM");  // "value" int32
-constexpr uint32_t kProgressStep = kit::FourCC("UPRO");
-constexpr uint32_t kQuitRequested = kit::FourCC("_QRQ");
 
 // To a colour swatch: "color" int32 0x00RRGGBB.
 constexpr uint32_t kColorChosen = 59;
