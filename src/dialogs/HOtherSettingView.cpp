@@ -114,6 +114,8 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
     startGroup("connection_group", QStringLiteral("Connection"));
     group->addWidget(
         box("auto_reconnect", "Reconnect when the connection is lost", "auto_reconnect"));
+    // Stored as "hide_banner", a key older settings files lack: absent, banners show.
+    group->addWidget(box("banner", "Show the server's banner", "hide_banner"));
     QCheckBox* keepAlive = box("keepalive", "Keep the connection alive", "keep_alive");
     m_interval = new NumberControl(0, page);
     m_interval->setObjectName(QStringLiteral("interval"));
@@ -139,6 +141,7 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
 void HOtherSettingView::Load(const SettingValues& values)
 {
     for (const auto& [name, b] : m_boxes) b->setChecked(values.Bool(m_keys.at(name).c_str()));
+    Box("banner")->setChecked(!values.Bool("hide_banner"));
     m_historyLines->setValue(std::clamp(values.Int32("history_lines"), 0, kMaxHistoryLines));
     m_historyLines->setEnabled(ChatHistory());
     m_interval->SetValue(values.Int32("interval"));

@@ -49,6 +49,7 @@ public:
     bool ChatHistory() const { return Checked("chat_history"); }
     bool Notify() const { return Checked("notify"); }
     bool AutoReconnect() const { return Checked("auto_reconnect"); }
+    bool ShowBanner() const { return Checked("banner"); }
     int32_t Interval() const;
     // How many lines of a chat's history are shown again when it opens.
     int32_t HistoryLines() const;

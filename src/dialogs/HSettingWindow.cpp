@@ -180,6 +180,7 @@ bool HSettingWindow::Apply()
     prefs.SetData("history_lines", m_other->HistoryLines());
     prefs.SetData("notify", m_other->Notify());
     prefs.SetData("auto_reconnect", m_other->AutoReconnect());
+    prefs.SetData("hide_banner", !m_other->ShowBanner());
     prefs.SetData("interval", m_other->Interval());
     if (m_context.setSoundOn) m_context.setSoundOn(m_other->EnableSound());
 

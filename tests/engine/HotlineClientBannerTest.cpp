@@ -56,10 +56,11 @@ TEST_F(EngineTest, TheBannerIsOfferedAskedForAndGrantedWithoutAnyAlert)
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_DOWNLOAD_BANNER));
     Sentinel();
     h.Clock().Advance(HotlineClient::kReplyLimitSeconds + 1);
+    // The receive loop gives it up on one of its next passes.
+    EXPECT_TRUE(kobtest::WaitUntil([&] { return h.Engine().PendingTaskCount() == 0; }));
     Sentinel("after");
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
     EXPECT_EQ(h.App().Count(MSG_BANNER_GRANTED), grants);
-    EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
 }
 
 }  // namespace

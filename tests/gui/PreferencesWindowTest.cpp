@@ -744,6 +744,10 @@ TEST_F(PreferencesWindowTest, EveryPreferenceReadsBackAfterOk)
              [this, key, flipped] { EXPECT_EQ(m_prefs->GetBool(key), flipped); },
              [this, box, flipped] { EXPECT_EQ(Find<QCheckBox>(box)->isChecked(), flipped); }});
     }
+    // Shown ticked while "hide_banner" is not set.
+    cases.push_back({"banner -> hide_banner", [this] { Check("banner", false); },
+                     [this] { EXPECT_TRUE(m_prefs->GetBool("hide_banner")); },
+                     [this] { EXPECT_FALSE(Find<QCheckBox>("banner")->isChecked()); }});
     auto number = [&](const char* key, std::function<void()> set, int32_t value,
                       std::function<int32_t()> shown) {
         cases.push_back({key, std::move(set),
