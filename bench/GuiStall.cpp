@@ -14,6 +14,7 @@
 #include "chat/ChatLogView.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserItem.h"
+#include "engine/UserMessages.h"
 #include "widgets/HUserList.h"
 #include "widgets/MessageBridge.h"
 
@@ -206,13 +207,15 @@ BENCHMARK(BM_BareChatLog)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+hl::User UserNumber(int i)
+{
+    return hl::User{uint16_t(i + 1), uint16_t(128 + i % 200), 0, "user number " + std::to_string(i)};
+}
+
+// One user's list, as a change or join arrives.
 kit::Message UserMessage(int i)
 {
-    kit::Message m(kUser);
-    m.AddInt16("sock", int16_t(i + 1));
-    m.AddInt16("icon", int16_t(128 + i % 200));
-    m.AddString("nick", "user number " + std::to_string(i));
-    return m;
+    return kit::Message::Of(kUser, hl::UserList{{UserNumber(i)}});
 }
 
 constexpr int kUsers = 5000;
@@ -221,20 +224,15 @@ constexpr int kUsers = 5000;
 // otherwise the first list run pays for making them and the others do not.
 void MakeIcons()
 {
-    for (int i = 0; i < kUsers; ++i) Icon(UserMessage(i).GetInt16("icon"));
+    for (int i = 0; i < kUsers; ++i) Icon(UserNumber(i).icon);
 }
 
 // Every user in one message, as the engine posts a user list reply.
 kit::Message WholeList(int)
 {
-    kit::Message list(kUser);
-    for (int i = 0; i < kUsers; ++i) {
-        const kit::Message one = UserMessage(i);
-        list.AddInt16("sock", one.GetInt16("sock"));
-        list.AddInt16("icon", one.GetInt16("icon"));
-        list.AddString("nick", one.GetString("nick"));
-    }
-    return list;
+    hl::UserList list;
+    for (int i = 0; i < kUsers; ++i) list.users.push_back(UserNumber(i));
+    return kit::Message::Of(kUser, std::move(list));
 }
 
 // Arg 0: a user list, a message per user; 1: joins (each looked up first, as a change of an
@@ -253,15 +251,13 @@ void BM_UserList(benchmark::State& state)
         const Figures f = Feed(
             whole ? 1 : kUsers, whole ? WholeList : UserMessage,
             [&](const kit::Message& m) {
-                for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
-                    const auto sock = uint16_t(m.GetInt16("sock", 0, i));
-                    const auto icon = uint16_t(m.GetInt16("icon", 0, i));
-                    const std::string nick = m.GetString("nick", {}, i);
-                    if (const int row = joins ? list.IndexOfUser(sock) : -1; row >= 0) {
-                        list.UserItemAt(row)->ChangeUser(sock, icon, 0, nick);
+                for (const hl::User& user : m.Body<hl::UserList>()->users) {
+                    if (const int row = joins ? list.IndexOfUser(user.id) : -1; row >= 0) {
+                        list.UserItemAt(row)->ChangeUser(user.id, user.icon, 0, user.nick);
                         continue;
                     }
-                    list.AddUserItem(new HUserItem(Prefs(), icons, sock, icon, 0, nick));
+                    list.AddUserItem(
+                        new HUserItem(Prefs(), icons, user.id, user.icon, 0, user.nick));
                 }
             },
             [&] { return list.CountItems() == kUsers; }, list);
@@ -288,8 +284,9 @@ void BM_BareUserList(benchmark::State& state)
         const Figures f = Feed(
             kUsers, UserMessage,
             [&](const kit::Message& m) {
-                list.addItem(new QListWidgetItem(QIcon(Icon(m.GetInt16("icon"))),
-                                                 QString::fromStdString(m.GetString("nick"))));
+                const hl::User& user = m.Body<hl::UserList>()->users.front();
+                list.addItem(new QListWidgetItem(QIcon(Icon(user.icon)),
+                                                 QString::fromStdString(user.nick)));
             },
             [&] { return list.count() == kUsers; }, list);
         Record(state, "bare user list", f);

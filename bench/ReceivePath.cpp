@@ -8,6 +8,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
+#include "engine/UserMessages.h"
 #include "kit/NetEndpoint.h"
 #include "kit/NetListener.h"
 #include "store/HPrefs.h"
@@ -46,7 +47,8 @@ public:
         if (message.what == H_CONNECTED) m_connected = true;
         if (message.what != m_watched) return true;
         // A user list comes as one message naming every user.
-        const uint64_t each = std::max<uint64_t>(1, message.CountValues("sock"));
+        const auto* list = message.Body<hl::UserList>();
+        const uint64_t each = std::max<uint64_t>(1, list ? list->users.size() : 0);
         const uint64_t n = m_count.fetch_add(each) + each;
         if (n >= m_goal.load()) {
             std::lock_guard guard(m_lock);

@@ -30,7 +30,7 @@ constexpr uint32_t kAddBookmark = kit::FourCC("MWAB");
 constexpr uint32_t kRescanBookmarks = kit::FourCC("MREC");
 constexpr uint32_t kEditBookmarks = kit::FourCC("MEBK");
 constexpr uint32_t kBookmark = kit::FourCC("CBKM");      // "name"
-constexpr uint32_t kChatInput = kit::FourCC("CHIC");     // to the application: "text" (wire)
+constexpr uint32_t kChatInput = kit::FourCC("CHIC");     // to the application: "text", "emote" bool
 constexpr uint32_t kCloseWindows = kit::FourCC("MCLW");  // a new connection begins
 constexpr uint32_t kStyleChanged = kit::FourCC("MSEF");  // fonts or colours changed
 
@@ -45,5 +45,8 @@ constexpr uint32_t kSoundNick = kit::FourCC("SDNT");
 constexpr uint32_t kSoundUserLogin = kit::FourCC("SDLI");
 constexpr uint32_t kSoundUserLogout = kit::FourCC("SDLO");
 constexpr uint32_t kSoundServerMessage = kit::FourCC("SDSM");
+// Sounds the application chooses for engine events: a chat line, the server's welcome.
+constexpr uint32_t kSoundChat = kit::FourCC("SDCH");
+constexpr uint32_t kSoundLoggedIn = kit::FourCC("SDLD");
 
 }  // namespace appmsg

@@ -16,6 +16,7 @@
 #include "engine/HotlineClient.h"
 #include "transfer/MemoryDownloadJob.h"
 #include "engine/ReconnectSchedule.h"
+#include "engine/UserMessages.h"
 #include "files/FileMessages.h"
 #include "files/HFileWindow.h"
 #include "kit/AlertRequest.h"
@@ -307,10 +308,10 @@ void HApp::MessageReceived(const kit::Message& message)
             if (open) LostConnection();
             break;
         }
-        case SOUND_LOGIN:
+        case MSG_LOGGED_IN:
             m_connection.LoggedIn();
             ConnectionChanged();
-            if (m_soundOn) m_sounds->Play(message.what);
+            if (m_soundOn) m_sounds->Play(appmsg::kSoundLoggedIn);
             break;
         case H_CONNECTED:
             m_connection.SetTls(message.GetBool("tls"));
@@ -325,6 +326,9 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         }
         case H_CHAT_RECEIVED:
+            if (m_soundOn) m_sounds->Play(appmsg::kSoundChat);
+            m_mainWindow->MessageReceived(message);
+            break;
         case H_MESSAGE_RECEIVED:
         case chatmsg::kOpenConversation:
         case chatmsg::kConversationClosed:
@@ -358,19 +362,21 @@ void HApp::MessageReceived(const kit::Message& message)
                 ->show();
             break;
         case H_AGREEMENT_RECEIVED: {
-            const std::string text = message.GetString("text");
+            const auto* body = message.Body<hl::AgreementReceived>();
+            if (!body) break;
+            const std::string& text = body->text;
             // Coming back by itself to a server whose agreement the user agreed to: asked
             // again only when its text has changed. One left unanswered is asked again.
             const std::string server = ServerKey();
             const bool seen =
                 m_agreedAgreements.count(server) && m_agreedAgreements[server] == text;
             if (m_reconnectAttempt && seen) {
-                if (message.GetBool("agree")) ForwardToEngineIfConnected(kit::Message(H_AGREE));
+                if (body->awaitsAnswer) ForwardToEngineIfConnected(kit::Message(H_AGREE));
                 RejoinRooms();
                 break;
             }
             // A later server waits for the answer; an older one only shows its text.
-            m_awaitingAgree = message.GetBool("agree");
+            m_awaitingAgree = body->awaitsAnswer;
             if (m_awaitingAgree) {
                 m_agreedAgreements.erase(server);
                 m_unansweredAgreement = {server, text};
@@ -378,7 +384,7 @@ void HApp::MessageReceived(const kit::Message& message)
                 m_agreedAgreements[server] = text;
             }
             HAgreeWindow* agreement =
-                message.GetBool("agree")
+                body->awaitsAnswer
                     ? HAgreeWindow::AgreementToAnswer(*m_prefs, text, Messenger())
                     : HAgreeWindow::Agreement(*m_prefs, text);
             m_agreement = agreement;
@@ -399,19 +405,22 @@ void HApp::MessageReceived(const kit::Message& message)
             ForwardToEngineIfConnected(kit::Message(H_AGREE));
             RejoinRooms();  // with the name the server takes at the agreement
             break;
-        case H_SERVER_MESSAGE:
+        case H_SERVER_MESSAGE: {
+            const auto* said = message.Body<hl::ServerMessage>();
+            if (!said) break;
             // One window, newest last: a server that sends them without end opens no more.
             if (m_serverMessages) {
-                m_serverMessages->AddMessage(message.GetString("text"));
+                m_serverMessages->AddMessage(said->text);
             } else {
-                m_serverMessages = HAgreeWindow::AdminMessage(*m_prefs, message.GetString("text"));
+                m_serverMessages = HAgreeWindow::AdminMessage(*m_prefs, said->text);
                 m_serverMessages->show();
             }
             Messenger().SendMessage(appmsg::kSoundServerMessage);
             break;
+        }
         case H_USER_INFO_RECEIVED:
-            HInfoWindow::UserInfo(*m_prefs, message.GetString("nick"), message.GetString("info"))
-                ->show();
+            if (const auto* info = message.Body<hl::UserInfoReceived>())
+                HInfoWindow::UserInfo(info->nick, info->info)->show();
             break;
         case H_SERVER_VERSION_RECEIVED: {
             const std::string name = message.GetString("name");
@@ -425,7 +434,9 @@ void HApp::MessageReceived(const kit::Message& message)
         }
         case MSG_KICK_USER:
         case MSG_USER_GET_INFO:
-            ForwardToEngineIfConnected(message);
+            // A window's request on a user, by the user's id.
+            ForwardToEngineIfConnected(kit::Message::Of(
+                message.what, hl::UserTarget{uint16_t(chatmsg::IntField(message, "sock"))}));
             break;
         case H_FILE_LIST_RECEIVED:
         case MSG_FILE_LIST_FAILED:
@@ -437,23 +448,18 @@ void HApp::MessageReceived(const kit::Message& message)
             ForwardToEngineIfConnected(request);
             break;
         }
-        case appmsg::kChatInput: {
-            kit::Message chat(H_SEND_CHAT);
-            chat.AddString("text", message.GetString("text"));
-            if (message.GetBool("emote")) chat.AddBool("emote", true);
-            ForwardToEngineIfConnected(chat);
+        case appmsg::kChatInput:
+            ForwardToEngineIfConnected(kit::Message::Of(
+                H_SEND_CHAT, hl::SendChat{message.GetString("text"), message.GetBool("emote")}));
             break;
-        }
         case chatmsg::kSendMessage:
             SendPrivateMessage(message);
             break;
         case appmsg::kSetNickAndIcon: {
             SetNick(message.GetString("nick"));
             SetIcon(message.GetInt32("icon"));
-            kit::Message change(H_CHANGE_USER);
-            change.AddString("nick", Nick());
-            change.AddInt32("icon", Icon());
-            ForwardToEngineIfConnected(change);
+            ForwardToEngineIfConnected(
+                kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{Nick(), uint16_t(Icon())}));
             break;
         }
         case appmsg::kDisconnect:
@@ -499,7 +505,8 @@ HPrvChatWindow* HApp::FindPrvChat(uint32_t pcref) const
 
 void HApp::RoutePrvChat(const kit::Message& message)
 {
-    const uint32_t pcref = chatmsg::ChatRef(message);
+    const auto* line = message.Body<hl::ChatReceived>();
+    const uint32_t pcref = line ? line->room : chatmsg::ChatRef(message);
     HPrvChatWindow* window = FindPrvChat(pcref);
     switch (message.what) {
         case H_PRVCHAT_JOINED: {
@@ -561,6 +568,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
             break;
         }
         case H_PRVCHAT_TEXT_RECEIVED:
+            if (m_soundOn) m_sounds->Play(appmsg::kSoundChat);
             if (window) {
                 kit::Message text = message;
                 text.what = chatmsg::kPrvChatText;

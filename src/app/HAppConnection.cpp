@@ -3,11 +3,13 @@
 
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "chat/ChatMessages.h"
 #include "chat/HPrvChatWindow.h"
 #include "chat/HSendMsgWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
+#include "engine/UserMessages.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/HUserList.h"
 #include "widgets/WindowPlacement.h"
@@ -77,9 +79,9 @@ void HApp::PlaceTaskWindow()
 
 void HApp::SendPrivateMessage(const kit::Message& message)
 {
-    kit::Message m(H_SEND_MESSAGE);
-    m.AddString("text", message.GetString("text"));
-    m.AddInt32("sock", message.GetInt32("sock"));
+    kit::Message m = kit::Message::Of(
+        H_SEND_MESSAGE, hl::SendPrivateMessage{uint16_t(chatmsg::IntField(message, "sock")),
+                                               message.GetString("text")});
     int64_t window = 0;
     if (message.FindInt64("window", &window)) {
         if (!IsConnected()) {

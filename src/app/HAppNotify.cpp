@@ -10,6 +10,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -23,12 +24,13 @@ void HApp::NotifyFor(const kit::Message& message)
 {
     switch (message.what) {
         case H_MESSAGE_RECEIVED: {
+            const auto* said = message.Body<hl::PrivateMessage>();
+            if (!said) break;
             // The conversation, or the newest message window, of the sender.
-            const auto sock = uint32_t(message.GetInt32("sock"));
+            const uint32_t sock = said->senderId;
             QPointer<QWidget> main(m_mainWindow.get());
             m_notifier->PrivateMessage(
-                ChatUtils::FromWire(*m_prefs, message.GetString("nick")),
-                ChatUtils::FromWire(*m_prefs, message.GetString("text")),
+                said->senderNick, said->text,
                 [this, main, sock]() -> QWidget* {
                     if (!main) return nullptr;
                     if (HMsgChatWindow* chat = m_mainWindow->FindMsgChat(uint16_t(sock)))

@@ -8,6 +8,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "engine/ReconnectSchedule.h"
+#include "engine/UserMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 
@@ -24,7 +25,7 @@ void HApp::WatchConnection(const kit::Message& message)
         case H_CONNECTED:
             m_attemptConnected = true;
             break;
-        case SOUND_LOGIN:
+        case MSG_LOGGED_IN:
             m_attemptLoggedIn = true;
             if (m_reconnect->Active()) m_mainWindow->ShowReconnect({});
             // The waits start over only once this connection has lasted.
@@ -40,8 +41,9 @@ void HApp::WatchConnection(const kit::Message& message)
             // Of the alerts, only the server's parting words (111) speak for the server; a
             // refused kick request of the user's own does not send anyone away.
             const bool isAlert = message.what == kit::kAlertRequest;
+            const auto* said = message.Body<hl::ServerMessage>();
             const std::string text =
-                isAlert ? kit::AlertOf(message).text : message.GetString("text");
+                isAlert ? kit::AlertOf(message).text : (said ? said->text : std::string());
             const bool serverSays =
                 !isAlert || kit::AlertOf(message).reason == int32_t(hl::AlertReason::ServerQuit);
             if (serverSays && ReconnectSchedule::SaysKickedOrBanned(text)) m_sentAway = true;

@@ -15,6 +15,7 @@
 #include "dialogs/HBookmarksWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
 #include "files/FileMessages.h"
@@ -364,24 +365,24 @@ void HWindow::MessageReceived(const kit::Message& message)
             ReceiveChat(message);
             break;
         case H_USER_ADDED:
-        case H_USER_CHANGED:
-            // A list names many users, a change one.
-            for (size_t i = 0, n = message.CountValues("sock"); i < n; ++i) {
-                const auto sock = uint16_t(message.GetInt16("sock", 0, i));
-                const auto icon = uint16_t(message.GetInt16("icon", 0, i));
-                const auto color = uint16_t(message.GetInt16("color", 0, i));
-                const std::string nick = message.GetString("nick", {}, i);
-                // A change can beat the user list reply (a later server answers the login's
-                // 304 first): a user already listed is updated, never listed twice.
-                if (message.what == H_USER_ADDED && m_userList->IndexOfUser(sock) < 0)
-                    InsertUser(sock, icon, color, nick);
-                else
-                    ChangeUser(sock, icon, color, nick);
+            if (const auto* list = message.Body<hl::UserList>()) {
+                for (const hl::User& user : list->users) {
+                    // A change can beat the user list reply (a later server answers the
+                    // login's 304 first): a user already listed is updated, never listed twice.
+                    if (m_userList->IndexOfUser(user.id) < 0)
+                        InsertUser(user);
+                    else
+                        ChangeUser(user);
+                }
             }
             MarkOwnUser();
             break;
+        case H_USER_CHANGED:
+            if (const auto* changed = message.Body<hl::UserChanged>()) ChangeUser(changed->user);
+            MarkOwnUser();
+            break;
         case H_USER_REMOVED:
-            RemoveUser(uint16_t(message.GetInt16("sock")));
+            if (const auto* left = message.Body<hl::UserLeft>()) RemoveUser(left->userId);
             break;
         case MSG_REMOVE_ALL_USERS:
             RemoveAllUsers();
@@ -477,14 +478,16 @@ void HWindow::MessageReceived(const kit::Message& message)
 
 void HWindow::ReceiveChat(const kit::Message& message)
 {
-    const std::string text = ChatUtils::FromWire(m_app.Prefs(), message.GetString("text"));
-    if (message.GetBool("emote")) {
-        std::string nick = ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick"));
+    const auto* chat = message.Body<hl::ChatReceived>();
+    if (!chat) return;
+    const std::string& text = chat->text;
+    if (chat->emote) {
+        std::string nick = chat->senderNick.value_or(std::string());
         uint32_t icon = 0;
-        if (nick.empty()) FindUser(uint16_t(message.GetInt32("sock")), &icon, &nick);
+        if (nick.empty()) FindUser(chat->senderId.value_or(0), &icon, &nick);
         const int own = m_userList->OwnRow();
-        const bool mine = message.HasField("sock") && own >= 0 &&
-                          m_userList->UserItemAt(own)->Sock() == uint16_t(message.GetInt32("sock"));
+        const bool mine = chat->senderId && own >= 0 &&
+                          m_userList->UserItemAt(own)->Sock() == *chat->senderId;
         InsertChatMessage(TextUtils::ActionLine(nick, text, "\n"), !mine);
         return;
     }
@@ -524,31 +527,29 @@ void HWindow::ClearChat()
     m_chatLog->Clear();
 }
 
-void HWindow::ShowLoginLine(const std::string& wireNick, const char* what)
+void HWindow::ShowLoginLine(const std::string& nick, const char* what)
 {
-    std::string nick = wireNick;
-    TextUtils::ConvertToUTF8(nick, m_app.Prefs().GetInt32("encoding") - 1);
     InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + ClockNow() + "   >>>", false);
 }
 
-void HWindow::InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
+void HWindow::InsertUser(const hl::User& user)
 {
     m_userList->AddUserItem(new HUserItem(
-        m_app.Prefs(), [this](int n) { return m_app.GetIcon(n); }, sock, icon, color, nick,
-        m_app.IconSetIsDataFile()));
-    ReviveConversation(sock);
+        m_app.Prefs(), [this](int n) { return m_app.GetIcon(n); }, user.id, user.icon, user.flags,
+        user.nick, m_app.IconSetIsDataFile()));
+    ReviveConversation(user.id);
 }
 
-void HWindow::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
+void HWindow::ChangeUser(const hl::User& user)
 {
-    const int index = m_userList->IndexOfUser(sock);
+    const int index = m_userList->IndexOfUser(user.id);
     if (index >= 0) {
-        m_userList->UserItemAt(index)->ChangeUser(sock, icon, color, nick);
+        m_userList->UserItemAt(index)->ChangeUser(user.id, user.icon, user.flags, user.nick);
         return;
     }
-    if (m_app.Prefs().GetBool("showlogin")) ShowLoginLine(nick, "joined");
+    if (m_app.Prefs().GetBool("showlogin")) ShowLoginLine(user.nick, "joined");
     m_app.Messenger().SendMessage(kSoundUserLogin);
-    InsertUser(sock, icon, color, nick);
+    InsertUser(user);
 }
 
 void HWindow::RemoveUser(uint16_t sock)
@@ -617,14 +618,16 @@ HMsgChatWindow* HWindow::MakeMessageChat(uint32_t sock, uint32_t icon, const std
     auto* window =
         new HMsgChatWindow(m_app.MakeChatContext(), QString::fromStdString(nick), sock, icon);
     m_msgChats.emplace_back(window);
-    if (!text.empty()) window->InsertChatMessage(text, false, HMsgChatWindow::Form::Utf8);
+    if (!text.empty()) window->InsertChatMessage(text, false);
     window->show();
     return window;
 }
 
 void HWindow::ReceiveMessage(const kit::Message& message)
 {
-    const auto sock = uint32_t(uint16_t(chatmsg::IntField(message, "sock")));
+    const auto* said = message.Body<hl::PrivateMessage>();
+    if (!said) return;
+    const uint32_t sock = said->senderId;
     if (HMsgChatWindow* chat = FindMsgChat(sock)) {
         chat->MessageReceived(message);
         return;
@@ -633,21 +636,20 @@ void HWindow::ReceiveMessage(const kit::Message& message)
         kit::Message open(chatmsg::kOpenConversation);
         open.AddInt32("sock", int32_t(sock));
         open.AddBool("incoming", true);
-        open.AddString("text", ChatUtils::FromWire(m_app.Prefs(), message.GetString("text")));
+        open.AddString("text", said->text);
         // For a sender the list does not hold (yet), so the text is not lost.
-        open.AddString("nick", ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick")));
+        open.AddString("nick", said->senderNick);
         Messenger().SendMessage(open);
         m_app.Messenger().SendMessage(chatmsg::kSoundMessage);
         return;
     }
     std::erase_if(m_msgWindows, [](const QPointer<HMsgWindow>& w) { return !w; });
     if (m_msgWindows.size() >= kMaxMessageWindows) {
-        ShowUnopenedMessage(ChatUtils::FromWire(m_app.Prefs(), message.GetString("nick")),
-                            ChatUtils::FromWire(m_app.Prefs(), message.GetString("text")));
+        ShowUnopenedMessage(said->senderNick, said->text);
         return;
     }
-    auto* window = new HMsgWindow(m_app.MakeChatContext(), message.GetString("nick"), sock,
-                                  m_userList->FindUserIcon(sock), message.GetString("text"));
+    auto* window = new HMsgWindow(m_app.MakeChatContext(), said->senderNick, sock,
+                                  m_userList->FindUserIcon(sock), said->text);
     m_msgWindows.emplace_back(window);
     window->SetTime();
     window->show();
@@ -712,7 +714,7 @@ void HWindow::SendChat()
     QString typed = m_input->toPlainText();
     if (typed.isEmpty() || !m_app.IsLoggedIn()) return;
     const bool emote = ChatUtils::TakeEmote(typed);
-    const std::string text = ChatUtils::ToWire(m_app.Prefs(), typed);
+    const std::string text = typed.toStdString();
     if (text.empty()) return;
     kit::Message chat(kChatInput);
     chat.AddString("text", text);
@@ -725,9 +727,7 @@ void HWindow::SendToSelected(uint32_t engineCode)
 {
     HUserItem* user = m_userList->SelectedUser();
     if (!user || !m_app.IsLoggedIn()) return;
-    kit::Message m(engineCode);
-    m.AddInt32("sock", user->Sock());
-    m_app.EngineMessenger().SendMessage(m);
+    m_app.EngineMessenger().SendMessage(kit::Message::Of(engineCode, hl::UserTarget{user->Sock()}));
 }
 
 void HWindow::PostSelectedToApp(kit::Message message)

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace hl {
+struct User;
+}
+
 class BannerView;
 class ChatLogView;
 class HAccountsWindow;
@@ -59,8 +63,8 @@ public:
     void MessageReceived(const kit::Message& message) override;
     void BroadcastReceived(const kit::Message& message) override { MessageReceived(message); }
 
-    void InsertUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
-    void ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& wireNick);
+    void InsertUser(const hl::User& user);
+    void ChangeUser(const hl::User& user);
     void RemoveUser(uint16_t sock);
     void RemoveAllUsers();
     // The server says nothing of which user id is ours: the row with our nick and icon is
@@ -168,7 +172,7 @@ private:
     void PlaceSplitsForFirstStart();
     void OpenDownloadsFolder();
     void Pulse();
-    void ShowLoginLine(const std::string& wireNick, const char* what);
+    void ShowLoginLine(const std::string& nick, const char* what);
     void ReceiveMessage(const kit::Message& message);
     // A message for which no more windows are opened: into the chat as a notice instead.
     void ShowUnopenedMessage(const std::string& nick, const std::string& text);

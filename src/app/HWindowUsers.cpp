@@ -3,6 +3,7 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 
@@ -28,9 +29,7 @@ void HWindow::ConfirmKick()
         if (ask->clickedButton() != yes || !m_app.IsLoggedIn() || m_userList->IndexOfUser(sock) < 0)
             return;
         m_kickedSock = sock;
-        kit::Message kick(H_KICK_USER);
-        kick.AddInt32("sock", sock);
-        m_app.EngineMessenger().SendMessage(kick);
+        m_app.EngineMessenger().SendMessage(kit::Message::Of(H_KICK_USER, hl::UserTarget{sock}));
     });
     ask->open();
 }

@@ -12,7 +12,7 @@
 namespace chatmsg {
 
 // To the application.
-// "text" (wire), "sock" int32; "window" int64 (HUserList::WindowId) when that window waits to
+// "text" (UTF-8), "sock" int32; "window" int64 (HUserList::WindowId) when that window waits to
 // hear whether the server took it: it gets MSG_REQUEST_DONE ("error", "text") back.
 constexpr uint32_t kSendMessage = kit::FourCC("SMSM");
 // "sock" int32, optional "text" (UTF-8, as a window showed it)
@@ -35,7 +35,7 @@ constexpr uint32_t kDisagree = kit::FourCC("AGRN");
 constexpr uint32_t kUserInfo = kit::FourCC("UWGI");  // "sock" int32
 
 // From the application to a private chat window: H_PRVCHAT_TEXT_RECEIVED of its room.
-constexpr uint32_t kPrvChatText = kit::FourCC("PCRE");  // "text" (wire)
+constexpr uint32_t kPrvChatText = kit::FourCC("PCRE");  // hl::ChatReceived
 // From the main window to a conversation window: its user left the server.
 constexpr uint32_t kUserLoggedOut = kit::FourCC("MLOG");  // "nick" (UTF-8)
 // From the preferences: fonts and colours changed.

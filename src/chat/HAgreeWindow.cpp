@@ -2,7 +2,6 @@
 
 #include "chat/ChatMessages.h"
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 #include "widgets/URLTextView.h"
 
 #include <QFontDatabase>
@@ -122,7 +121,7 @@ void HAgreeWindow::AddMessage(std::string_view text)
 void HAgreeWindow::InsertWaiting()
 {
     std::string all;
-    for (const std::string& text : m_waiting) all += "\r" + text + "\r";
+    for (const std::string& text : m_waiting) all += "\n" + text + "\n";
     m_waiting.clear();
     m_waitingBytes = 0;
     if (all.empty()) return;
@@ -151,9 +150,6 @@ void HAgreeWindow::InsertWaiting()
 void HAgreeWindow::InsertAgreeMessage(std::string_view text)
 {
     std::string shown(text);
-    TextUtils::ConvertReturnsToLF(shown);
-    if (const int32_t encoding = m_prefs.GetInt32("encoding"); encoding != 0)
-        TextUtils::ConvertToUTF8(shown, encoding - 1);
     shown += '\n';
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);

@@ -28,8 +28,8 @@ public:
     static constexpr int kMinWidth = 200;
     static constexpr int kMinHeight = 100;
 
-    // text is in the wire encoding; prefs' "encoding" says how to show it. With `answer`, the
-    // window asks for an answer and sends it there.
+    // text is UTF-8 with line feeds. With `answer`, the window asks for an answer and sends it
+    // there.
     HAgreeWindow(const HPrefs& prefs, const QString& title, std::string_view text, QSize size,
                  QWidget* parent = nullptr, std::optional<kit::Messenger> answer = std::nullopt);
 
@@ -48,14 +48,14 @@ public:
     // server that sends them without end costs a window of this size and no more.
     static constexpr int kMaxCharacters = 200000;
     static constexpr int kMaxBlocks = 4000;
-    // Appends one more message (wire text) below the others, newest last, after an empty
+    // Appends one more message (UTF-8) below the others, newest last, after an empty
     // line, and shows the end. Messages that come in a burst go in together at the next turn
     // of the event loop, so a flood costs one layout per turn and the window keeps answering.
     void AddMessage(std::string_view text);
     // Messages waiting for that turn.
     size_t WaitingMessages() const { return m_waiting.size(); }
 
-    // Appends wire text: CR becomes LF, the text is converted to UTF-8, then one LF follows.
+    // Appends UTF-8 text and one line feed after it.
     void InsertAgreeMessage(std::string_view text);
 
     URLTextView* View() const { return m_view; }
@@ -70,7 +70,7 @@ private:
     const HPrefs& m_prefs;
     URLTextView* m_view;
     std::optional<kit::Messenger> m_answer;
-    std::deque<std::string> m_waiting;  // wire texts for AddMessage's next turn
+    std::deque<std::string> m_waiting;  // texts for AddMessage's next turn
     size_t m_waitingBytes = 0;
     QTimer* m_nextTurn = nullptr;
 };

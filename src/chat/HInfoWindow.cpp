@@ -46,11 +46,12 @@ QString HInfoWindow::FromWire(const HPrefs& prefs, std::string_view text)
     return QString::fromUtf8(shown.data(), qsizetype(shown.size()));
 }
 
-HInfoWindow* HInfoWindow::UserInfo(const HPrefs& prefs, std::string_view nick,
-                                   std::string_view info, QWidget* parent)
+HInfoWindow* HInfoWindow::UserInfo(std::string_view nick, std::string_view info, QWidget* parent)
 {
-    return new HInfoWindow(QStringLiteral("User Info: ") + FromWire(prefs, nick),
-                           FromWire(prefs, info), parent);
+    const auto utf8 = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    };
+    return new HInfoWindow(QStringLiteral("User Info: ") + utf8(nick), utf8(info), parent);
 }
 
 HInfoWindow* HInfoWindow::FileInfo(const HPrefs& prefs, std::string_view text, QWidget* parent)

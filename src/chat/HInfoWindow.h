@@ -18,8 +18,8 @@ public:
     // Shows text (UTF-8) as it is, kWidth by kHeight, centred.
     HInfoWindow(const QString& title, const QString& text, QWidget* parent = nullptr);
 
-    // "User Info: " and the nick; nick and info are in the wire encoding.
-    static HInfoWindow* UserInfo(const HPrefs& prefs, std::string_view nick, std::string_view info,
+    // "User Info: " and the nick; nick and info are UTF-8.
+    static HInfoWindow* UserInfo(std::string_view nick, std::string_view info,
                                  QWidget* parent = nullptr);
     // "File information"; text is the whole information text in the wire encoding.
     static HInfoWindow* FileInfo(const HPrefs& prefs, std::string_view text,

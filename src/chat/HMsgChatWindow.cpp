@@ -8,6 +8,7 @@
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
+#include "engine/UserMessages.h"
 #include "store/HPrefs.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/HUserList.h"
@@ -94,11 +95,12 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
 {
     switch (message.what) {
         case H_MESSAGE_RECEIVED:
-            InsertChatMessage(message.GetString("text"), false, Form::Wire);
+            if (const auto* said = message.Body<hl::PrivateMessage>())
+                InsertChatMessage(said->text, false);
             break;
         case chatmsg::kOpenConversation: {
             std::string text;
-            if (message.FindString("text", &text)) InsertChatMessage(text, false, Form::Utf8);
+            if (message.FindString("text", &text)) InsertChatMessage(text, false);
             break;
         }
         case chatmsg::kSendMessage:
@@ -118,7 +120,7 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
         case chatmsg::kUserLoggedOut: {
             std::string nick;
             if (message.FindString("nick", &nick)) {
-                InsertChatMessage("<< " + nick + " logout >>", true, Form::Utf8);
+                InsertChatMessage("<< " + nick + " logout >>", true, Kind::Notice);
                 // The logout line says it already; the input tells why nothing goes out.
                 SetOffline(QString::fromStdString(nick) + QStringLiteral(" has left"), false);
             }
@@ -134,13 +136,13 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
     }
 }
 
-void HMsgChatWindow::InsertChatMessage(const std::string& text, bool own, Form form)
+void HMsgChatWindow::InsertChatMessage(const std::string& text, bool own, Kind kind)
 {
     m_caption->SetTime(time(nullptr));
-    std::string shown = form == Form::Wire ? ChatUtils::FromWire(m_context.prefs, text) : text;
+    std::string shown = text;
     if (m_context.keep) {
-        // Kept with who said it; the logout notice (own, already UTF-8) speaks for itself.
-        const bool notice = own && form == Form::Utf8;
+        // Kept with who said it; the logout notice speaks for itself.
+        const bool notice = kind == Kind::Notice;
         const std::string speaker = own ? m_context.prefs.GetString("nick") : m_nick.toStdString();
         m_context.keep(m_nick.toStdString(), notice ? shown : speaker + ": " + shown);
     }
@@ -189,9 +191,9 @@ void HMsgChatWindow::Send()
     const QString typed = m_input->toPlainText();
     // Offline, the text stays where it is: nobody would receive it.
     if (typed.isEmpty() || !m_online) return;
-    const std::string wire = ChatUtils::ToWire(m_context.prefs, typed);
+    const std::string text = typed.toStdString();
     kit::Message m(chatmsg::kSendMessage);
-    m.AddString("text", wire);
+    m.AddString("text", text);
     m.AddInt32("sock", int32_t(m_sock));
     // Told back when the server refuses it, so the line is not lost.
     m.AddInt64("window", HUserList::WindowId(this));
@@ -199,7 +201,7 @@ void HMsgChatWindow::Send()
     m_unconfirmed.push_back(typed);
     m_input->clear();
     // Shown at once: the server does not echo private messages.
-    InsertChatMessage(wire, true, Form::Wire);
+    InsertChatMessage(text, true);
 }
 
 void HMsgChatWindow::closeEvent(QCloseEvent* event)

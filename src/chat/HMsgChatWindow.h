@@ -40,17 +40,17 @@ public:
                    QWidget* parent = nullptr);
     ~HMsgChatWindow() override;
 
-    // H_MESSAGE_RECEIVED ("text", wire) and 'MSCM' ("text", UTF-8): a line from the other
+    // H_MESSAGE_RECEIVED (hl::PrivateMessage) and 'MSCM' ("text"): a line from the other
     // user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice; 'MSEF': the chat font
     // and colours changed.
     void MessageReceived(const kit::Message& message) override;
     void BroadcastReceived(const kit::Message& message) override { MessageReceived(message); }
 
     // Appends the text and a line feed in the nick colour (own) or the text colour, and asks
-    // for the chat sound. Wire text has its returns turned into line feeds and is converted;
-    // UTF-8 text (the logout notice, text carried over from a message window) is shown as is.
-    enum class Form { Wire, Utf8 };
-    void InsertChatMessage(const std::string& text, bool own, Form form = Form::Wire);
+    // for the chat sound. A line is kept in the log with who said it; a notice (the logout
+    // line) speaks for itself.
+    enum class Kind { Line, Notice };
+    void InsertChatMessage(const std::string& text, bool own, Kind kind = Kind::Line);
 
     // The conversation's connection is gone, or its user left: what was written stays, nothing
     // more is sent, and the window says why.

@@ -19,7 +19,7 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
-    const QString name = ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, nick));
+    const QString name = ChatUtils::Utf8(nick);
     setWindowTitle(QStringLiteral("Private message from: ") + name);
     setMinimumSize(kMinWidth, kMinHeight);
 
@@ -93,7 +93,7 @@ void HMsgWindow::InsertMessage(const std::string& text)
 {
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)));
+    end.insertText(ChatUtils::Utf8(text));
 }
 
 void HMsgWindow::Reply()

@@ -26,7 +26,7 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 200;
 
-    // nick and text in the wire encoding; icon as the user list shows it. Opens kWidth by
+    // nick and text in UTF-8; icon as the user list shows it. Opens kWidth by
     // kHeight, centred, and asks for the message sound.
     HMsgWindow(const ChatContext& context, const std::string& nick, uint32_t sock, uint32_t icon,
                const std::string& text, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "chat/HPrvChatList.h"
 #include "chat/HSendMsgWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "files/HDialog.h"
 #include "store/ChatLog.h"
 #include "store/HPrefs.h"
@@ -159,11 +160,15 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
             break;
         case H_PRVCHAT_USER_CHANGED:
             if (chatmsg::ChatRef(message) != m_pcref) break;
-            [[fallthrough]];
-        case H_USER_CHANGED:
             ChangeUserItem(chatmsg::Word(message, "sock"), chatmsg::Word(message, "icon"),
-                           chatmsg::Word(message, "color"), message.GetString("nick"),
-                           message.what == H_PRVCHAT_USER_CHANGED);
+                           chatmsg::Word(message, "color"),
+                           ChatUtils::FromWire(m_context.prefs, message.GetString("nick")), true);
+            break;
+        case H_USER_CHANGED:
+            if (const auto* changed = message.Body<hl::UserChanged>()) {
+                const hl::User& user = changed->user;
+                ChangeUserItem(user.id, user.icon, user.flags, user.nick, false);
+            }
             break;
         case H_PRVCHAT_TOPIC_CHANGED:
             ShowTopic(message);
@@ -195,8 +200,10 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
 
 void HPrvChatWindow::ShowText(const kit::Message& message)
 {
-    const std::string text = ChatUtils::FromWire(m_context.prefs, message.GetString("text"));
-    for (const std::string& line : ChatLogView::SplitChatLines(text)) InsertChatMessage(line);
+    const auto* chat = message.Body<hl::ChatReceived>();
+    if (!chat) return;
+    for (const std::string& line : ChatLogView::SplitChatLines(chat->text))
+        InsertChatMessage(line);
 }
 
 void HPrvChatWindow::InsertChatMessage(const std::string& line)
@@ -252,9 +259,7 @@ void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
 {
     // A server that leaves out the creator's nick: the user's own row still has a name.
     std::string shown = nick;
-    if (shown.empty() && m_ownSock && sock == *m_ownSock)
-        shown = ChatUtils::ToWire(m_context.prefs,
-                                  QString::fromStdString(m_context.prefs.GetString("nick")));
+    if (shown.empty() && m_ownSock && sock == *m_ownSock) shown = m_context.prefs.GetString("nick");
     m_members->AddUserItem(new HUserItem(m_context.prefs, m_context.icons, sock, icon, color, shown,
                                          m_context.iconSetIsDataFile));
     UpdateTitle();
@@ -265,7 +270,8 @@ void HPrvChatWindow::AddMembers(const kit::Message& list)
     const size_t count = list.CountValues("sock");
     for (size_t i = 0; i < count; ++i)
         AddUserItem(uint16_t(list.GetInt16("sock", 0, i)), uint16_t(list.GetInt16("icon", 0, i)),
-                    uint16_t(list.GetInt16("color", 0, i)), list.GetString("nick", "", i));
+                    uint16_t(list.GetInt16("color", 0, i)),
+                    ChatUtils::FromWire(m_context.prefs, list.GetString("nick", "", i)));
     std::string topic;
     if (list.FindString("topic", &topic)) {
         kit::Message changed(H_PRVCHAT_TOPIC_CHANGED);

@@ -114,7 +114,7 @@ void HSendMsgWindow::Send()
     const QString typed = m_text->toPlainText();
     if (typed.isEmpty() || m_sending || !m_send->isEnabled()) return;
     kit::Message m(chatmsg::kSendMessage);
-    m.AddString("text", ChatUtils::ToWire(m_context.prefs, typed));
+    m.AddString("text", typed.toStdString());
     m.AddInt32("sock", int32_t(m_sock));
     // The window waits for the server's word: a refused message must not be lost.
     m.AddInt64("window", HUserList::WindowId(this));

@@ -9,6 +9,7 @@
 #include "cli/CliText.h"
 #include "engine/HLMessages.h"
 #include "engine/AccountMessages.h"
+#include "engine/UserMessages.h"
 #include "engine/ReconnectSchedule.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
@@ -150,10 +151,8 @@ bool CliCommands::RemotePathsSendable()
 int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
 {
     const CliText text(m_encoding);
-    auto withSock = [this](uint32_t what) {
-        kit::Message m(what);
-        m.AddInt32("sock", m_options.userId);
-        return m;
+    auto onUser = [this](uint32_t what) {
+        return kit::Message::Of(what, hl::UserTarget{uint16_t(m_options.userId)});
     };
     switch (m_options.command) {
         case Command::Info:
@@ -164,31 +163,29 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             for (const CliUser& user : session.Users()) printer.User(user);
             return 0;
         case Command::Chat: {
-            kit::Message chat(H_SEND_CHAT);
             // "/me waves" is an action line, as in the windows.
             const bool emote = m_options.text.starts_with("/me ") && m_options.text.size() > 4;
-            chat.AddString("text", text.Wire(emote ? m_options.text.substr(4) : m_options.text));
-            if (emote) chat.AddBool("emote", true);
-            return PostAndConfirm(session, std::move(chat));
+            return PostAndConfirm(
+                session, kit::Message::Of(H_SEND_CHAT, hl::SendChat{emote ? m_options.text.substr(4)
+                                                                          : m_options.text,
+                                                                    emote}));
         }
-        case Command::Msg: {
-            kit::Message message = withSock(H_SEND_MESSAGE);
-            message.AddString("text", text.Wire(m_options.text));
-            return PostAndConfirm(session, std::move(message));
-        }
+        case Command::Msg:
+            return PostAndConfirm(
+                session, kit::Message::Of(H_SEND_MESSAGE,
+                                          hl::SendPrivateMessage{uint16_t(m_options.userId),
+                                                                 m_options.text}));
         case Command::Whois:
             return Whois(session, printer);
         case Command::Nick: {
-            kit::Message change(H_CHANGE_USER);
-            // The engine converts the nick itself.
-            change.AddString("nick", m_options.text);
-            change.AddInt32("icon", m_options.newIcon ? *m_options.newIcon : m_icon);
-            return PostAndConfirm(session, std::move(change));
+            const auto icon = uint16_t(m_options.newIcon ? *m_options.newIcon : m_icon);
+            return PostAndConfirm(
+                session, kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{m_options.text, icon}));
         }
         case Command::Kick:
-            return PostAndConfirm(session, withSock(H_KICK_USER));
+            return PostAndConfirm(session, onUser(H_KICK_USER));
         case Command::Ban:
-            return PostAndConfirm(session, withSock(H_BAN_USER));
+            return PostAndConfirm(session, onUser(H_BAN_USER));
         case Command::Listen:
             return Listen(session, printer);
         case Command::ChatCreate:
@@ -261,57 +258,68 @@ int CliCommands::PostAndConfirm(CliSession& session, kit::Message command)
 
 int CliCommands::Whois(CliSession& session, CliPrinter& printer)
 {
-    kit::Message request(MSG_USER_GET_INFO);
-    request.AddInt32("sock", m_options.userId);
+    const auto request =
+        kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{uint16_t(m_options.userId)});
     // The engine posts no text for an empty one: the end of the request says the answer is in.
-    std::optional<kit::Message> info;
-    const CliSession::Status status =
-        session.Request(std::move(request), [&](const kit::Message& m) {
-            if (m.what == H_USER_INFO_RECEIVED) info = m;
-            return false;
-        });
+    std::optional<hl::UserInfoReceived> info;
+    const CliSession::Status status = session.Request(request, [&](const kit::Message& m) {
+        if (const auto* body = m.Body<hl::UserInfoReceived>()) info = *body;
+        return false;
+    });
     if (status != CliSession::Status::Ok) return Report(status, session);
     std::string nick;
     if (info)
-        nick = info->GetString("nick");
+        nick = info->nick;
     else if (const CliUser* user = session.FindUser(m_options.userId))
         nick = user->nick;
-    printer.UserInfo(m_options.userId, nick, info ? info->GetString("info") : std::string());
+    printer.UserInfo(m_options.userId, nick, info ? info->info : std::string());
     return 0;
 }
 
+namespace {
+
+// A chat line as it is printed: an action line names its sender, from the user list when the
+// server left the nick out.
+std::string ChatLine(const CliSession& session, const hl::ChatReceived& chat)
+{
+    if (!chat.emote) return chat.text;
+    std::string nick = chat.senderNick.value_or(std::string());
+    if (nick.empty() && chat.senderId) {
+        if (const CliUser* user = session.FindUser(*chat.senderId)) nick = user->nick;
+    }
+    return TextUtils::ActionLine(nick, chat.text, "\n");
+}
+
+}  // namespace
+
 int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::milliseconds limit)
 {
+    const CliText text(m_encoding);
     session.SetWarner([this](const std::string& text) { Complain(text); });
     const CliSession::Status status = session.WaitFor(
         [&](const kit::Message& m) {
             switch (m.what) {
-                case H_CHAT_RECEIVED: {
-                    std::string text = m.GetString("text");
-                    if (m.GetBool("emote")) {
-                        std::string nick = m.GetString("nick");
-                        const CliUser* user = session.FindUser(uint16_t(m.GetInt32("sock")));
-                        if (nick.empty() && user) nick = user->nick;
-                        text = TextUtils::ActionLine(nick, text, "\r");
-                    }
-                    printer.Chat(text);
+                case H_CHAT_RECEIVED:
+                    if (const auto* chat = m.Body<hl::ChatReceived>())
+                        printer.Chat(ChatLine(session, *chat));
                     break;
-                }
                 case H_PRVCHAT_TEXT_RECEIVED:
-                    printer.PrivateChat(m.GetInt32("pcref"), m.GetString("text"));
+                    if (const auto* chat = m.Body<hl::ChatReceived>())
+                        printer.PrivateChat(chat->room, chat->text);
                     break;
                 case H_MESSAGE_RECEIVED:
-                    printer.Message(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
-                                    m.GetString("text"));
+                    if (const auto* said = m.Body<hl::PrivateMessage>())
+                        printer.Message(said->senderId, said->senderNick, said->text);
                     break;
                 case H_SEND_CHAT:
-                    printer.ServerMessage(m.GetString("text"));
-                    m_sentAway =
-                        m_sentAway || ReconnectSchedule::SaysKickedOrBanned(m.GetString("text"));
+                    if (const auto* said = m.Body<hl::ServerMessage>()) {
+                        printer.ServerMessage(said->text);
+                        m_sentAway = m_sentAway || ReconnectSchedule::SaysKickedOrBanned(said->text);
+                    }
                     break;
                 case MSG_PRVCHAT_INVITATION:
                     // Not answered: the inviter sees no reply, as from someone away.
-                    printer.Invitation(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
+                    printer.Invitation(uint16_t(m.GetInt32("sock")), text.Shown(m.GetString("nick")),
                                        m.GetInt32("pcref"));
                     break;
                 case H_NEWS_POSTED:
@@ -319,9 +327,8 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
                     break;
                 case H_USER_ADDED:
                 case H_USER_CHANGED:
-                    for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
-                        const CliUser after = CliSession::UserFromEvent(m, i);
-                        if (const CliUser* before = session.FindUser(after.sock)) {
+                    for (const CliUser& after : CliSession::UsersOf(m)) {
+                        if (const CliUser* before = session.FindUser(after.id)) {
                             // mobius says so again after a login though nothing changed.
                             if (before->nick != after.nick || before->icon != after.icon ||
                                 before->flags != after.flags) {
@@ -332,12 +339,12 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
                         }
                     }
                     break;
-                case H_USER_REMOVED: {
-                    const auto sock = uint16_t(m.GetInt16("sock"));
-                    const CliUser* user = session.FindUser(sock);
-                    printer.Left(sock, user ? user->nick : std::string());
+                case H_USER_REMOVED:
+                    if (const auto* left = m.Body<hl::UserLeft>()) {
+                        const CliUser* user = session.FindUser(left->userId);
+                        printer.Left(left->userId, user ? user->nick : std::string());
+                    }
                     break;
-                }
                 default:
                     break;
             }
@@ -365,20 +372,29 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
             printer.PrivateChatJoined(pcref);
             return false;
         }
-        const bool ours = pcref != 0 && uint32_t(m.GetInt32("pcref")) == pcref;
+        // A chat line names its room in its body, the other room events in "pcref".
+        const auto* chat = m.Body<hl::ChatReceived>();
+        const uint32_t room = chat ? chat->room : uint32_t(m.GetInt32("pcref"));
+        const bool ours = pcref != 0 && room == pcref;
+        // Member nicks of the room events come as the server sent them.
+        const auto member = [&](size_t i) {
+            CliUser user = CliSession::UserFromEvent(m, i);
+            user.nick = text.Shown(user.nick);
+            return user;
+        };
         switch (m.what) {
             case H_PRVCHAT_USER_LIST:
                 if (!ours) break;
                 for (size_t i = 0; i < m.CountValues("sock"); ++i) {
-                    printer.PrivateChatMember(pcref, CliSession::UserFromEvent(m, i));
+                    printer.PrivateChatMember(pcref, member(i));
                 }
                 if (m.HasField("topic")) printer.PrivateChatTopic(pcref, m.GetString("topic"));
                 break;
             case H_PRVCHAT_TEXT_RECEIVED:
-                if (ours) printer.PrivateChat(pcref, m.GetString("text"));
+                if (ours) printer.PrivateChat(pcref, chat->text);
                 break;
             case H_PRVCHAT_USER_CHANGED:
-                if (ours) printer.PrivateChatChanged(pcref, CliSession::UserFromEvent(m));
+                if (ours) printer.PrivateChatChanged(pcref, member(0));
                 break;
             case H_PRVCHAT_USER_LEFT:
                 if (ours) {
@@ -391,8 +407,8 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
                 if (ours) printer.PrivateChatTopic(pcref, m.GetString("text"));
                 break;
             case H_MESSAGE_RECEIVED:
-                printer.Message(uint16_t(m.GetInt32("sock")), m.GetString("nick"),
-                                m.GetString("text"));
+                if (const auto* said = m.Body<hl::PrivateMessage>())
+                    printer.Message(said->senderId, said->senderNick, said->text);
                 break;
             case CliInputReader::kLine: {
                 const std::string line = m.GetString("text");

@@ -71,10 +71,16 @@ void CliPrinter::Account(const std::string& login, const std::string& name, bool
     }
 }
 
-std::string CliPrinter::Who(uint16_t sock, const std::string& wireNick) const
+std::string CliPrinter::Trimmed(const std::string& text)
 {
-    if (wireNick.empty()) return "User " + std::to_string(sock);
-    return m_text.Shown(wireNick) + " [" + std::to_string(sock) + "]";
+    const size_t start = text.find_first_not_of('\n');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+std::string CliPrinter::Who(uint16_t id, const std::string& nick)
+{
+    if (nick.empty()) return "User " + std::to_string(id);
+    return nick + " [" + std::to_string(id) + "]";
 }
 
 void CliPrinter::Line(const std::string& text)
@@ -85,7 +91,7 @@ void CliPrinter::Line(const std::string& text)
 
 void CliPrinter::ServerInfo(const std::string& name, int32_t version, const std::string& agreement)
 {
-    const std::string shown = Shown(agreement);
+    const std::string shown = Trimmed(agreement);
     if (m_json) {
         PrintJson(
             m_out,
@@ -109,28 +115,28 @@ void CliPrinter::UserListHeader()
 
 void CliPrinter::User(const CliUser& user)
 {
-    const std::string nick = m_text.Shown(user.nick);
+    const std::string& nick = user.nick;
     if (m_json) {
         PrintJson(m_out, Json{{"type", "user"},
-                              {"id", user.sock},
+                              {"id", user.id},
                               {"icon", user.icon},
                               {"flags", user.flags},
                               {"nick", nick}});
         return;
     }
     char columns[32];
-    std::snprintf(columns, sizeof columns, "%5u %5u %5u ", unsigned(user.sock), unsigned(user.icon),
+    std::snprintf(columns, sizeof columns, "%5u %5u %5u ", unsigned(user.id), unsigned(user.icon),
                   unsigned(user.flags));
     Line(columns + nick);
 }
 
 void CliPrinter::UserInfo(uint16_t sock, const std::string& nick, const std::string& info)
 {
-    const std::string shown = Shown(info);
+    const std::string shown = Trimmed(info);
     if (m_json) {
         PrintJson(m_out, Json{{"type", "user_info"},
                               {"id", sock},
-                              {"nick", m_text.Shown(nick)},
+                              {"nick", nick},
                               {"info", shown}});
         return;
     }
@@ -140,17 +146,17 @@ void CliPrinter::UserInfo(uint16_t sock, const std::string& nick, const std::str
 
 void CliPrinter::Chat(const std::string& text)
 {
-    if (m_json) return PrintJson(m_out, Json{{"type", "chat"}, {"text", Shown(text)}});
-    Line(Shown(text));
+    if (m_json) return PrintJson(m_out, Json{{"type", "chat"}, {"text", Trimmed(text)}});
+    Line(Trimmed(text));
 }
 
 void CliPrinter::PrivateChat(uint32_t pcref, const std::string& text)
 {
     if (m_json) {
         return PrintJson(m_out,
-                         Json{{"type", "private_chat"}, {"chat", pcref}, {"text", Shown(text)}});
+                         Json{{"type", "private_chat"}, {"chat", pcref}, {"text", Trimmed(text)}});
     }
-    Line("[chat " + std::to_string(pcref) + "] " + Shown(text));
+    Line("[chat " + std::to_string(pcref) + "] " + Trimmed(text));
 }
 
 void CliPrinter::Message(uint16_t sock, const std::string& nick, const std::string& text)
@@ -158,43 +164,43 @@ void CliPrinter::Message(uint16_t sock, const std::string& nick, const std::stri
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "message"},
                                      {"id", sock},
-                                     {"nick", m_text.Shown(nick)},
-                                     {"text", Shown(text)}});
+                                     {"nick", nick},
+                                     {"text", Trimmed(text)}});
     }
-    Line("Message from " + Who(sock, nick) + ": " + Shown(text));
+    Line("Message from " + Who(sock, nick) + ": " + Trimmed(text));
 }
 
 void CliPrinter::ServerMessage(const std::string& text)
 {
-    if (m_json) return PrintJson(m_out, Json{{"type", "server_message"}, {"text", Shown(text)}});
-    Line("Message from the server: " + Shown(text));
+    if (m_json) return PrintJson(m_out, Json{{"type", "server_message"}, {"text", Trimmed(text)}});
+    Line("Message from the server: " + Trimmed(text));
 }
 
 void CliPrinter::Joined(const CliUser& user)
 {
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "join"},
-                                     {"id", user.sock},
+                                     {"id", user.id},
                                      {"icon", user.icon},
                                      {"flags", user.flags},
-                                     {"nick", m_text.Shown(user.nick)}});
+                                     {"nick", user.nick}});
     }
-    Line(Who(user.sock, user.nick) + " joined (icon " + std::to_string(user.icon) + ")");
+    Line(Who(user.id, user.nick) + " joined (icon " + std::to_string(user.icon) + ")");
 }
 
 void CliPrinter::Changed(const CliUser& before, const CliUser& after)
 {
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "change"},
-                                     {"id", after.sock},
+                                     {"id", after.id},
                                      {"icon", after.icon},
                                      {"flags", after.flags},
-                                     {"nick", m_text.Shown(after.nick)},
-                                     {"old_nick", m_text.Shown(before.nick)}});
+                                     {"nick", after.nick},
+                                     {"old_nick", before.nick}});
     }
-    std::string line = Who(before.sock, before.nick);
+    std::string line = Who(before.id, before.nick);
     if (after.nick != before.nick)
-        line += " is now " + m_text.Shown(after.nick);
+        line += " is now " + after.nick;
     else
         line += " changed";
     line += " (icon " + std::to_string(after.icon) + ", flags " + std::to_string(after.flags) + ")";
@@ -205,7 +211,7 @@ void CliPrinter::Left(uint16_t sock, const std::string& nick)
 {
     if (m_json) {
         return PrintJson(m_out,
-                         Json{{"type", "leave"}, {"id", sock}, {"nick", m_text.Shown(nick)}});
+                         Json{{"type", "leave"}, {"id", sock}, {"nick", nick}});
     }
     Line(Who(sock, nick) + " left");
 }
@@ -215,7 +221,7 @@ void CliPrinter::Invitation(uint16_t sock, const std::string& nick, uint32_t pcr
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "invitation"},
                                      {"id", sock},
-                                     {"nick", m_text.Shown(nick)},
+                                     {"nick", nick},
                                      {"chat", pcref}});
     }
     Line(Who(sock, nick) + " invites you to private chat " + std::to_string(pcref));
@@ -337,12 +343,12 @@ void CliPrinter::PrivateChatMember(uint32_t pcref, const CliUser& user)
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "private_chat_member"},
                                      {"chat", pcref},
-                                     {"id", user.sock},
+                                     {"id", user.id},
                                      {"icon", user.icon},
                                      {"flags", user.flags},
-                                     {"nick", m_text.Shown(user.nick)}});
+                                     {"nick", user.nick}});
     }
-    Line("[chat " + std::to_string(pcref) + "] member: " + Who(user.sock, user.nick));
+    Line("[chat " + std::to_string(pcref) + "] member: " + Who(user.id, user.nick));
 }
 
 void CliPrinter::PrivateChatTopic(uint32_t pcref, const std::string& topic)
@@ -360,12 +366,12 @@ void CliPrinter::PrivateChatChanged(uint32_t pcref, const CliUser& user)
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "private_chat_change"},
                                      {"chat", pcref},
-                                     {"id", user.sock},
+                                     {"id", user.id},
                                      {"icon", user.icon},
                                      {"flags", user.flags},
-                                     {"nick", m_text.Shown(user.nick)}});
+                                     {"nick", user.nick}});
     }
-    Line("[chat " + std::to_string(pcref) + "] " + Who(user.sock, user.nick) + " is here");
+    Line("[chat " + std::to_string(pcref) + "] " + Who(user.id, user.nick) + " is here");
 }
 
 void CliPrinter::PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::string& nick)
@@ -374,7 +380,7 @@ void CliPrinter::PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::strin
         return PrintJson(m_out, Json{{"type", "private_chat_leave"},
                                      {"chat", pcref},
                                      {"id", sock},
-                                     {"nick", m_text.Shown(nick)}});
+                                     {"nick", nick}});
     }
     Line("[chat " + std::to_string(pcref) + "] " + Who(sock, nick) + " left");
 }

@@ -20,6 +20,8 @@ class CliPrinter {
 public:
     CliPrinter(std::ostream& out, bool json, CliText text);
 
+    // Users, chat and messages: every nick and text in UTF-8, as the engine gives them.
+
     void ServerInfo(const std::string& name, int32_t version, const std::string& agreement);
     void UserListHeader();
     // A tracker's servers: the table's heading, then one line or JSON object per server.
@@ -80,7 +82,10 @@ public:
 private:
     // Converted text without the line break that servers put before a chat line.
     std::string Shown(const std::string& wire) const;
-    std::string Who(uint16_t sock, const std::string& wireNick) const;
+    // The same for text the engine has converted already.
+    static std::string Trimmed(const std::string& text);
+    // "nick [id]", or "User id" without a nick.
+    static std::string Who(uint16_t id, const std::string& nick);
     void Line(const std::string& text);
 
     std::ostream& m_out;

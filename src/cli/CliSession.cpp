@@ -240,10 +240,17 @@ std::string CliSession::SecondsText(std::chrono::milliseconds limit)
     return text;
 }
 
+std::vector<CliUser> CliSession::UsersOf(const kit::Message& message)
+{
+    if (const auto* list = message.Body<hl::UserList>()) return list->users;
+    if (const auto* changed = message.Body<hl::UserChanged>()) return {changed->user};
+    return {};
+}
+
 CliUser CliSession::UserFromEvent(const kit::Message& message, size_t index)
 {
     CliUser user;
-    user.sock = uint16_t(message.GetInt16("sock", 0, index));
+    user.id = uint16_t(message.GetInt16("sock", 0, index));
     user.icon = uint16_t(message.GetInt16("icon", 0, index));
     user.flags = uint16_t(message.GetInt16("color", 0, index));
     user.nick = message.GetString("nick", {}, index);
@@ -265,21 +272,22 @@ void CliSession::TakeIn(const kit::Message& m)
             m_loggedIn = true;
             break;
         case H_AGREEMENT_RECEIVED:
-            m_agreement += m.GetString("text");
+            if (const auto* agreement = m.Body<hl::AgreementReceived>())
+                m_agreement += agreement->text;
             break;
         case H_USER_ADDED:
         case H_USER_CHANGED:
-            for (size_t i = 0, n = m.CountValues("sock"); i < n; ++i) {
-                const CliUser user = UserFromEvent(m, i);
-                auto found = m_userIndex.find(user.sock);
+            for (const CliUser& user : UsersOf(m)) {
+                auto found = m_userIndex.find(user.id);
                 if (found == m_userIndex.end())
-                    m_userIndex.emplace(user.sock, m_users.insert(m_users.end(), user));
+                    m_userIndex.emplace(user.id, m_users.insert(m_users.end(), user));
                 else
                     *found->second = user;
             }
             break;
         case H_USER_REMOVED: {
-            auto found = m_userIndex.find(uint16_t(m.GetInt16("sock")));
+            const auto* left = m.Body<hl::UserLeft>();
+            auto found = left ? m_userIndex.find(left->userId) : m_userIndex.end();
             if (found != m_userIndex.end()) {
                 m_users.erase(found->second);
                 m_userIndex.erase(found);

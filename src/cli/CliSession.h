@@ -90,9 +90,11 @@ public:
     // Where the engine's events go; others (the input reader) may post there too.
     kit::Messenger Events() const;
 
-    // The index-th user entry of the engine's "sock", "icon", "color" int16 and "nick" fields
-    // (ids above 32767 arrive as negative numbers).
+    // The index-th member of a private chat event's "sock", "icon", "color" int16 and "nick"
+    // fields, the nick as the server sent it (ids above 32767 arrive as negative numbers).
     static CliUser UserFromEvent(const kit::Message& message, size_t index = 0);
+    // The users of a user list (H_USER_ADDED) or of a change (H_USER_CHANGED).
+    static std::vector<CliUser> UsersOf(const kit::Message& message);
     // A time limit as the messages give it: "30", "0.5".
     static std::string SecondsText(std::chrono::milliseconds limit);
 

@@ -18,9 +18,9 @@ constexpr uint32_t H_CONNECT = 0x101;
 constexpr uint32_t MSG_CERTIFICATE_ANSWER = kit::FourCC("CCRA");
 // "login", "password", "nick", "icon" int32; "agree" bool: answer the agreement without asking
 constexpr uint32_t H_LOGIN = 0x104;
-constexpr uint32_t H_SEND_CHAT = 0x109;              // "text", "emote" bool
+constexpr uint32_t H_SEND_CHAT = 0x109;              // hl::SendChat
 constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // "path", "index" int32 (absent: 0)
-constexpr uint32_t H_SEND_MESSAGE = 0x112;           // "sock" int32, "text"
+constexpr uint32_t H_SEND_MESSAGE = 0x112;           // hl::SendPrivateMessage
 constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // "text", "pcref" int32
 constexpr uint32_t H_PRVCHAT_CREATE = 0x116;         // "sock" int32
 constexpr uint32_t H_PRVCHAT_LEAVE = 0x122;          // "pcref" int32
@@ -36,9 +36,9 @@ constexpr uint32_t H_NEWS_CREATE_FOLDER = 0x136;    // "path", "text"
 constexpr uint32_t H_NEWS_CREATE_CATEGORY = 0x137;  // "path", "text"
 constexpr uint32_t H_NEWS_DELETE_THREAD = 0x138;    // "path", "thread" int16
 constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;  // "path"
-constexpr uint32_t H_KICK_USER = 0x140;             // "sock" int32
-constexpr uint32_t H_BAN_USER = 0x141;              // "sock" int32
-constexpr uint32_t H_CHANGE_USER = 0x142;           // "nick", "icon" int32
+constexpr uint32_t H_KICK_USER = 0x140;             // hl::UserTarget
+constexpr uint32_t H_BAN_USER = 0x141;              // hl::UserTarget (kicked and banned)
+constexpr uint32_t H_CHANGE_USER = 0x142;           // hl::ChangeUser
 constexpr uint32_t H_MAKE_FOLDER = 0x143;           // "path", "text"
 constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // "path"
 constexpr uint32_t H_DELETE_FILE = 0x145;           // "path"
@@ -63,8 +63,8 @@ constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");  // "remotepath", "localp
 // server (its last level the folder's name in the wire encoding). The engine walks the folder
 // (FolderUploadTree) for the request's size and item count.
 constexpr uint32_t MSG_FOLDER_PUT = kit::FourCC("FPFO");
-constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // "sock" int32
-constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // "sock" int32
+constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // hl::UserTarget
+constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // hl::UserTarget (303)
 
 // Accounts and the administrator's broadcast, with the bodies of engine/AccountMessages.h; each
 // may carry a ticket (see 'RQDN'), which is how a window hears of a refusal or of a server that
@@ -77,8 +77,9 @@ constexpr uint32_t MSG_ACCOUNT_DELETE = kit::FourCC("ADEL");  // hl::AccountDele
 constexpr uint32_t MSG_BROADCAST = kit::FourCC("BCST");       // hl::Broadcast (355)
 
 // --- Events the engine posts ---
-// To the application unless marked otherwise. H_SEND_CHAT (0x109) also comes back as an event:
-// a message from the server itself ("text"; "broadcast" true for a broadcast to everyone).
+// To the application unless marked otherwise. The bodies of the users, chat and messages
+// events are in engine/UserMessages.h. H_SEND_CHAT (0x109) also comes back as an event: a
+// message from the server itself or its broadcast, hl::ServerMessage.
 
 // "tls" bool; over TLS "fingerprint": the server certificate's SHA-256
 constexpr uint32_t H_CONNECTED = 0x103;
@@ -86,19 +87,16 @@ constexpr uint32_t H_CONNECTED = 0x103;
 // "problem" (what the chain check found, "" when nothing), "file" (where trust is kept). The
 // connect waits for 'CCRA' (or a close) before it goes on.
 constexpr uint32_t MSG_CERTIFICATE_QUESTION = kit::FourCC("ECRQ");
-// "text"; an action line also has "emote" true and, when the server names the sender, "sock"
-// int32 and "nick" (wire bytes)
-constexpr uint32_t H_CHAT_RECEIVED = 0x105;
-constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // "text", "nick", "sock" int32
-constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // "text", "pcref" int32
-// "text"; "agree" bool: the server waits for the answer (H_AGREE, or H_DISCONNECT to refuse)
-constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;
+constexpr uint32_t H_CHAT_RECEIVED = 0x105;          // hl::ChatReceived (room 0)
+constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // hl::PrivateMessage
+constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // hl::ChatReceived of a room
+constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // hl::AgreementReceived
 constexpr uint32_t H_PRVCHAT_JOINED = 0x113;  // "pcref" int32
 // Per member, in reply order: "pcref" int32 (the same reference each time), "sock", "icon",
 // "color" int16, "nick"; "topic" once when the reply has one. With no member at all "pcref"
 // is still there once, so the event finds its room.
 constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;
-constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // "nick", "info"
+constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // hl::UserInfoReceived
 // "pcref" int32, "sock", "icon", "color" int16, "nick"
 constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;
 constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // "pcref" int32, "sock" int32
@@ -121,11 +119,9 @@ constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;
 // request asked for ("" and 0 when the reply matches no recorded request)
 constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;
 constexpr uint32_t H_NEWS_POSTED = 0x146;  // main window: "text"
-// main window: a user list, "sock", "icon", "color" int16 and "nick" once per user, at the same
-// index in each
-constexpr uint32_t H_USER_ADDED = 0x147;
-constexpr uint32_t H_USER_CHANGED = 0x149;           // "sock", "icon", "color" int16, "nick"
-constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: "sock" int16
+constexpr uint32_t H_USER_ADDED = 0x147;             // main window: hl::UserList, never empty
+constexpr uint32_t H_USER_CHANGED = 0x149;           // hl::UserChanged
+constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: hl::UserLeft
 constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
 
 // Windows the engine asks the application to open (the engine never opens one itself).
@@ -153,9 +149,12 @@ constexpr uint32_t MSG_BANNER_OFFERED = kit::FourCC("EBNO");
 constexpr uint32_t MSG_BANNER_GET = kit::FourCC("BNRG");
 constexpr uint32_t MSG_BANNER_GRANTED = kit::FourCC("EBNG");
 
-// The user's access bits from the server (354): "access" int64, AccessBits::Word(). Without it
-// the user may do everything.
+// The user's access bits from the server (354): hl::UserAccess. Without it the user may do
+// everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");
+
+// The server accepted the login (its reply came). No body; H_SERVER_VERSION_RECEIVED follows.
+constexpr uint32_t MSG_LOGGED_IN = kit::FourCC("ELGI");
 
 // The accounts of a list reply (348): hl::AccountList. One account read back (352):
 // hl::AccountRead.
@@ -200,9 +199,7 @@ constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32,
 constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // connection failed or closed
 
 // Sound events, to the application.
-constexpr uint32_t SOUND_CHAT = kit::FourCC("SDCH");
 constexpr uint32_t SOUND_INVITATION = kit::FourCC("SDIV");
-constexpr uint32_t SOUND_LOGIN = kit::FourCC("SDLD");
 constexpr uint32_t SOUND_NEWS_POSTED = kit::FourCC("SDPN");
 
 // The kind of the engine's own progress rows: a bar whose full value is 10.

@@ -10,6 +10,7 @@
 #include "engine/FolderUploadTree.h"
 #include "engine/HLTask.h"
 #include "engine/Socks5Connector.h"
+#include "engine/UsersHandler.h"
 #include "engine/WireText.h"
 #include "kit/AlertRequest.h"
 #include "kit/Locker.h"
@@ -51,7 +52,8 @@ class NetEndpoint;
 //     ->  H_SERVER_VERSION_RECEIVED on success, an alert with the server's text on refusal
 //     servers of version 150 and later also get 304 with the options, and H_AGREE answers
 //     their agreement (H_AGREEMENT_RECEIVED with "agree") with 121
-//   post H_SEND_CHAT, H_SEND_MESSAGE, 'UWGI', H_CHANGE_USER, H_KICK_USER, H_BAN_USER ...
+//   users and chat (bodies of engine/UserMessages.h): H_SEND_CHAT, H_SEND_MESSAGE, 'UWGI',
+//     H_CHANGE_USER, H_KICK_USER, H_BAN_USER; MSG_LOGGED_IN tells of an accepted login
 //   files: H_FILE_LIST_REQUEST, H_MAKE_FOLDER, H_FILE_INFO_REQUEST ('EFIN' answers),
 //     H_DELETE_FILE, H_MOVE_FILE, 'FGFM' / 'FPFM' ('MDOT' / 'MUPT' to the transfer list)
 //   news: H_NEWS_FILE_REQUEST, H_POST_NEWS, H_NEWS_DIR_REQUEST, H_NEWS_CATEGORY_REQUEST,
@@ -73,7 +75,7 @@ class NetEndpoint;
 // the connection lock (every read and write on the endpoint). Neither is held while waiting
 // for a thread. The transaction counter is atomic.
 //
-// Each area (accounts, ...) has a handler of its own, given an hl::EngineContext. Three tables
+// Each area (accounts, users and chat, ...) has a handler of its own, given an hl::EngineContext. Three tables
 // in HotlineClientRoutes.cpp say who runs what: the transactions the server pushes, the replies
 // by the TaskType their request registered with AddTaskList, and the commands by their code.
 // Adding a transaction, a reply or a command is one row there and one handler function. Adding
@@ -135,7 +137,7 @@ public:
     bool IsTls() const { return !ServerFingerprint().empty(); }
     // The access bits the server sent (354) on this connection; nullopt when it sent none, and
     // then nothing is to be taken away.
-    std::optional<AccessBits> Access() const;
+    std::optional<AccessBits> Access() const { return m_users.Access(); }
 
     // The pending-task list: requests that wait for their reply (under the list lock). It is
     // emptied at each connect, since the transaction ids start again at 1.
@@ -158,17 +160,6 @@ protected:
 private:
     // Why the receive loop gave up the connection.
     enum class LostReason { Error, ClosedByServer, Oversized };
-
-    // What the user's later-server requests (121, 304) carry; the nick is in the wire encoding.
-    struct UserState {
-        std::string nick;
-        uint16_t icon = 0;
-    };
-    // A 109: its text, or none (no text, or the server's no-agreement field).
-    struct Agreement {
-        std::string text;
-        bool none = true;
-    };
 
     struct PendingListing {
         uint32_t id;
@@ -285,10 +276,6 @@ private:
                uint16_t icon);
     void StartThread();
     void ThreadEntry();
-    // The options bits of 121 and 304 from the settings, and the automatic response text.
-    uint16_t UserOptions(std::string* autoResponse) const;
-    // 121 (agreed) or 304 (user info) with the current nick, icon and options.
-    void SendUserState(uint16_t type);
     void SendPing();
     void SendKobaltrineMode();
     void ReceiveServerQuit();
@@ -343,9 +330,6 @@ private:
     // The requests that follow an accepted login, by the server's version.
     void SendAfterLogin();
     void ReceiveKobaltrineMode();
-    // 354: the user's access bits; 355: a broadcast, shown as an administrator message.
-    void ReceiveSelfInfo();
-    void ReceiveBroadcast();
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
     // False once the connection is closing: a long walk over a received list stops then, so
     // that a close never waits for hundreds of thousands of entries nobody will see.
@@ -353,29 +337,6 @@ private:
     // The transaction now in the receive buffer, without the spare bytes.
     std::span<const uint8_t> Transaction() const;
     uint32_t TransactionIdOf() const;
-
-    // --- Users, chat and messages (HotlineClientUsers.cpp) ---
-    void SendGetUsersList();
-    // emote: an action line, sent with chat option 1.
-    void SendChat(std::string_view text, bool emote = false);
-    void SendMessage(uint32_t sock, std::string_view text);
-    void SendUserGetInfo(uint32_t sock);
-    void SendUserChange(const std::string& nick, uint16_t icon);
-    void SendUserKick(uint32_t sock);
-    void SendUserKickBan(uint32_t sock);
-    void ReceiveUserList();
-    void ReceiveUserChanged();
-    void ReceiveUserLeave();
-    void ReceiveChat();
-    void ReceiveMessage();
-    void ReceiveAgreement();
-    // Shows the agreement, or answers at once when there is none to show; 121 goes only to
-    // servers of kUserOptionsVersion and later.
-    void AnswerAgreement(const Agreement& agreement);
-    void ReceiveUserInfo();
-    void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick);
-    void RemoveUserItem(uint16_t sock);
-    void RemoveAllUsers();
 
     // An integer field of a command whatever width the sender gave it; fallback when absent.
     static int64_t IntegerOf(const kit::Message& message, std::string_view name,
@@ -487,8 +448,6 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_receiveRunning{false};
     std::atomic<bool> m_kobaltrineMode{false};
-    std::atomic<bool> m_hasAccess{false};
-    std::atomic<uint64_t> m_access{0};
     std::atomic<uint32_t> m_loginId{0};
     std::atomic<uint32_t> m_modeRequestId{0};
     std::atomic<uint32_t> m_transactionCounter{1};
@@ -500,8 +459,6 @@ private:
     std::atomic<bool> m_sendTimedOut{false};
     // The server answered 500 with an error: keep-alives are root listings from then on.
     std::atomic<bool> m_keepAliveFallback{false};
-    // The login asked for the agreement to be answered without the user (the terminal client).
-    std::atomic<bool> m_agreeByItself{false};
 
     // The connect command's TLS wishes, read by the connect thread.
     std::atomic<bool> m_useTls{false};
@@ -519,7 +476,6 @@ private:
     std::string m_serverName;
     int32_t m_serverVersion = 0;
     bool m_useSocks5 = false;
-    UserState m_user;
 
     // Receive assembly: only the receive thread touches it. The socket is read in chunks into
     // m_rxBuffer; bytes m_rxStart..m_rxEnd are not handled yet. m_rxReceived: the length of the
@@ -529,8 +485,6 @@ private:
     size_t m_rxEnd = 0;
     size_t m_rxNeed = 0;  // bytes the first transaction held needs in all
     uint32_t m_rxReceived = 0;
-    // An agreement that came before the login reply waits here for the server's version.
-    std::optional<Agreement> m_earlyAgreement;
 
     // Pending lists, under the list lock.
     std::list<HLTASK> m_tasks;
@@ -549,4 +503,5 @@ private:
     hl::EngineContext m_context{*this, m_events, m_text, m_prefs, *m_clock, m_listLock};
     hl::AccountsHandler m_accounts{m_context};
     hl::BannerHandler m_banner{m_context};
+    hl::UsersHandler m_users{m_context};
 };

@@ -68,7 +68,7 @@ void HotlineClient::OnConnectCommand(const kit::Message& message)
     m_acceptNewCertificate = message.GetBool("accept_new_certificate");
     // Ids start again at 1, so nothing that waits from the last connection may catch a reply.
     ClearPendingLists();
-    m_hasAccess = false;  // each server says again what the user may do
+    m_users.ForgetAccess();  // each server says again what the user may do
     {
         // A fresh endpoint for every connection, in place before the thread starts, so that a
         // Close from any thread can cut the connect short.
@@ -269,7 +269,7 @@ void HotlineClient::OnLoginCommand(const kit::Message& message)
 {
     // Nothing to log in to once the connection is gone (closed, or never opened).
     if (!Endpoint()) return;
-    m_agreeByItself = message.GetBool("agree");
+    m_users.SetAgreeByItself(message.GetBool("agree"));
     const bool sent = Login(message.GetString("login"), message.GetString("password"),
                             message.GetString("nick"), uint16_t(message.GetInt32("icon")));
     if (!sent) {
@@ -298,10 +298,7 @@ bool HotlineClient::Login(const std::string& login, const std::string& password,
     if (const int32_t encoding = WireEncoding(); encoding != 0) {
         TextUtils::ConvertFromUTF8(wireNick, encoding - 1);
     }
-    {
-        std::lock_guard guard(m_infoLock);
-        m_user = UserState{wireNick, icon};
-    }
+    m_users.SetOwnUser(wireNick, icon);
     const auto request = hl::BuildLogin(id, login, password, wireNick, icon);
     if (!request) {
         m_loginId = 0;
@@ -313,38 +310,6 @@ bool HotlineClient::Login(const std::string& login, const std::string& password,
     if (SendData(*request) < 0) return false;
     UpdateTask(id, 7);
     return true;
-}
-
-uint16_t HotlineClient::UserOptions(std::string* autoResponse) const
-{
-    uint16_t options = 0;
-    if (m_prefs.GetBool("refuse_messages")) options |= hl::kOptionRefuseMessages;
-    if (m_prefs.GetBool("refusechat")) options |= hl::kOptionRefuseChat;
-    std::string response = m_prefs.GetString("auto_response");
-    if (!response.empty()) {
-        options |= hl::kOptionAutoResponse;
-        if (const int32_t encoding = WireEncoding(); encoding != 0) {
-            TextUtils::ConvertFromUTF8(response, encoding - 1);
-        }
-        if (autoResponse) *autoResponse = std::move(response);
-    }
-    return options;
-}
-
-void HotlineClient::SendUserState(uint16_t type)
-{
-    UserState user;
-    {
-        std::lock_guard guard(m_infoLock);
-        user = m_user;
-    }
-    std::string autoResponse;
-    const hl::UserInfo info{user.nick, user.icon, UserOptions(&autoResponse), autoResponse};
-    const uint32_t id = NextTransactionId();
-    const auto request =
-        type == hl::TRAN_AGREED ? hl::BuildAgreed(id, info) : hl::BuildSetUserInfo(id, info);
-    if (!request) return ReportUnsendable("The nick or the automatic response");
-    SendData(*request);
 }
 
 void HotlineClient::StartThread()
@@ -372,7 +337,7 @@ void HotlineClient::ThreadEntry()
 void HotlineClient::Close()
 {
     PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
-    RemoveAllUsers();
+    m_users.RemoveAllUsers();
 
     m_closing = true;
     m_receiveRunning = false;

@@ -31,7 +31,7 @@ constexpr size_t kReadChunk = 256 * 1024;
 int HotlineClient::ListenToServer()
 {
     hx_reset();
-    m_earlyAgreement.reset();
+    m_users.ForgetEarlyAgreement();
     while (m_receiveRunning) {
         const auto endpoint = Endpoint();
         if (!endpoint) {
@@ -158,17 +158,14 @@ void HotlineClient::ReceiveTask()
         if (error != 0) {
             // The server closes the connection next; its text is all the user needs to see.
             m_loginRefused = true;
-            m_earlyAgreement.reset();
+            m_users.ForgetEarlyAgreement();
             ReceiveTaskError();
             if (const auto task = FindTaskList(id)) RemoveTaskList(*task);
             return;
         }
         StoreServerInfo();
         SendAfterLogin();
-        if (m_earlyAgreement) {
-            AnswerAgreement(*m_earlyAgreement);
-            m_earlyAgreement.reset();
-        }
+        m_users.LoginAccepted();
     }
 
     const std::optional<HLTASK> task = FindTaskList(id);
@@ -253,8 +250,8 @@ void HotlineClient::StoreServerInfo()
 void HotlineClient::SendAfterLogin()
 {
     // Later servers list the user by what 304 says (older ones by the login's nick).
-    if (ServerVersion() >= hl::kUserOptionsVersion) SendUserState(hl::TRAN_USER_CHANGE);
-    SendGetUsersList();
+    if (ServerVersion() >= hl::kUserOptionsVersion) m_users.SendUserState(hl::TRAN_USER_CHANGE);
+    m_users.GetUserList();
     SendKobaltrineMode();
 }
 
@@ -324,7 +321,7 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
     }
     if (!ours) {
         PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
-        RemoveAllUsers();
+        m_users.RemoveAllUsers();
         PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/AccountMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/UserMessages.h"
 
 #include <span>
 
@@ -30,10 +31,10 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         void (*handle)(HotlineClient&, Bytes);
     };
     static constexpr Route kRoutes[] = {
-        {hl::TRAN_CHAT_RECEIVED, [](HotlineClient& c, Bytes) { c.ReceiveChat(); }},
-        {hl::TRAN_MESSAGE_RECEIVED, [](HotlineClient& c, Bytes) { c.ReceiveMessage(); }},
-        {hl::TRAN_USER_CHANGED, [](HotlineClient& c, Bytes) { c.ReceiveUserChanged(); }},
-        {hl::TRAN_USER_LEAVE, [](HotlineClient& c, Bytes) { c.ReceiveUserLeave(); }},
+        {hl::TRAN_CHAT_RECEIVED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveChat(t); }},
+        {hl::TRAN_MESSAGE_RECEIVED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveMessage(t); }},
+        {hl::TRAN_USER_CHANGED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserChanged(t); }},
+        {hl::TRAN_USER_LEAVE, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserLeft(t); }},
         {hl::TYPEWORD_REPLY, [](HotlineClient& c, Bytes) { c.ReceiveReply(); }},
         {hl::TRAN_NEWS_POSTED, [](HotlineClient& c, Bytes) { c.ReceivePostNews(); }},
         {hl::TRAN_CHAT_USER_CHANGE,
@@ -42,11 +43,12 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         {hl::TRAN_CHAT_TOPIC_CHANGED,
          [](HotlineClient& c, Bytes) { c.ReceivePrvChatTopicChanged(); }},
         {hl::TRAN_CHAT_INVITATION, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(false); }},
-        {hl::TRAN_AGREEMENT, [](HotlineClient& c, Bytes) { c.ReceiveAgreement(); }},
+        {hl::TRAN_AGREEMENT,
+         [](HotlineClient& c, Bytes t) { c.m_users.ReceiveAgreement(t, c.m_loginId.load() != 0); }},
         {hl::TRAN_SERVER_QUIT, [](HotlineClient& c, Bytes) { c.ReceiveServerQuit(); }},
         {hl::TRAN_QUEUE_UPDATE, [](HotlineClient& c, Bytes) { c.ReceiveUpdateQueue(); }},
-        {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes) { c.ReceiveSelfInfo(); }},
-        {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes) { c.ReceiveBroadcast(); }},
+        {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveSelfInfo(t); }},
+        {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveBroadcast(t); }},
         {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveOffer(t); }},
         {hl::TYPEWORD_KOBALTRINE_MODE,
          [](HotlineClient& c, Bytes) { c.ReceiveKobaltrineMode(); }},
@@ -87,12 +89,12 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
     static constexpr ReplyRoute kRoutes[] = {
         {TASK_LOGIN,
          [](HotlineClient& c, Bytes) {
-             c.PostToApplication(kit::Message(SOUND_LOGIN));
+             c.PostToApplication(kit::Message(MSG_LOGGED_IN));
              c.ReceiveServerVersion();
          },
          nullptr},
-        {TASK_USER_LIST, [](HotlineClient& c, Bytes) { c.ReceiveUserList(); }, nullptr},
-        {TASK_USER_INFO, [](HotlineClient& c, Bytes) { c.ReceiveUserInfo(); }, nullptr},
+        {TASK_USER_LIST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserList(t); }, nullptr},
+        {TASK_USER_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserInfo(t); }, nullptr},
         {TASK_FILE_LIST, [](HotlineClient& c, Bytes) { c.ReceiveFileList(); },
          [](HotlineClient& c, const HLTASK&) {
              c.ReceiveFileListError();
@@ -152,30 +154,37 @@ void HotlineClient::RunCommand(const kit::Message& message)
              c.m_connected = false;
              c.m_closing = false;
          }},
-        {H_AGREE,
-         [](HotlineClient& c, M) {
-             // An older server never asked for it and would not know it.
-             if (c.ServerVersion() >= hl::kUserOptionsVersion) c.SendUserState(hl::TRAN_AGREED);
-         }},
         // Users, chat and messages
+        {H_AGREE, [](HotlineClient& c, M) { c.m_users.Agree(); }},
         {H_SEND_CHAT,
          [](HotlineClient& c, M m) {
-             if (m.HasField("text")) c.SendChat(m.GetString("text"), m.GetBool("emote"));
+             WithBody<hl::SendChat>(m, [&](const auto& b) { c.m_users.SendChat(b); });
          }},
         {H_SEND_MESSAGE,
          [](HotlineClient& c, M m) {
-             if (m.HasField("text")) c.SendMessage(uint32_t(m.GetInt32("sock")), m.GetString("text"));
+             WithBody<hl::SendPrivateMessage>(m,
+                                              [&](const auto& b) { c.m_users.SendPrivateMessage(b); });
          }},
-        {H_KICK_USER, [](HotlineClient& c, M m) { c.SendUserKick(uint32_t(m.GetInt32("sock"))); }},
-        {MSG_KICK_USER, [](HotlineClient& c, M m) { c.SendUserKick(uint32_t(m.GetInt32("sock"))); }},
+        {H_KICK_USER,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::UserTarget>(m, [&](const auto& b) { c.m_users.Kick(b); });
+         }},
+        {MSG_KICK_USER,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::UserTarget>(m, [&](const auto& b) { c.m_users.Kick(b); });
+         }},
         {H_BAN_USER,
-         [](HotlineClient& c, M m) { c.SendUserKickBan(uint32_t(m.GetInt32("sock"))); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::UserTarget>(m, [&](const auto& b) { c.m_users.KickAndBan(b); });
+         }},
         {H_CHANGE_USER,
          [](HotlineClient& c, M m) {
-             c.SendUserChange(m.GetString("nick"), uint16_t(m.GetInt32("icon")));
+             WithBody<hl::ChangeUser>(m, [&](const auto& b) { c.m_users.ChangeUser(b); });
          }},
         {MSG_USER_GET_INFO,
-         [](HotlineClient& c, M m) { c.SendUserGetInfo(uint32_t(m.GetInt32("sock"))); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::UserTarget>(m, [&](const auto& b) { c.m_users.GetUserInfo(b); });
+         }},
         // Files
         {H_FILE_LIST_REQUEST,
          [](HotlineClient& c, M m) { c.SendFileList(m.GetString("path"), m.GetInt32("index", 0)); }},

@@ -75,7 +75,7 @@ struct AgreementReceived {  // H_AGREEMENT_RECEIVED
     // The server waits for the answer (H_AGREE, or H_DISCONNECT to refuse).
     bool awaitsAnswer = false;
 };
-struct UserInfo {  // H_USER_INFO_RECEIVED: line feeds, whole
+struct UserInfoReceived {  // H_USER_INFO_RECEIVED: line feeds, whole
     std::string nick;
     std::string info;
 };

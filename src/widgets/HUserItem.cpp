@@ -1,7 +1,6 @@
 #include "widgets/HUserItem.h"
 
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 #include "widgets/UserEmblems.h"
 
 #include <QApplication>
@@ -24,9 +23,7 @@ HUserItem::HUserItem(const HPrefs& prefs, IconProvider icons, uint16_t sock, uin
 
 void HUserItem::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick)
 {
-    std::string utf8 = nick;
-    TextUtils::ConvertToUTF8(utf8, m_prefs.GetInt32("encoding") - 1);
-    m_nick = utf8.empty() ? QString() : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    m_nick = nick.empty() ? QString() : QString::fromUtf8(nick.data(), qsizetype(nick.size()));
 
     // The first call always loads, whatever number the item started with.
     if (!m_iconLoaded || icon != m_iconNumber) {

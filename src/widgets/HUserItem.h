@@ -13,8 +13,7 @@
 class HPrefs;
 class QPainter;
 
-// One user of a user list: icon, nick and status flags. The nick arrives in the wire encoding
-// and is kept in UTF-8.
+// One user of a user list: icon, nick (UTF-8) and status flags.
 class HUserItem : public QListWidgetItem {
 public:
     // The picture of an icon number, or a null pixmap when there is none.

@@ -8,6 +8,7 @@
 #include "EngineHarness.h"
 
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -235,30 +236,32 @@ TEST_F(DemoServerTest, ResidentsAnswerMessagesAndChat)
     ASSERT_TRUE(h.App().Next(H_AGREEMENT_RECEIVED));
     const auto greeting = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(greeting);
-    EXPECT_EQ(greeting->GetString("text"),
-              "\r          Ada:  Welcome, Tester! Say hello, or "
+    const auto text = [](const kit::Message& m) {
+        const auto* chat = m.Body<hl::ChatReceived>();
+        return chat ? chat->text : std::string("(no chat line)");
+    };
+    EXPECT_EQ(text(*greeting),
+              "\n          Ada:  Welcome, Tester! Say hello, or "
               "send me a message.");
 
-    kit::Message message(H_SEND_MESSAGE);
-    message.AddInt32("sock", 1);
-    message.AddString("text", "are you there?");
-    ASSERT_TRUE(h.Post(std::move(message)));
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{1, "are you there?"})));
     const auto answer = h.App().Next(H_MESSAGE_RECEIVED);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->GetString("nick"), "Ada");
-    EXPECT_EQ(answer->GetInt32("sock"), 1);
-    EXPECT_EQ(answer->GetString("text"), "You said: are you there?");
+    const auto* said = answer->Body<hl::PrivateMessage>();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->senderNick, "Ada");
+    EXPECT_EQ(said->senderId, 1);
+    EXPECT_EQ(said->text, "You said: are you there?");
 
-    kit::Message chat(H_SEND_CHAT);
-    chat.AddString("text", "hi admin");
-    ASSERT_TRUE(h.Post(std::move(chat)));
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_SEND_CHAT, hl::SendChat{"hi admin", false})));
     const auto echo = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(echo);
-    EXPECT_EQ(echo->GetString("text"), "\r       Tester:  hi admin");
+    EXPECT_EQ(text(*echo), "\n       Tester:  hi admin");
     const auto reply = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->GetString("text"),
-              "\r        Admin:  Files, news and messages all work here, Tester. Try them!");
+    EXPECT_EQ(text(*reply),
+              "\n        Admin:  Files, news and messages all work here, Tester. Try them!");
 }
 
 TEST_F(DemoServerTest, ListensOnLoopbackOnly)

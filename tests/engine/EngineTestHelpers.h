@@ -3,11 +3,13 @@
 #include "EngineHarness.h"
 #include "FakeHotlineServer.h"
 #include "HexBytes.h"
+#include "TypedMessages.h"
 #include "WaitUntil.h"
 
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
+#include "engine/UserMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 
@@ -21,6 +23,7 @@ using namespace std::chrono_literals;
 using kobtest::EngineHarness;
 using kobtest::FakeHotlineConnection;
 using kobtest::FakeHotlineServer;
+using testing_support::BodyOf;
 
 // A running engine, a fake server on loopback, and the server's side of the current client.
 // The engine ends before the server does.
@@ -61,11 +64,11 @@ protected:
         for (;;) {
             auto chat = h.App().Next(H_CHAT_RECEIVED);
             ASSERT_TRUE(chat) << "the sentinel chat line did not arrive";
-            if (chat->GetString("text") == text) return;
+            if (BodyOf<hl::ChatReceived>(*chat).text == text) return;
         }
     }
 
-    // The codes the application received after the given position, sounds included.
+    // The codes the application received after the given position.
     std::vector<uint32_t> AppCodesSince(size_t start)
     {
         const auto codes = h.App().Codes();

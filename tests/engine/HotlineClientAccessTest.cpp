@@ -86,7 +86,7 @@ TEST_F(EngineTest, TheAccessBitsOfTheServerAreKeptAndPosted)
                                  .AddBytes(hl::FIELD_USER_ACCESS, Hex("60 00 10 00 00 00 00 01"))));
     auto posted = h.App().Next(MSG_USER_ACCESS);
     ASSERT_TRUE(posted);
-    EXPECT_EQ(uint64_t(posted->GetInt64("access")), 0x6000100000000001u);
+    EXPECT_EQ(BodyOf<hl::UserAccess>(*posted).access, 0x6000100000000001u);
     Sentinel();
     EXPECT_EQ(h.App().Count(MSG_USER_ACCESS), 1u);
     ASSERT_TRUE(h.Engine().Access());
@@ -101,8 +101,9 @@ TEST_F(EngineTest, ABroadcastBecomesAnAdministratorMessage)
                                  .AddText(hl::FIELD_DATA, "Server restarts at noon.")));
     auto message = h.App().Next(H_SEND_CHAT);
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->GetString("text"), "Server restarts at noon.");
-    EXPECT_TRUE(message->GetBool("broadcast"));
+    const auto said = BodyOf<hl::ServerMessage>(*message);
+    EXPECT_EQ(said.text, "Server restarts at noon.");
+    EXPECT_TRUE(said.broadcast);
 }
 
 TEST_F(EngineTest, AChatWithOptionOneIsAnActionLine)
@@ -114,18 +115,20 @@ TEST_F(EngineTest, AChatWithOptionOneIsAnActionLine)
                                  .AddText(hl::FIELD_DATA, "waves")));
     auto chat = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->GetString("text"), "waves");
-    EXPECT_TRUE(chat->GetBool("emote"));
-    EXPECT_EQ(chat->GetInt32("sock"), 40000);
-    EXPECT_FALSE(chat->HasField("nick"));
+    const auto action = BodyOf<hl::ChatReceived>(*chat);
+    EXPECT_EQ(action.text, "waves");
+    EXPECT_TRUE(action.emote);
+    EXPECT_EQ(action.senderId, 40000);
+    EXPECT_FALSE(action.senderNick);
     // An ordinary line says nothing of the sort.
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                  .AddInt16(hl::FIELD_USER_ID, 5)
                                  .AddText(hl::FIELD_DATA, "plain")));
     chat = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(chat);
-    EXPECT_FALSE(chat->HasField("emote"));
-    EXPECT_FALSE(chat->HasField("sock"));
+    const auto plain = BodyOf<hl::ChatReceived>(*chat);
+    EXPECT_FALSE(plain.emote);
+    EXPECT_FALSE(plain.senderId);
 }
 
 }  // namespace

@@ -73,11 +73,12 @@ TEST_F(EngineTest, HandshakeLoginAndTheFirstRequestsCarryTheExactBytes)
     EXPECT_EQ(h.Engine().ServerName(), "Fake");
     EXPECT_EQ(h.Engine().ServerVersion(), 190);
 
-    // The login sound comes before the version.
+    // "Logged in" comes before the version.
     const auto codes = h.App().Codes();
-    const auto sound = std::find(codes.begin(), codes.end(), SOUND_LOGIN);
+    const auto loggedIn = std::find(codes.begin(), codes.end(), MSG_LOGGED_IN);
     const auto event = std::find(codes.begin(), codes.end(), H_SERVER_VERSION_RECEIVED);
-    EXPECT_TRUE(sound < event);
+    EXPECT_TRUE(loggedIn < event);
+    EXPECT_NE(loggedIn, codes.end());
 }
 
 TEST_F(EngineTest, ConnectAndLoginReportTheirProgressRows)
@@ -162,7 +163,7 @@ TEST_F(EngineTest, RefusedLoginShowsTheServerTextAndAsksForNothingMore)
     EXPECT_TRUE(removed) << "the login row stays";
     EXPECT_TRUE(client->ExpectSilence(200ms)) << "a request followed the refusal";
     EXPECT_EQ(h.App().Count(H_SERVER_VERSION_RECEIVED), 0u);
-    EXPECT_EQ(h.App().Count(SOUND_LOGIN), 0u);
+    EXPECT_EQ(h.App().Count(MSG_LOGGED_IN), 0u);
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
 }
 
@@ -234,7 +235,7 @@ TEST_F(EngineTest, BroadcastsAheadOfTheHandshakeAnswerAreReadPastAndTheLoginGoes
     ASSERT_TRUE(h.App().Next(H_SERVER_VERSION_RECEIVED)) << "the login reply was not found";
     auto users = h.Main().Next(H_USER_ADDED);
     ASSERT_TRUE(users);
-    EXPECT_EQ(users->GetInt16("sock"), 9);
+    EXPECT_EQ(BodyOf<hl::UserList>(*users).users.at(0).id, 9);
     // They were meant for those logged in already: nobody leaves a list not had yet.
     EXPECT_EQ(h.Main().Count(H_USER_REMOVED), 0u);
     EXPECT_EQ(h.App().Count(H_SEND_CHAT), 0u);
@@ -374,9 +375,7 @@ TEST_F(EngineTest, KeepAliveGoesOutAfterTheIntervalAndNotBefore)
         // Any write starts the wait again.
         h.Clock().Advance(c.due / 2);
         const int64_t chatTime = h.Clock().Now();
-        kit::Message chat(H_SEND_CHAT);
-        chat.AddString("text", "hi");
-        ASSERT_TRUE(h.Post(chat));
+        ASSERT_TRUE(h.Post(kit::Message::Of(H_SEND_CHAT, hl::SendChat{"hi", false})));
         auto line = client->ReadTransaction();
         ASSERT_TRUE(line);
         EXPECT_EQ(line->Type(), hl::TRAN_CHAT_SEND);

@@ -26,14 +26,78 @@ TEST_F(EngineEncodingTest, ServerNameAndErrorRepliesAreConverted)
     LogIn(script);
     EXPECT_EQ(h.Engine().ServerName(), kShown);
 
-    kit::Message ask(MSG_USER_GET_INFO);
-    ask.AddInt32("sock", 99);
-    ASSERT_TRUE(h.Post(ask));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{99})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     ASSERT_TRUE(client->Send(
         FakeHotlineConnection::Reply(request->Id(), 1).AddText(hl::FIELD_ERROR_TEXT, kWire)));
     ExpectAlert("Error", kShown);
+}
+
+// Users, chat, messages, the agreement and user information reach the windows in UTF-8, with
+// line feeds; what the user types goes out in the wire encoding with returns.
+TEST_F(EngineEncodingTest, UsersChatAndMessagesAreConvertedBothWays)
+{
+    FakeHotlineConnection::LoginScript script;
+    script.users = {FakeHotlineConnection::UserEntry(3, 128, 0, kWire)};
+    LogIn(script);
+    auto added = h.Main().Next(H_USER_ADDED);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(BodyOf<hl::UserList>(*added).users, (std::vector<hl::User>{{3, 128, 0, kShown}}));
+
+    const auto pushed = [](uint16_t type) { return FakeHotlineConnection::Unsolicited(type); };
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_USER_CHANGED)
+                                 .AddInt16(hl::FIELD_USER_ID, 3)
+                                 .AddText(hl::FIELD_NICK, kWire)));
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_CHAT_RECEIVED)
+                                 .AddText(hl::FIELD_DATA, kWire + "\r" + kWire)
+                                 .AddInt16(hl::FIELD_CHAT_OPTIONS, 1)
+                                 .AddText(hl::FIELD_NICK, kWire)));
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_MESSAGE_RECEIVED)
+                                 .AddText(hl::FIELD_DATA, kWire)
+                                 .AddText(hl::FIELD_NICK, kWire)
+                                 .AddInt16(hl::FIELD_USER_ID, 3)));
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_BROADCAST).AddText(hl::FIELD_DATA, kWire)));
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_AGREEMENT).AddText(hl::FIELD_DATA, kWire + "\r")));
+
+    auto changed = h.App().Next(H_USER_CHANGED);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(BodyOf<hl::UserChanged>(*changed).user.nick, kShown);
+    auto chat = h.App().Next(H_CHAT_RECEIVED);
+    ASSERT_TRUE(chat);
+    const auto line = BodyOf<hl::ChatReceived>(*chat);
+    EXPECT_EQ(line.text, kShown + "\n" + kShown);
+    EXPECT_EQ(line.senderNick, kShown);
+    auto message = h.App().Next(H_MESSAGE_RECEIVED);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(BodyOf<hl::PrivateMessage>(*message).text, kShown);
+    EXPECT_EQ(BodyOf<hl::PrivateMessage>(*message).senderNick, kShown);
+    auto broadcast = h.App().Next(H_SEND_CHAT);
+    ASSERT_TRUE(broadcast);
+    EXPECT_EQ(BodyOf<hl::ServerMessage>(*broadcast).text, kShown);
+    auto agreement = h.App().Next(H_AGREEMENT_RECEIVED);
+    ASSERT_TRUE(agreement);
+    EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).text, kShown + "\n");
+
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{3})));
+    auto ask = client->ReadTransaction();
+    ASSERT_TRUE(ask);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(ask->Id())
+                                 .AddText(hl::FIELD_DATA, kWire + "\r")
+                                 .AddText(hl::FIELD_NICK, kWire)));
+    auto info = h.App().Next(H_USER_INFO_RECEIVED);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(BodyOf<hl::UserInfoReceived>(*info).nick, kShown);
+    EXPECT_EQ(BodyOf<hl::UserInfoReceived>(*info).info, kShown + "\n");
+
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_SEND_CHAT, hl::SendChat{kShown + "\n" + kShown})));
+    auto said = client->ReadTransaction();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->Fields().Text(hl::FIELD_DATA), kWire + "\r" + kWire);
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{3, kShown})));
+    auto sent = client->ReadTransaction();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->Fields().Text(hl::FIELD_DATA), kWire);
 }
 
 TEST_F(EngineEncodingTest, ALoginRefusalIsConverted)

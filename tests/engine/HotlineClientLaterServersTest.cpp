@@ -92,8 +92,8 @@ TEST_F(LaterServersTest, AgreementIsAnsweredWith121OnlyByLaterServersAndOnlyWhen
         ASSERT_TRUE(kobtest::SendAgreement(*client, "Be nice.\rNo spam."));
         auto agreement = h.App().Next(H_AGREEMENT_RECEIVED);
         ASSERT_TRUE(agreement);
-        EXPECT_EQ(agreement->GetString("text"), "Be nice.\rNo spam.");
-        EXPECT_EQ(agreement->GetBool("agree"), era.takesUserOptions);
+        EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).text, "Be nice.\nNo spam.");
+        EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).awaitsAnswer, era.takesUserOptions);
         EXPECT_TRUE(client->ExpectSilence(50ms)) << "answered before the user agreed";
 
         ASSERT_TRUE(h.Post(kit::Message(H_AGREE)));
@@ -129,7 +129,8 @@ TEST_F(LaterServersTest, LoginThatAgreesAnswersTheAgreementItself)
         }
         auto agreement = h.App().Next(H_AGREEMENT_RECEIVED);
         ASSERT_TRUE(agreement) << "the text is still shown";
-        EXPECT_FALSE(agreement->GetBool("agree")) << "asked for an answer already given";
+        EXPECT_FALSE(BodyOf<hl::AgreementReceived>(*agreement).awaitsAnswer)
+            << "asked for an answer already given";
     }
 }
 
@@ -150,7 +151,7 @@ TEST_F(LaterServersTest, AgreementBeforeTheLoginReplyWaitsForTheServersVersion)
             if (!none) {
                 auto agreement = h.App().Next(H_AGREEMENT_RECEIVED);
                 ASSERT_TRUE(agreement);
-                EXPECT_EQ(agreement->GetBool("agree"), era.takesUserOptions);
+                EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).awaitsAnswer, era.takesUserOptions);
                 ASSERT_TRUE(h.Post(kit::Message(H_AGREE)));
             }
             if (era.takesUserOptions) {
@@ -220,10 +221,7 @@ TEST_F(LaterServersTest, OptionsComeFromTheSettingsIn121And304)
         ASSERT_FALSE(seen.afterLogin.empty());
         EXPECT_EQ(seen.afterLogin.front().Fields().Integer(hl::FIELD_OPTIONS), c.options);
 
-        kit::Message change(H_CHANGE_USER);
-        change.AddString("nick", "Bob");
-        change.AddInt32("icon", 130);
-        ASSERT_TRUE(h.Post(change));
+        ASSERT_TRUE(h.Post(kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{"Bob", 130})));
         for (uint16_t type : {hl::TRAN_USER_CHANGE, hl::TRAN_AGREED}) {
             SCOPED_TRACE(type);
             if (type == hl::TRAN_AGREED) {
@@ -247,10 +245,7 @@ TEST_F(LaterServersTest, OlderServersGetTheNickChangeWithoutOptions)
     LogInTo(kobtest::kServerEras[0]);
     ASSERT_TRUE(client);
     h.Prefs().SetData("refusechat", true);
-    kit::Message change(H_CHANGE_USER);
-    change.AddString("nick", "Bob");
-    change.AddInt32("icon", 130);
-    ASSERT_TRUE(h.Post(change));
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{"Bob", 130})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Type(), hl::TRAN_USER_CHANGE);
@@ -345,16 +340,14 @@ TEST_F(LaterServersTest, LoginAndUserFieldsAreReadInEveryWidth)
                                      .AddText(hl::FIELD_NICK, "Eve")));
         auto changed = h.App().Next(H_USER_CHANGED);
         ASSERT_TRUE(changed);
-        EXPECT_EQ(uint16_t(changed->GetInt16("sock")), 200);
-        EXPECT_EQ(uint16_t(changed->GetInt16("icon")), 130);
-        EXPECT_EQ(uint16_t(changed->GetInt16("color")), 3);
+        EXPECT_EQ(BodyOf<hl::UserChanged>(*changed).user, (hl::User{200, 130, 3, "Eve"}));
 
         ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                      .AddBytes(hl::FIELD_CHAT_REF, Wide(7, width))
                                      .AddText(hl::FIELD_DATA, "in the room")));
         auto chat = h.App().Next(H_PRVCHAT_TEXT_RECEIVED);
         ASSERT_TRUE(chat);
-        EXPECT_EQ(uint32_t(chat->GetInt32("pcref")), 7u);
+        EXPECT_EQ(BodyOf<hl::ChatReceived>(*chat).room, 7u);
     }
 }
 
@@ -373,8 +366,8 @@ TEST_F(LaterServersTest, SendThatTheServerNeverTakesClosesTheConnection)
         LogIn();
         h.App().Clear();
         h.Main().Clear();
-        kit::Message line(H_SEND_CHAT);
-        line.AddString("text", std::string(60000, 'x'));
+        const kit::Message line =
+            kit::Message::Of(H_SEND_CHAT, hl::SendChat{std::string(60000, 'x'), false});
         // Once a post finds the queue full, the engine's thread is stuck in a write.
         bool stuck = false;
         for (int i = 0; i < 2000 && !stuck && h.App().Count(kit::kAlertRequest) == 0; ++i) {

@@ -416,8 +416,8 @@ TEST_F(EngineTest, FlatNewsAndNewPosts)
         EXPECT_EQ(posted->GetString("text", "?"), text);
     }
     Sentinel();
-    EXPECT_EQ(AppCodesSince(start), (std::vector<uint32_t>{SOUND_NEWS_POSTED, SOUND_NEWS_POSTED,
-                                                           SOUND_CHAT, H_CHAT_RECEIVED}));
+    EXPECT_EQ(AppCodesSince(start),
+              (std::vector<uint32_t>{SOUND_NEWS_POSTED, SOUND_NEWS_POSTED, H_CHAT_RECEIVED}));
     EXPECT_EQ(h.App().Count(H_NEWS_POSTED), 0u) << "posts go to the main window only";
 }
 

@@ -218,7 +218,7 @@ TEST_F(EngineTest, InvitationsFollowRefusechat)
                                "0072 0004 00000007"),
                            decline->Id())));
     Sentinel();
-    EXPECT_EQ(AppCodesSince(refusing), (std::vector<uint32_t>{SOUND_CHAT, H_CHAT_RECEIVED}))
+    EXPECT_EQ(AppCodesSince(refusing), (std::vector<uint32_t>{H_CHAT_RECEIVED}))
         << "a refused invitation shows and sounds nothing";
 }
 

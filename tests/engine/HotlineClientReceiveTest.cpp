@@ -26,26 +26,14 @@ TEST_F(EngineTest, UserListArrivesAsOneMessageInReplyOrderWithNicksCutTo31Bytes)
         FakeHotlineConnection::UserEntry(0xFFFF, 0x8001, 2, ""),
     };
     LogIn(script);
-    struct Expected {
-        int16_t sock, icon, color;
-        std::string nick;
-    };
-    const Expected expected[] = {
+    const std::vector<hl::User> expected = {
         {12, 128, 0, "Ada"},
         {3, 191, 3, k40.substr(0, 31)},
-        {-1, int16_t(0x8001), 2, ""},
+        {0xFFFF, 0x8001, 2, ""},
     };
     auto added = h.Main().Next(H_USER_ADDED);
     ASSERT_TRUE(added);
-    for (const char* name : {"sock", "icon", "color", "nick"})
-        EXPECT_EQ(added->CountValues(name), 3u);
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& e = expected[i];
-        EXPECT_EQ(added->GetInt16("sock", 0, i), e.sock);
-        EXPECT_EQ(added->GetInt16("icon", 0, i), e.icon);
-        EXPECT_EQ(added->GetInt16("color", 0, i), e.color);
-        EXPECT_EQ(added->GetString("nick", {}, i), e.nick);
-    }
+    EXPECT_EQ(BodyOf<hl::UserList>(*added).users, expected);
     Sentinel();
     EXPECT_EQ(h.Main().Count(H_USER_ADDED), 1u);
 }
@@ -65,21 +53,17 @@ TEST_F(EngineTest, UserChangesAndLeavesGoToTheirTargets)
 
     auto changed = h.App().Next(H_USER_CHANGED);
     ASSERT_TRUE(changed);
-    EXPECT_EQ(changed->GetInt16("sock"), 7);
-    EXPECT_EQ(changed->GetInt16("icon"), 130);
-    EXPECT_EQ(changed->GetInt16("color"), 2);
-    EXPECT_EQ(changed->GetString("nick"), k40.substr(0, 31));
+    EXPECT_EQ(BodyOf<hl::UserChanged>(*changed).user, (hl::User{7, 130, 2, k40.substr(0, 31)}));
     changed = h.App().Next(H_USER_CHANGED);
     ASSERT_TRUE(changed);
-    EXPECT_EQ(changed->GetInt16("sock"), 8);
-    EXPECT_EQ(changed->GetString("nick", "absent"), "");
+    EXPECT_EQ(BodyOf<hl::UserChanged>(*changed).user, (hl::User{8, 0, 0, ""}));
 
     auto removed = h.Main().Next(H_USER_REMOVED);
     ASSERT_TRUE(removed);
-    EXPECT_EQ(removed->GetInt16("sock"), 7);
+    EXPECT_EQ(BodyOf<hl::UserLeft>(*removed).userId, 7);
 }
 
-TEST_F(EngineTest, ChatGoesToThePublicOrThePrivateChatAndAlwaysSounds)
+TEST_F(EngineTest, ChatGoesToThePublicOrThePrivateChatAndEmptyLinesNowhere)
 {
     LogIn();
     const size_t start = h.App().All().size();
@@ -90,21 +74,23 @@ TEST_F(EngineTest, ChatGoesToThePublicOrThePrivateChatAndAlwaysSounds)
     ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_CHAT_RECEIVED)
                                  .AddInt16(hl::FIELD_CHAT_REF, 5)
                                  .AddText(hl::FIELD_DATA, "short ref")));
-    // No text: only the sound.
+    // No text: nothing to show.
     ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_CHAT_RECEIVED).AddInt32(hl::FIELD_CHAT_REF, 7)));
     ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_CHAT_RECEIVED).AddText(hl::FIELD_DATA, "")));
     Sentinel("end");
 
     EXPECT_EQ(AppCodesSince(start),
-              (std::vector<uint32_t>{SOUND_CHAT, H_CHAT_RECEIVED, SOUND_CHAT,
-                                     H_PRVCHAT_TEXT_RECEIVED, SOUND_CHAT, H_PRVCHAT_TEXT_RECEIVED,
-                                     SOUND_CHAT, SOUND_CHAT, SOUND_CHAT, H_CHAT_RECEIVED}));
+              (std::vector<uint32_t>{H_CHAT_RECEIVED, H_PRVCHAT_TEXT_RECEIVED,
+                                     H_PRVCHAT_TEXT_RECEIVED, H_CHAT_RECEIVED}));
     const auto all = h.App().All();
-    EXPECT_EQ(all[start + 1].GetString("text"), "hi");
-    EXPECT_FALSE(all[start + 1].HasField("pcref"));
-    EXPECT_EQ(all[start + 3].GetString("text"), "psst");
-    EXPECT_EQ(all[start + 3].GetInt32("pcref"), 7);
-    EXPECT_EQ(all[start + 5].GetInt32("pcref"), 5);
+    const auto hi = BodyOf<hl::ChatReceived>(all[start]);
+    EXPECT_EQ(hi.text, "hi");
+    EXPECT_EQ(hi.room, 0u);
+    EXPECT_FALSE(hi.emote);
+    const auto psst = BodyOf<hl::ChatReceived>(all[start + 1]);
+    EXPECT_EQ(psst.text, "psst");
+    EXPECT_EQ(psst.room, 7u);
+    EXPECT_EQ(BodyOf<hl::ChatReceived>(all[start + 2]).room, 5u);
 }
 
 TEST_F(EngineTest, MessagesFromUsersAndFromTheServer)
@@ -127,17 +113,16 @@ TEST_F(EngineTest, MessagesFromUsersAndFromTheServer)
     Sentinel();
 
     EXPECT_EQ(AppCodesSince(start),
-              (std::vector<uint32_t>{H_MESSAGE_RECEIVED, H_SEND_CHAT, H_SEND_CHAT, SOUND_CHAT,
+              (std::vector<uint32_t>{H_MESSAGE_RECEIVED, H_SEND_CHAT, H_SEND_CHAT,
                                      H_CHAT_RECEIVED}));
     const auto all = h.App().All();
-    const kit::Message& message = all[start];
-    EXPECT_EQ(message.GetString("text"), "yo");
-    EXPECT_EQ(message.GetString("nick"), k40.substr(0, 31));
-    int32_t sock = 0;
-    EXPECT_TRUE(message.FindInt32("sock", &sock)) << "sock is an int32 here";
-    EXPECT_EQ(sock, 5);
-    EXPECT_EQ(all[start + 1].GetString("text"), "Shutdown at noon");
-    EXPECT_FALSE(all[start + 1].HasField("sock"));
+    const auto message = BodyOf<hl::PrivateMessage>(all[start]);
+    EXPECT_EQ(message.text, "yo");
+    EXPECT_EQ(message.senderNick, k40.substr(0, 31));
+    EXPECT_EQ(message.senderId, 5);
+    const auto server = BodyOf<hl::ServerMessage>(all[start + 1]);
+    EXPECT_EQ(server.text, "Shutdown at noon");
+    EXPECT_FALSE(server.broadcast);
 }
 
 TEST_F(EngineTest, AgreementPostsEveryNonEmptyText)
@@ -148,8 +133,8 @@ TEST_F(EngineTest, AgreementPostsEveryNonEmptyText)
                                  .AddText(hl::FIELD_DATA, "")));
     auto agreement = h.App().Next(H_AGREEMENT_RECEIVED);
     ASSERT_TRUE(agreement);
-    // Passed on as the server's bytes: the window converts.
-    EXPECT_EQ(agreement->GetString("text"), "Be kind.\rNo spam.");
+    // Its returns are line feeds by then.
+    EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).text, "Be kind.\nNo spam.");
     Sentinel();
     EXPECT_EQ(h.App().Count(H_AGREEMENT_RECEIVED), 1u);
     EXPECT_TRUE(client->ExpectSilence(50ms)) << "the agreement needs no answer";
@@ -158,9 +143,7 @@ TEST_F(EngineTest, AgreementPostsEveryNonEmptyText)
 TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
 {
     LogIn();
-    kit::Message ask(MSG_USER_GET_INFO);
-    ask.AddInt32("sock", 5);
-    ASSERT_TRUE(h.Post(ask));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{5})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     EXPECT_EQ(ToHex(request->bytes),
@@ -172,8 +155,9 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
                                  .AddText(hl::FIELD_NICK, k40)));
     auto info = h.App().Next(H_USER_INFO_RECEIVED);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->GetString("info"), "Nick: Bob\nIcon: 128\n" + longInfo);
-    EXPECT_EQ(info->GetString("nick"), k40.substr(0, 31));
+    const auto said = BodyOf<hl::UserInfoReceived>(*info);
+    EXPECT_EQ(said.info, "Nick: Bob\nIcon: 128\n" + longInfo);
+    EXPECT_EQ(said.nick, k40.substr(0, 31));
 
     auto added = h.Tasks().Next(MSG_TASK_ADD);
     while (added && added->GetInt32("task") != 6) added = h.Tasks().Next(MSG_TASK_ADD);
@@ -185,9 +169,7 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
 TEST_F(EngineTest, FailedReplyShowsTheErrorTextAndPostsNoEvent)
 {
     LogIn();
-    kit::Message ask(MSG_USER_GET_INFO);
-    ask.AddInt32("sock", 99);
-    ASSERT_TRUE(h.Post(ask));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{99})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(request->Id(), 1)
@@ -261,7 +243,7 @@ TEST_F(EngineTest, UnknownAndIgnoredTransactionsAreReadToTheirEnd)
                          "0065 0002 6869 0072 0064 0000")));
     auto chat = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->GetString("text"), "hi");
+    EXPECT_EQ(BodyOf<hl::ChatReceived>(*chat).text, "hi");
     Sentinel();
     EXPECT_TRUE(h.Engine().isConnected());
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
@@ -330,17 +312,13 @@ TEST_F(EngineTest, LostConnectionsAlertEmptyTheListsAndLeaveTheEngineUsable)
 TEST_F(EngineTest, RepliesOfAnEarlierConnectionFindNothingToAnswer)
 {
     LogIn();
-    kit::Message ask(MSG_USER_GET_INFO);
-    ask.AddInt32("sock", 5);
-    ASSERT_TRUE(h.Post(ask));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{5})));
     auto info = client->ReadTransaction();
     ASSERT_TRUE(info);
     ASSERT_EQ(info->Id(), 6u);  // never answered
 
     LogIn();  // ids start at 1 again
-    kit::Message kick(H_KICK_USER);
-    kick.AddInt32("sock", 9);
-    ASSERT_TRUE(h.Post(kick));
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_KICK_USER, hl::UserTarget{9})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     ASSERT_EQ(request->Id(), 6u);

@@ -21,6 +21,14 @@ kit::Message Ticketed(uint32_t what, int32_t ticket, const std::function<void(ki
     return m;
 }
 
+template <class Body>
+kit::Message Typed(uint32_t what, int32_t ticket, Body body)
+{
+    kit::Message m = kit::Message::Of(what, std::move(body));
+    m.ticket = ticket;
+    return m;
+}
+
 kit::Message MakeFolder(int32_t ticket, const std::string& name)
 {
     return Ticketed(H_MAKE_FOLDER, ticket, [&](kit::Message& m) {
@@ -173,14 +181,8 @@ TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)
         uint16_t type;
     };
     const Case cases[] = {
-        {Ticketed(H_SEND_CHAT, 1, [](kit::Message& m) { m.AddString("text", "hi"); }),
-         hl::TRAN_CHAT_SEND},
-        {Ticketed(H_CHANGE_USER, 2,
-                  [](kit::Message& m) {
-                      m.AddString("nick", "Bob");
-                      m.AddInt32("icon", 128);
-                  }),
-         hl::TRAN_USER_CHANGE},
+        {Typed(H_SEND_CHAT, 1, hl::SendChat{"hi", false}), hl::TRAN_CHAT_SEND},
+        {Typed(H_CHANGE_USER, 2, hl::ChangeUser{"Bob", 128}), hl::TRAN_USER_CHANGE},
         {Ticketed(H_PRVCHAT_DECLINE, 3, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
          hl::TRAN_CHAT_DECLINE},
         {Ticketed(H_PRVCHAT_LEAVE, 4, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
@@ -222,9 +224,7 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     listing.AddInt32("index", 5);
     ASSERT_TRUE(h.Post(listing));
     ASSERT_TRUE(h.Post(MakeFolder(9, "New")));
-    kit::Message info(MSG_USER_GET_INFO);
-    info.AddInt32("sock", 3);
-    ASSERT_TRUE(h.Post(info));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{3})));
     kit::Message news(H_NEWS_CATEGORY_REQUEST);
     news.AddString("path", "General");
     ASSERT_TRUE(h.Post(news));

@@ -36,37 +36,25 @@ TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
     };
     const Case cases[] = {
         {"kick: the user id in 2 bytes",
-         Command(H_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+         kit::Message::Of(H_KICK_USER, hl::UserTarget{5}),
          Hex("0000006E 00000000 00000000 00000008 00000008 0001 0067 0002 0005")},
         {"kick by window request",
-         Command(MSG_KICK_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+         kit::Message::Of(MSG_KICK_USER, hl::UserTarget{5}),
          Hex("0000006E 00000000 00000000 00000008 00000008 0001 0067 0002 0005")},
-        {"ban", Command(H_BAN_USER, [](kit::Message& m) { m.AddInt32("sock", 5); }),
+        {"ban", kit::Message::Of(H_BAN_USER, hl::UserTarget{5}),
          Hex("0000006E 00000000 00000000 0000000E 0000000E 0002 0071 0002 0001"
              "0067 0002 0005")},
         {"message: the user id in 2 bytes",
-         Command(H_SEND_MESSAGE,
-                 [](kit::Message& m) {
-                     m.AddInt32("sock", 5);
-                     m.AddString("text", "hi");
-                 }),
+         kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{5, "hi"}),
          Hex("0000006C 00000000 00000000 0000000E 0000000E 0002 0067 0002 0005 0065 0002 6869")},
-        {"chat", Command(H_SEND_CHAT, [](kit::Message& m) { m.AddString("text", "hello"); }),
+        {"chat", kit::Message::Of(H_SEND_CHAT, hl::SendChat{"hello", false}),
          Hex("00000069 00000000 00000000 0000000B 0000000B 0001 0065 0005 68656C6C6F")},
         {"an action line: chat option 1 first",
-         Command(H_SEND_CHAT,
-                 [](kit::Message& m) {
-                     m.AddString("text", "waves");
-                     m.AddBool("emote", true);
-                 }),
+         kit::Message::Of(H_SEND_CHAT, hl::SendChat{"waves", true}),
          Hex("00000069 00000000 00000000 00000011 00000011 0002 006D 0002 0001"
              "0065 0005 7761766573")},
         {"nick and icon on a later server: with the options",
-         Command(H_CHANGE_USER,
-                 [](kit::Message& m) {
-                     m.AddString("nick", "Bob");
-                     m.AddInt32("icon", 130);
-                 }),
+         kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{"Bob", 130}),
          Hex("00000130 00000000 00000000 00000015 00000015 0003 0066 0003 426F62"
              "0068 0002 0082 0071 0002 0000")},
         {"file list of a folder",
@@ -93,10 +81,8 @@ TEST_F(EngineTest, NickChangeIsSentInTheWireEncoding)
 {
     h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
     LogIn();
-    kit::Message change(H_CHANGE_USER);
-    change.AddString("nick", "\xE6\x97\xA5\xE6\x9C\xAC");  // two Japanese characters in UTF-8
-    change.AddInt32("icon", 130);
-    ASSERT_TRUE(h.Post(change));
+    // Two Japanese characters in UTF-8.
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{"\xE6\x97\xA5\xE6\x9C\xAC", 130})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     // Two bytes each in Shift_JIS: field 102 is 4 bytes long, the body 2 + 8 + 6 + 6.
@@ -126,8 +112,12 @@ TEST_F(EngineTest, RequestsOverTheSizeLimitAreRefusedNotCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto command = [&c](size_t size) {
+            const std::string text(size, 'a');
+            if (c.what == H_SEND_CHAT) return kit::Message::Of(c.what, hl::SendChat{text, false});
+            if (c.what == H_SEND_MESSAGE)
+                return kit::Message::Of(c.what, hl::SendPrivateMessage{5, text});
             kit::Message m(c.what);
-            m.AddString("text", std::string(size, 'a'));
+            m.AddString("text", text);
             m.AddInt32("sock", 5);
             m.AddInt32("pcref", 7);
             return m;

@@ -16,7 +16,7 @@ TEST_F(EngineTest, TransactionsAreFramedByTheirTotalSizeWhateverTheDataSizeSays)
                                      .SetDataSize(dataSize)));
         auto chat = h.App().Next(H_CHAT_RECEIVED);
         ASSERT_TRUE(chat);
-        EXPECT_EQ(chat->GetString("text"), text);
+        EXPECT_EQ(BodyOf<hl::ChatReceived>(*chat).text, text);
     }
     Sentinel();
     EXPECT_TRUE(h.Engine().isConnected());
@@ -34,7 +34,7 @@ TEST_F(EngineTest, ATransactionCutIntoPiecesIsPutTogether)
                                      .AddText(hl::FIELD_DATA, text)));
         auto chat = h.App().Next(H_CHAT_RECEIVED);
         ASSERT_TRUE(chat);
-        EXPECT_EQ(chat->GetString("text"), text);
+        EXPECT_EQ(BodyOf<hl::ChatReceived>(*chat).text, text);
     }
 }
 

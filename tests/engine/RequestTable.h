@@ -46,9 +46,7 @@ inline void ExpectRequests(EngineHarness& h, FakeHotlineConnection& client,
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(h.Post(c.command));
         if (c.expected.empty()) {
-            kit::Message marker(H_SEND_CHAT);
-            marker.AddString("text", "marker");
-            ASSERT_TRUE(h.Post(marker));
+            ASSERT_TRUE(h.Post(kit::Message::Of(H_SEND_CHAT, hl::SendChat{"marker", false})));
             auto next = client.ReadTransaction();
             ASSERT_TRUE(next);
             EXPECT_EQ(next->Type(), hl::TRAN_CHAT_SEND) << "the command sent a request";

@@ -7,6 +7,7 @@
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
@@ -47,12 +48,8 @@ protected:
             HApp::Options{m_dir / "config", m_dir / "Bookmarks", m_dir / "data", {}});
         m_app->Start();
         m_window = m_app->MainWindow();
-        kit::Message bob(H_USER_ADDED);
-        bob.AddInt16("sock", 5);
-        bob.AddInt16("icon", 128);
-        bob.AddInt16("color", 0);
-        bob.AddString("nick", "bob");
-        m_window->MessageReceived(bob);
+        m_window->MessageReceived(
+            kit::Message::Of(H_USER_ADDED, hl::UserList{{hl::User{5, 128, 0, "bob"}}}));
     }
     void TearDown() override
     {
@@ -71,11 +68,8 @@ protected:
     }
     void MessageFromBob(const std::string& text)
     {
-        kit::Message m(H_MESSAGE_RECEIVED);
-        m.AddString("text", text);
-        m.AddString("nick", "bob");
-        m.AddInt32("sock", 5);
-        m_app->MessageReceived(m);
+        m_app->MessageReceived(
+            kit::Message::Of(H_MESSAGE_RECEIVED, hl::PrivateMessage{5, "bob", text}));
         Settle();
     }
 
@@ -127,9 +121,7 @@ TEST_F(ChatRoutingTest, ALeavingUserGetsTheLogoutNoticeInTheConversation)
     MessageFromBob("hi");
     HMsgChatWindow* chat = m_window->FindMsgChat(5);
     ASSERT_NE(chat, nullptr);
-    kit::Message left(H_USER_REMOVED);
-    left.AddInt16("sock", 5);
-    m_window->MessageReceived(left);
+    m_window->MessageReceived(kit::Message::Of(H_USER_REMOVED, hl::UserLeft{5}));
     Settle();
     EXPECT_TRUE(chat->ChatLog()->toPlainText().contains(QStringLiteral("<< bob logout >>")));
 }
@@ -144,14 +136,13 @@ TEST_F(ChatRoutingTest, PrivateChatEventsReachTheirRoomOnly)
     m_app->MessageReceived(joined);
     EXPECT_EQ(m_app->PrvChatWindows().size(), 1u) << "a second join of the room opens no twin";
 
-    kit::Message elsewhere(H_PRVCHAT_TEXT_RECEIVED);
-    elsewhere.AddInt32("pcref", 78);
-    elsewhere.AddString("text", "\r          bob:  not here");
-    m_app->MessageReceived(elsewhere);
-    kit::Message here = elsewhere;
-    here.ReplaceInt32("pcref", 77);
-    here.ReplaceString("text", "\r          bob:  in the room");
-    m_app->MessageReceived(here);
+    hl::ChatReceived line;
+    line.room = 78;
+    line.text = "\n          bob:  not here";
+    m_app->MessageReceived(kit::Message::Of(H_PRVCHAT_TEXT_RECEIVED, line));
+    line.room = 77;
+    line.text = "\n          bob:  in the room";
+    m_app->MessageReceived(kit::Message::Of(H_PRVCHAT_TEXT_RECEIVED, line));
     Settle();
     const QString log = room->ChatLog()->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("in the room")));
@@ -226,13 +217,9 @@ TEST_F(ChatRoutingTest, AConversationComesBackWhenItsUserIsOnTheSameServerAgain)
         {"another server", 5600, "bob", false},
     };
     auto addUser = [&](const char* nick) {
-        kit::Message user(H_USER_ADDED);
-        user.AddInt16("sock", 5);
-        user.AddInt16("icon", 128);
-        user.AddInt16("color", 0);
-        user.AddString("nick", nick);
         m_window->MessageReceived(kit::Message(MSG_REMOVE_ALL_USERS));
-        m_window->MessageReceived(user);
+        m_window->MessageReceived(
+            kit::Message::Of(H_USER_ADDED, hl::UserList{{hl::User{5, 128, 0, nick}}}));
     };
     for (const Case& c : cases) {
         // The states as the application tells them, without an engine that connects for real.
@@ -265,11 +252,8 @@ TEST_F(ChatRoutingTest, AConversationComesBackWhenItsUserIsOnTheSameServerAgain)
 TEST_F(ChatRoutingTest, AMessageFromSomeoneNotInTheListStillOpensAConversation)
 {
     m_app->Prefs().SetData("msgchat", true);
-    kit::Message m(H_MESSAGE_RECEIVED);
-    m.AddString("text", "are you there?");
-    m.AddString("nick", "ghost");
-    m.AddInt32("sock", 99);
-    m_app->MessageReceived(m);
+    m_app->MessageReceived(
+        kit::Message::Of(H_MESSAGE_RECEIVED, hl::PrivateMessage{99, "ghost", "are you there?"}));
     Settle();
     ASSERT_NE(m_window->FindMsgChat(99), nullptr) << "the text is not dropped";
     EXPECT_TRUE(m_window->FindMsgChat(99)->ChatLog()->toPlainText().contains(

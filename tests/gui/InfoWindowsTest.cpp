@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kMacRoman = 11;  // "encoding" value; 0x8E is é
 
 class InfoWindowsTest : public ::testing::Test {
 protected:
@@ -54,14 +53,14 @@ protected:
 
 TEST_F(InfoWindowsTest, AgreementShowsLineFeedsAndOneMoreInTheFixedFont)
 {
-    HAgreeWindow* w = Keep(HAgreeWindow::Agreement(*m_prefs, "Welcome\rRules: none\r\x8E"));
+    HAgreeWindow* w = Keep(HAgreeWindow::Agreement(*m_prefs, "Welcome\nRules: none\n\x8E"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Agreement"));
     EXPECT_EQ(w->size(), QSize(350, 300));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     URLTextView* view = w->findChild<URLTextView*>(QStringLiteral("agreeview"));
     ASSERT_EQ(view, w->View());
     EXPECT_TRUE(view->isReadOnly());
-    // Encoding 0 passes the bytes on untouched; the stray 0x8E is not valid UTF-8.
+    // The stray 0x8E is not valid UTF-8: it shows as the replacement character.
     EXPECT_EQ(view->toPlainText(), QStringLiteral("Welcome\nRules: none\n\uFFFD\n"));
     ASSERT_NE(QFontDatabase::systemFont(QFontDatabase::FixedFont),
               QFontDatabase::systemFont(QFontDatabase::GeneralFont));
@@ -72,10 +71,11 @@ TEST_F(InfoWindowsTest, AgreementShowsLineFeedsAndOneMoreInTheFixedFont)
     EXPECT_TRUE(ok->isDefault());
 }
 
-TEST_F(InfoWindowsTest, AdministratorMessageIsConvertedAndShownInThePlainFont)
+// The server's text in an 8-bit encoding is shown in the plain font, UTF-8 in the fixed one.
+TEST_F(InfoWindowsTest, AdministratorMessageIsShownInThePlainFont)
 {
-    m_prefs->SetData("encoding", kMacRoman);
-    HAgreeWindow* w = Keep(HAgreeWindow::AdminMessage(*m_prefs, "Caf\x8E\r\nclosed"));
+    m_prefs->SetData("encoding", int32_t(11));  // MacRoman
+    HAgreeWindow* w = Keep(HAgreeWindow::AdminMessage(*m_prefs, "Caf\xc3\xa9\nclosed"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Administrator message"));
     EXPECT_EQ(w->size(), QSize(300, 200));
     EXPECT_EQ(w->View()->toPlainText(), QString::fromUtf8("Caf\xc3\xa9\nclosed\n"));
@@ -108,7 +108,7 @@ TEST_F(InfoWindowsTest, AgreementToAnswerSendsTheChosenAnswerAndCloses)
         SCOPED_TRACE(c.button);
         auto answers = kobtest::MessageRecorder::Create();
         QPointer<HAgreeWindow> w =
-            HAgreeWindow::AgreementToAnswer(*m_prefs, "Rules\rhere", answers->Messenger());
+            HAgreeWindow::AgreementToAnswer(*m_prefs, "Rules\nhere", answers->Messenger());
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Agreement"));
         EXPECT_EQ(w->View()->toPlainText(), QStringLiteral("Rules\nhere\n"));
         EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("ok")), nullptr);
@@ -132,10 +132,10 @@ TEST_F(InfoWindowsTest, AgreementToAnswerSendsTheChosenAnswerAndCloses)
     }
 }
 
-TEST_F(InfoWindowsTest, UserInfoTitleAndTextComeFromTheWireEncoding)
+TEST_F(InfoWindowsTest, UserInfoShowsTheNickInItsTitleAndTheText)
 {
-    m_prefs->SetData("encoding", kMacRoman);
-    HInfoWindow* w = Keep(HInfoWindow::UserInfo(*m_prefs, "Ren\x8E", "Name: Ren\x8E\rIdle"));
+    HInfoWindow* w =
+        Keep(HInfoWindow::UserInfo("Ren\xc3\xa9", "Name: Ren\xc3\xa9\nIdle"));
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("User Info: Ren\xc3\xa9"));
     EXPECT_EQ(w->size(), QSize(300, 300));
     EXPECT_TRUE(w->isWindow());
@@ -143,7 +143,6 @@ TEST_F(InfoWindowsTest, UserInfoTitleAndTextComeFromTheWireEncoding)
     EXPECT_TRUE(w->View()->isReadOnly());
     EXPECT_EQ(w->View()->toPlainText(), QString::fromUtf8("Name: Ren\xc3\xa9\nIdle"));
 
-    m_prefs->SetData("encoding", int32_t(0));
     HInfoWindow* file = Keep(HInfoWindow::FileInfo(
         *m_prefs, "File name: a\nSize: 3\nCreated: Modified: Comment:\nhi\n"));
     EXPECT_EQ(file->windowTitle(), QStringLiteral("File information"));

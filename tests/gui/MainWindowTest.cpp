@@ -4,6 +4,7 @@
 #include "chat/HCaption.h"
 #include "dialogs/HBookmarksWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
@@ -79,20 +80,18 @@ protected:
         c.setPosition(position + 1);
         return c.charFormat().foreground().color();
     }
-    void Chat(const std::string& wire)
+    void Chat(const std::string& text)
     {
-        kit::Message m(H_CHAT_RECEIVED);
-        m.AddString("text", wire);
-        m_window->MessageReceived(m);
+        hl::ChatReceived line;
+        line.text = text;
+        m_window->MessageReceived(kit::Message::Of(H_CHAT_RECEIVED, line));
     }
     void UserChanged(uint16_t sock, const std::string& nick, uint32_t what = H_USER_CHANGED)
     {
-        kit::Message m(what);
-        m.AddInt16("sock", int16_t(sock));
-        m.AddInt16("icon", 128);
-        m.AddInt16("color", 0);
-        m.AddString("nick", nick);
-        m_window->MessageReceived(m);
+        const hl::User user{sock, 128, 0, nick};
+        m_window->MessageReceived(what == H_USER_ADDED
+                                      ? kit::Message::Of(what, hl::UserList{{user}})
+                                      : kit::Message::Of(what, hl::UserChanged{user}));
     }
 
     fs::path m_dir;
@@ -109,7 +108,7 @@ const QColor kText(0, 255, 0);
 TEST_F(MainWindowTest, SpeakerLinesColourTheNickPartAndStampTheTime)
 {
     // A server line: line break, nick right-aligned in 13 columns, colon at byte 14.
-    Chat("\r        alice:  hello");
+    Chat("\n        alice:  hello");
     EXPECT_EQ(LogText(), QStringLiteral("\n        alice:  hello"));
     EXPECT_EQ(ColourAt(1), kNick);
     EXPECT_EQ(ColourAt(14), kNick) << "the colon is the nick's";
@@ -117,7 +116,7 @@ TEST_F(MainWindowTest, SpeakerLinesColourTheNickPartAndStampTheTime)
 
     m_window->ChatLog()->clear();
     m_app->Prefs().SetData("timestamp", true);
-    Chat("\r        alice:  hello\r          bob:  hi");
+    Chat("\n        alice:  hello\n          bob:  hi");
     const QStringList lines = LogText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3) << "two server lines, each on its own";
     for (const QString& line : {lines[1], lines[2]}) {
@@ -131,7 +130,7 @@ TEST_F(MainWindowTest, SpeakerLinesColourTheNickPartAndStampTheTime)
 TEST_F(MainWindowTest, LinesWithoutASpeakerAreTextColouredAndUnstamped)
 {
     m_app->Prefs().SetData("timestamp", true);
-    Chat("\rWelcome to the server");
+    Chat("\nWelcome to the server");
     EXPECT_EQ(LogText(), QStringLiteral("\nWelcome to the server"));
     EXPECT_EQ(ColourAt(1), kText);
     EXPECT_EQ(ColourAt(15), kText);
@@ -140,10 +139,10 @@ TEST_F(MainWindowTest, LinesWithoutASpeakerAreTextColouredAndUnstamped)
 TEST_F(MainWindowTest, OwnNickPastTheFourteenthCharacterPlaysTheNickSound)
 {
     m_app->Prefs().SetData("nick", std::string("Alice"));
-    Chat("\r          bob:  hey ALICE!");
+    Chat("\n          bob:  hey ALICE!");
     Settle();
     EXPECT_EQ(CountSeen(FourCC("SDNT")), 1);
-    Chat("\r        Alice:  hi all");
+    Chat("\n        Alice:  hi all");
     Settle();
     EXPECT_EQ(CountSeen(FourCC("SDNT")), 1) << "the nick within the first 14 alone doesn't count";
 }
@@ -166,9 +165,7 @@ TEST_F(MainWindowTest, JoinsAndLeavesFollowShowLoginAndAlwaysSound)
     EXPECT_TRUE(LogText().contains(QStringLiteral("<<<  carol has joined. (")));
     EXPECT_TRUE(LogText().endsWith(QStringLiteral(")   >>>")));
 
-    kit::Message left(H_USER_REMOVED);
-    left.AddInt16("sock", 7);
-    m_window->MessageReceived(left);
+    m_window->MessageReceived(kit::Message::Of(H_USER_REMOVED, hl::UserLeft{7}));
     Settle();
     EXPECT_TRUE(LogText().contains(QStringLiteral("<<<  bobby has left. (")));
     EXPECT_EQ(CountSeen(FourCC("SDLO")), 1);
@@ -189,15 +186,12 @@ TEST_F(MainWindowTest, JoinsAndLeavesFollowShowLoginAndAlwaysSound)
 
 TEST_F(MainWindowTest, AUserListInOneMessageFillsTheRowsInOrderSilently)
 {
-    kit::Message list(H_USER_ADDED);
+    hl::UserList list;
     for (const auto& [sock, nick] :
-         {std::pair<int16_t, const char*>{4, "ann"}, {2, "bob"}, {9, "cy"}, {2, "bob again"}}) {
-        list.AddInt16("sock", sock);
-        list.AddInt16("icon", int16_t(128 + sock));
-        list.AddInt16("color", 0);
-        list.AddString("nick", nick);
+         {std::pair<uint16_t, const char*>{4, "ann"}, {2, "bob"}, {9, "cy"}, {2, "bob again"}}) {
+        list.users.push_back(hl::User{sock, uint16_t(128 + sock), 0, nick});
     }
-    m_window->MessageReceived(list);
+    m_window->MessageReceived(kit::Message::Of(H_USER_ADDED, list));
     Settle();
     HUserList* users = m_window->UserList();
     ASSERT_EQ(users->CountItems(), 3) << "a user named twice is listed once";
@@ -312,7 +306,7 @@ TEST_F(MainWindowTest, TheTitleAndStatusLineAlwaysSayHowTheConnectionStands)
 
     // A login accepted names the server, by its address until its name comes.
     m_app->MessageReceived(connect);
-    m_app->MessageReceived(kit::Message(SOUND_LOGIN));
+    m_app->MessageReceived(kit::Message(MSG_LOGGED_IN));
     EXPECT_EQ(label(), QStringLiteral("Connected to 127.0.0.1"));
     EXPECT_TRUE(m_window->ChatLog()->placeholderText().isEmpty());
     kit::Message version(H_SERVER_VERSION_RECEIVED);

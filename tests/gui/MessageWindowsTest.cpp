@@ -9,6 +9,7 @@
 #include "chat/HSendMsgWindow.h"
 #include "chat/MsgIconView.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "widgets/CTextView.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
@@ -61,8 +62,7 @@ TEST_F(MessageWindowsTest, QuotingPutsAnAngleBeforeEveryLine)
 
 TEST_F(MessageWindowsTest, MessageWindowShowsTheMessageAndReplyQuotesIt)
 {
-    Prefs().SetData("encoding", kMacRoman);
-    QPointer<HMsgWindow> w = new HMsgWindow(Context(), "Ren\x8E", 5, 128, "A\rB");
+    QPointer<HMsgWindow> w = new HMsgWindow(Context(), "Ren\xc3\xa9", 5, 128, "A\nB");
     w->SetTime();
     w->show();
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Private message from: Ren\xc3\xa9"));
@@ -90,8 +90,7 @@ TEST_F(MessageWindowsTest, MessageWindowShowsTheMessageAndReplyQuotesIt)
 
 TEST_F(MessageWindowsTest, MessageChatFromAMessageWindowCarriesTheShownText)
 {
-    Prefs().SetData("encoding", kMacRoman);
-    QPointer<HMsgWindow> w = new HMsgWindow(Context(), "bob", 5, 128, "caf\x8E\rnext");
+    QPointer<HMsgWindow> w = new HMsgWindow(Context(), "bob", 5, 128, "caf\xc3\xa9\nnext");
     w->show();
     Click(w, "chat");
     Settle();
@@ -99,13 +98,12 @@ TEST_F(MessageWindowsTest, MessageChatFromAMessageWindowCarriesTheShownText)
     const kit::Message m = Last(m_toApp, chatmsg::kOpenConversation);
     ASSERT_EQ(m.what, chatmsg::kOpenConversation);
     EXPECT_EQ(m.GetInt32("sock"), 5);
-    // As shown: UTF-8 with line feeds, so the conversation shows it without converting again.
+    // As shown: UTF-8 with line feeds.
     EXPECT_EQ(m.GetString("text"), "caf\xc3\xa9\nnext");
 }
 
-TEST_F(MessageWindowsTest, SendWindowSendsWireTextAndNothingWhenEmpty)
+TEST_F(MessageWindowsTest, SendWindowSendsTheTextAndNothingWhenEmpty)
 {
-    Prefs().SetData("encoding", kMacRoman);
     QPointer<HSendMsgWindow> w =
         new HSendMsgWindow(Context(), QStringLiteral("Send message to bob"), 9);
     w->show();
@@ -123,7 +121,7 @@ TEST_F(MessageWindowsTest, SendWindowSendsWireTextAndNothingWhenEmpty)
     Click(w, "send");
     Settle();
     const kit::Message m = Last(m_toApp, chatmsg::kSendMessage);
-    EXPECT_EQ(m.GetString("text"), "caf\x8E\rsoon");
+    EXPECT_EQ(m.GetString("text"), "caf\xc3\xa9\nsoon");
     EXPECT_EQ(m.GetInt32("sock"), 9);
     EXPECT_EQ(m.GetInt64("window"), HUserList::WindowId(w));
 
@@ -213,14 +211,13 @@ TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
     send->TextView()->setFocus();
     QTest::keyClick(send->TextView(), Qt::Key_Return, Qt::ControlModifier);
     Settle();
-    EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\r")
+    EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\n")
         << "Ctrl-Enter sends the quoted text";
     if (send) send->close();
 }
 
 TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTheTextColour)
 {
-    Prefs().SetData("encoding", kMacRoman);
     QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
     w->show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Message Chat: bob"));
@@ -248,11 +245,9 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     w->Input()->clear();
     log->clear();
 
-    kit::Message received(H_MESSAGE_RECEIVED);
-    received.AddString("text", "caf\x8E\ryes");
-    received.AddInt32("sock", 9);
-    w->MessageReceived(received);
-    // Carried over from a message window: already UTF-8, not converted a second time.
+    w->MessageReceived(
+        kit::Message::Of(H_MESSAGE_RECEIVED, hl::PrivateMessage{9, "bob", "caf\xc3\xa9\nyes"}));
+    // Carried over from a message window.
     kit::Message carried(chatmsg::kOpenConversation);
     carried.AddInt32("sock", 9);
     carried.AddString("text", "th\xc3\xa9");

@@ -9,6 +9,7 @@
 #include "chat/HSendMsgWindow.h"
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/UserMessages.h"
 #include "files/HDialog.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
@@ -36,14 +37,20 @@ protected:
         m_window->show();
         return m_window;
     }
-    void Text(const std::string& wire)
+    void Text(const std::string& text)
     {
-        kit::Message m(chatmsg::kPrvChatText);
-        m.AddString("text", wire);
-        m_window->MessageReceived(m);
+        hl::ChatReceived line;
+        line.room = kRoom;
+        line.text = text;
+        m_window->MessageReceived(kit::Message::Of(chatmsg::kPrvChatText, line));
     }
     void Member(uint32_t what, int32_t pcref, uint16_t sock, const std::string& nick)
     {
+        if (what == H_USER_CHANGED) {
+            m_window->MessageReceived(
+                kit::Message::Of(what, hl::UserChanged{hl::User{sock, 128, 0, nick}}));
+            return;
+        }
         kit::Message m(what);
         if (what == H_PRVCHAT_USER_CHANGED) m.AddInt32("pcref", pcref);
         m.AddInt16("sock", int16_t(sock));
@@ -128,7 +135,7 @@ TEST_F(PrvChatWindowTest, ChatLinesColourTheSpeakerAndStampTheTime)
 {
     Open();
     // Line break, the name right-aligned in 13 columns, the colon at byte 14.
-    Text("\r        alice:  hello");
+    Text("\n        alice:  hello");
     EXPECT_EQ(Log(), QStringLiteral("\n        alice:  hello"));
     EXPECT_EQ(At(1), kNickColour);
     EXPECT_EQ(At(14), kNickColour);
@@ -136,7 +143,7 @@ TEST_F(PrvChatWindowTest, ChatLinesColourTheSpeakerAndStampTheTime)
 
     m_window->ChatLog()->clear();
     Prefs().SetData("timestamp", true);
-    Text("\r        alice:  hello");
+    Text("\n        alice:  hello");
     const QString line = Log();
     ASSERT_EQ(line.size(), 29);
     EXPECT_EQ(line.mid(1, 1), QStringLiteral("[")) << "the stamp follows the line break";
@@ -152,7 +159,7 @@ TEST_F(PrvChatWindowTest, TwoLinesOfWhichTheSecondHasNoSpeaker)
 {
     Prefs().SetData("timestamp", true);
     Open();
-    Text("\r          bob:  one\rthe server says hi");
+    Text("\n          bob:  one\nthe server says hi");
     const QStringList lines = Log().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].startsWith(QLatin1Char('[')));
@@ -258,7 +265,7 @@ TEST_F(PrvChatWindowTest, UserDroppedOnTheMembersIsInvited)
 {
     Open();
     HWindow* main = m_app->MainWindow();
-    main->InsertUser(7, 128, 0, "carol");
+    main->InsertUser(hl::User{7, 128, 0, "carol"});
     const kit::Message dragged = main->UserList()->DragMessage(*main->UserList()->UserItemAt(0));
     ASSERT_TRUE(dragged.HasField("old_window"));
     Drop(Flat(dragged));

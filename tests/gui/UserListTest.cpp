@@ -291,8 +291,7 @@ TEST_F(UserList, OnlyOneRowIsMarkedAsOnesOwnAndTheMarkIsDrawnAfterTheNick)
 
 TEST_F(UserList, OnlyANewIconNumberLoadsThePictureAgain)
 {
-    prefs->SetData("encoding", int32_t(1));  // ISO-8859-1 on the wire
-    std::unique_ptr<HUserItem> item(Item(5, 128, 0, "Zo\xEB"));
+    std::unique_ptr<HUserItem> item(Item(5, 128, 0, "Zo\xC3\xAB"));
     EXPECT_EQ(item->Nick(), QString::fromUtf8("Zo\xC3\xAB"));
     EXPECT_EQ(iconLoads, 1);
     const qint64 first = item->IconPixmap().cacheKey();

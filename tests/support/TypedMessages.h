@@ -6,7 +6,10 @@
 #include "engine/RequestMessages.h"
 #include "kit/Message.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <typeinfo>
 
 namespace testing_support {
 
@@ -16,6 +19,16 @@ inline hl::RequestDone DoneOf(const kit::Message& message)
 {
     const auto* done = message.Body<hl::RequestDone>();
     return done != nullptr ? *done : hl::RequestDone{0xFFFFFFFFu, 0, "(no RequestDone body)"};
+}
+
+// A copy of the message's body of type T; a failure of the test, and a T of its defaults, when
+// it carries none.
+template <class T>
+T BodyOf(const kit::Message& message)
+{
+    if (const T* body = message.Body<T>()) return *body;
+    ADD_FAILURE() << "message " << message.what << " carries no " << typeid(T).name();
+    return T{};
 }
 
 inline kit::Message Done(int32_t ticket, std::string failure = {}, uint32_t id = 0)
