@@ -201,13 +201,14 @@ bool ChatLogView::WhenDropped(const kit::Message& message)
     } while ((pick & 0xFF) > 3);
 
     std::string text = std::string(kGreetings[pick & 0xFF]) + " " + nick + ".";
-    TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
-    TextUtils::ConvertReturnCode(text, 1);
     if (m_pcref == 0) {
+        // The public chat goes out as typed: the engine converts it.
         kit::Message chat(kit::FourCC("CHIC"));
         chat.AddString("text", text);
         m_application.SendMessage(std::move(chat));
     } else {
+        TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
+        TextUtils::ConvertReturnCode(text, 1);
         kit::Message chat(kit::FourCC("PCSM"));
         chat.AddInt32("pcref", int32_t(m_pcref));
         chat.AddString("text", text);

@@ -450,19 +450,24 @@ TEST_F(ChatViews, AUserDroppedOnTheLogIsGreetedInItsChat)
         << target->got[0].GetString("text");
     EXPECT_TRUE(log.toPlainText().isEmpty()) << "the log itself does not change";
 
-    // In a private chat, with the wire encoding ISO-8859-1.
+    // With the wire encoding ISO-8859-1: the public chat's greeting stays UTF-8 (the engine
+    // converts it), a private chat's goes in the wire encoding.
     prefs->SetData("encoding", int32_t(1));
-    log.SetPrivateChatReference(42);
     EXPECT_TRUE(Drop(log, *UserDrag("Zo\xC3\xAB"), {20, 20}));
     ASSERT_EQ(target->got.size(), 2u);
-    EXPECT_EQ(target->got[1].what, kit::FourCC("PCSM"));
-    EXPECT_EQ(target->got[1].GetInt32("pcref"), 42);
-    EXPECT_TRUE(target->got[1].GetString("text").ends_with(" Zo\xEB."));
+    EXPECT_EQ(target->got[1].what, kit::FourCC("CHIC"));
+    EXPECT_TRUE(target->got[1].GetString("text").ends_with(" Zo\xC3\xAB."));
+    log.SetPrivateChatReference(42);
+    EXPECT_TRUE(Drop(log, *UserDrag("Zo\xC3\xAB"), {20, 20}));
+    ASSERT_EQ(target->got.size(), 3u);
+    EXPECT_EQ(target->got[2].what, kit::FourCC("PCSM"));
+    EXPECT_EQ(target->got[2].GetInt32("pcref"), 42);
+    EXPECT_TRUE(target->got[2].GetString("text").ends_with(" Zo\xEB."));
 
     kit::Message noNick(HUserList::kUserDragCode);
     noNick.AddInt32("sock", 3);
     EXPECT_FALSE(log.WhenDropped(noNick));
-    EXPECT_EQ(target->got.size(), 2u);
+    EXPECT_EQ(target->got.size(), 3u);
 }
 
 TEST_F(ChatViews, AUserDroppedOnTheInputInsertsTheNickAtTheDropPoint)
