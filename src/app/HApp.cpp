@@ -55,14 +55,14 @@ HPrefs::Environment DesktopEnvironment()
     env.fixedFontFamily = fixed.family().toStdString();
     const QString style = fixed.styleName();
     env.fixedFontStyle = style.isEmpty() ? std::string("Regular") : style.toStdString();
-    // The chat in the desktop's own colours; the nick colour is a red that reads on them.
+    // The chat in the desktop's own colours; nicks in a blue that reads on them.
     const QPalette palette = QApplication::palette();
     const QColor base = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
     auto pack = [](const QColor& c) { return int32_t(c.rgb() & 0xFFFFFF); };
     env.backColor = pack(base);
     env.fontColor = pack(text);
-    env.nickColor = pack(HUserItem::NickColor(2, base, text));
+    env.nickColor = pack(HUserItem::ReadableOn(QColor(26, 95, 180), base));
     env.urlColor = pack(palette.color(QPalette::Link));
     return env;
 }

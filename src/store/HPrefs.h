@@ -21,7 +21,7 @@ public:
         // or a dark theme gets text it can read.
         int32_t backColor = 0x000000;
         int32_t fontColor = 0x00FF00;
-        int32_t nickColor = 0xFF0000;
+        int32_t nickColor = 0x62A0EA;  // a blue that reads on the black
         int32_t urlColor = 0x0000FF;
     };
 

@@ -50,7 +50,8 @@ QColor HUserItem::NickColor(uint16_t flags)
         case 1:
             return QColor(152, 152, 152);
         case 2:
-            return QColor(255, 0, 0);
+            // A deep red: the bright one reads poorly on white and on every highlight.
+            return QColor(192, 28, 40);
         case 3:
             return QColor(255, 150, 150);
         default:
@@ -77,26 +78,40 @@ double HUserItem::Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor HUserItem::NickColor(uint16_t flags, const QColor& background, const QColor& text)
+QColor HUserItem::BlackOrWhite(const QColor& background)
 {
-    const bool plain = (flags & 3) == 0;
-    QColor colour = plain ? text : NickColor(flags);
-    if (plain && Contrast(colour, background) < kMinContrast) {
-        // The theme's own text colour does not read here: plain black or white does.
-        return Contrast(Qt::black, background) >= Contrast(Qt::white, background)
-                   ? QColor(Qt::black)
-                   : QColor(Qt::white);
-    }
+    return Contrast(Qt::black, background) >= Contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
+QColor HUserItem::ReadableOn(QColor colour, const QColor& background, double contrast)
+{
     // Towards black on a light row, towards white on a dark one; the hue stays.
     const bool darken = Luminance(background) > 0.18;
-    for (int step = 0; step < 20 && Contrast(colour, background) < kMinContrast; ++step) {
+    for (int step = 0; step < 20 && Contrast(colour, background) < contrast; ++step) {
         float h, s, l, a;
         colour.getHslF(&h, &s, &l, &a);
         l = darken ? std::max(0.0f, l - 0.05f) : std::min(1.0f, l + 0.05f);
         colour =
             QColor::fromRgba(QColor::fromHslF(h, s, l, a).rgba());  // 8 bits a channel, as drawn
     }
-    return colour;
+    return Contrast(colour, background) >= contrast ? colour : BlackOrWhite(background);
+}
+
+QColor HUserItem::NickColor(uint16_t flags, const QColor& background, const QColor& text,
+                            bool selected)
+{
+    if ((flags & 3) == 0) {
+        // The theme's own text colour, as every other list draws it, unless it does not read.
+        return Contrast(text, background) >= kPlainMinContrast ? text : BlackOrWhite(background);
+    }
+    const QColor colour = NickColor(flags);
+    if (!selected) return ReadableOn(colour, background, kMinContrast);
+    // On the highlight a status colour that does not read gives way to the theme's selected
+    // text, or to black or white where even that is too faint.
+    if (Contrast(colour, background) >= kMinContrast) return colour;
+    if (Contrast(text, background) >= kMinContrast) return text;
+    return BlackOrWhite(background);
 }
 
 void HUserItem::SetOwn(bool own)
@@ -115,7 +130,7 @@ void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,
     painter->save();
     painter->setClipRect(rect);
     painter->fillRect(rect, background);
-    UserIcon::Draw(*painter, rect, m_icon, m_nick, NickColor(m_color, background, text),
+    UserIcon::Draw(*painter, rect, m_icon, m_nick, NickColor(m_color, background, text, selected),
                    kBaselineAboveBottom);
     int nameEnd =
         rect.left() + kNickLeft + QFontMetrics(UserIcon::NameFont()).horizontalAdvance(m_nick);

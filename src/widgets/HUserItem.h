@@ -25,8 +25,11 @@ public:
     static constexpr int kRowHeight = 17;
     static constexpr int kNickLeft = UserIcon::kNameLeft;
     static constexpr int kBaselineAboveBottom = 4;
-    // The least contrast a nick keeps against its row, selected or not, light or dark theme.
-    static constexpr double kMinContrast = 3.0;
+    // The least contrast a coloured nick keeps against its row, selected or not, light or dark
+    // theme (the WCAG level for body text); a plain nick keeps the theme's colours down to the
+    // lower figure, as the other lists do.
+    static constexpr double kMinContrast = 4.5;
+    static constexpr double kPlainMinContrast = 3.0;
 
     // iconSetIsDataFile: the icons come from an icon data file, whose pictures are drawn
     // without blending (their transparent pixels show white), as opposed to a resource set.
@@ -55,11 +58,19 @@ public:
     // for flags above 15).
     QPixmap DragImage(const QSize& rowSize, qreal devicePixelRatio = 1.0) const;
 
-    // By the two lowest status bits: black, grey, red, light red.
+    // By the two lowest status bits: black, grey, deep red, light red.
     static QColor NickColor(uint16_t flags);
-    // The same on a row of the given background, with `text` for the plain status, shifted in
-    // lightness until it keeps kMinContrast.
-    static QColor NickColor(uint16_t flags, const QColor& background, const QColor& text);
+    // The colour drawn on a row of the given background, `text` being the row's text colour
+    // (HighlightedText when selected). An unselected status colour is shifted in lightness
+    // until it keeps kMinContrast; a selected one that fails is drawn in `text` instead (black
+    // or white when that fails too). The plain status takes `text`.
+    static QColor NickColor(uint16_t flags, const QColor& background, const QColor& text,
+                            bool selected = false);
+    // `colour` shifted in lightness until it keeps `contrast` on `background` (black or white
+    // where no shade does).
+    static QColor ReadableOn(QColor colour, const QColor& background,
+                             double contrast = kMinContrast);
+    static QColor BlackOrWhite(const QColor& background);
     // The contrast ratio of two colours (1 to 21), by their relative luminance.
     static double Contrast(const QColor& a, const QColor& b);
 

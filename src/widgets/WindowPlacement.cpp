@@ -115,20 +115,38 @@ QRect FirstFrame(const QScreen* screen)
 
 void PlaceBeside(QWidget& window, const QWidget& anchor)
 {
-    const QRect mine = window.frameGeometry();
+    QRect mine = window.frameGeometry();
     const QRect other = anchor.frameGeometry();
     if (!mine.intersects(other)) return;
     const QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
+    // A window whose frame is not known yet: count the one the window manager will add.
+    if (mine == window.geometry()) mine.setSize(mine.size() + QSize(2 * kFrameAllowance,
+                                                                    kTitleAllowance + kFrameAllowance));
     constexpr int kGap = 8;
-    QPoint to(other.right() + 1 + kGap, other.top());
-    if (area.isValid() && to.x() + mine.width() > area.right() + 1) {
-        const int left = other.left() - kGap - mine.width();
-        // Neither side has room: the right edge of the screen, over the anchor's edge only.
-        to.setX(left >= area.left() ? left : area.right() + 1 - mine.width());
+    const auto clampY = [&](int y) {
+        return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - mine.height()));
+    };
+    const auto clampX = [&](int x) {
+        return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - mine.width()));
+    };
+    // Right of it, left of it, below, above: the first side with room for all of the window.
+    const QPoint sides[] = {
+        {other.right() + 1 + kGap, clampY(other.top())},
+        {other.left() - kGap - mine.width(), clampY(other.top())},
+        {clampX(other.left()), other.bottom() + 1 + kGap},
+        {clampX(other.left()), other.top() - kGap - mine.height()},
+    };
+    for (const QPoint& to : sides) {
+        if (!area.isValid() || area.contains(QRect(to, mine.size()))) {
+            window.move(to);  // the frame's top left
+            return;
+        }
     }
-    if (area.isValid()) to.setY(std::clamp(to.y(), area.top(), area.bottom() + 1 - mine.height()));
-    window.move(to);
+    // No side has room: a step down and right of the anchor, as other new windows open, so its
+    // title bar and the main window's stay in sight.
+    window.move(other.topLeft() + QPoint(kStep, kStep));
+    KeepOnScreen(window);
 }
 
 }  // namespace WindowPlacement

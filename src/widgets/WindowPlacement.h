@@ -13,8 +13,9 @@ namespace WindowPlacement {
 QRect FirstFrame(const QRect& available);
 QRect FirstFrame(const QScreen* screen);
 
-// Moves `window` beside `anchor` (to its right when it fits on the screen, else to its left),
-// their tops level, when the two overlap; a window already clear of the anchor stays put.
+// Moves `window` beside `anchor` when the two overlap: to its right, else its left, below or
+// above, whichever first holds all of it on the screen; where none does, a step down and right
+// of the anchor's top left. A window already clear of the anchor stays put.
 void PlaceBeside(QWidget& window, const QWidget& anchor);
 
 // A window opening for the first time: size (never more than the screen holds), its top left

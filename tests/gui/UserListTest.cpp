@@ -176,11 +176,11 @@ TEST_F(UserList, NickColourFollowsTheTwoLowestStatusBits)
         QColor colour;
     };
     const Case cases[] = {{0, QColor(0, 0, 0)},   {1, QColor(152, 152, 152)},
-                          {2, QColor(255, 0, 0)}, {3, QColor(255, 150, 150)},
+                          {2, QColor(192, 28, 40)}, {3, QColor(255, 150, 150)},
                           {16, QColor(0, 0, 0)},  {19, QColor(255, 150, 150)}};
     for (const Case& c : cases) EXPECT_EQ(HUserItem::NickColor(c.flags), c.colour) << c.flags;
     // On a white row the colours that keep their contrast stay as they are.
-    EXPECT_EQ(HUserItem::NickColor(2, Qt::white, Qt::black), QColor(255, 0, 0));
+    EXPECT_EQ(HUserItem::NickColor(2, Qt::white, Qt::black), QColor(192, 28, 40));
     EXPECT_EQ(HUserItem::NickColor(0, Qt::white, Qt::black), QColor(0, 0, 0));
     for (const Case& c : cases) {
         std::unique_ptr<HUserItem> item(Item(1, 999, c.flags, "WWWWWW"));
@@ -200,13 +200,57 @@ TEST_F(UserList, EveryStatusStaysReadableSelectedOrNotOnLightAndDarkThemes)
                 const QImage image = Render(*item, selected, *theme);
                 const QColor row = theme->color(selected ? QPalette::Highlight : QPalette::Base);
                 EXPECT_EQ(image.pixelColor(0, 0), row);
-                EXPECT_GE(BestNickContrast(image), HUserItem::kMinContrast - 0.05)
+                const double least =
+                    flags == 0 ? HUserItem::kPlainMinContrast : HUserItem::kMinContrast;
+                EXPECT_GE(BestNickContrast(image), least - 0.05)
                     << (theme == &kDark ? "dark " : "light ") << flags << " " << selected;
             }
     // The plain status takes the theme's text colour.
     std::unique_ptr<HUserItem> plain(Item(1, 999, 0, "WWWWWW"));
     EXPECT_TRUE(HasPixel(Render(*plain, false, kDark), kDark.color(QPalette::Text)));
     EXPECT_TRUE(HasPixel(Render(*plain, true, kLight), kLight.color(QPalette::HighlightedText)));
+}
+
+TEST_F(UserList, ASelectedColouredNickKeepsWcagContrastOnLightAndDarkHighlights)
+{
+    struct Highlight {
+        const char* name;
+        QColor highlight;
+        QColor highlightedText;
+    };
+    const Highlight highlights[] = {
+        {"pale blue", QColor(173, 216, 230), Qt::black},
+        {"mid blue", QColor(48, 140, 198), Qt::white},  // white fails here: 3.7:1
+        {"deep blue", QColor(0, 60, 136), Qt::white},
+        {"dark grey", QColor(61, 61, 61), QColor(252, 252, 252)},
+        {"red", QColor(224, 27, 36), Qt::white},
+    };
+    const QColor colours[] = {QColor(255, 0, 0), QColor(192, 28, 40), QColor(152, 152, 152),
+                              QColor(255, 150, 150), QColor(0, 128, 0), QColor(255, 255, 0)};
+    for (const Highlight& h : highlights)
+        for (uint16_t flags : {1, 2, 3}) {
+            const QColor drawn = HUserItem::NickColor(flags, h.highlight, h.highlightedText, true);
+            EXPECT_GE(HUserItem::Contrast(drawn, h.highlight), 4.5) << h.name << " " << flags;
+            // Either the status colour as it is, or the theme's selected text (or black or
+            // white where that fails too): never a shade the theme did not ask for.
+            const QColor base = HUserItem::NickColor(flags);
+            const QColor fallback = HUserItem::Contrast(h.highlightedText, h.highlight) >= 4.5
+                                        ? h.highlightedText
+                                        : HUserItem::BlackOrWhite(h.highlight);
+            const bool baseReads = HUserItem::Contrast(base, h.highlight) >= 4.5;
+            EXPECT_EQ(drawn, baseReads ? base : fallback) << h.name << " " << flags;
+        }
+    // ReadableOn reaches the level for any colour, on light rows, dark rows and highlights.
+    for (const Highlight& h : highlights)
+        for (const QColor& c : colours)
+            for (const QColor& row : {h.highlight, QColor(Qt::white), QColor(35, 38, 41)})
+                EXPECT_GE(HUserItem::Contrast(HUserItem::ReadableOn(c, row), row), 4.5)
+                    << c.name().toStdString() << " on " << row.name().toStdString();
+    // Drawn: a selected administrator on the mid blue, whose white text is too faint.
+    std::unique_ptr<HUserItem> admin(Item(1, 999, 2, "WWWWWW"));
+    const QImage image = Render(*admin, true, kLight);
+    EXPECT_GE(BestNickContrast(image), 4.5 - 0.05);
+    EXPECT_TRUE(HasPixel(image, Qt::black, HUserItem::kNickLeft));
 }
 
 TEST_F(UserList, ARowWithoutIconStillStartsItsNickAt38AndSelectionIsHighlighted)

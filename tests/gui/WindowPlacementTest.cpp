@@ -10,6 +10,7 @@
 #include "news/HNewsWindow.h"
 #include "store/HPrefs.h"
 #include "transferui/HTaskWindow.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QScreen>
 
@@ -107,4 +108,34 @@ TEST_F(WindowPlacementTest, ASecondConversationOrRoomStepsAsideInsteadOfCovering
     EXPECT_GE((other->pos() - room->pos()).manhattanLength(), 16);
     EXPECT_TRUE(WhollyOnScreen(*room));
     EXPECT_TRUE(WhollyOnScreen(*other));
+}
+
+TEST_F(WindowPlacementTest, TheTaskWindowOpensBesideTheMainWindowOrCascadedNeverOverItsCorner)
+{
+    const QRect s = Screen();
+    HTaskWindow* tasks = m_app->TaskWindow();
+    const QSize size = tasks->size();
+    const struct {
+        const char* where;
+        QRect main;
+        bool beside;  // false: no side has room, so a step from the main window's top left
+    } cases[] = {
+        {"room on the right", QRect(s.left(), s.top() + 40, s.width() / 3, s.height() / 2), true},
+        {"room on the left", QRect(s.right() - s.width() / 3, s.top() + 40, s.width() / 3,
+                                   s.height() / 2), true},
+        {"room below", QRect(s.left() + 20, s.top() + 40, s.width() - 40, s.height() / 4), true},
+        {"centred, large", QRect(s.left() + s.width() / 8, s.top() + s.height() / 8,
+                                 s.width() * 3 / 4, s.height() * 3 / 4), false},
+    };
+    for (const auto& c : cases) {
+        m_main->setGeometry(c.main);
+        tasks->setGeometry(QRect(c.main.topRight() - QPoint(size.width() / 2, 0), size));
+        WindowPlacement::PlaceBeside(*tasks, *m_main);
+        EXPECT_TRUE(WhollyOnScreen(*tasks)) << c.where;
+        if (c.beside) {
+            EXPECT_FALSE(tasks->frameGeometry().intersects(m_main->frameGeometry())) << c.where;
+        } else {
+            EXPECT_EQ(tasks->pos(), m_main->pos() + QPoint(32, 32)) << c.where;
+        }
+    }
 }
