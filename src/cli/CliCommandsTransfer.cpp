@@ -54,11 +54,10 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
             .lexically_normal();
     const std::string remotePath = CliPath::ToRemote(levels, text);
     const std::string requestPath = hl::DownloadFileName::RequestPath(folder, wireName);
-    // A partial file of that name is continued from its end.
+    // A partial file ("name.hpf", or one under the name itself) is continued from its end.
     const fs::path localPath =
         hl::DownloadFileName::TargetOf(requestPath, remotePath, m_encoding).path;
-    uint64_t have = 0;
-    if (fs::is_regular_file(localPath, error)) have = fs::file_size(localPath, error);
+    const uint64_t have = hl::DownloadFileName::HeldFor(localPath);
     if (have > std::numeric_limits<uint32_t>::max()) {
         Complain(localPath.string() + " is too large to be continued");
         return 1;

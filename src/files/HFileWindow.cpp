@@ -418,13 +418,14 @@ void HFileWindow::DownloadSelected()
     const std::string local = folder + "/" + item->Name();
     std::error_code ec;
     const fs::path target = hl::DownloadFileName::PathIn(folder, item->Name(), Encoding());
+    const uint64_t held = hl::DownloadFileName::HeldFor(target);
+    const bool canResume = held > 0 && held < item->ByteSize();
     if (!fs::exists(fs::symlink_status(target, ec))) {
-        // Nothing to lose: a download is what the double click asked for.
-        SendDownload(remote, local);
+        // Nothing to lose: a download is what the double click asked for, and one that
+        // stopped part way goes on where it stopped.
+        SendDownload(remote, local, canResume);
         return;
     }
-    const uintmax_t held = fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
-    const bool canResume = !ec && held > 0 && held < item->ByteSize();
     std::vector<Choice> choices;
     if (canResume)
         choices.push_back({QStringLiteral("Resume"), [this, remote, local] {
@@ -539,10 +540,8 @@ void HFileWindow::SendDownload(const std::string& remotePath, const std::string&
 {
     // The partial file the download would append to is the one the transfer will write: the
     // same folder and the same safe local name.
-    std::error_code ec;
     const fs::path target = hl::DownloadFileName::TargetOf(localPath, remotePath, Encoding()).path;
-    uintmax_t held = resume && fs::is_regular_file(target, ec) ? fs::file_size(target, ec) : 0;
-    if (ec) held = 0;
+    const uint64_t held = resume ? hl::DownloadFileName::HeldFor(target) : 0;
     kit::Message m(MSG_FILE_GET);
     m.AddString("remotepath", remotePath);
     m.AddString("localpath", localPath);

@@ -76,6 +76,24 @@ std::filesystem::path DownloadFileName::PathIn(const std::filesystem::path& fold
     return folder / FromWire(wireName, encoding);
 }
 
+std::filesystem::path DownloadFileName::PartialOf(const std::filesystem::path& target)
+{
+    std::filesystem::path partial = target;
+    partial += kPartialSuffix;
+    return partial;
+}
+
+uint64_t DownloadFileName::HeldFor(const std::filesystem::path& target)
+{
+    for (const std::filesystem::path& path : {PartialOf(target), target}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) continue;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        return ec ? 0 : uint64_t(size);
+    }
+    return 0;
+}
+
 void DownloadFileName::SplitLocalPath(std::string_view localPath, std::string_view remotePath,
                                       std::filesystem::path* folder, std::string* wireName)
 {

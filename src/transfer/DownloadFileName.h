@@ -20,8 +20,10 @@ public:
         std::filesystem::path path;    // folder / name: the file (or folder) written
     };
 
-    // The longest local name: what the file system takes (255 bytes) less the suffix a file
-    // in progress carries in a folder download (".hpf").
+    // What a file in progress carries after its name, a single download as a folder's item:
+    // it takes its own name only once whole.
+    static constexpr const char* kPartialSuffix = ".hpf";
+    // The longest local name: what the file system takes (255 bytes) less that suffix.
     static constexpr size_t kMaxNameBytes = 251;
 
     // One path component: "/" and NUL become "_", and a name that is empty, "." or ".." has its
@@ -52,6 +54,14 @@ public:
     // download's local file (its row, its job, a resume's measure) asks this.
     static Target TargetOf(std::string_view localPath, std::string_view remotePath,
                            int32_t encoding);
+    // The file a download to `target` writes until it is whole: beside it, kPartialSuffix added.
+    static std::filesystem::path PartialOf(const std::filesystem::path& target);
+    // Where a resume of the download to `target` goes on from: the partial file's length, or,
+    // without one, the length of a file under the target's own name (a partial copy an
+    // earlier version left there, or a whole one the server then has nothing more for). 0 when
+    // neither is a regular file.
+    static uint64_t HeldFor(const std::filesystem::path& target);
+
     // The "localpath" a download request carries for `wireName` in `folder`, the form TargetOf
     // takes apart again.
     static std::string RequestPath(const std::filesystem::path& folder, std::string_view wireName);

@@ -26,6 +26,8 @@ DownloadJob::DownloadJob(Params params, TransferTargets targets)
       m_download(std::move(params)),
       m_fileName(DownloadFileName::FromWire(m_download.name, m_download.encoding)),
       m_localPath(m_download.folder / m_fileName),
+      m_partialPath(DownloadFileName::PartialOf(m_localPath)),
+      m_writePath(m_partialPath),
       m_owned(new uint8_t[kBufferSize]),
       m_buffer(m_owned.get())
 {
@@ -114,6 +116,15 @@ TransferResult DownloadJob::Run()
         return TransferResult::Failed;
     }
 
+    {
+        struct stat info {};
+        const bool partial = lstat(m_partialPath.c_str(), &info) == 0;
+        const bool ownName = lstat(m_localPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        // A resume (or an append, without an offset) of a copy an earlier version left partial
+        // under the file's own name goes on in it.
+        const bool resumes = !m_download.resumeOffset || *m_download.resumeOffset > 0;
+        if (resumes && !partial && ownName) m_writePath = m_localPath;
+    }
     DownloadPlan::Facts facts;
     facts.forkLength = data.length;
     facts.held = HeldBytes();
@@ -132,7 +143,8 @@ TransferResult DownloadJob::Run()
         }
         // Nothing to write: no local file, and no sound. A resume the server had nothing more
         // for found the local copy whole already.
-        return facts.held > 0 ? TransferResult::Complete : TransferResult::Empty;
+        if (facts.held == 0) return TransferResult::Empty;
+        return TakeOwnName() ? TransferResult::Complete : TransferResult::Broken;
     }
 
     PostReset(m_fileName);
@@ -155,11 +167,11 @@ TransferResult DownloadJob::Run()
     if (close(fd) != 0 && flushError == 0 && errno != EINTR) flushError = errno;
     // A file this run made and never wrote to is no partial download: it goes again.
     if (result != TransferResult::Done && created.file && wroteNothing) {
-        unlink(m_localPath.c_str());
+        unlink(m_writePath.c_str());
         if (created.folder) rmdir(m_download.folder.c_str());
     }
     if (result == TransferResult::Done && flushError != 0) {
-        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() + "\n" +
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_writePath.string() + "\n" +
                                    std::strerror(flushError));
         return TransferResult::Broken;
     }
@@ -168,7 +180,27 @@ TransferResult DownloadJob::Run()
         PostNotWhole(plan.disagreeing.value_or(plan.fullSize), uint64_t(written.st_size));
         result = TransferResult::Broken;
     }
+    if (result == TransferResult::Done && !TakeOwnName()) result = TransferResult::Broken;
     return result;
+}
+
+bool DownloadJob::TakeOwnName()
+{
+    if (m_writePath == m_localPath) return true;
+    struct stat info {};
+    // A folder (or anything but a file) under the name is not ours to replace.
+    if (lstat(m_localPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        PostAlert(kErrorTitle, "The download is whole, but a folder has the file's name, so it "
+                               "is kept as\n" + m_partialPath.string());
+        return false;
+    }
+    if (rename(m_partialPath.c_str(), m_localPath.c_str()) != 0) {
+        PostAlert(kErrorTitle, "The download is whole, but could not take its name:\n" +
+                                   m_localPath.string() + "\n" + std::strerror(errno) +
+                                   "\nIt is kept as\n" + m_partialPath.string());
+        return false;
+    }
+    return true;
 }
 
 void DownloadJob::PostNotWhole(uint64_t named, uint64_t ended)
@@ -177,25 +209,25 @@ void DownloadJob::PostNotWhole(uint64_t named, uint64_t ended)
                                std::to_string(named) + " bytes, but the file ends at " +
                                std::to_string(ended) +
                                " bytes.\nIt is kept as it is, to be downloaded again:\n" +
-                               m_localPath.string());
+                               m_writePath.string());
 }
 
 uint64_t DownloadJob::HeldBytes() const
 {
     if (m_download.resumeOffset) return *m_download.resumeOffset;
     struct stat info {};
-    return stat(m_localPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? uint64_t(info.st_size)
+    return stat(m_writePath.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? uint64_t(info.st_size)
                                                                           : 0;
 }
 
 int DownloadJob::OpenLocalFile(Created* created, uint64_t position)
 {
-    const char* path = m_localPath.c_str();
+    const char* path = m_writePath.c_str();
     const auto refuseShort = [&](off_t have, off_t offset) {
         PostAlert(kErrorTitle, "The local file holds " + std::to_string(have) +
                                    " bytes, but the server sends the file from byte " +
                                    std::to_string(offset) + " on, so nothing was written:\n" +
-                                   m_localPath.string());
+                                   m_writePath.string());
     };
     if (m_download.resumeOffset && *m_download.resumeOffset > 0) {
         // A resume of a file that is gone creates nothing.
@@ -216,20 +248,20 @@ int DownloadJob::OpenLocalFile(Created* created, uint64_t position)
         created->file = fd >= 0;
     }
     if (fd < 0) {
-        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_writePath.string());
         return -1;
     }
     // Two downloads appending to one file would interleave their bytes.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         close(fd);
         PostAlert(kErrorTitle,
-                  "Another transfer is writing this file already:\n" + m_localPath.string());
+                  "Another transfer is writing this file already:\n" + m_writePath.string());
         return -1;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         close(fd);
-        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_writePath.string());
         return -1;
     }
     off_t at = info.st_size;
@@ -245,7 +277,7 @@ int DownloadJob::OpenLocalFile(Created* created, uint64_t position)
         at = off_t(position);
         if (at == offset && info.st_size > offset && ftruncate(fd, offset) != 0) {
             close(fd);
-            PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+            PostAlert(kErrorTitle, "Could not create localfile...\n" + m_writePath.string());
             return -1;
         }
     } else if (position == 0) {
@@ -253,7 +285,7 @@ int DownloadJob::OpenLocalFile(Created* created, uint64_t position)
     }
     if (lseek(fd, at, SEEK_SET) != at) {
         close(fd);
-        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_localPath.string());
+        PostAlert(kErrorTitle, "Could not create localfile...\n" + m_writePath.string());
         return -1;
     }
     return fd;
@@ -302,7 +334,7 @@ TransferResult DownloadJob::ReceiveData(int fd, uint32_t remaining, uint64_t ful
     const std::string count =
         std::to_string(moved) + " of " + std::to_string(dataLength) + " bytes";
     if (writeError != 0) {
-        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_localPath.string() + "\n" +
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" + m_writePath.string() + "\n" +
                                    std::strerror(writeError) + "\nThe download stopped after " +
                                    count + "; what was written is kept.");
     } else {

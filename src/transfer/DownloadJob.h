@@ -20,8 +20,13 @@ namespace hl {
 // fork (a "MACR" fork) are not read. How much of the data fork is read is DownloadPlan's call:
 // a server that names the whole file's length in the fork header of a resume is read right.
 //
-// A download that ends before its first data byte leaves no file (nor the folder it made)
-// behind.
+// The data goes into "name.hpf" beside the file's own name (DownloadFileName::PartialOf), which
+// takes the file's name once it is whole: a download that was cancelled, broke or came out not
+// whole never stands under the file's name, and a resume goes on from the partial file. A
+// resume (or an append without an offset) of a file an earlier version left partial under its
+// own name, with no partial file beside it, goes on in that file. A whole download over an
+// existing file (a replace) leaves that file as it was until the new one is whole. A download that ends before its first data byte leaves no
+// file (nor the folder it made) behind.
 class DownloadJob final : public TransferJob {
 public:
     // The receive buffer, and so the largest piece read at once: a read takes what the socket
@@ -53,8 +58,10 @@ public:
     DownloadJob(Params params, TransferTargets targets);
     ~DownloadJob() override;
 
-    // Where the data is written.
+    // Where the file is once whole.
     const std::filesystem::path& LocalPath() const { return m_localPath; }
+    // Where the data is written until then.
+    const std::filesystem::path& PartialPath() const { return m_partialPath; }
 
 private:
     TransferResult Run() override;
@@ -78,10 +85,15 @@ private:
     TransferResult ReceiveData(int fd, uint32_t remaining, uint64_t fullSize, bool fromStart);
     // The alert of a download that ended, but not at the size the server gave.
     void PostNotWhole(uint64_t named, uint64_t ended);
+    // A whole file written to the partial name takes its own; false after posting an alert.
+    bool TakeOwnName();
 
     const Params m_download;
     const std::string m_fileName;
     const std::filesystem::path m_localPath;
+    const std::filesystem::path m_partialPath;
+    // m_partialPath, or m_localPath for the resume of an old partial copy under the file's name.
+    std::filesystem::path m_writePath;
     const std::unique_ptr<uint8_t[]> m_owned;
     uint8_t* const m_buffer;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/DownloadFileName.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,7 +19,7 @@ namespace hl {
 // its own name is whole and a ".hpf" one is where a broken download stopped.
 class LocalFolderTree {
 public:
-    static constexpr const char* kPartialSuffix = ".hpf";
+    static constexpr const char* kPartialSuffix = DownloadFileName::kPartialSuffix;
 
     enum class State { Missing, Whole, Partial, InTheWay };
     struct Look {

@@ -101,7 +101,8 @@ TEST_F(CliQuirksTest, ADownloadThatEndsShortOfTheListedSizeFailsAndKeepsItsFile)
     EXPECT_EQ(outcome.out.find("Downloaded"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.err.find("the server gives the file's size as 13 bytes"), std::string::npos)
         << outcome.err;
-    EXPECT_EQ(ReadWhole(local / "hello.txt"), "Hello, wor") << "kept for a later resume";
+    EXPECT_EQ(ReadWhole(local / "hello.txt.hpf"), "Hello, wor") << "kept for a later resume";
+    EXPECT_FALSE(fs::exists(local / "hello.txt"));
 }
 
 TEST_F(CliQuirksTest, GetReadsEveryIntegerWidthAndAResumeGivenAsTheWholeLength)

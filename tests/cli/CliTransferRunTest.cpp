@@ -155,7 +155,8 @@ TEST_F(CliTransferTest, AGetCutShortIsAFailureThatKeepsWhatArrived)
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(ReadWhole(local / "song.mp3"), "abcd");
+    EXPECT_EQ(ReadWhole(local / "song.mp3.hpf"), "abcd");
+    EXPECT_FALSE(fs::exists(local / "song.mp3")) << "not whole, so not under its own name";
 }
 
 TEST_F(CliTransferTest, PutContinuesWhereTheServersCopyEnds)

@@ -113,6 +113,15 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetInt32("data_size"), 0) << "nothing held yet";
 
+    // Only the partial file of an earlier download: it goes on from there, without a question.
+    WriteFile(m_dir / "Downloads" / "<b>a&b<_b>.hpf", 3);  // the name made safe, "/" to "_"
+    w.MessageReceived(kit::Message(kDownload));
+    EXPECT_FALSE(w.Question());
+    auto resumed = Take(*engine, MSG_FILE_GET);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->GetInt32("data_size"), 3);
+    EXPECT_EQ(resumed->GetString("localpath"), (m_dir / "Downloads" / "<b>a&b</b>").string());
+
     // A part of it here: each answer does what its button says.
     const fs::path here = m_dir / "Downloads";
     const struct {
@@ -150,7 +159,7 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     w.MessageReceived(kit::Message(kDownload));
     guitest::Settle(20);
     EXPECT_FALSE(w.List()->IsExpanded(pub));
-    EXPECT_EQ(engine->Count(MSG_FILE_GET), 4u);
+    EXPECT_EQ(engine->Count(MSG_FILE_GET), 5u);
     w.List()->SelectItem(pub);
     w.MessageReceived(kit::Message(kDownloadCommand));
     ASSERT_TRUE(w.Question());
@@ -160,7 +169,7 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->GetString("remotepath"), "pub");
     EXPECT_EQ(folder->GetString("localpath"), (m_dir / "Downloads" / "pub").string());
-    EXPECT_EQ(engine->Count(MSG_FILE_GET), 4u);
+    EXPECT_EQ(engine->Count(MSG_FILE_GET), 5u);
 }
 
 TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)

@@ -5,6 +5,7 @@
 #include "TransferInbox.h"
 #include "kit/AlertRequest.h"
 #include "store/HSetting.h"
+#include "transfer/DownloadFileName.h"
 #include "transfer/ProgressPacer.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST_F(DownloadJobTest, CreatesOneMissingFolderLevelButNotTwo)
     EXPECT_EQ(job.Result(), TransferResult::Failed);
     EXPECT_EQ(inbox.Texts(kit::kAlertRequest),
               std::vector<std::string>{"Could not create localfile...\n" +
-                                       (m_dir / "a" / "b" / "file").string()});
+                                       (m_dir / "a" / "b" / "file.hpf").string()});
     EXPECT_FALSE(fs::exists(m_dir / "a"));
     EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
 }
@@ -168,13 +169,15 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
         {"missing file is refused", 0, 1000u, false, 0},
     };
     const std::string fresh = test::Pattern(700, 7);
+    // The partial file this program writes, or a copy an earlier version left under the name.
+    for (const char* held : {"part.bin.hpf", "part.bin"})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + " in " + held);
         TransferInbox inbox;
         const fs::path folder = m_dir / "Downloads";
         fs::create_directories(folder);
         const std::string old = test::Pattern(c.existing, 3);
-        if (c.existing > 0) test::WriteFile(folder / "part.bin", old);
+        if (c.existing > 0) test::WriteFile(folder / held, old);
 
         FakeTransferServer server;
         server.ReceiveRequest().Send(FakeTransferServer::DownloadObject(fresh)).Hold();
@@ -185,20 +188,21 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
         ASSERT_TRUE(job.Start());
         ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
 
-        const std::string now = test::ReadFile(folder / "part.bin");
         if (c.ok) {
             EXPECT_EQ(job.Result(), TransferResult::Done);
-            EXPECT_EQ(now, old.substr(0, c.kept) + fresh);
+            EXPECT_EQ(test::ReadFile(folder / "part.bin"), old.substr(0, c.kept) + fresh);
+            EXPECT_FALSE(fs::exists(folder / "part.bin.hpf"));
             EXPECT_TRUE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
         } else {
             EXPECT_EQ(job.Result(), TransferResult::Failed);
-            EXPECT_EQ(now, old);
-            EXPECT_EQ(fs::exists(folder / "part.bin"), c.existing > 0);
+            EXPECT_EQ(test::ReadFile(folder / held), old);
+            EXPECT_EQ(fs::exists(folder / held), c.existing > 0);
             EXPECT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
             EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
         }
         std::error_code ignored;
         fs::remove(folder / "part.bin", ignored);
+        fs::remove(folder / "part.bin.hpf", ignored);
     }
 }
 
@@ -467,8 +471,10 @@ TEST_F(DownloadJobTest, CancelEndsAtOnceWhileTheServerIsSilent)
                   TransferResult::Cancelled);
         EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
         EXPECT_FALSE(inbox.Has(kit::kAlertRequest));
+        // What arrived waits under the partial name for a resume, never under the file's own.
+        EXPECT_FALSE(fs::exists(m_dir / "Downloads" / "cancelled"));
         if (c.written > 0) {
-            EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "cancelled"), data);
+            EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "cancelled.hpf"), data);
         }
         EXPECT_TRUE(server.WaitUntilDone());
         EXPECT_TRUE(server.PeerClosed());
@@ -637,7 +643,9 @@ TEST_F(DownloadJobTest, BrokenConnectionKeepsThePartAndSaysHowMuchArrived)
     EXPECT_EQ(kit::AlertOf(alerts[0]).title, "Error");
     EXPECT_NE(kit::AlertOf(alerts[0]).text.find("300 of 1000 bytes"), std::string::npos)
         << kit::AlertOf(alerts[0]).text;
-    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "broken"), data);
+    EXPECT_FALSE(fs::exists(m_dir / "Downloads" / "broken"));
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "broken.hpf"), data);
+    EXPECT_NE(kit::AlertOf(alerts[0]).text.find("partial"), std::string::npos);
 }
 
 TEST_F(DownloadJobTest, SilenceEndsTheTransferWithoutAlertOrSound)
@@ -653,7 +661,8 @@ TEST_F(DownloadJobTest, SilenceEndsTheTransferWithoutAlertOrSound)
     EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Silent);
     EXPECT_FALSE(Sounded());
     EXPECT_TRUE(AlertTexts().empty());
-    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "silent"), data);
+    EXPECT_FALSE(fs::exists(m_dir / "Downloads" / "silent"));
+    EXPECT_EQ(test::ReadFile(m_dir / "Downloads" / "silent.hpf"), data);
 }
 
 TEST_F(DownloadJobTest, FailuresBeforeTheDataAreAlerted)
@@ -760,3 +769,46 @@ TEST_F(DownloadSocks5Test, RefusedLoginShowsBothAlerts)
 }
 
 }  // namespace
+
+TEST_F(DownloadJobTest, ABrokenDownloadWaitsUnderThePartialNameAndItsResumeEndsWhole)
+{
+    const std::string whole = test::Pattern(1000, 5);
+    const fs::path folder = m_dir / "Downloads";
+    fs::create_directories(folder);
+    // A file of the name is there already: a replace must not lose it before the new is whole.
+    test::WriteFile(folder / "song.mp3", "the old copy");
+    {
+        FakeTransferServer server;
+        server.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(1000) +
+                                     whole.substr(0, 400));
+        ASSERT_TRUE(server.Start());
+        DownloadJob::Params p = Params(server, "song.mp3", 1000);
+        p.resumeOffset = 0u;  // start over
+        DownloadJob job(p, m_inbox.Targets());
+        EXPECT_EQ(ResultOf(RunToEnd(job)), TransferResult::Broken);
+        EXPECT_EQ(job.PartialPath(), folder / "song.mp3.hpf");
+    }
+    EXPECT_EQ(test::ReadFile(folder / "song.mp3"), "the old copy");
+    EXPECT_EQ(test::ReadFile(folder / "song.mp3.hpf"), whole.substr(0, 400));
+    // The resume measures the partial file and asks from there.
+    ASSERT_EQ(hl::DownloadFileName::HeldFor(folder / "song.mp3"), 400u);
+
+    TransferInbox inbox;
+    FakeTransferServer server;
+    server.ReceiveRequest()
+        .Send(FakeTransferServer::DownloadObjectHead(600) + whole.substr(400))
+        .Hold();
+    ASSERT_TRUE(server.Start());
+    DownloadJob::Params p = Params(server, "song.mp3", 0);
+    p.size = FakeTransferServer::DownloadObjectHead(0).size() + 600;
+    p.resumeOffset = 400u;
+    p.listedSize = 1000;
+    DownloadJob job(p, inbox.Targets());
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+    EXPECT_EQ(job.Result(), TransferResult::Done);
+    EXPECT_EQ(test::ReadFile(folder / "song.mp3"), whole);
+    EXPECT_FALSE(fs::exists(folder / "song.mp3.hpf"));
+    EXPECT_TRUE(inbox.Texts(kit::kAlertRequest).empty());
+    EXPECT_EQ(hl::DownloadFileName::HeldFor(folder / "song.mp3"), 1000u);
+}
