@@ -139,20 +139,39 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
 void HMsgChatWindow::InsertChatMessage(const std::string& text, bool own, Kind kind)
 {
     m_caption->SetTime(time(nullptr));
-    std::string shown = text;
-    if (m_context.keep) {
-        // Kept with who said it; the logout notice speaks for itself.
-        const bool notice = kind == Kind::Notice;
-        const std::string speaker = own ? m_context.prefs.GetString("nick") : m_nick.toStdString();
-        m_context.keep(m_nick.toStdString(), notice ? shown : speaker + ": " + shown);
+    const std::string& shown = text;
+    // The logout notice speaks for itself; every other line names who said it.
+    const bool notice = kind == Kind::Notice;
+    const std::string speaker = own ? m_context.prefs.GetString("nick") : m_nick.toStdString();
+    if (m_context.keep) m_context.keep(m_nick.toStdString(), notice ? shown : speaker + ": " + shown);
+
+    QTextCharFormat textFormat;
+    textFormat.setFont(m_log->document()->defaultFont());
+    textFormat.setForeground(ChatUtils::ToQColor(m_textColor));
+    QTextCharFormat nickFormat = textFormat;
+    nickFormat.setForeground(ChatUtils::ToQColor(m_nickColor));
+    nickFormat.setFontWeight(QFont::Bold);
+    // Each line starts its own paragraph, as the history and the notices do.
+    std::string line = LineStart();
+    QTextCharFormat noticeFormat = textFormat;
+    noticeFormat.setForeground(ChatUtils::ToQColor(m_nickColor));
+    std::vector<ChatLogView::TextRun> runs{{0, notice ? noticeFormat : textFormat}};
+    if (m_context.prefs.GetBool("timestamp")) line += ChatUtils::StampText() + " ";
+    if (!notice) {
+        runs.push_back({line.size(), nickFormat});
+        line += speaker + ":";
+        runs.push_back({line.size(), textFormat});
+        line += " ";
     }
-    shown += '\n';
-    QTextCharFormat format;
-    format.setFont(m_log->document()->defaultFont());
-    format.setForeground(ChatUtils::ToQColor(own ? m_nickColor : m_textColor));
-    m_log->InsertText(shown, {{0, format}});
+    line += shown;
+    m_log->InsertText(line, runs);
     m_context.application.SendMessage(chatmsg::kSoundChat);
     m_log->ScrollToEnd();
+}
+
+std::string HMsgChatWindow::LineStart() const
+{
+    return m_log->document()->isEmpty() ? std::string() : std::string("\n");
 }
 
 void HMsgChatWindow::SetOffline(const QString& why, bool notice)
@@ -181,7 +200,7 @@ void HMsgChatWindow::ShowNotice(const QString& text)
     format.setFont(m_log->document()->defaultFont());
     format.setFontItalic(true);
     format.setForeground(ChatUtils::ToQColor(m_nickColor));
-    m_log->InsertText("<< " + text.toStdString() + " >>\n", {{0, format}});
+    m_log->InsertText(LineStart() + "<< " + text.toStdString() + " >>", {{0, format}});
     m_log->ScrollToEnd();
     m_status->setToolTip(text);
 }

@@ -72,6 +72,8 @@ protected:
 private:
     void Send();
     void ShowNotice(const QString& text);
+    // What a new line begins with: a break, unless the log is empty.
+    std::string LineStart() const;
 
     ChatContext m_context;
     uint32_t m_sock;

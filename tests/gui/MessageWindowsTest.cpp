@@ -1,6 +1,7 @@
 #include "TypedMessages.h"
 #include "ChatWindowsFixture.h"
 
+#include "chat/ChatHistory.h"
 #include "chat/ChatLogView.h"
 #include "chat/ChatMessages.h"
 #include "chat/HCaption.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 
@@ -216,7 +218,7 @@ TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
     if (send) send->close();
 }
 
-TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTheTextColour)
+TEST_F(MessageWindowsTest, ConversationLinesNameTheirSenderInTheNickColourEachOnItsOwnLine)
 {
     QPointer<HMsgChatWindow> w = new HMsgChatWindow(Context(), QStringLiteral("bob"), 9, 128);
     w->show();
@@ -240,7 +242,8 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     EXPECT_EQ(sent.GetInt32("sock"), 9);
     // The server refused it (here: no connection): the window says so, and the line is back
     // in the input to be sent again.
-    EXPECT_EQ(log->toPlainText(), QStringLiteral("hi\n<< Not sent: not connected >>\n"));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("unnamed: hi\n<< Not sent: not connected >>"));
+    EXPECT_EQ(ColourAt(log, 9), kTextColour) << "what is said in the text colour";
     EXPECT_EQ(w->Input()->toPlainText(), QStringLiteral("hi"));
     w->Input()->clear();
     log->clear();
@@ -252,9 +255,10 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     carried.AddInt32("sock", 9);
     carried.AddString("text", "th\xc3\xa9");
     w->MessageReceived(carried);
-    EXPECT_EQ(log->toPlainText(), QString::fromUtf8("caf\xc3\xa9\nyes\nth\xc3\xa9\n"));
-    EXPECT_EQ(ColourAt(log, 0), kTextColour);
-    EXPECT_EQ(ColourAt(log, 9), kTextColour);
+    EXPECT_EQ(log->toPlainText(), QString::fromUtf8("bob: caf\xc3\xa9\nyes\nbob: th\xc3\xa9"));
+    EXPECT_EQ(ColourAt(log, 0), kNickColour);
+    EXPECT_EQ(ColourAt(log, 5), kTextColour);
+    EXPECT_EQ(ColourAt(log, 10), kTextColour);
     Settle();
     EXPECT_EQ(Count(m_toApp, chatmsg::kSoundChat), 3) << "every line plays the chat sound";
     EXPECT_NE(w->Caption()->text(), HCaption::Text(0, 0)) << "the caption shows the last line";
@@ -264,6 +268,29 @@ TEST_F(MessageWindowsTest, ConversationShowsOwnLinesInTheNickColourAndTheirsInTh
     w->MessageReceived(kit::Message(chatmsg::kSendMessage));
     Settle();
     EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 1);
+
+    // After the history, a mark and the going offline and back: each on a line of its own,
+    // and with time stamps on, each said line begins with its time.
+    log->clear();
+    ChatHistory::Show(*log, {"bob: earlier"}, ChatHistory::HistoryMark(), kTextColour, Qt::white);
+    Prefs().SetData("timestamp", true);
+    kit::Message later(H_MESSAGE_RECEIVED);
+    later.AddString("text", "now");
+    later.AddInt32("sock", 9);
+    w->MessageReceived(later);
+    w->SetOffline(QStringLiteral("Disconnected"));
+    w->SetOnline();
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5) << log->toPlainText().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("bob: earlier"));
+    EXPECT_EQ(lines[1], ChatHistory::HistoryMark());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d\\] bob: now$"))
+                    .match(lines[2])
+                    .hasMatch())
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("<< Disconnected >>"));
+    EXPECT_EQ(lines[4], QStringLiteral("<< bob is here again >>"));
+    Prefs().SetData("timestamp", false);
 
 }
 
@@ -316,7 +343,7 @@ TEST_F(MessageWindowsTest, LogoutNoticeAndClosingReport)
     kit::Message logout(chatmsg::kUserLoggedOut);
     logout.AddString("nick", "bob");
     w->MessageReceived(logout);
-    EXPECT_EQ(w->ChatLog()->toPlainText(), QStringLiteral("<< bob logout >>\n"));
+    EXPECT_EQ(w->ChatLog()->toPlainText(), QStringLiteral("<< bob logout >>"));
     EXPECT_EQ(ColourAt(w->ChatLog(), 0), kNickColour);
     EXPECT_EQ(ColourAt(w->ChatLog(), 10), kNickColour);
 
