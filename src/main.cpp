@@ -80,7 +80,9 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (instance.Claim(arguments) == SingleInstance::Role::HandedOver) return 0;
 
-    HApp app;
+    HApp::Options options;
+    options.askFirstNick = true;
+    HApp app(options);
     app.Start(arguments);
     instance.SetOpener([&app](const QStringList& later) { app.OpenFromLaterStart(later); });
     return QApplication::exec();

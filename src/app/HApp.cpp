@@ -11,6 +11,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "chat/InvitationWindow.h"
 #include "dialogs/CertificateQuestion.h"
+#include "dialogs/FirstNickDialog.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
@@ -76,6 +77,7 @@ HApp::HApp(Options options)
     PlainButtonStyle::Install();
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = Messenger();
+    m_askFirstNick = options.askFirstNick;
     // A first start writes its settings once, with the first window's frame in them.
     m_prefs = std::make_unique<HPrefs>(HPrefs::kFileName, "", DesktopEnvironment(),
                                        options.settingsDir, HPrefs::FirstStore::kLater);
@@ -140,9 +142,30 @@ void HApp::Start(const QStringList& arguments)
     // The first frame is kept at once: a first run that is killed rather than quit would
     // otherwise leave the small stored default for every later start.
     // The first nick goes into the one write of a first start, with the frame.
+    const bool askNick = m_askFirstNick && m_prefs->FirstStart() && Nick() == hl::kDefaultNick;
     if (m_prefs->FirstStart() && Nick() == hl::kDefaultNick)
         m_prefs->SetData("nick", FirstNick(arguments));
     if (m_prefs->FirstStart()) m_mainWindow->SaveFrame();
+    if (!askNick) {
+        OpenArguments(arguments);
+        return;
+    }
+    // Nothing connects before the name is chosen: the login carries it.
+    auto* ask = new FirstNickDialog(QString::fromStdString(Nick()), m_mainWindow.get());
+    ask->setObjectName(QStringLiteral("first_nick"));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    connect(ask, &QDialog::finished, this, [this, ask, arguments](int result) {
+        if (result == QDialog::Accepted) {
+            m_prefs->SetData("nick", ask->Nick().toStdString());
+            m_prefs->StorePrefs();
+        }
+        OpenArguments(arguments);
+    });
+    ask->open();
+}
+
+void HApp::OpenArguments(const QStringList& arguments)
+{
     for (const QString& argument : arguments) OpenArgument(argument);
     // The very first start, with nothing to connect to yet: the connect window explains itself.
     if (arguments.isEmpty() && m_prefs->FirstStart() && BookmarkFile::List(m_bookmarkDir).empty())

@@ -59,6 +59,9 @@ public:
         std::filesystem::path dataDir;      // empty: the program's installed data
         std::filesystem::path iconSet;      // empty: the user's set, else the shipped one
         std::filesystem::path logDir{};     // empty: the user's chat log folder
+        // A first start asks for the nick before it connects (the program does; a test that
+        // starts the application for something else need not answer).
+        bool askFirstNick = false;
     };
 
     HApp();
@@ -165,6 +168,9 @@ private:
     // The nick a first start takes instead of the protocol's default, so that nobody arrives
     // as "unnamed": the login of a link given to connect to, else one's user name here.
     static std::string FirstNick(const QStringList& arguments);
+    // Connects to what the command line names, or on a first start with nothing to connect to
+    // shows the connect window.
+    void OpenArguments(const QStringList& arguments);
     void SendLogin();
     // A login with no password given takes the keyring's, when it keeps one.
     void LookUpPassword();
@@ -216,6 +222,7 @@ private:
     bool RequestDone(const kit::Message& message);
 
     std::unique_ptr<HPrefs> m_prefs;
+    bool m_askFirstNick = false;
     std::unique_ptr<HIconSet> m_iconSet;
     std::mutex m_iconLock;
     // One picture per icon number, shared by every row that shows it; dropped with the set.

@@ -1,5 +1,6 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "dialogs/FirstNickDialog.h"
 #include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -258,5 +260,59 @@ TEST(AppStart, AlertRequestsBecomeMessageBoxesWithTheirTitleAndText)
         EXPECT_EQ(shown->icon(), QMessageBox::Critical);
         shown->accept();
     }
+    fs::remove_all(dir);
+}
+
+TEST(AppStart, AFirstStartAsksForTheNickBeforeItConnectsAndCancelKeepsThePrefill)
+{
+    const struct {
+        const char* what;
+        bool ok;
+        QString typed;
+        std::string kept;
+    } cases[] = {{"OK takes what was typed", true, QStringLiteral("  Mabel M. "), "Mabel M."},
+                 {"OK on an empty field keeps the prefill", true, QString(), "mabel"},
+                 {"Cancel keeps the prefill", false, QStringLiteral("never"), "mabel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = FreshDir("asknick");
+        HApp::Options options{dir, dir / "Bookmarks", {}, {}};
+        options.askFirstNick = true;
+        HApp app(options);
+        app.Start({QStringLiteral("hotline://mabel@127.0.0.1:1/")});
+        auto* ask = app.MainWindow()->findChild<FirstNickDialog*>(QStringLiteral("first_nick"));
+        ASSERT_TRUE(ask);
+        EXPECT_TRUE(ask->isVisible());
+        EXPECT_EQ(ask->Field()->text(), QStringLiteral("mabel")) << "the link's login";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.Connection().Server(), "") << "nothing goes out before the name is chosen";
+        ask->Field()->setText(c.typed);
+        if (c.ok)
+            ask->accept();
+        else
+            ask->reject();
+        EXPECT_EQ(app.Prefs().GetString("nick"), c.kept);
+        QElapsedTimer waited;
+        waited.start();
+        while (app.Connection().Server().empty() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(app.Connection().Server(), "127.0.0.1:1") << "the link goes once the name is known";
+        kit::Message stored;
+        HSetting::ReadFile(dir / HPrefs::kFileName, &stored);
+        EXPECT_EQ(stored.GetString("nick"), c.kept);
+        fs::remove_all(dir);
+    }
+    // A later start asks nothing.
+    const fs::path dir = FreshDir("asknick-later");
+    {
+        HApp::Options options{dir, dir / "Bookmarks", {}, {}};
+        HApp first(options);
+        first.Start();
+    }
+    HApp::Options options{dir, dir / "Bookmarks", {}, {}};
+    options.askFirstNick = true;
+    HApp app(options);
+    app.Start();
+    EXPECT_FALSE(app.MainWindow()->findChild<FirstNickDialog*>(QStringLiteral("first_nick")));
     fs::remove_all(dir);
 }
