@@ -11,8 +11,8 @@ FirstNickDialog::FirstNickDialog(const QString& prefilled, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Your Name"));
     auto* label = new QLabel(
-        QStringLiteral("The name others see you by on the servers you visit. Preferences "
-                       "change it later."),
+        QStringLiteral("The name others see you by on the servers you visit. You can change it "
+                       "later in Preferences."),
         this);
     label->setWordWrap(true);
     m_field = new QLineEdit(prefilled, this);
@@ -27,7 +27,7 @@ FirstNickDialog::FirstNickDialog(const QString& prefilled, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(m_field);
     layout->addWidget(buttons);
-    setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
     m_field->setFocus(Qt::OtherFocusReason);
 }
 

@@ -17,8 +17,8 @@ QString HArticleItem::DateText(time_t when)
 {
     struct tm local {};
     localtime_r(&when, &local);
-    return QString::asprintf("%.2d/%.2d %.2d:%.2d:%.2d %d", local.tm_mon + 1, local.tm_mday,
-                             local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
+    return QString::asprintf("%d-%.2d-%.2d %.2d:%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                             local.tm_mday, local.tm_hour, local.tm_min);
 }
 
 bool HArticleItem::operator<(const QTreeWidgetItem& other) const

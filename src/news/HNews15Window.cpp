@@ -290,7 +290,10 @@ void HNews15Window::ReceiveArticle(const kit::Message& message)
     StopCaption();
     m_view->SetSubject(message.GetString("subject"));
     m_view->SetSender(message.GetString("sender"));
-    m_view->SetDate(message.GetString("date"));
+    // In the list's form, so the header and the list write the article's date one way.
+    m_view->SetDate(selected->Time() != 0
+                        ? HArticleItem::DateText(time_t(selected->Time())).toStdString()
+                        : message.GetString("date"));
     m_view->SetArticle(message.GetString("content"));
 }
 
@@ -365,8 +368,12 @@ void HNews15Window::Reply()
     if (!m_context.Allowed(AccessBits::NewsPostArticle)) return;
     const HArticleItem* article = m_articles->SelectedArticle();
     if (!article) return;
-    const QString subject =
-        ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, "Re:" + article->Subject()));
+    // One "Re: " however long the thread: a reply to a reply keeps the subject as it is.
+    const std::string& original = article->Subject();
+    const bool isReply = original.size() >= 3 && (original[0] == 'R' || original[0] == 'r') &&
+                         (original[1] == 'e' || original[1] == 'E') && original[2] == ':';
+    const QString subject = ChatUtils::Utf8(
+        ChatUtils::FromWire(m_context.prefs, isReply ? original : "Re: " + original));
     OpenEditor(m_articles->Category(), subject, article->Index(), uint16_t(article->ParentId()));
 }
 

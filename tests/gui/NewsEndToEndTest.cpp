@@ -231,7 +231,8 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     news->ToolBar()->Button("replybtn")->trigger();
     ASSERT_TRUE(WaitFor([] { return Shown<HPostThreadWindow>() != nullptr; }));
     HPostThreadWindow* editor = Shown<HPostThreadWindow>();
-    EXPECT_EQ(editor->SubjectField()->text(), QStringLiteral("Re:Re:Re:Welcome"));
+    // A reply to a reply keeps its subject: no "Re:" piles up.
+    EXPECT_EQ(editor->SubjectField()->text(), QStringLiteral("Re:Re:Welcome"));
     editor->TextView()->setPlainText(QStringLiteral("Me too\nyes"));
     editor->PostButton()->click();
     auto post = server->Take(hl::TRAN_NEWS_POST_THREAD);
@@ -239,7 +240,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     const kobtest::WireFields fields = post->Fields();
     EXPECT_EQ(PathLevels(*post), (std::vector<std::string>{"Announcements", "General"}));
     EXPECT_EQ(fields.Integer(hl::FIELD_ARTICLE_ID, 99), 3u) << "the article replied to";
-    EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_TITLE), "Re:Re:Re:Welcome");
+    EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_TITLE), "Re:Re:Welcome");
     EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_DATA), "Me too\ryes");
     EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_FLAVOR), "text/plain");
     EXPECT_EQ(fields.Integer(hl::FIELD_ARTICLE_FLAGS, 99), 0u);
@@ -250,7 +251,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
                news->ArticleView()->Article() == QStringLiteral("Me too\nyes");
     }));
     EXPECT_EQ(Rows(*list), (QStringList{"Rules", "Welcome", "  Re:Welcome", "    Re:Re:Welcome",
-                                        "      Re:Re:Re:Welcome"}));
+                                        "      Re:Re:Welcome"}));
 
     // Delete the article on show, through the question.
     const QRect row = list->visualItemRect(list->currentItem());

@@ -21,6 +21,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -294,7 +295,7 @@ TEST_F(NewsWindowTest, OwnPostIsAskedForAgainAndSelectedWhenItsListIsOnShow)
     // The server's list: an older article of the same subject keeps its place unselected.
     w->MessageReceived(CategoryReply(
         "Board/General",
-        {{"Hello", 0, 1}, {"Re:Hello", 1, 2}, {"Re:Re:Hello", 2, 3}, {"Re:Re:Hello", 2, 4}}));
+        {{"Hello", 0, 1}, {"Re:Hello", 1, 2}, {"Re:Hello", 2, 3}, {"Re:Hello", 2, 4}}));
     ASSERT_TRUE(list->SelectedArticle());
     EXPECT_EQ(list->SelectedArticle()->Index(), 4);
     EXPECT_EQ(list->SelectedArticle()->parent()->text(0), QStringLiteral("Re:Hello"));
@@ -322,9 +323,9 @@ TEST_F(NewsWindowTest, ListSortsBySenderFirstAndTheDateColumnPutsNewestFirst)
     list->sortByColumn(HArticleItem::kDateColumn, Qt::AscendingOrder);
     EXPECT_EQ(Rows(*list), (QStringList{"new", "mid", "old"}));
     EXPECT_EQ(RowNamed(*list, "old")->text(HArticleItem::kDateColumn),
-              QStringLiteral("01/01 00:00:00 1970"));
+              QStringLiteral("1970-01-01 00:00"));
     EXPECT_EQ(RowNamed(*list, "new")->text(HArticleItem::kDateColumn),
-              QStringLiteral("01/02 01:00:00 1970"));
+              QStringLiteral("1970-01-02 01:00"));
 }
 
 TEST_F(NewsWindowTest, SelectingAsksAndOnlyTheAnswerForWhatIsShownIsTaken)
@@ -358,7 +359,12 @@ TEST_F(NewsWindowTest, SelectingAsksAndOnlyTheAnswerForWhatIsShownIsTaken)
     HArticleView* view = w->ArticleView();
     EXPECT_EQ(view->Subject(), QStringLiteral("<b>Bold</b>\ntwo lines"));
     EXPECT_EQ(view->Sender(), QStringLiteral("<i>Ann</i>"));
-    EXPECT_EQ(view->Date(), QStringLiteral("Mon Jan  1 00:00:05 2001"));
+    // The header writes the date as the list does.
+    EXPECT_EQ(view->Date(), HArticleItem::DateText(1000));
+    EXPECT_EQ(view->Date(), list->currentItem()->text(HArticleItem::kDateColumn));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
+                    .match(view->Date())
+                    .hasMatch());
     EXPECT_EQ(view->Article(), QStringLiteral("Line one\nLine <b>two</b>"));
     for (const char* name : {"subject", "sender", "date"})
         EXPECT_EQ(view->findChild<QLabel*>(QString::fromLatin1(name))->textFormat(), Qt::PlainText)
@@ -431,15 +437,15 @@ TEST_F(NewsWindowTest, PostAndReplyOpenTheEditorWhichPostsTheExactFields)
         EXPECT_EQ(app->Count(kPostThread), posted);
     }
 
-    for (const auto& [subject, reply, parent] :
-         {std::tuple{"Hello", 4, 0}, std::tuple{"Re:Hello", 9, 4}}) {
+    // "Re: " with its space, once: a reply to a reply keeps the subject.
+    for (const auto& [subject, reply, parent, replySubject] :
+         {std::tuple{"Hello", 4, 0, "Re: Hello"}, std::tuple{"Re:Hello", 9, 4, "Re:Hello"}}) {
         SCOPED_TRACE(subject);
         w->ArticleList()->setCurrentItem(RowNamed(*w->ArticleList(), QString::fromUtf8(subject)));
         w->MessageReceived(kit::Message(kReply));
         editor = Shown<HPostThreadWindow>();
         ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->SubjectField()->text(),
-                  QStringLiteral("Re:") + QString::fromUtf8(subject));
+        EXPECT_EQ(editor->SubjectField()->text(), QString::fromUtf8(replySubject));
         editor->TextView()->setPlainText(QStringLiteral("yes"));
         editor->MessageReceived(kit::Message(kPostArticleNow));
         post = app->Next(kPostThread);
