@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -72,6 +73,20 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     else
         m_list->setRootIsDecorated(false);  // one level: no room for expanders
     setCentralWidget(m_list);
+    // The order the user chose last, in this window and the next one.
+    int32_t sortColumn = 0;
+    int32_t sortOrder = 0;
+    if (m_context.prefs.GetData("file_sort_column", &sortColumn) &&
+        m_context.prefs.GetData("file_sort_order", &sortOrder) && sortColumn >= 0 &&
+        sortColumn < m_list->Model()->columnCount() &&
+        (sortOrder == Qt::AscendingOrder || sortOrder == Qt::DescendingOrder)) {
+        m_list->header()->setSortIndicator(sortColumn, Qt::SortOrder(sortOrder));
+    }
+    connect(m_list->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                m_context.prefs.SetData("file_sort_column", int32_t(column));
+                m_context.prefs.SetData("file_sort_order", int32_t(order));
+            });
 
     // The caption sits in a box at the left of the horizontal scroll bar.
     auto* box = new QFrame(m_list);

@@ -4,6 +4,7 @@
 #include "TypedMessages.h"
 #include "FileWindowsFixture.h"
 
+#include "files/HSingleFileWindow.h"
 #include "kit/AlertRequest.h"
 #include "widgets/HUserList.h"
 
@@ -639,4 +640,44 @@ TEST_F(FileWindowsFixture, DownloadToAChosenFolderAsksNothing)
     EXPECT_EQ(get->GetString("remotepath"), "a.txt");
     EXPECT_EQ(get->GetString("localpath"), (chosen / "a.txt").string());
     EXPECT_EQ(get->GetInt32("data_size"), 7) << "resumes what that folder holds";
+}
+
+TEST_F(FileWindowsFixture, TheSortOrderChosenStaysThroughARefreshAndInTheNextWindow)
+{
+    const auto shown = [](HFileWindow& w) {
+        std::vector<std::string> names;
+        const HFileItem* root = w.List()->Model()->Root();
+        for (int i = 0; i < root->ChildCount(); ++i) names.push_back(root->ChildAt(i)->DecodedName());
+        return names;
+    };
+    const std::vector<std::string> bySizeDown{"big.bin", "mid.txt", "a.txt"};
+    const auto make = [this](bool tree) -> std::unique_ptr<HFileWindow> {
+        if (tree) return std::make_unique<HFileWindow>(Context(), QStringLiteral("Files"), false);
+        return std::make_unique<HSingleFileWindow>(Context(), QStringLiteral("Files"), false);
+    };
+    for (const bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "one folder");
+        m_prefs->SetData("file_sort_column", int32_t(HFileItem::kNameColumn));
+        m_prefs->SetData("file_sort_order", int32_t(Qt::AscendingOrder));
+        {
+            auto w = make(tree);
+            w->show();
+            w->MessageReceived(Listing(1, {"TEXT:a.txt:1", "BINA:big.bin:900", "TEXT:mid.txt:50"}));
+            w->List()->sortByColumn(HFileItem::kSizeColumn, Qt::DescendingOrder);
+            EXPECT_EQ(shown(*w), bySizeDown);
+            w->MessageReceived(kit::Message(kRefresh));
+            auto refresh = Take(*app, kFileListRequest);
+            ASSERT_TRUE(refresh);
+            w->MessageReceived(
+                Listing(refresh->GetInt32("index"), {"TEXT:mid.txt:50", "TEXT:a.txt:1", "BINA:big.bin:900"}));
+            EXPECT_EQ(shown(*w), bySizeDown) << "after Refresh";
+            EXPECT_EQ(w->List()->header()->sortIndicatorSection(), int(HFileItem::kSizeColumn));
+            EXPECT_EQ(w->List()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        }
+        auto next = make(tree);
+        next->show();
+        next->MessageReceived(Listing(1, {"TEXT:a.txt:1", "BINA:big.bin:900", "TEXT:mid.txt:50"}));
+        EXPECT_EQ(shown(*next), bySizeDown) << "the next window";
+        app->Clear();
+    }
 }
