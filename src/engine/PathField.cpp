@@ -12,6 +12,16 @@ bool Fail(CodecError* error, CodecError why)
 
 }  // namespace
 
+std::string ShownFilePath(std::string_view path)
+{
+    std::string shown;
+    for (std::string_view level : SplitPath(path, kFilePathSeparator)) {
+        shown += '/';
+        shown += level;
+    }
+    return shown.empty() ? std::string("/") : shown;
+}
+
 std::vector<std::string_view> SplitPath(std::string_view path, char separator)
 {
     std::vector<std::string_view> levels;

@@ -22,6 +22,10 @@ namespace hl {
 // The non-empty levels of a path, as views into it.
 std::vector<std::string_view> SplitPath(std::string_view path, char separator);
 
+// A file path as the program shows it to the user: "/" before each level ("/a/b/c"), "/" for
+// the root. A name that holds "/" itself is shown as it is.
+std::string ShownFilePath(std::string_view path);
+
 // Path field data (count and levels, no field header) from levels given one by one.
 std::optional<Bytes> EncodePathLevels(std::span<const std::string_view> levels,
                                       CodecError* error = nullptr);

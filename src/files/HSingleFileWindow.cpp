@@ -1,5 +1,6 @@
 #include "files/HSingleFileWindow.h"
 
+#include "engine/PathField.h"
 #include "files/FileMessages.h"
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
@@ -30,9 +31,10 @@ HSingleFileWindow::HSingleFileWindow(FileContext context, const QString& title, 
 
 void HSingleFileWindow::ShowPath()
 {
-    std::string shown = m_currentPath;
+    // With "/" as every path the program shows: the server's separator is its own business.
+    std::string shown = hl::ShownFilePath(m_currentPath);
     TextUtils::ConvertToUTF8(shown, Encoding() - 1);
-    m_pathLabel->setText(QStringLiteral("\\") + QString::fromStdString(shown));
+    m_pathLabel->setText(QString::fromStdString(shown));
 }
 
 HSingleFileWindow::~HSingleFileWindow() = default;

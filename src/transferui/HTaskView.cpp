@@ -61,6 +61,18 @@ void HTaskView::SetFiles(const std::string& localPath, const std::string& remote
     m_remotePath = remotePath;
 }
 
+void HTaskView::SetRemoteShown(const QString& shown)
+{
+    m_remoteShown = shown;
+    setToolTip(m_label + WhereText());
+}
+
+QString HTaskView::WhereText() const
+{
+    if (m_remoteShown.isEmpty()) return QString();
+    return (m_download ? QStringLiteral("\nFrom ") : QStringLiteral("\nTo ")) + m_remoteShown;
+}
+
 void HTaskView::SetFolder(bool folder)
 {
     m_folder = folder;
@@ -172,7 +184,7 @@ void HTaskView::MessageReceived(const kit::Message& message)
             // The file's own size, never the byte count of the transfer connection.
             if (message.HasField("file_size")) {
                 m_fileSize = uint64_t(std::max<int64_t>(0, message.GetInt64("file_size")));
-                setToolTip(m_label + QStringLiteral("\n") +
+                setToolTip(m_label + WhereText() + QStringLiteral("\n") +
                            QString::number(message.GetInt64("file_size")) +
                            QStringLiteral(" bytes"));
             }
@@ -249,7 +261,7 @@ void HTaskView::FolderProgress(const kit::Message& message)
     tip += QStringLiteral("\n") + QString::number(message.GetInt64("bytes_done")) +
            QStringLiteral(" of ") + QString::number(message.GetInt64("bytes_total")) +
            QStringLiteral(" bytes");
-    setToolTip(tip);
+    setToolTip(m_folderName + WhereText() + QStringLiteral("\n") + tip);
 }
 
 void HTaskView::SetLabel(const QString& label)

@@ -42,6 +42,9 @@ public:
     void SetTransfer(const hl::TransferManager* manager, int64_t id);
     int64_t TransferId() const { return m_transferId; }
     void SetFiles(const std::string& localPath, const std::string& remotePath);
+    // Where the file is on the server, as the program shows remote paths ("/a/b"): the
+    // tooltip names it.
+    void SetRemoteShown(const QString& shown);
     void SetRef(uint32_t ref) { m_ref = ref; }
     void SetDownload(bool download) { m_download = download; }
     // A whole folder's transfer: the label names the folder and the row shows the items and
@@ -123,6 +126,9 @@ private:
     void SetBusy(bool busy);
     QRect BarRect() const;
 
+    // "\nFrom /a/b" or "\nTo /a/b", for the tooltip; empty when the row has no remote path.
+    QString WhereText() const;
+
     const hl::TransferManager* m_manager = nullptr;
     int64_t m_transferId = 0;
     QTimer* m_poleTimer = nullptr;
@@ -137,6 +143,7 @@ private:
     std::string m_remotePath;
     uint32_t m_ref = 0;
     QString m_folderName;  // a folder row's label before the item being moved
+    QString m_remoteShown;
     QString m_openPath;
     uint64_t m_fileSize = 0;  // the file's whole size, once the job said it
     bool m_finished = false;

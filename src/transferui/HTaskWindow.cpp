@@ -1,7 +1,9 @@
 #include "transferui/HTaskWindow.h"
 
 #include "engine/HLMessages.h"
+#include "engine/PathField.h"
 #include "store/HPrefs.h"
+#include "store/TextUtils.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "widgets/Pictures.h"
@@ -240,6 +242,9 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     row->SetFiles(grant->localPath, grant->remotePath);
     row->SetRef(grant->ref);
     row->SetDownload(download);
+    std::string where = hl::ShownFilePath(grant->remotePath);
+    TextUtils::ConvertToUTF8(where, m_prefs.GetInt32("encoding") - 1);
+    row->SetRemoteShown(QString::fromStdString(where));
     if (grant->IsFolder()) row->SetFolder(true);
     row->SetQueue(grant->queue, true);
     AddView(row);

@@ -101,3 +101,13 @@ TEST(PathField, SplitDropsEmptyLevels)
     EXPECT_EQ(SplitPath("\\\\a\\\\b\\", '\\'), (std::vector<std::string_view>{"a", "b"}));
     EXPECT_TRUE(SplitPath("///", '/').empty());
 }
+
+TEST(PathField, ShownPathsUseSlashes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "/"},          {"\\", "/"},          {"Uploads", "/Uploads"},
+        {"Uploads\\", "/Uploads"}, {"Uploads\\Music\\song.mp3", "/Uploads/Music/song.mp3"},
+        {"\\a\\\\b\\", "/a/b"},   {"AC/DC\\x", "/AC/DC/x"},
+    };
+    for (const auto& [path, shown] : cases) EXPECT_EQ(hl::ShownFilePath(path), shown) << path;
+}

@@ -516,11 +516,13 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     EXPECT_TRUE(w.Button("parentbtn")->isEnabled());
     open("Music", {"MP3 :song.mp3:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
-    EXPECT_EQ(w.PathLabel()->text(), QStringLiteral("\\Uploads\\Music\\"));
+    // Shown with "/", as every remote path the program shows.
+    EXPECT_EQ(w.PathLabel()->text(), QStringLiteral("/Uploads/Music"));
     EXPECT_EQ(w.RemotePathOf(*Top(w, "song.mp3")), "Uploads\\Music\\song.mp3");
 
     w.MessageReceived(kit::Message(kParentFolder));
     EXPECT_EQ(w.CurrentPath(), "Uploads\\");
+    EXPECT_EQ(w.PathLabel()->text(), QStringLiteral("/Uploads"));
     auto up = Take(*app, kFileListRequest);
     ASSERT_TRUE(up);
     EXPECT_EQ(up->GetString("path"), "Uploads\\");

@@ -641,7 +641,9 @@ TEST_F(TaskWindowTest, AFolderRowShowsItsItemsAndBytesAndWritesTheTree)
     EXPECT_EQ(row->MaxValue(), 200u);
     EXPECT_TRUE(row->TrailingText().startsWith(QStringLiteral("1/2 items ")))
         << row->TrailingText().toStdString();
-    EXPECT_EQ(row->toolTip(), QStringLiteral("1 of 2 items\n0 of 200 bytes"));
+    // The folder, where it is on the server (with "/", as the file windows show paths), and
+    // how far it has come.
+    EXPECT_EQ(row->toolTip(), QStringLiteral("Music\nFrom /Files/Music\n1 of 2 items\n0 of 200 bytes"));
 
     server.OpenGate();
     ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));
