@@ -178,8 +178,8 @@ inline constexpr Command kCommands[] = {
     {"mv", C::Mv, Section::Files, 2, 2, "mv PATH DESTFOLDER",
      "move a file or folder into DESTFOLDER (\"/\" is the top)"},
     {"get", C::Get, Section::Files, 1, 2, "get [-r] REMOTE [LOCALDIR]",
-     "download a file into LOCALDIR (default: the current folder);\n"
-     "a partial local file of that name is continued",
+     "download a file into LOCALDIR (default: the current folder), as\n"
+     "name.hpf until it is whole; a partial one (name.hpf) is continued",
      "get REMOTE [LOCALDIR]", "get -r REMOTEFOLDER [LOCALDIR]",
      "download a whole folder into LOCALDIR/REMOTEFOLDER's name:\n"
      "files there already are skipped, partial ones (name.hpf)\n"

@@ -143,9 +143,12 @@ void PlaceBeside(QWidget& window, const QWidget& anchor)
             return;
         }
     }
-    // No side has room: a step down and right of the anchor, as other new windows open, so its
-    // title bar and the main window's stay in sight.
-    window.move(other.topLeft() + QPoint(kStep, kStep));
+    // No side has room: a step down and right of the window the user works in (a file window
+    // the download came from, else the anchor), as other new windows open, so the title bars
+    // of both stay in sight.
+    const QWidget* from = Anchor(window);
+    if (!from || !from->isVisible()) from = &anchor;
+    window.move(from->frameGeometry().topLeft() + QPoint(kStep, kStep));
     KeepOnScreen(window);
 }
 

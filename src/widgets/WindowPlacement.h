@@ -15,7 +15,8 @@ QRect FirstFrame(const QScreen* screen);
 
 // Moves `window` beside `anchor` when the two overlap: to its right, else its left, below or
 // above, whichever first holds all of it on the screen; where none does, a step down and right
-// of the anchor's top left. A window already clear of the anchor stays put.
+// of the active window's top left (the anchor's when it is the active one). A window already
+// clear of the anchor stays put.
 void PlaceBeside(QWidget& window, const QWidget& anchor);
 
 // A window opening for the first time: size (never more than the screen holds), its top left
