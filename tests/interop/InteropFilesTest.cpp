@@ -91,14 +91,16 @@ TEST_P(InteropFiles, DownloadWholeThenCutOffAndResumedByteForByte)
     EXPECT_EQ(ReadWhole(into / "readme.txt"), ReadWhole(peer.files / "readme.txt"));
     EXPECT_EQ(ReadWhole(into / "readme.txt").size(), kReadmeSize);
 
-    // Cut after a megabyte and some, through the relay; the partial file stays.
+    // Cut after a megabyte and some, through the relay; the partial file stays, under its
+    // partial name only.
     InteropRelay relay(peer.host, peer.port);
     ASSERT_TRUE(relay.Start());
     relay.CutNextTransfer(Cut::ToClientAfter, 1000000 + 333);
     const auto cut = Cli({"get", "random-5mb.bin", into.string()}, Run().At(relay.Address()));
     EXPECT_NE(cut.status, 0) << cut.out;
     EXPECT_EQ(relay.Cuts(), 1);
-    const std::string partial = ReadWhole(into / "random-5mb.bin");
+    EXPECT_FALSE(fs::exists(into / "random-5mb.bin")) << "not whole, so not under its name";
+    const std::string partial = ReadWhole(into / "random-5mb.bin.hpf");
     ASSERT_GT(partial.size(), 0u);
     ASSERT_LT(partial.size(), kBigSize);
     EXPECT_EQ(partial, server.substr(0, partial.size()));
@@ -112,6 +114,7 @@ TEST_P(InteropFiles, DownloadWholeThenCutOffAndResumedByteForByte)
               std::string::npos)
         << resumed.out;
     EXPECT_TRUE(ReadWhole(into / "random-5mb.bin") == server) << "the file is not the server's";
+    EXPECT_FALSE(fs::exists(into / "random-5mb.bin.hpf"));
 
     // Once more: nothing is left to fetch, and it says so.
     const auto again = Cli({"get", "random-5mb.bin", into.string()});
