@@ -143,7 +143,8 @@ void HMsgChatWindow::InsertChatMessage(const std::string& text, bool own, Kind k
     // The logout notice speaks for itself; every other line names who said it.
     const bool notice = kind == Kind::Notice;
     const std::string speaker = own ? m_context.prefs.GetString("nick") : m_nick.toStdString();
-    if (m_context.keep) m_context.keep(m_nick.toStdString(), notice ? shown : speaker + ": " + shown);
+    if (m_context.keep)
+        m_context.keep(m_nick.toStdString(), notice ? shown : speaker + ": " + shown);
 
     QTextCharFormat textFormat;
     textFormat.setFont(m_log->document()->defaultFont());

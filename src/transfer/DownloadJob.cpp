@@ -190,8 +190,10 @@ bool DownloadJob::TakeOwnName()
     struct stat info {};
     // A folder (or anything but a file) under the name is not ours to replace.
     if (lstat(m_localPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        PostAlert(kErrorTitle, "The download is whole, but a folder has the file's name, so it "
-                               "is kept as\n" + m_partialPath.string());
+        PostAlert(kErrorTitle,
+                  "The download is whole, but a folder has the file's name, so it "
+                  "is kept as\n" +
+                      m_partialPath.string());
         return false;
     }
     if (rename(m_partialPath.c_str(), m_localPath.c_str()) != 0) {
@@ -205,11 +207,10 @@ bool DownloadJob::TakeOwnName()
 
 void DownloadJob::PostNotWhole(uint64_t named, uint64_t ended)
 {
-    PostAlert(kErrorTitle, "The download is not whole: the server gives the file's size as " +
-                               std::to_string(named) + " bytes, but the file ends at " +
-                               std::to_string(ended) +
-                               " bytes.\nIt is kept as it is, to be downloaded again:\n" +
-                               m_writePath.string());
+    PostAlert(kErrorTitle,
+              "The download is not whole: the server gives the file's size as " +
+                  std::to_string(named) + " bytes, but the file ends at " + std::to_string(ended) +
+                  " bytes.\nIt is kept as it is, to be downloaded again:\n" + m_writePath.string());
 }
 
 uint64_t DownloadJob::HeldBytes() const

@@ -25,8 +25,8 @@ namespace hl {
 // whole never stands under the file's name, and a resume goes on from the partial file. A
 // resume (or an append without an offset) of a file an earlier version left partial under its
 // own name, with no partial file beside it, goes on in that file. A whole download over an
-// existing file (a replace) leaves that file as it was until the new one is whole. A download that ends before its first data byte leaves no
-// file (nor the folder it made) behind.
+// existing file (a replace) leaves that file as it was until the new one is whole. A download that
+// ends before its first data byte leaves no file (nor the folder it made) behind.
 class DownloadJob final : public TransferJob {
 public:
     // The receive buffer, and so the largest piece read at once: a read takes what the socket

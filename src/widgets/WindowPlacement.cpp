@@ -121,8 +121,8 @@ void PlaceBeside(QWidget& window, const QWidget& anchor)
     const QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     // A window whose frame is not known yet: count the one the window manager will add.
-    if (mine == window.geometry()) mine.setSize(mine.size() + QSize(2 * kFrameAllowance,
-                                                                    kTitleAllowance + kFrameAllowance));
+    if (mine == window.geometry())
+        mine.setSize(mine.size() + QSize(2 * kFrameAllowance, kTitleAllowance + kFrameAllowance));
     constexpr int kGap = 8;
     const auto clampY = [&](int y) {
         return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - mine.height()));

@@ -105,9 +105,13 @@ TEST(PathField, SplitDropsEmptyLevels)
 TEST(PathField, ShownPathsUseSlashes)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", "/"},          {"\\", "/"},          {"Uploads", "/Uploads"},
-        {"Uploads\\", "/Uploads"}, {"Uploads\\Music\\song.mp3", "/Uploads/Music/song.mp3"},
-        {"\\a\\\\b\\", "/a/b"},   {"AC/DC\\x", "/AC/DC/x"},
+        {"", "/"},
+        {"\\", "/"},
+        {"Uploads", "/Uploads"},
+        {"Uploads\\", "/Uploads"},
+        {"Uploads\\Music\\song.mp3", "/Uploads/Music/song.mp3"},
+        {"\\a\\\\b\\", "/a/b"},
+        {"AC/DC\\x", "/AC/DC/x"},
     };
     for (const auto& [path, shown] : cases) EXPECT_EQ(hl::ShownFilePath(path), shown) << path;
 }

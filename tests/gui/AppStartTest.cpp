@@ -296,7 +296,8 @@ TEST(AppStart, AFirstStartAsksForTheNickBeforeItConnectsAndCancelKeepsThePrefill
         waited.start();
         while (app.Connection().Server().empty() && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(app.Connection().Server(), "127.0.0.1:1") << "the link goes once the name is known";
+        EXPECT_EQ(app.Connection().Server(), "127.0.0.1:1")
+            << "the link goes once the name is known";
         kit::Message stored;
         HSetting::ReadFile(dir / HPrefs::kFileName, &stored);
         EXPECT_EQ(stored.GetString("nick"), c.kept);

@@ -649,7 +649,8 @@ TEST_F(FileWindowsFixture, TheSortOrderChosenStaysThroughARefreshAndInTheNextWin
     const auto shown = [](HFileWindow& w) {
         std::vector<std::string> names;
         const HFileItem* root = w.List()->Model()->Root();
-        for (int i = 0; i < root->ChildCount(); ++i) names.push_back(root->ChildAt(i)->DecodedName());
+        for (int i = 0; i < root->ChildCount(); ++i)
+            names.push_back(root->ChildAt(i)->DecodedName());
         return names;
     };
     const std::vector<std::string> bySizeDown{"big.bin", "mid.txt", "a.txt"};
@@ -670,8 +671,8 @@ TEST_F(FileWindowsFixture, TheSortOrderChosenStaysThroughARefreshAndInTheNextWin
             w->MessageReceived(kit::Message(kRefresh));
             auto refresh = Take(*app, kFileListRequest);
             ASSERT_TRUE(refresh);
-            w->MessageReceived(
-                Listing(refresh->GetInt32("index"), {"TEXT:mid.txt:50", "TEXT:a.txt:1", "BINA:big.bin:900"}));
+            w->MessageReceived(Listing(refresh->GetInt32("index"),
+                                       {"TEXT:mid.txt:50", "TEXT:a.txt:1", "BINA:big.bin:900"}));
             EXPECT_EQ(shown(*w), bySizeDown) << "after Refresh";
             EXPECT_EQ(w->List()->header()->sortIndicatorSection(), int(HFileItem::kSizeColumn));
             EXPECT_EQ(w->List()->header()->sortIndicatorOrder(), Qt::DescendingOrder);

@@ -291,7 +291,6 @@ TEST_F(MessageWindowsTest, ConversationLinesNameTheirSenderInTheNickColourEachOn
     EXPECT_EQ(lines[3], QStringLiteral("<< Disconnected >>"));
     EXPECT_EQ(lines[4], QStringLiteral("<< bob is here again >>"));
     Prefs().SetData("timestamp", false);
-
 }
 
 TEST_F(MessageWindowsTest, AUserDroppedOnAConversationIsNotGreetedInThePublicChat)

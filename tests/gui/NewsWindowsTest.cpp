@@ -21,9 +21,9 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>

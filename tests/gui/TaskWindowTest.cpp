@@ -643,7 +643,8 @@ TEST_F(TaskWindowTest, AFolderRowShowsItsItemsAndBytesAndWritesTheTree)
         << row->TrailingText().toStdString();
     // The folder, where it is on the server (with "/", as the file windows show paths), and
     // how far it has come.
-    EXPECT_EQ(row->toolTip(), QStringLiteral("Music\nFrom /Files/Music\n1 of 2 items\n0 of 200 bytes"));
+    EXPECT_EQ(row->toolTip(),
+              QStringLiteral("Music\nFrom /Files/Music\n1 of 2 items\n0 of 200 bytes"));
 
     server.OpenGate();
     ASSERT_TRUE(WaitFor([&] { return m_window->CountFileTrans() == 0; }));

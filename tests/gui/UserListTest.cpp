@@ -175,9 +175,9 @@ TEST_F(UserList, NickColourFollowsTheTwoLowestStatusBits)
         uint16_t flags;
         QColor colour;
     };
-    const Case cases[] = {{0, QColor(0, 0, 0)},   {1, QColor(152, 152, 152)},
+    const Case cases[] = {{0, QColor(0, 0, 0)},     {1, QColor(152, 152, 152)},
                           {2, QColor(192, 28, 40)}, {3, QColor(255, 150, 150)},
-                          {16, QColor(0, 0, 0)},  {19, QColor(255, 150, 150)}};
+                          {16, QColor(0, 0, 0)},    {19, QColor(255, 150, 150)}};
     for (const Case& c : cases) EXPECT_EQ(HUserItem::NickColor(c.flags), c.colour) << c.flags;
     // On a white row the colours that keep their contrast stay as they are.
     EXPECT_EQ(HUserItem::NickColor(2, Qt::white, Qt::black), QColor(192, 28, 40));
@@ -225,8 +225,8 @@ TEST_F(UserList, ASelectedColouredNickKeepsWcagContrastOnLightAndDarkHighlights)
         {"dark grey", QColor(61, 61, 61), QColor(252, 252, 252)},
         {"red", QColor(224, 27, 36), Qt::white},
     };
-    const QColor colours[] = {QColor(255, 0, 0), QColor(192, 28, 40), QColor(152, 152, 152),
-                              QColor(255, 150, 150), QColor(0, 128, 0), QColor(255, 255, 0)};
+    const QColor colours[] = {QColor(255, 0, 0),     QColor(192, 28, 40), QColor(152, 152, 152),
+                              QColor(255, 150, 150), QColor(0, 128, 0),   QColor(255, 255, 0)};
     for (const Highlight& h : highlights)
         for (uint16_t flags : {1, 2, 3}) {
             const QColor drawn = HUserItem::NickColor(flags, h.highlight, h.highlightedText, true);

@@ -121,11 +121,13 @@ TEST_F(WindowPlacementTest, TheTaskWindowOpensBesideTheMainWindowOrCascadedNever
         bool beside;  // false: no side has room, so a step from the main window's top left
     } cases[] = {
         {"room on the right", QRect(s.left(), s.top() + 40, s.width() / 3, s.height() / 2), true},
-        {"room on the left", QRect(s.right() - s.width() / 3, s.top() + 40, s.width() / 3,
-                                   s.height() / 2), true},
+        {"room on the left",
+         QRect(s.right() - s.width() / 3, s.top() + 40, s.width() / 3, s.height() / 2), true},
         {"room below", QRect(s.left() + 20, s.top() + 40, s.width() - 40, s.height() / 4), true},
-        {"centred, large", QRect(s.left() + s.width() / 8, s.top() + s.height() / 8,
-                                 s.width() * 3 / 4, s.height() * 3 / 4), false},
+        {"centred, large",
+         QRect(s.left() + s.width() / 8, s.top() + s.height() / 8, s.width() * 3 / 4,
+               s.height() * 3 / 4),
+         false},
     };
     for (const auto& c : cases) {
         m_main->setGeometry(c.main);

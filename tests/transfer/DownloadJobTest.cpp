@@ -171,39 +171,39 @@ TEST_F(DownloadJobTest, ResumesAfterAnExistingFile)
     const std::string fresh = test::Pattern(700, 7);
     // The partial file this program writes, or a copy an earlier version left under the name.
     for (const char* held : {"part.bin.hpf", "part.bin"})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + " in " + held);
-        TransferInbox inbox;
-        const fs::path folder = m_dir / "Downloads";
-        fs::create_directories(folder);
-        const std::string old = test::Pattern(c.existing, 3);
-        if (c.existing > 0) test::WriteFile(folder / held, old);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + held);
+            TransferInbox inbox;
+            const fs::path folder = m_dir / "Downloads";
+            fs::create_directories(folder);
+            const std::string old = test::Pattern(c.existing, 3);
+            if (c.existing > 0) test::WriteFile(folder / held, old);
 
-        FakeTransferServer server;
-        server.ReceiveRequest().Send(FakeTransferServer::DownloadObject(fresh)).Hold();
-        ASSERT_TRUE(server.Start());
-        DownloadJob::Params p = Params(server, "part.bin", 700);
-        p.resumeOffset = c.offset;
-        DownloadJob job(p, inbox.Targets());
-        ASSERT_TRUE(job.Start());
-        ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
+            FakeTransferServer server;
+            server.ReceiveRequest().Send(FakeTransferServer::DownloadObject(fresh)).Hold();
+            ASSERT_TRUE(server.Start());
+            DownloadJob::Params p = Params(server, "part.bin", 700);
+            p.resumeOffset = c.offset;
+            DownloadJob job(p, inbox.Targets());
+            ASSERT_TRUE(job.Start());
+            ASSERT_TRUE(inbox.WaitFor(hl::MSG_TRANSFER_ENDED));
 
-        if (c.ok) {
-            EXPECT_EQ(job.Result(), TransferResult::Done);
-            EXPECT_EQ(test::ReadFile(folder / "part.bin"), old.substr(0, c.kept) + fresh);
-            EXPECT_FALSE(fs::exists(folder / "part.bin.hpf"));
-            EXPECT_TRUE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
-        } else {
-            EXPECT_EQ(job.Result(), TransferResult::Failed);
-            EXPECT_EQ(test::ReadFile(folder / held), old);
-            EXPECT_EQ(fs::exists(folder / held), c.existing > 0);
-            EXPECT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
-            EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+            if (c.ok) {
+                EXPECT_EQ(job.Result(), TransferResult::Done);
+                EXPECT_EQ(test::ReadFile(folder / "part.bin"), old.substr(0, c.kept) + fresh);
+                EXPECT_FALSE(fs::exists(folder / "part.bin.hpf"));
+                EXPECT_TRUE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+            } else {
+                EXPECT_EQ(job.Result(), TransferResult::Failed);
+                EXPECT_EQ(test::ReadFile(folder / held), old);
+                EXPECT_EQ(fs::exists(folder / held), c.existing > 0);
+                EXPECT_EQ(inbox.Texts(kit::kAlertRequest).size(), 1u);
+                EXPECT_FALSE(inbox.Has(hl::MSG_TRANSFER_DONE_SOUND));
+            }
+            std::error_code ignored;
+            fs::remove(folder / "part.bin", ignored);
+            fs::remove(folder / "part.bin.hpf", ignored);
         }
-        std::error_code ignored;
-        fs::remove(folder / "part.bin", ignored);
-        fs::remove(folder / "part.bin.hpf", ignored);
-    }
 }
 
 TEST_F(DownloadJobTest, ResumeWhoseForkHeaderGivesTheWholeLength)
