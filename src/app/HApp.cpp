@@ -155,6 +155,8 @@ void HApp::Start(const QStringList& arguments)
     ask->setObjectName(QStringLiteral("first_nick"));
     ask->setAttribute(Qt::WA_DeleteOnClose);
     connect(ask, &QDialog::finished, this, [this, ask, arguments](int result) {
+        // Closed by Quit: nothing is to connect any more.
+        if (m_quitting) return;
         if (result == QDialog::Accepted) {
             m_prefs->SetData("nick", ask->Nick().toStdString());
             m_prefs->StorePrefs();

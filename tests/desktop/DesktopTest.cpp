@@ -8,6 +8,7 @@
 #include "dialogs/PassControl.h"
 #include "engine/HLProtocol.h"
 #include "kit/SecretStore.h"
+#include "store/HPrefs.h"
 #include "store/BookmarkFile.h"
 #include "widgets/PasswordKeeper.h"
 
@@ -274,6 +275,9 @@ protected:
         extra.emplace_back("QT_QPA_PLATFORM", "offscreen");
         auto p = std::make_unique<CliProcess>(m_dir / name, std::move(args), extra,
                                               fs::path(KOB_TEST_BUILD_DIR) / "bin" / "kobaltrine");
+        // A nick chosen before: not the first start, which asks for one before it connects.
+        HPrefs prefs(HPrefs::kFileName, "", HPrefs::Environment{}, p->ConfigHome() / "kobaltrine");
+        prefs.SetData("nick", std::string("tester"));
         return p;
     }
     std::string Address() const
