@@ -274,10 +274,7 @@ TEST_F(MessageWindowsTest, ConversationLinesNameTheirSenderInTheNickColourEachOn
     log->clear();
     ChatHistory::Show(*log, {"bob: earlier"}, ChatHistory::HistoryMark(), kTextColour, Qt::white);
     Prefs().SetData("timestamp", true);
-    kit::Message later(H_MESSAGE_RECEIVED);
-    later.AddString("text", "now");
-    later.AddInt32("sock", 9);
-    w->MessageReceived(later);
+    w->MessageReceived(kit::Message::Of(H_MESSAGE_RECEIVED, hl::PrivateMessage{9, "bob", "now"}));
     w->SetOffline(QStringLiteral("Disconnected"));
     w->SetOnline();
     const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
