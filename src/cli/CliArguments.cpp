@@ -167,23 +167,19 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     CliOptions& o = result.options;
     std::optional<std::string> login, password;
 
-    size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg.size() < 2 || arg[0] != '-') break;  // HOST; "-" alone is not an option
+    // One option at args[*i] (its value may be the next word, which *i then points at). An
+    // error line, or "" when all is well; *outcome is set for --help and --version.
+    auto takeOption = [&](size_t* i, std::optional<Outcome>* outcome) -> std::string {
+        const std::string& arg = args[*i];
         // --help and --version only as whole words: "--help=x" is no option.
         if (const CliTable::Option* whole = CliTable::FindOption(arg)) {
             if (whole->id == OptionId::Help) {
-                result.outcome = Outcome::Help;
-                return result;
+                *outcome = Outcome::Help;
+                return {};
             }
             if (whole->id == OptionId::Version) {
-                result.outcome = Outcome::Version;
-                return result;
+                *outcome = Outcome::Version;
+                return {};
             }
         }
         std::string name = arg;
@@ -194,16 +190,22 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         }
         const CliTable::Option* option = CliTable::FindOption(name);
         if (!option || option->id == OptionId::Help || option->id == OptionId::Version)
-            return Bad("unknown option " + name);
+            return "unknown option " + name;
         if (!option->takesValue) {
-            if (value) return Bad(name + " takes no value");
+            if (value) return name + " takes no value";
         } else if (!value) {
-            if (i + 1 >= args.size()) return Bad(name + " needs a value");
-            value = args[++i];
+            if (*i + 1 >= args.size()) return name + " needs a value";
+            value = args[++*i];
         }
         switch (option->id) {
             case OptionId::Json:
                 o.json = true;
+                break;
+            case OptionId::Quiet:
+                o.quiet = true;
+                break;
+            case OptionId::Verbose:
+                o.verbose = true;
                 break;
             case OptionId::Resume:
                 o.resume = true;
@@ -224,13 +226,13 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                 password = *value;
                 break;
             case OptionId::Nick:
-                if (value->empty()) return Bad("--nick may not be empty");
+                if (value->empty()) return "--nick may not be empty";
                 o.nick = *value;
                 break;
             case OptionId::Icon: {
                 long icon = 0;
                 if (!ParseNumber(*value, 0, 65535, &icon)) {
-                    return Bad("--icon takes a number from 0 to 65535");
+                    return "--icon takes a number from 0 to 65535";
                 }
                 o.icon = uint16_t(icon);
                 break;
@@ -238,8 +240,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             case OptionId::Encoding: {
                 const int32_t encoding = TextUtils::EncodingValueForLabel(*value);
                 if (encoding < 0) {
-                    return Bad("unknown encoding \"" + *value + "\" (one of: " + EncodingLabels() +
-                               ")");
+                    return "unknown encoding \"" + *value + "\" (one of: " + EncodingLabels() + ")";
                 }
                 o.encoding = encoding;
                 break;
@@ -250,7 +251,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                     !ParseHost(*value, &o.socksHost, &o.socksPort, &ignoredLogin,
                                &ignoredPassword) ||
                     value->find(':') == std::string::npos) {
-                    return Bad("--socks5 takes HOST:PORT");
+                    return "--socks5 takes HOST:PORT";
                 }
                 break;
             }
@@ -259,14 +260,14 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
                 break;
             case OptionId::Timeout:
                 if (!ParseSeconds(*value, kMaxTimeoutSeconds, &o.timeout)) {
-                    return Bad("--timeout takes a number of seconds above 0 and up to 86400");
+                    return "--timeout takes a number of seconds above 0 and up to 86400";
                 }
                 o.timeoutGiven = true;
                 break;
             case OptionId::QueueTimeout: {
                 std::chrono::milliseconds limit{};
                 if (!ParseSeconds(*value, kMaxListenSeconds, &limit)) {
-                    return Bad("--queue-timeout takes a number of seconds above 0");
+                    return "--queue-timeout takes a number of seconds above 0";
                 }
                 o.queueTimeout = limit;
                 break;
@@ -275,18 +276,73 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             case OptionId::Version:
                 break;  // answered above
         }
-    }
+        return {};
+    };
 
+    size_t i = 0;
+    bool optionsEnd = false;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            ++i;
+            optionsEnd = true;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') break;  // HOST; "-" alone is not an option
+        std::optional<Outcome> outcome;
+        if (std::string error = takeOption(&i, &outcome); !error.empty()) return Bad(error);
+        if (outcome) {
+            result.outcome = *outcome;
+            return result;
+        }
+    }
     if (i >= args.size()) return Bad("no HOST given");
-    if (const CliTable::Command* tracker = CliTable::FindCommand(args[i]);
+
+    // After HOST the words are the command's, but for a word that is exactly one of the
+    // options above (or one with "=VALUE"): those count wherever they stand, up to a "--"
+    // (here or before HOST), after which every word is the command's as it is. A chat text
+    // that merely starts with "-" stays text. account-set and account-new read a --password
+    // of their own, to refuse it.
+    std::vector<std::string> words{args[i]};
+    for (size_t j = i + 1; j < args.size(); ++j) {
+        const std::string& word = args[j];
+        if (optionsEnd) {
+            words.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        const std::string name = word.substr(0, word.find('='));
+        const CliTable::Option* option = CliTable::FindOption(name);
+        // "-q" as a whole word, "--login=x" by its long name.
+        const bool isOption = option && (name == word || name == option->name);
+        const bool accountsOwn = name == "--password" && words.size() >= 2 &&
+                                 (words[1] == "account-set" || words[1] == "account-new");
+        if (!isOption || accountsOwn) {
+            words.push_back(word);
+            continue;
+        }
+        std::optional<Outcome> outcome;
+        if (std::string error = takeOption(&j, &outcome); !error.empty()) return Bad(error);
+        if (outcome) {
+            result.outcome = *outcome;
+            return result;
+        }
+    }
+    if (o.quiet && o.verbose) return Bad("-q and -v do not go together");
+    i = 0;
+
+    if (const CliTable::Command* tracker = CliTable::FindCommand(words[i]);
         tracker && tracker->section == CliTable::Section::Trackers) {
         o.command = tracker->command;
         o.commandName = tracker->name;
-        if (args.size() - i - 1 > tracker->maxArgs)
+        if (words.size() - i - 1 > tracker->maxArgs)
             return Bad(std::string("usage: ") + tracker->synopsis);
-        if (args.size() - i == 2) {
-            const auto tracker = hl::TrackerClient::ParseAddress(args[i + 1]);
-            if (!tracker) return Bad("bad tracker HOST[:PORT] \"" + args[i + 1] + "\"");
+        if (words.size() - i == 2) {
+            const auto tracker = hl::TrackerClient::ParseAddress(words[i + 1]);
+            if (!tracker) return Bad("bad tracker HOST[:PORT] \"" + words[i + 1] + "\"");
             o.host = tracker->host;
             o.port = tracker->port;
         } else {
@@ -302,10 +358,10 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
     }
     std::string urlLogin, urlPassword;
     bool urlTls = false;
-    if (!ParseHost(args[i], &o.host, &o.port, &urlLogin, &urlPassword, &urlTls)) {
+    if (!ParseHost(words[i], &o.host, &o.port, &urlLogin, &urlPassword, &urlTls)) {
         std::string why;
-        if (PortOutOfRange(args[i])) why = std::string(": ") + BookmarkFile::kBadPortText;
-        return Bad("bad HOST[:PORT] \"" + WithoutCredentials(args[i]) + "\"" + why);
+        if (PortOutOfRange(words[i])) why = std::string(": ") + BookmarkFile::kBadPortText;
+        return Bad("bad HOST[:PORT] \"" + WithoutCredentials(words[i]) + "\"" + why);
     }
     ++i;
     // Options win over the address; the environment fills in a password given nowhere else.
@@ -330,14 +386,14 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
         return Bad("--accept-new-certificate needs --tls (or a hotlines:// address)");
     }
 
-    if (i >= args.size()) return Bad("no COMMAND given");
-    const CliTable::Command* spec = CliTable::FindCommand(args[i]);
+    if (i >= words.size()) return Bad("no COMMAND given");
+    const CliTable::Command* spec = CliTable::FindCommand(words[i]);
     // tracker stands in place of HOST, never after it.
     if (!spec || spec->section == CliTable::Section::Trackers)
-        return Bad("unknown command \"" + args[i] + "\"");
+        return Bad("unknown command \"" + words[i] + "\"");
     o.command = spec->command;
     o.commandName = spec->name;
-    std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
+    std::vector<std::string> rest(words.begin() + std::ptrdiff_t(i) + 1, words.end());
     if ((o.command == Command::Get || o.command == Command::Put) && !rest.empty() &&
         rest.front() == "-r") {
         o.recursive = true;

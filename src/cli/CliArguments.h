@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// Reads the terminal client's command line: options first, then HOST[:PORT] (or a hotline://
-// address), then the command and its arguments. Everything after HOST is taken as it is, so a
-// chat text that starts with "-" needs no quoting trick. Nothing here touches the network.
+// Reads the terminal client's command line: options, HOST[:PORT] (or a hotline:// address),
+// then the command and its arguments, with options after HOST too. After HOST only a word that
+// is exactly an option counts as one, so a chat text that starts with "-" needs no quoting
+// trick; after "--" no word does. Nothing here touches the network.
 class CliArguments {
 public:
     enum class Outcome { Run, Help, Version, BadUsage };

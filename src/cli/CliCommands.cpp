@@ -21,6 +21,7 @@
 #include <ostream>
 
 using Command = CliOptions::Command;
+using CliTable::Exit;
 
 CliCommands::CliCommands(const CliOptions& options, std::ostream& out, std::ostream& err)
     : m_options(options), m_out(out), m_err(err)
@@ -33,13 +34,30 @@ void CliCommands::Complain(const std::string& text)
     m_err.flush();
 }
 
+void CliCommands::Note(const std::string& text)
+{
+    if (!m_options.quiet) Complain(text);
+}
+
+void CliCommands::Step(const std::string& text)
+{
+    if (!m_options.verbose) return;
+    m_err << CliArguments::kProgramName << ": * " << CliText::ForTerminal(text) << '\n';
+    m_err.flush();
+}
+
+void CliCommands::Watch(CliSession& session)
+{
+    if (m_options.verbose) session.SetStepLogger([this](const std::string& text) { Step(text); });
+}
+
 int CliCommands::Report(CliSession::Status status, const CliSession& session)
 {
     if (status == CliSession::Status::Ok) return 0;
     // Run says it once the connection is closed.
     if (status == CliSession::Status::Interrupted) return CliInterrupt::ExitStatus();
     Complain(session.Failure());
-    return 1;
+    return int(session.FailureExit());
 }
 
 int CliCommands::Run()
@@ -95,6 +113,7 @@ int CliCommands::Run()
         status = ListenReconnecting(prefs, printer, nick);
     } else {
         CliSession session(prefs, m_options.timeout);
+        Watch(session);
         CliSession::Status step = session.Connect(m_options.host, m_options.port, m_options.tls,
                                                   m_options.acceptNewCertificate);
         if (step == CliSession::Status::Ok) {
@@ -102,6 +121,7 @@ int CliCommands::Run()
         }
         status =
             step == CliSession::Status::Ok ? RunCommand(session, printer) : Report(step, session);
+        Step("disconnecting");
         session.Disconnect();
     }
     // Whatever the command made of it, a termination request ends the run as such.
@@ -111,7 +131,7 @@ int CliCommands::Run()
     }
     if (status == 0 && !m_out) {
         Complain("cannot write the output");
-        status = 1;
+        status = int(Exit::Failed);
     }
     return status;
 }

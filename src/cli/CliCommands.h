@@ -16,8 +16,8 @@ class CliPrinter;
 class HPrefs;
 
 // Runs the one command of a command line: reads the settings, connects, logs in, does the
-// command, disconnects, and gives the exit status (0 done, 1 refused or failed, with the
-// reason on the error stream).
+// command, disconnects, and gives the exit status (CliTable::Exit: 0 done, otherwise what kind
+// of failure it was, with the reason on the error stream).
 class CliCommands {
 public:
     CliCommands(const CliOptions& options, std::ostream& out, std::ostream& err);
@@ -66,7 +66,7 @@ private:
     int RunTransfer(CliSession& session, CliPrinter& printer, const kit::Message& grant,
                     const std::string& shownName, const hl::TransferJobOptions& options);
     // Posts a request and waits for its event (the first one of that code); nullopt after a
-    // failure, which has been reported.
+    // failure, which has been reported, its exit status in m_requestExit.
     // True when the parent folder lists the last level as a folder. A file found there has
     // its listed size put in `listedSize`.
     bool NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
@@ -79,9 +79,15 @@ private:
     // Posts a command that the server answers with nothing to show, and waits for exactly that
     // answer (or, for the kinds servers answer only on failure, for its writing).
     int PostAndConfirm(CliSession& session, kit::Message command);
-    // 0 for Ok; otherwise says why on the error stream and gives 1.
+    // 0 for Ok; otherwise says why on the error stream and gives the failure's exit status.
     int Report(CliSession::Status status, const CliSession& session);
     void Complain(const std::string& text);
+    // What is neither a result nor an error (a queue place, a tracker's note): left out by -q.
+    void Note(const std::string& text);
+    // -v: one step of the protocol.
+    void Step(const std::string& text);
+    // The session of this run, its steps told with -v.
+    void Watch(CliSession& session);
 
     const CliOptions& m_options;
     std::ostream& m_out;
@@ -90,4 +96,5 @@ private:
     bool m_sentAway = false;    // listen: the server said the user was kicked or banned
     uint16_t m_icon = 0;        // the icon this run logs in with
     HPrefs* m_prefs = nullptr;  // the run's private settings, for the transfer jobs
+    int m_requestExit = 1;      // what the last failed Request means for the exit status
 };

@@ -20,7 +20,7 @@ int CliCommands::Accounts(CliSession& session, CliPrinter& printer)
 {
     const auto list = Request(session, kit::Message(MSG_ACCOUNT_LIST), MSG_ACCOUNT_LIST_RECEIVED);
     const auto* accounts = list ? list->Body<hl::AccountList>() : nullptr;
-    if (accounts == nullptr) return 1;
+    if (accounts == nullptr) return m_requestExit;
     for (const hl::AccountEntry& account : accounts->accounts)
         PrintAccount(printer, account, false);
     return 0;
@@ -39,7 +39,7 @@ std::optional<hl::AccountEntry> CliCommands::ReadAccount(CliSession& session)
 int CliCommands::Account(CliSession& session, CliPrinter& printer)
 {
     const auto account = ReadAccount(session);
-    if (!account) return 1;
+    if (!account) return m_requestExit;
     PrintAccount(printer, *account, true);
     return 0;
 }
@@ -52,7 +52,7 @@ int CliCommands::EditAccount(CliSession& session)
     if (!creating) {
         // What is not asked to change stays as the server has it.
         const auto account = ReadAccount(session);
-        if (!account) return 1;
+        if (!account) return m_requestExit;
         access = AccessBits(account->access);
         if (!m_options.accountName) name = account->name;
     }

@@ -42,10 +42,13 @@ std::optional<kit::Message> CliCommands::Request(CliSession& session, kit::Messa
             return true;
         });
     if (status != CliSession::Status::Ok) {
-        Report(status, session);
+        m_requestExit = Report(status, session);
         return std::nullopt;
     }
-    if (!reply) Complain("the server's answer said nothing");
+    if (!reply) {
+        Complain("the server's answer said nothing");
+        m_requestExit = int(CliTable::Exit::Failed);
+    }
     return reply;
 }
 
@@ -82,8 +85,8 @@ int CliCommands::FileInfo(CliSession& session, CliPrinter& printer)
     kit::Message request(H_FILE_INFO_REQUEST);
     request.AddString("path", RemotePath(m_options.path));
     const auto info = Request(session, std::move(request), MSG_FILE_INFO_RECEIVED);
-    if (!info) return 1;
-    printer.FileInfo(info->GetString("text"));
+    if (!info) return m_requestExit;
+    printer.FileInfo(*info);
     return 0;
 }
 
@@ -113,7 +116,7 @@ int CliCommands::Move(CliSession& session)
 int CliCommands::News(CliSession& session, CliPrinter& printer)
 {
     const auto news = Request(session, kit::Message(H_NEWS_FILE_REQUEST), H_NEWS_FILE_RECEIVED);
-    if (!news) return 1;
+    if (!news) return m_requestExit;
     printer.NewsText(news->GetString("news"));
     return 0;
 }
@@ -124,7 +127,7 @@ int CliCommands::NewsFolders(CliSession& session, CliPrinter& printer)
     request.AddString("path", NewsPath(m_options.path));
     request.AddInt32("index", kNewsFolderIndex);
     const auto folder = Request(session, std::move(request), H_NEWS_FOLDER_RECEIVED);
-    if (!folder) return 1;
+    if (!folder) return m_requestExit;
     for (size_t i = 0; i < folder->CountValues("name"); ++i) {
         printer.NewsFolderEntry(folder->GetString("name", {}, i), folder->GetInt16("type", 0, i),
                                 uint16_t(folder->GetInt16("posted", 0, i)));
@@ -137,7 +140,7 @@ int CliCommands::Articles(CliSession& session, CliPrinter& printer)
     kit::Message request(H_NEWS_CATEGORY_REQUEST);
     request.AddString("path", NewsPath(m_options.path));
     const auto category = Request(session, std::move(request), H_NEWS_CATEGORY_RECEIVED);
-    if (!category) return 1;
+    if (!category) return m_requestExit;
     for (size_t i = 0; i < category->CountValues("subject"); ++i) {
         printer.ArticleEntry(uint16_t(category->GetInt16("index", 0, i)),
                              uint32_t(category->GetInt32("parent_id", 0, i)),
@@ -153,7 +156,7 @@ int CliCommands::Article(CliSession& session, CliPrinter& printer)
     request.AddString("category", NewsPath(m_options.path));
     request.AddInt16("thread", int16_t(m_options.articleId));
     const auto article = Request(session, std::move(request), H_NEWS_ARTICLE_RECEIVED);
-    if (!article) return 1;
+    if (!article) return m_requestExit;
     printer.Article(article->GetString("subject"), article->GetString("sender"),
                     article->GetString("date"), article->GetString("content"));
     return 0;

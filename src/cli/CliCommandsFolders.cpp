@@ -32,7 +32,7 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
     request.AddString("remotepath", CliPath::ToRemote(levels, text));
     request.AddString("localpath", hl::DownloadFileName::RequestPath(into, wireName));
     const auto grant = Request(session, std::move(request), MSG_FOLDER_DOWNLOAD_GRANTED);
-    if (!grant) return 1;
+    if (!grant) return m_requestExit;
     return RunTransfer(session, printer, *grant, levels.back(), JobOptions());
 }
 
@@ -50,11 +50,11 @@ int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
     request.AddString("remotepath", CliPath::ToRemote(levels, text));
     request.AddString("localpath", folder.string());
     const auto grant = Request(session, std::move(request), MSG_FOLDER_UPLOAD_GRANTED);
-    if (!grant) return 1;
+    if (!grant) return m_requestExit;
 
     // Said here, once, as warnings: the job's alert of them would end the wait as a failure.
     for (const std::string& item : hl::FolderUploadTree::LeftOutOf(*grant)) {
-        Complain("not sent: " + (folder / item).string());
+        Note("not sent: " + (folder / item).string());
     }
     hl::TransferJobOptions options = JobOptions();
     options.reportLeftOut = false;

@@ -31,6 +31,7 @@ int CliCommands::Tracker(const HPrefs& prefs)
     std::vector<hl::TrackerClient> clients(trackers.size());
     std::vector<std::future<hl::TrackerClient::Result>> fetches;
     for (size_t i = 0; i < trackers.size(); ++i) {
+        Step("asking the tracker " + hl::TrackerClient::FormatAddress(trackers[i]));
         fetches.push_back(std::async(std::launch::async,
                                      [&, i] { return clients[i].Fetch(trackers[i], options); }));
     }
@@ -44,11 +45,12 @@ int CliCommands::Tracker(const HPrefs& prefs)
         for (const hl::TrackerServer& server : result.servers) printer.TrackerServer(name, server);
         if (result.ok) {
             answered = true;
-            if (!result.note.empty()) Complain("tracker " + name + ": " + result.note);
+            Step("tracker " + name + ": " + std::to_string(result.servers.size()) + " servers");
+            if (!result.note.empty()) Note("tracker " + name + ": " + result.note);
         } else {
             // What arrived before the failure is shown, but the tracker did not answer.
             Complain("tracker " + name + ": " + result.error);
         }
     }
-    return answered ? 0 : 1;
+    return answered ? 0 : int(CliTable::Exit::Connect);
 }

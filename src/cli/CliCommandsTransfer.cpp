@@ -15,12 +15,14 @@
 #include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <limits>
 
 namespace fs = std::filesystem;
+using CliTable::Exit;
 
 namespace {
 
@@ -60,13 +62,13 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     const uint64_t have = hl::DownloadFileName::HeldFor(localPath);
     if (have > std::numeric_limits<uint32_t>::max()) {
         Complain(localPath.string() + " is too large to be continued");
-        return 1;
+        return int(Exit::Failed);
     }
 
     std::optional<uint64_t> listedSize;
     if (NamesAFolder(session, levels, wireName, &listedSize)) {
         Complain("\"" + levels.back() + "\" is a folder; get -r downloads a whole folder");
-        return 1;
+        return int(Exit::Failed);
     }
 
     kit::Message request(MSG_FILE_GET);
@@ -74,7 +76,7 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     request.AddString("localpath", requestPath);
     request.AddInt32("data_size", int32_t(uint32_t(have)));
     const auto grant = Request(session, std::move(request), MSG_DOWNLOAD_GRANTED);
-    if (!grant) return 1;
+    if (!grant) return m_requestExit;
 
     hl::TransferJobOptions options = JobOptions();
     options.listedSize = listedSize;
@@ -132,7 +134,7 @@ int CliCommands::Upload(CliSession& session, CliPrinter& printer)
     request.AddString("localpath", local.string());
     request.AddInt16("resume", resume ? 1 : 0);
     const auto grant = Request(session, std::move(request), MSG_UPLOAD_GRANTED);
-    if (!grant) return 1;
+    if (!grant) return m_requestExit;
 
     hl::TransferJobOptions options = JobOptions();
     // The firewall comes from this run's settings, which --socks5 may have changed.
@@ -146,7 +148,7 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     auto granted = hl::TransferManager::Grant::FromMessage(grant);
     if (!granted) {
         Complain("the transfer could not start");
-        return 1;
+        return int(Exit::Transfer);
     }
     // One transfer per run: the manager's local queue never holds it, only the server's.
     hl::TransferManager transfers(m_prefs);
@@ -165,7 +167,7 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     int32_t shown = 0;
     while (queue > 0) {
         if (queue != shown) {
-            Complain("waiting in the server's queue at position " + std::to_string(queue));
+            Note("waiting in the server's queue at position " + std::to_string(queue));
             shown = queue;
         }
         auto limit = Forever();
@@ -187,26 +189,35 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
             Complain("gave up after " + CliSession::SecondsText(*m_options.queueTimeout) +
                      " seconds in the server's queue (--queue-timeout), still at position " +
                      std::to_string(queue));
-            return 1;
+            return int(Exit::Timeout);
         }
         if (status != CliSession::Status::Ok) return Report(status, session);
     }
 
-    CliProgress progress(m_err, isatty(STDERR_FILENO) == 1, shownName);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    winsize size{};
+    const size_t columns =
+        terminal && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col
+                                                                                    : 80;
+    CliProgress progress(m_err, terminal, shownName, columns);
     std::optional<kit::Message> ended;
     if (!transfers.HasStarted(id)) {
         Complain("the transfer could not start");
-        return 1;
+        return int(Exit::Transfer);
     }
+    Step("transfer " + std::to_string(ref) + " started: " + localPath);
     // The job's own silence limit bounds the wait.
     const CliSession::Status status = session.WaitFor(
         [&](const kit::Message& m) {
             switch (m.what) {
                 case hl::MSG_TRANSFER_STATUS:
-                    progress.Status(m.GetString("text"));
+                    if (!m_options.quiet) progress.Status(m.GetString("text"));
                     break;
                 case hl::MSG_TRANSFER_ADVANCE:
-                    progress.Advance(uint64_t(m.GetInt64("done")), uint64_t(m.GetInt64("total")));
+                    if (!m_options.quiet) {
+                        progress.Advance(uint64_t(m.GetInt64("done")),
+                                         uint64_t(m.GetInt64("total")));
+                    }
                     break;
                 case hl::MSG_TRANSFER_ENDED:
                     ended = m;
@@ -220,7 +231,10 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     progress.Finish();
     if (status != CliSession::Status::Ok) {
         transfers.Cancel(id);
-        return Report(status, session);
+        const int exit = Report(status, session);
+        // The job's alert says why the transfer failed; a timeout or a lost connection says
+        // more than that.
+        return exit == int(Exit::Refused) ? int(Exit::Transfer) : exit;
     }
     transfers.Ended(*ended);
     switch (hl::TransferResult(ended->GetInt32("result"))) {
@@ -236,15 +250,15 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
             return 0;
         case hl::TransferResult::Silent:
             Complain("the server sent nothing for too long; what arrived is kept");
-            return 1;
+            return int(Exit::Timeout);
         case hl::TransferResult::Cancelled:
             Complain("the transfer was cancelled");
-            return 1;
+            return int(Exit::Transfer);
         case hl::TransferResult::Failed:
         case hl::TransferResult::Broken:
             break;
     }
     // The job's alert said why; it normally ends the wait before this.
     Complain("the transfer failed");
-    return 1;
+    return int(Exit::Transfer);
 }

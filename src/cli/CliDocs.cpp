@@ -273,6 +273,14 @@ std::string ManCommands()
     return out + ".ad b\n";
 }
 
+std::string ManExitStatuses()
+{
+    std::string out;
+    for (const ExitStatus& status : kExitStatuses)
+        out += ManEntry("\\fB" + std::to_string(status.code) + "\\fR", status.help);
+    return out;
+}
+
 bool Replace(std::string* text, std::string_view marker, std::string_view with)
 {
     const size_t at = text->find(marker);
@@ -294,7 +302,7 @@ std::string CliDocs::Help()
         "goes in brackets ([::1]:5500). A hotline://[login[:password]@]host[:port] address\n"
         "is taken too; hotlines:// is the same over TLS (port 5600 unless one is named).\n"
         "\n"
-        "Options (before HOST):\n";
+        "Options (before HOST, or after it as whole words up to a \"--\"):\n";
     for (const Option& option : kOptions) {
         text += HelpEntry(OptionHead(option), option.help) + HelpAppendix(option.appendix);
     }
@@ -322,15 +330,17 @@ std::string CliDocs::Help()
         "($XDG_CONFIG_HOME/kobaltrine/Kobaltrine-Prefs, default ~/.config/kobaltrine/);\n"
         "the options above apply to this run only, and the file is never written.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the server refuses or the connection fails (the\n"
-        "reason goes to standard error), 2 on a bad command line, 130 after Ctrl+C (SIGINT),\n"
-        "143 after SIGTERM and 129 after SIGHUP: the first one ends any command within a\n"
-        "second.\n"
+        "Exit status (the reason of a failure goes to standard error; a signal ends any\n"
+        "command within a second):\n";
+    for (const ExitStatus& status : kExitStatuses)
+        text += HelpEntry(std::to_string(status.code), status.help);
+    text +=
         "\n"
         "Examples:\n"
         "  kobaltrine-cli hotline.example.org users\n"
         "  KOBALTRINE_PASSWORD=secret kobaltrine-cli --login admin example.org:5600 kick 12\n"
-        "  kobaltrine-cli --nick Ada --json 127.0.0.1 listen 60\n";
+        "  kobaltrine-cli --nick Ada --json 127.0.0.1 listen 60\n"
+        "  kobaltrine-cli -q example.org get Uploads/song.mp3 ~/Music || echo \"failed: $?\"\n";
     return text;
 }
 
@@ -338,7 +348,8 @@ std::string CliDocs::ManPage(std::string_view manTemplate, std::string_view vers
 {
     std::string page(manTemplate);
     if (!Replace(&page, ".\\\" %OPTIONS%\n", ManOptions()) ||
-        !Replace(&page, ".\\\" %COMMANDS%\n", ManCommands()))
+        !Replace(&page, ".\\\" %COMMANDS%\n", ManCommands()) ||
+        !Replace(&page, ".\\\" %EXIT_STATUS%\n", ManExitStatuses()))
         return {};
     while (Replace(&page, "@PROJECT_VERSION@", version)) {
     }
@@ -347,11 +358,20 @@ std::string CliDocs::ManPage(std::string_view manTemplate, std::string_view vers
 
 std::string CliDocs::Completion(std::string_view completionTemplate)
 {
-    std::string options, valueOptions, hostWords, commands;
+    std::string options, valueOptions, flagOptions, hostWords, commands;
     for (const Option& option : kOptions) {
         Append(&options, " ", option.name);
-        if (option.takesValue) Append(&valueOptions, " | ", option.name);
+        std::string& pattern = option.takesValue ? valueOptions : flagOptions;
+        Append(&pattern, " | ", option.name);
+        if (option.alias) Append(&pattern, " | ", option.alias);
     }
+    std::string commandWords;
+    for (const CommandWords& own : kCommandWords) {
+        commandWords += std::string("        ") + own.command + ") own=\"" + own.words + "\" ;;\n";
+    }
+    std::string rights;
+    for (const AccessRights::Right& right : AccessRights::All()) Append(&rights, " ", right.key);
+    Append(&rights, " ", "all");
     for (const Command& command : kCommands) {
         std::string& list = command.section == Section::Trackers ? hostWords : commands;
         Append(&list, " ", command.name);
@@ -363,7 +383,9 @@ std::string CliDocs::Completion(std::string_view completionTemplate)
     std::string script(completionTemplate);
     bool found =
         Replace(&script, "%OPTIONS%", options) && Replace(&script, "%HOST_WORDS%", hostWords) &&
-        Replace(&script, "%COMMANDS%", commands) && Replace(&script, "%ENCODINGS%", encodings);
+        Replace(&script, "%COMMANDS%", commands) && Replace(&script, "%ENCODINGS%", encodings) &&
+        Replace(&script, "%RIGHTS%", rights) && Replace(&script, "%FLAG_OPTIONS%", flagOptions) &&
+        Replace(&script, "        %COMMAND_WORDS%\n", commandWords);
     // The value options are a case pattern in two places.
     if (!Replace(&script, "%VALUE_OPTIONS%", valueOptions)) found = false;
     while (Replace(&script, "%VALUE_OPTIONS%", valueOptions)) {

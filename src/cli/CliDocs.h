@@ -10,12 +10,13 @@ namespace CliDocs {
 
 std::string Help();
 
-// The template's ".\" %OPTIONS%" and ".\" %COMMANDS%" lines become the page's entries and
-// @PROJECT_VERSION@ the version. Empty when a marker is missing.
+// The template's ".\" %OPTIONS%", ".\" %COMMANDS%" and ".\" %EXIT_STATUS%" lines become the
+// page's entries and @PROJECT_VERSION@ the version. Empty when a marker is missing.
 std::string ManPage(std::string_view manTemplate, std::string_view version);
 
-// %OPTIONS%, %VALUE_OPTIONS% (a case pattern), %HOST_WORDS%, %COMMANDS% and %ENCODINGS% become
-// the table's words. Empty when a marker is missing.
+// %OPTIONS%, %VALUE_OPTIONS% and %FLAG_OPTIONS% (case patterns, aliases too), %HOST_WORDS%,
+// %COMMANDS%, %ENCODINGS%, %RIGHTS% and the %COMMAND_WORDS% line (a case per command with words
+// of its own) become the table's words. Empty when a marker is missing.
 std::string Completion(std::string_view completionTemplate);
 
 }  // namespace CliDocs

@@ -65,6 +65,8 @@ struct CliOptions {
     bool acceptNewCertificate = false;
 
     bool json = false;
+    bool quiet = false;      // -q: results and errors only
+    bool verbose = false;    // -v: the protocol's steps on standard error
     bool reconnect = false;  // listen: a lost connection is tried again
     bool resume = false;     // put: ask the server to continue its partial copy
     bool recursive = false;  // get -r, put -r: the whole folder

@@ -264,9 +264,26 @@ void CliPrinter::FileEntry(const std::string& type, const std::string& creator, 
     Line(line + shownName + (folder ? "/" : ""));
 }
 
-void CliPrinter::FileInfo(const std::string& text)
+void CliPrinter::FileInfo(const kit::Message& info)
 {
-    if (m_json) return PrintJson(m_out, Json{{"type", "file_info"}, {"text", text}});
+    const std::string text = info.GetString("text");
+    if (m_json) {
+        const std::string type = info.GetString("type");
+        Json entry{{"type", "file_info"},
+                   {"name", m_text.Shown(info.GetString("name"))},
+                   {"folder", type.rfind("fldr", 0) == 0},
+                   {"file_type", type},
+                   {"creator", info.GetString("creator")},
+                   {"size", info.GetInt64("size")}};
+        for (const char* date : {"created", "modified"})
+            if (info.HasField(date)) entry[date] = info.GetInt64(date);
+        entry["comment"] = m_text.Shown(info.GetString("comment"));
+        // The comment inside it keeps the server's line breaks; a reader wants one kind.
+        std::string lines = text;
+        std::replace(lines.begin(), lines.end(), '\r', '\n');
+        entry["text"] = lines;
+        return PrintJson(m_out, entry);
+    }
     std::string shown = text;
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
     Line(shown);

@@ -2,6 +2,7 @@
 
 #include "cli/CliText.h"
 #include "cli/CliUser.h"
+#include "kit/Message.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -45,8 +46,9 @@ public:
     // Files. "modified" is seconds since 1970, when the server gives it.
     void FileEntry(const std::string& type, const std::string& creator, uint32_t size,
                    const std::string& name, std::optional<int64_t> modified);
-    // The engine's finished information text (UTF-8).
-    void FileInfo(const std::string& text);
+    // The engine's information event: its finished text (UTF-8) for people, its fields for
+    // --json.
+    void FileInfo(const kit::Message& info);
 
     // News.
     void NewsText(const std::string& news);

@@ -21,6 +21,7 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
         bool again = false;
         {
             CliSession session(prefs, m_options.timeout);
+            Watch(session);
             // The certificate the first connection trusted is the one from then on: a
             // different one later is refused, whatever the command line said at the start.
             CliSession::Status step = session.Connect(m_options.host, m_options.port, m_options.tls,
@@ -50,9 +51,9 @@ int CliCommands::ListenReconnecting(HPrefs& prefs, CliPrinter& printer, const st
         // Listening was to end before the next try: it ends here, disconnected, and says so.
         if (due >= end) {
             Complain("not reconnecting: the listen time ends before the next try");
-            return status != 0 ? status : 1;
+            return status != 0 ? status : int(CliTable::Exit::Lost);
         }
-        Complain("reconnecting in " + std::to_string((wait.count() + 999) / 1000) + " s");
+        Note("reconnecting in " + std::to_string((wait.count() + 999) / 1000) + " s");
         while (Clock::now() < due && !CliInterrupt::Requested())
             std::this_thread::sleep_for(milliseconds(50));
         if (CliInterrupt::Requested()) return status;

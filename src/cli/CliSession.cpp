@@ -3,12 +3,16 @@
 #include "cli/CliEventQueue.h"
 #include "cli/CliInterrupt.h"
 #include "engine/HLMessages.h"
+#include "engine/AccountMessages.h"
+#include "engine/AlertReason.h"
+#include "engine/HLProtocol.h"
 #include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
 #include "kit/AlertRequest.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,6 +24,78 @@ std::string AlertText(const kit::Message& message)
 {
     const kit::Alert& alert = kit::AlertOf(message);
     return alert.text.empty() ? alert.title : alert.text;
+}
+
+// What an alert that ends a wait means for the exit status.
+CliTable::Exit ExitFor(int32_t reason)
+{
+    using Exit = CliTable::Exit;
+    switch (hl::AlertReason(reason)) {
+        case hl::AlertReason::CannotConnect:
+        case hl::AlertReason::TlsFailed:
+            return Exit::Connect;
+        case hl::AlertReason::CertificateChanged:
+            return Exit::Certificate;
+        case hl::AlertReason::LoginRefused:
+            return Exit::Login;
+        case hl::AlertReason::ConnectionLost:
+        case hl::AlertReason::ServerQuit:
+            return Exit::Lost;
+        case hl::AlertReason::ServerRefused:
+            return Exit::Refused;
+        case hl::AlertReason::NoAnswer:
+            return Exit::Timeout;
+        case hl::AlertReason::TransferFailed:
+            return Exit::Transfer;
+        case hl::AlertReason::RequestUnsent:
+        case hl::AlertReason::Other:
+            break;
+    }
+    return Exit::Failed;
+}
+
+// A request's kind in words, for -v.
+std::string TransactionName(int32_t type)
+{
+    using namespace hl;
+    static constexpr std::pair<uint16_t, const char*> kNames[] = {
+        {TRAN_NEWS_GET_FILE, "get news"},
+        {TRAN_NEWS_POST, "post news"},
+        {TRAN_CHAT_SEND, "send chat"},
+        {TRAN_LOGIN, "login"},
+        {TRAN_MESSAGE_SEND, "send message"},
+        {TRAN_USER_KICK, "disconnect user"},
+        {TRAN_CHAT_CREATE, "create private chat"},
+        {TRAN_CHAT_LEAVE, "leave private chat"},
+        {TRAN_AGREED, "agree"},
+        {TRAN_FILE_LIST, "list files"},
+        {TRAN_FILE_GET, "download file"},
+        {TRAN_FILE_PUT, "upload file"},
+        {TRAN_FILE_DELETE, "delete file"},
+        {TRAN_MAKE_FOLDER, "make folder"},
+        {TRAN_FILE_INFO, "get file info"},
+        {TRAN_FILE_MOVE, "move file"},
+        {TRAN_FOLDER_GET, "download folder"},
+        {TRAN_FOLDER_PUT, "upload folder"},
+        {TRAN_USER_LIST, "list users"},
+        {TRAN_USER_GET_INFO, "get user info"},
+        {TRAN_USER_CHANGE, "change nick and icon"},
+        {TRAN_ACCOUNT_LIST, "list accounts"},
+        {TRAN_ACCOUNT_NEW, "new account"},
+        {TRAN_ACCOUNT_DELETE, "delete account"},
+        {TRAN_ACCOUNT_GET, "get account"},
+        {TRAN_ACCOUNT_SET, "set account"},
+        {TRAN_USER_BROADCAST, "broadcast"},
+        {TRAN_NEWS_DIR_LIST, "list news bundle"},
+        {TRAN_NEWS_CATEGORY, "list news category"},
+        {TRAN_NEWS_GET_ARTICLE, "get article"},
+        {TRAN_NEWS_POST_THREAD, "post article"},
+        {TRAN_NEWS_DELETE_THREAD, "delete article"},
+        {TRAN_KEEP_ALIVE, "keep alive"},
+    };
+    for (const auto& [code, name] : kNames)
+        if (code == type) return name;
+    return "request";
 }
 
 }  // namespace
@@ -47,6 +123,9 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
     connect.AddInt16("port", int16_t(port));
     connect.AddBool("tls", tls);
     connect.AddBool("accept_new_certificate", acceptNewCertificate);
+    const bool literalV6 = host.find(':') != std::string::npos;
+    Step("connecting to " + (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(port) +
+         (tls ? " over TLS" : ""));
     if (!Post(std::move(connect))) return Fail("the engine did not take the connect command");
     std::optional<kit::Message> question;
     m_newCertificateHelps = !acceptNewCertificate;
@@ -55,7 +134,12 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
         return m.what == H_CONNECTED || question;
     });
     m_newCertificateHelps = false;
-    if (!question) return status;
+    if (!question) {
+        // Whatever ended the connect short of a connection, the server was not reached.
+        if (status == Status::Failed && m_failureExit != CliTable::Exit::Certificate)
+            m_failureExit = CliTable::Exit::Connect;
+        return status;
+    }
     // Nobody is there to ask: a certificate is trusted only on the user's word beforehand.
     m_certificateRefused = true;
     const std::string fingerprint = question->GetString("fingerprint");
@@ -64,8 +148,9 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
     answer.AddString("fingerprint", fingerprint);
     Post(std::move(answer));
     return Fail("the certificate of " + host + ":" + std::to_string(port) +
-                " is not trusted yet; its SHA-256 fingerprint is " + fingerprint +
-                ". If it is the server's, run again with --accept-new-certificate to trust it");
+                    " is not trusted yet; its SHA-256 fingerprint is " + fingerprint +
+                    ". If it is the server's, run again with --accept-new-certificate to trust it",
+                CliTable::Exit::Certificate);
 }
 
 CliSession::Status CliSession::Login(const std::string& login, const std::string& password,
@@ -79,12 +164,18 @@ CliSession::Status CliSession::Login(const std::string& login, const std::string
     // Running a command against a server is taken as agreeing to its agreement: later servers
     // list the user only after the answer.
     request.AddBool("agree", true);
+    Step(login.empty() ? std::string("logging in as a guest") : "logging in as " + login);
     if (!Post(std::move(request))) return Fail("the engine did not take the login command");
-    // A refused login ends as an alert with the server's text, before any version.
+    // A refused login ends as an alert with the server's text, before any version; a server
+    // that only hangs up has not said no.
     Status status =
         WaitFor([](const kit::Message& m) { return m.what == H_SERVER_VERSION_RECEIVED; });
+    if (status == Status::Failed && m_failureExit == CliTable::Exit::Refused)
+        m_failureExit = CliTable::Exit::Login;
     if (status != Status::Ok) return status;
-    return WaitFor([this](const kit::Message& m) { return EndedTaskLabel(m) == kUserListLabel; });
+    status = WaitFor([this](const kit::Message& m) { return EndedTaskLabel(m) == kUserListLabel; });
+    if (status == Status::Ok) Step(std::to_string(m_users.size()) + " users online");
+    return status;
 }
 
 bool CliSession::Post(kit::Message command)
@@ -118,9 +209,12 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
         m_failure = folder ? HotlineClient::kFolderTransfersUnanswered : kNoAnswer;
     }
     std::string failure;
+    // The server's error reply; one that never went out is this side's failure.
+    CliTable::Exit exit = CliTable::Exit::Refused;
     const auto* result = done ? done->Body<hl::RequestDone>() : nullptr;
     if (status == Status::Ok && result != nullptr && result->Failed()) {
         failure = result->failure;
+        if (result->id == 0) exit = CliTable::Exit::Failed;
         // Nothing went out: the engine's alert says why.
         if (result->id == 0 && !alerts.empty()) {
             failure = alerts.back();
@@ -130,7 +224,7 @@ CliSession::Status CliSession::Request(kit::Message command, const Watcher& watc
     if (outer) {
         for (const std::string& alert : alerts) outer(alert);
     }
-    if (!failure.empty()) return Fail(failure);
+    if (!failure.empty()) return Fail(failure, exit);
     return status;
 }
 
@@ -155,6 +249,7 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
         if (now >= deadline) {
             warnPending();
             m_failure = "no answer from the server within " + SecondsText(limit) + " seconds";
+            m_failureExit = CliTable::Exit::Timeout;
             return Status::TimedOut;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
@@ -165,6 +260,7 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
         if (m.what == kit::kAlertRequest) {
             if (alertsEnd) {
                 std::string text = AlertText(m);
+                const CliTable::Exit exit = ExitFor(kit::AlertOf(m).reason);
                 if (kit::AlertOf(m).reason == int32_t(hl::AlertReason::CertificateChanged)) {
                     m_certificateRefused = true;
                     if (m_newCertificateHelps) {
@@ -172,7 +268,7 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
                             "\nOr run again with --accept-new-certificate to trust the new one.";
                     }
                 }
-                return Fail(text);
+                return Fail(text, exit);
             }
             // A lost connection says why in an alert and then empties the lists: keep the
             // alert until it is clear which of the two this is.
@@ -185,15 +281,18 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
             // the connection is up are the engine clearing up for the new one.
             if (m.GetBool("connect_failed")) {
                 return Fail(m_pendingAlert.empty() ? "the server did not answer the handshake"
-                                                   : m_pendingAlert);
+                                                   : m_pendingAlert,
+                            CliTable::Exit::Connect);
             }
             if (m_connected) {
                 m_connected = false;
-                return Fail(m_pendingAlert.empty() ? "the connection was closed" : m_pendingAlert);
+                return Fail(m_pendingAlert.empty() ? "the connection was closed" : m_pendingAlert,
+                            CliTable::Exit::Lost);
             }
             continue;
         }
         warnPending();
+        if (m_steps) LogStep(m);
         const bool done = watcher && watcher(m);
         TakeIn(m);
         if (done) return Status::Ok;
@@ -309,8 +408,91 @@ void CliSession::TakeIn(const kit::Message& m)
     }
 }
 
-CliSession::Status CliSession::Fail(std::string text)
+CliSession::Status CliSession::Fail(std::string text, CliTable::Exit exit)
 {
     m_failure = std::move(text);
+    m_failureExit = exit;
     return Status::Failed;
+}
+
+void CliSession::Step(const std::string& text) const
+{
+    if (m_steps) m_steps(text);
+}
+
+void CliSession::LogStep(const kit::Message& m) const
+{
+    switch (m.what) {
+        case H_CONNECTED:
+            if (m.GetBool("tls")) {
+                Step("connected over TLS; certificate SHA-256 " + m.GetString("fingerprint"));
+            } else {
+                Step("connected; handshake done");
+            }
+            break;
+        case H_SERVER_VERSION_RECEIVED:
+            Step("logged in; server version " + std::to_string(m_engine->ServerVersion()));
+            break;
+        case H_AGREEMENT_RECEIVED:
+            Step("the server sent its agreement (agreed)");
+            break;
+        case MSG_TASK_ADD:
+            Step("waiting: " + m.GetString("label"));
+            break;
+        case H_FILE_LIST_RECEIVED:
+            Step("answer: a file list of " + std::to_string(m.CountValues("name")) + " entries");
+            break;
+        case MSG_FILE_LIST_FAILED:
+            Step("answer: the file list was refused");
+            break;
+        case MSG_FILE_INFO_RECEIVED:
+            Step("answer: the file's information");
+            break;
+        case H_USER_INFO_RECEIVED:
+            Step("answer: the user's information");
+            break;
+        case H_NEWS_FILE_RECEIVED:
+            Step("answer: the news text");
+            break;
+        case H_NEWS_FOLDER_RECEIVED:
+        case H_NEWS_CATEGORY_RECEIVED:
+            Step("answer: a news list of " +
+                 std::to_string(
+                     m.CountValues(m.what == H_NEWS_FOLDER_RECEIVED ? "name" : "subject")) +
+                 " entries");
+            break;
+        case H_NEWS_ARTICLE_RECEIVED:
+            Step("answer: the article");
+            break;
+        case MSG_ACCOUNT_LIST_RECEIVED:
+            if (const auto* list = m.Body<hl::AccountList>())
+                Step("answer: " + std::to_string(list->accounts.size()) + " accounts");
+            break;
+        case MSG_ACCOUNT_RECEIVED:
+            Step("answer: the account");
+            break;
+        case MSG_DOWNLOAD_GRANTED:
+        case MSG_UPLOAD_GRANTED:
+        case MSG_FOLDER_DOWNLOAD_GRANTED:
+        case MSG_FOLDER_UPLOAD_GRANTED:
+            Step("answer: the transfer is granted, reference " +
+                 std::to_string(uint32_t(m.GetInt32("ref"))) + ", queue position " +
+                 std::to_string(m.GetInt32("queue")));
+            break;
+        case MSG_QUEUE_POSITION:
+            Step("queue position " + std::to_string(m.GetInt32("queue")));
+            break;
+        case MSG_REQUEST_DONE: {
+            const auto* done = m.Body<hl::RequestDone>();
+            if (done == nullptr) break;
+            std::string line = TransactionName(done->type);
+            if (done->type != 0) line += " (" + std::to_string(done->type) + ")";
+            if (done->id != 0) line += " transaction " + std::to_string(done->id);
+            line += done->Failed() ? ": refused: " + done->failure : ": done";
+            Step(line);
+            break;
+        }
+        default:
+            break;
+    }
 }

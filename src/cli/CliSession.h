@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CliTable.h"
 #include "cli/CliUser.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
@@ -70,12 +71,17 @@ public:
     Status WaitFor(const Watcher& watcher, std::chrono::milliseconds limit = {},
                    bool alertsEnd = true);
     void SetWarner(Warner warner) { m_warner = std::move(warner); }
+    // -v: told each step of the protocol as it happens (a line without its program name).
+    void SetStepLogger(Warner logger) { m_steps = std::move(logger); }
     // Closes the connection; from then on nothing more arrives. The event queue is closed
     // first, so that an engine thread still posting gives up at once instead of waiting for
     // room that nobody will make.
     void Disconnect();
 
     const std::string& Failure() const { return m_failure; }
+    // What the last failure means for the exit status: could not connect, login refused, the
+    // server's error reply, no answer in time, the connection lost ...
+    CliTable::Exit FailureExit() const { return m_failureExit; }
     // The connect ended on a certificate not trusted: new, or other than the one trusted.
     bool CertificateRefused() const { return m_certificateRefused; }
     std::string ServerName() const;
@@ -100,7 +106,10 @@ public:
 
 private:
     void TakeIn(const kit::Message& message);
-    Status Fail(std::string text);
+    Status Fail(std::string text, CliTable::Exit exit = CliTable::Exit::Failed);
+    void Step(const std::string& text) const;
+    // What an event of the engine says about the protocol's progress, for -v.
+    void LogStep(const kit::Message& message) const;
 
     std::chrono::milliseconds m_timeout;
     std::shared_ptr<CliEventQueue> m_queue;
@@ -109,6 +118,8 @@ private:
     bool m_connected = false;  // H_CONNECTED seen: a 'MALL' from now on is the end
     bool m_loggedIn = false;
     std::string m_failure;
+    CliTable::Exit m_failureExit = CliTable::Exit::Failed;
+    Warner m_steps;
     bool m_certificateRefused = false;
     // While connecting without --accept-new-certificate: a changed certificate may be
     // trusted by running again with it. Nowhere else does that option help.

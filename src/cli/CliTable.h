@@ -20,6 +20,8 @@ enum class OptionId {
     Icon,
     Encoding,
     Json,
+    Quiet,
+    Verbose,
     Resume,
     Reconnect,
     Timeout,
@@ -61,6 +63,12 @@ inline constexpr Option kOptions[] = {
      Appendix::Encodings},
     {"--json", nullptr, OptionId::Json, false, nullptr,
      "print one JSON object per line instead of text"},
+    {"--quiet", "-q", OptionId::Quiet, false, nullptr,
+     "print only results and errors: no progress, no queue\n"
+     "places, no notes"},
+    {"--verbose", "-v", OptionId::Verbose, false, nullptr,
+     "tell each step on standard error: connecting, logging in,\n"
+     "every request sent and its answer"},
     {"--resume", nullptr, OptionId::Resume, false, nullptr,
      "put: ask the server to continue its partial copy of the\n"
      "file; the server says where it goes on"},
@@ -195,7 +203,7 @@ inline constexpr Command kCommands[] = {
     {"tracker", C::Tracker, Section::Trackers, 0, 1, "tracker [HOST[:PORT]]",
      "the servers a tracker lists (port 5498 unless given), or\n"
      "those of every tracker in the settings: address, users,\n"
-     "name and description; exit 1 when no tracker answered"},
+     "name and description; exit 3 when no tracker answered"},
     {"news", C::News, Section::News, 0, 0, "news", "the flat news text"},
     {"post", C::Post, Section::News, 1, 1, "post TEXT", "post TEXT to the flat news"},
     {"bundles", C::Bundles, Section::News, 0, 1, "bundles [PATH]",
@@ -226,6 +234,72 @@ inline constexpr Command kCommands[] = {
     {"account-rm", C::AccountRm, Section::Accounts, 1, 1, "account-rm LOGIN", "delete an account"},
     {"broadcast", C::Broadcast, Section::Accounts, 1, 1, "broadcast TEXT",
      "send TEXT to every user online"},
+};
+
+// The words of a command's own that the bash completion offers after it: account-set's and
+// account-new's options (each of which CliAccountArguments reads), get's and put's -r.
+struct CommandWords {
+    const char* command;
+    const char* words;
+};
+
+inline constexpr CommandWords kCommandWords[] = {
+    {"get", "-r"},
+    {"put", "-r"},
+    {"account-new", "--name --password-from-env --allow"},
+    {"account-set", "--name --password-from-env --allow --deny"},
+};
+
+// What the program's exit status says, and the words the help and the manual page give it.
+enum class Exit : int {
+    Ok = 0,
+    Failed = 1,  // none of the others: a local file, the settings, the output
+    Usage = 2,
+    Connect = 3,
+    Certificate = 4,
+    Login = 5,
+    Refused = 6,
+    Timeout = 7,
+    Lost = 8,
+    Transfer = 9,
+};
+
+struct ExitStatus {
+    int code;
+    const char* help;
+};
+
+// The interrupted run's statuses are 128 + the signal, as shells report them.
+inline constexpr ExitStatus kExitStatuses[] = {
+    {int(Exit::Ok), "done"},
+    {int(Exit::Failed),
+     "failed otherwise: a local file could not be read or written,\n"
+     "the settings could not be read, the output could not be\n"
+     "written"},
+    {int(Exit::Usage), "a bad command line"},
+    {int(Exit::Connect),
+     "could not connect: the name was not found, the server\n"
+     "refused or could not be reached, the firewall failed, or the\n"
+     "server did not answer the handshake; tracker: no tracker\n"
+     "answered"},
+    {int(Exit::Certificate), "--tls: the server's certificate is not trusted (yet)"},
+    {int(Exit::Login), "the server refused the login"},
+    {int(Exit::Refused),
+     "the server refused the command with an error reply (no\n"
+     "such file, not allowed ...)"},
+    {int(Exit::Timeout),
+     "no answer in time: --timeout passed without an answer (or\n"
+     "a transfer was silent that long), or --queue-timeout in the\n"
+     "server's queue"},
+    {int(Exit::Lost),
+     "the connection was lost during the command (closed by the\n"
+     "server, kicked)"},
+    {int(Exit::Transfer),
+     "get, put: the transfer failed or broke off; what arrived is\n"
+     "kept"},
+    {129, "stopped by SIGHUP"},
+    {130, "stopped by Ctrl+C (SIGINT)"},
+    {143, "stopped by SIGTERM"},
 };
 
 // The option or command of that name; nullptr when there is none. An option is found by its

@@ -289,6 +289,19 @@ void HotlineClient::ReceiveFileInfo()
     kit::Message m(MSG_FILE_INFO_RECEIVED);
     m.AddString("title", "File information");
     m.AddString("text", text);
+    // The same, field by field, for a reader that is not a person (names in wire bytes).
+    m.AddString("name", fields.Text(hl::FIELD_FILE_NAME));
+    m.AddString("type", hl::CodeText(fields.Text(hl::FIELD_FILE_TYPE)));
+    m.AddString("creator", hl::CodeText(fields.Text(hl::FIELD_FILE_CREATOR)));
+    m.AddInt64("size", fields.Integer64(hl::FIELD_FILE_SIZE, 0));
+    for (const auto& [key, id] : {std::pair{"created", hl::FIELD_CREATE_DATE},
+                                  std::pair{"modified", hl::FIELD_MODIFY_DATE}}) {
+        const hl::Field* field = fields.Find(id);
+        const auto date = field ? hl::ReadHotlineDate(field->data) : std::nullopt;
+        if (const auto seconds = date ? hl::HotlineDateToUnix(*date) : std::nullopt)
+            m.AddInt64(key, *seconds);
+    }
+    m.AddString("comment", fields.Text(hl::FIELD_FILE_COMMENT));
     PostToApplication(std::move(m));
 }
 

@@ -152,13 +152,13 @@ TEST_F(CliAccountsRunTest, AnAdministratorEditsTheAccounts)
               "Chat: none\nNews: none\nUsers: none\nMessaging: none\nAdministration: none\n");
 
     outcome = Admin({"account-rm", "admin"});
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 6);
     EXPECT_EQ(outcome.err, std::string("kobaltrine-cli: ") + FakeAccounts::kAdminText + "\n");
     outcome = Admin({"account-rm", "bob"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_FALSE(accounts.Find("bob"));
     outcome = Admin({"account", "bob"});
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 6);
     EXPECT_EQ(outcome.err, std::string("kobaltrine-cli: ") + FakeAccounts::kNoSuchText + "\n");
 }
 
@@ -166,7 +166,7 @@ TEST_F(CliAccountsRunTest, AServerWithoutTheListSaysItDoesNotAnswer)
 {
     accounts.SetListSupport(FakeAccounts::ListSupport::Unanswered);
     const auto outcome = Admin({"accounts"}, {}, {"--timeout", "0.5"});
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(outcome.err, "kobaltrine-cli: the server does not answer this request\n");
 }
 

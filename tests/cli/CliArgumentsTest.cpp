@@ -100,13 +100,54 @@ TEST(CliArgumentsTest, GoodLinesSayWhatToDo)
              EXPECT_EQ(o.queueTimeout, std::chrono::milliseconds(3600s));
              EXPECT_EQ(o.timeout, 30s);
          }},
-        // After HOST nothing is an option: a text may start with dashes.
+        // After HOST only a whole option word is one: a text may start with dashes.
         {{"example.org", "chat", "--json is -not- an option"},
          nullptr,
          [](const CliOptions& o) {
              EXPECT_EQ(o.command, Command::Chat);
              EXPECT_EQ(o.text, "--json is -not- an option");
              EXPECT_FALSE(o.json);
+         }},
+        {{"example.org", "-q", "get", "-r", "Files", "--timeout=5", "dl", "--login", "ada"},
+         "from-env",
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.quiet);
+             EXPECT_FALSE(o.verbose);
+             EXPECT_EQ(o.command, Command::Get);
+             EXPECT_TRUE(o.recursive);
+             EXPECT_EQ(o.path, "Files");
+             EXPECT_EQ(o.localPath, "dl");
+             EXPECT_EQ(o.timeout, 5s);
+             // An option after HOST wins over the address as one before it does.
+             EXPECT_EQ(o.login, "ada");
+             EXPECT_EQ(o.password, "from-env");
+         }},
+        {{"-v", "hotline://bob@example.org", "stat", "a", "--json"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.verbose && o.json);
+             EXPECT_EQ(o.login, "bob");
+             EXPECT_EQ(o.path, "a");
+         }},
+        // After "--" every word is the command's, wherever the "--" stood.
+        {{"example.org", "chat", "--", "--json"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.text, "--json");
+             EXPECT_FALSE(o.json);
+         }},
+        {{"--", "example.org", "chat", "-q"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.text, "-q");
+             EXPECT_FALSE(o.quiet);
+         }},
+        {{"tracker", "--json", "tracker.example.org:5498"},
+         nullptr,
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Tracker);
+             EXPECT_TRUE(o.json);
+             EXPECT_EQ(o.host, "tracker.example.org");
          }},
         {{"--", "example.org", "msg", "65535", "hi there"},
          nullptr,
@@ -249,7 +290,10 @@ TEST(CliArgumentsTest, BadLinesSayWhatIsWrong)
         {{"--json"}, "no HOST given"},
         {{"example.org"}, "no COMMAND given"},
         {{"example.org", "dance"}, "unknown command \"dance\""},
-        {{"example.org", "--help"}, "unknown command \"--help\""},
+        {{"example.org", "--frobnicate", "info"}, "unknown command \"--frobnicate\""},
+        {{"-q", "example.org", "info", "-v"}, "-q and -v do not go together"},
+        {{"example.org", "info", "--timeout"}, "--timeout needs a value"},
+        {{"example.org", "info", "--json=1"}, "--json takes no value"},
         {{"--frobnicate", "example.org", "info"}, "unknown option --frobnicate"},
         {{"--login"}, "--login needs a value"},
         {{"--json=yes", "example.org", "info"}, "--json takes no value"},
@@ -331,6 +375,8 @@ TEST(CliArgumentsTest, HelpAndVersionComeBeforeEverythingElse)
     EXPECT_EQ(Parse({"--json", "-h", "--frobnicate"}).outcome, Outcome::Help);
     EXPECT_EQ(Parse({"--version"}).outcome, Outcome::Version);
     EXPECT_EQ(Parse({"--json", "--version", "h", "users"}).outcome, Outcome::Version);
+    EXPECT_EQ(Parse({"example.org", "users", "--help"}).outcome, Outcome::Help);
+    EXPECT_EQ(Parse({"example.org", "chat", "--", "--help"}).outcome, Outcome::Run);
     const std::string help = CliArguments::HelpText();
     for (const char* word : {"info",
                              "users",

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -157,6 +159,35 @@ TEST(CliDocsTest, HelpManualPageAndCompletionNameWhatTheTableHolds)
     ExpectSame(FromCompletion(ReadFile(kDocs + "kobaltrine-cli.bash")), table, "completion");
 }
 
+// Every exit status the program can end with is explained in the help, the manual page and the
+// README, each from the same table.
+TEST(CliDocsTest, TheExitStatusesAreDocumentedEverywhere)
+{
+    const std::string help = CliArguments::HelpText();
+    const std::string page = ReadFile(kDocs + "kobaltrine-cli.1");
+    const size_t section = page.find(".SH EXIT STATUS");
+    ASSERT_NE(section, std::string::npos);
+    const std::string statuses = page.substr(section, page.find(".SH", section + 1) - section);
+    const std::string readme = ReadFile(std::string(KOB_TEST_SOURCE_DIR) + "/README.md");
+    std::set<int> codes;
+    for (const CliTable::ExitStatus& status : CliTable::kExitStatuses) {
+        const std::string code = std::to_string(status.code);
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(codes.insert(status.code).second) << "twice in the table";
+        EXPECT_NE(help.find("\n  " + code + std::string(22 - 2 - code.size(), ' ') +
+                            std::string(status.help).substr(0, 10)),
+                  std::string::npos);
+        EXPECT_NE(statuses.find(".TP\n\\fB" + code + "\\fR\n"), std::string::npos) << statuses;
+        EXPECT_TRUE(
+            std::regex_search(readme, std::regex("\\| ([0-9]+, )*" + code + "(, [0-9]+)* \\|")));
+    }
+    for (const CliTable::Exit exit :
+         {CliTable::Exit::Failed, CliTable::Exit::Usage, CliTable::Exit::Connect,
+          CliTable::Exit::Certificate, CliTable::Exit::Login, CliTable::Exit::Refused,
+          CliTable::Exit::Timeout, CliTable::Exit::Lost, CliTable::Exit::Transfer})
+        EXPECT_TRUE(codes.contains(int(exit))) << int(exit);
+}
+
 TEST(CliDocsTest, InstalledFilesAreWhatTheTemplatesAndTheTableGive)
 {
     EXPECT_EQ(ReadFile(kDocs + "kobaltrine-cli.1"),
@@ -180,6 +211,55 @@ TEST(CliDocsTest, AnEntryWrittenIntoATemplateByHandIsCaught)
     // A template that lost its markers is refused rather than written without entries.
     EXPECT_EQ(CliDocs::ManPage(".TH X 1\n", "1"), "");
     EXPECT_EQ(CliDocs::Completion("complete -F f kobaltrine-cli\n"), "");
+}
+
+// The completion, run by bash as a user's Tab runs it: what it offers after each line.
+TEST(CliDocsTest, TheCompletionOffersTheWordsThatFitWhereTheCursorIs)
+{
+    const std::string library = "/usr/share/bash-completion/bash_completion";
+    if (!std::filesystem::exists(library)) GTEST_SKIP() << "no " << library;
+    struct Case {
+        std::string line;  // the words typed, the last one being completed
+        std::string offered;
+    };
+    const Case cases[] = {
+        {"kobaltrine-cli --js", "--json"},
+        {"kobaltrine-cli -q tra", "tracker"},
+        {"kobaltrine-cli host.org --json us", "users"},
+        // Options after HOST, and after the command, are no command or argument.
+        {"kobaltrine-cli host.org users --qu", "--queue-timeout --quiet"},
+        {"kobaltrine-cli host.org --timeout 5 account-new bob --allow send-chat news-d",
+         "news-delete-article news-delete-category news-delete-folder"},
+        {"kobaltrine-cli host.org account-set bob --d", "--deny"},
+        {"kobaltrine-cli host.org get -r", "-r"},
+        {"kobaltrine-cli host.org --encoding Mac", "MacRoman"},
+        {"kobaltrine-cli tracker --ti", "--timeout"},
+        // After "--" a word is no option.
+        {"kobaltrine-cli host.org chat -- --js", ""},
+    };
+    std::string script = "source " + library + "\nsource " + kDocs + "kobaltrine-cli.bash\n" +
+                         "t() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
+                         " COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}; COMPREPLY=();"
+                         " _kobaltrine_cli; echo \"${COMPREPLY[*]}\"; }\n";
+    for (const Case& c : cases) script += "t " + c.line + "\n";
+    const std::string file = ::testing::TempDir() + "kob-completion-test.sh";
+    {
+        std::ofstream out(file);
+        out << script;
+    }
+    FILE* bash = popen(("bash --norc --noprofile " + file + " 2>&1").c_str(), "r");
+    ASSERT_NE(bash, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, bash)) output.append(buffer, n);
+    EXPECT_EQ(pclose(bash), 0) << output;
+    const std::vector<std::string> lines = Lines(output);
+    ASSERT_EQ(lines.size(), std::size(cases)) << output;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // Compared as sets: the order is compgen's.
+        const std::vector<std::string> got = Words(lines[i]), want = Words(cases[i].offered);
+        EXPECT_EQ(Names(got.begin(), got.end()), Names(want.begin(), want.end())) << cases[i].line;
+    }
 }
 
 // The parser reads the same rows: every option is known with its kind, and every command tells

@@ -144,6 +144,35 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          "\"creator\":\"ttxt\",\"size\":42,\"modified\":978307210}\n",
          true,
          true},
+        // Any text is escaped as JSON wants it: quotes, backslashes, control characters (an
+        // escape sequence never reaches the terminal), and bytes that are not UTF-8 become
+        // U+FFFD instead of ending the program or the line.
+        {{"ls"},
+         hl::TRAN_FILE_LIST,
+         nullptr,
+         [](kobtest::WireBuilder& r) {
+             r.AddBytes(hl::FIELD_FOLDER_ENTRY,
+                        FolderEntry("\x01\xFFxt", "tt\"\\", 1, "a\x1b[2J\xC3(\"\\b\t"));
+         },
+         "{\"type\":\"file\",\"name\":\"a\\u001b[2J\xEF\xBF\xBD(\\\"\\\\b\\t\",\"folder\":false,"
+         "\"file_type\":\"\\u0001\xEF\xBF\xBDxt\",\"creator\":\"tt\\\"\\\\\",\"size\":1}\n",
+         true},
+        {{"stat", "Uploads/a.txt"},
+         hl::TRAN_FILE_INFO,
+         nullptr,
+         [](kobtest::WireBuilder& r) {
+             r.AddText(hl::FIELD_FILE_NAME, "a.txt")
+                 .AddText(hl::FIELD_FILE_TYPE, "TEXT")
+                 .AddText(hl::FIELD_FILE_CREATOR, "ttxt")
+                 .AddInt32(hl::FIELD_FILE_SIZE, 12)
+                 .AddBytes(hl::FIELD_CREATE_DATE, Date2001(10))
+                 .AddText(hl::FIELD_FILE_COMMENT, "one\rtwo\x07");
+         },
+         "{\"type\":\"file_info\",\"name\":\"a.txt\",\"folder\":false,\"file_type\":\"TEXT\","
+         "\"creator\":\"ttxt\",\"size\":12,\"created\":978307210,\"comment\":\"one\\ntwo\\u0007\","
+         "\"text\":\"File name: a.txt\\nFile type: TEXT\\nCreator: ttxt\\nSize: 12\\n"
+         "Created: Mon Jan  1 00:00:10 2001\\nModified: \\nComment:\\none\\ntwo\\u0007\\n\"}\n",
+         true},
         {{"ls", "Uploads"},
          hl::TRAN_FILE_LIST,
          nullptr,
@@ -336,7 +365,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         const auto outcome = process->Wait();
         ASSERT_TRUE(outcome.ended);
         if (c.refusal) {
-            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.status, 6);
             EXPECT_EQ(outcome.err, std::string("kobaltrine-cli: ") + c.refusal + "\n");
         } else {
             EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -429,7 +458,7 @@ TEST_F(CliRunTest, ARefusedChatCreateIsAFailure)
             .AddText(hl::FIELD_ERROR_TEXT, "You are not allowed to request private chat.")));
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 6);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "kobaltrine-cli: You are not allowed to request private chat.\n");
 }
@@ -447,7 +476,7 @@ TEST_F(CliRunTest, Socks5CarriesTheConnectionWithTheUserAndThePasswordOfTheEnvir
     };
     const Case cases[] = {
         {"pw", 0, ""},
-        {"wrong", 1, "kobaltrine-cli: Firewall authentication FAILED.\n"},
+        {"wrong", 3, "kobaltrine-cli: Firewall authentication FAILED.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);

@@ -118,7 +118,7 @@ TEST_F(CliRunTest, AHugeUserListSentSlowlyEndsInTheTimeLimit)
     const auto outcome = process->Wait(10s);
     stop = true;
     ASSERT_TRUE(outcome.ended) << "still running after its time limit";
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 7);
     EXPECT_NE(outcome.err.find("no answer from the server within 1 seconds"), std::string::npos)
         << outcome.err;
 }
@@ -131,37 +131,45 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// With -q the places in the queue are left out; the reason it gave up is an error and stays.
 TEST_F(CliRunTest, AQueuePositionThatNeverChangesIsShownOnceAndEndsAtTheQueueTimeout)
 {
-    const fs::path local = root / "local";
-    fs::create_directories(local);
-    auto process = Run({"--queue-timeout", "2", Address(), "get", "song.mp3", local.string()});
-    auto client = LogIn();
-    ASSERT_TRUE(client);
-    auto listing = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
-    ASSERT_TRUE(listing && client->Send(F::Reply(listing->Id())));
-    auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
-    ASSERT_TRUE(request);
-    ASSERT_TRUE(client->Send(F::Reply(request->Id())
-                                 .AddInt32(hl::FIELD_TRANSFER_REF, 77)
-                                 .AddInt32(hl::FIELD_TRANSFER_SIZE, 10)
-                                 .AddInt16(hl::FIELD_QUEUE_POSITION, 3)));
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(kobtest::SendQueuePosition(*client, 77, 3));
-    ASSERT_TRUE(kobtest::SendQueuePosition(*client, 77, 2));
-    ASSERT_TRUE(kobtest::SendQueuePosition(*client, 77, 2));
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "-q" : "plain");
+        const fs::path local = root / (quiet ? "quiet" : "local");
+        fs::create_directories(local);
+        std::vector<std::string> args{"--queue-timeout", "2", Address(), "get", "song.mp3",
+                                      local.string()};
+        if (quiet) args.push_back("-q");
+        auto process = Run(args);
+        auto client = LogIn();
+        ASSERT_TRUE(client);
+        auto listing = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
+        ASSERT_TRUE(listing && client->Send(F::Reply(listing->Id())));
+        auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
+        ASSERT_TRUE(request);
+        ASSERT_TRUE(client->Send(F::Reply(request->Id())
+                                     .AddInt32(hl::FIELD_TRANSFER_REF, 77)
+                                     .AddInt32(hl::FIELD_TRANSFER_SIZE, 10)
+                                     .AddInt16(hl::FIELD_QUEUE_POSITION, 3)));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(kobtest::SendQueuePosition(*client, 77, 3));
+        ASSERT_TRUE(kobtest::SendQueuePosition(*client, 77, 2));
+        ASSERT_TRUE(kobtest::SendQueuePosition(*client, 77, 2));
 
-    const auto outcome = process->Wait(20s);
-    ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(CountOf(outcome.err, "waiting in the server's queue at position 3\n"), 1u)
-        << outcome.err;
-    EXPECT_EQ(CountOf(outcome.err, "waiting in the server's queue at position 2\n"), 1u)
-        << outcome.err;
-    EXPECT_NE(outcome.err.find("kobaltrine-cli: gave up after 2 seconds in the server's queue "
-                               "(--queue-timeout), still at position 2\n"),
-              std::string::npos)
-        << outcome.err;
-    EXPECT_TRUE(fs::is_empty(local));
+        const auto outcome = process->Wait(20s);
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.status, 7);
+        const size_t shown = quiet ? 0 : 1;
+        EXPECT_EQ(CountOf(outcome.err, "waiting in the server's queue at position 3\n"), shown)
+            << outcome.err;
+        EXPECT_EQ(CountOf(outcome.err, "waiting in the server's queue at position 2\n"), shown)
+            << outcome.err;
+        EXPECT_NE(outcome.err.find("kobaltrine-cli: gave up after 2 seconds in the server's queue "
+                                   "(--queue-timeout), still at position 2\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_TRUE(fs::is_empty(local));
+    }
 }
 
 }  // namespace

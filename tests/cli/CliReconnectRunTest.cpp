@@ -35,7 +35,7 @@ TEST_F(CliRunTest, ListenReconnectComesBackAfterALossAndStopsAfterAKick)
 
     const auto outcome = process->Wait(10s);
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 8);
     EXPECT_EQ(outcome.out, " one\n two\nMessage from the server: You have been kicked.\n");
     EXPECT_EQ(outcome.err,
               "kobaltrine-cli: Server was stopped or you were kicked.\n"

@@ -46,7 +46,7 @@ TEST_F(CliRunTest, ARefusalThatComesAfterAnotherReplyStillFailsTheCommand)
 
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 6);
     EXPECT_EQ(outcome.err, "kobaltrine-cli: That folder exists.\n");
     EXPECT_EQ(outcome.out, "");
 }
@@ -59,7 +59,7 @@ TEST_F(CliRunTest, ARequestTheServerNeverAnswersEndsWithinTheTimeLimit)
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER));
     const auto outcome = process->Wait(10s);
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(outcome.err, "kobaltrine-cli: the server does not answer this request\n");
     EXPECT_TRUE(client->WaitForClientClose());
 }

@@ -228,7 +228,7 @@ TEST_F(CliRunTest, CommandsSendTheirRequestAndReportTheAnswer)
         ASSERT_TRUE(outcome.ended);
         EXPECT_EQ(outcome.out, "");
         if (c.refusal) {
-            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.status, 6);
             EXPECT_EQ(outcome.err, std::string("kobaltrine-cli: ") + c.refusal + "\n");
         } else {
             EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -278,7 +278,7 @@ TEST_F(CliRunTest, ARefusedLoginEndsWithTheServersText)
     ASSERT_TRUE(client);
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "kobaltrine-cli: Incorrect login.\n");
     EXPECT_EQ(outcome.out, "");
     // No user list was asked for: the client just went.
@@ -309,7 +309,7 @@ TEST_F(CliRunTest, AServerThatIsNotThereIsAFailureThatSaysWhatFailedAndWhy)
         auto process = Run({c.address, "info"});
         const auto outcome = process->Wait();
         ASSERT_TRUE(outcome.ended);
-        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.status, 3);
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.out, "");
     }
@@ -323,7 +323,7 @@ TEST_F(CliRunTest, ASilentServerRunsIntoTheTimeLimit)
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_LOGIN));
     const auto outcome = process->Wait(10s);
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(outcome.err, "kobaltrine-cli: no answer from the server within 0.5 seconds\n");
     EXPECT_TRUE(client->WaitForClientClose());
 }
@@ -396,7 +396,7 @@ TEST_F(CliRunTest, ListenEndsAtOnceWhenTheServerCloses)
     client->Close();
     const auto outcome = process->Wait(10s);
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 8);
     EXPECT_EQ(outcome.out, "{\"type\":\"chat\",\"text\":\" bye\"}\n");
     EXPECT_EQ(outcome.err, "kobaltrine-cli: Server was stopped or you were kicked.\n");
 }

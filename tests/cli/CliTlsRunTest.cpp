@@ -31,7 +31,7 @@ TEST_F(CliTlsRunTest, ANewCertificateIsRefusedWithItsFingerprint)
     ASSERT_TRUE(client);
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.err,
               "kobaltrine-cli: the certificate of 127.0.0.1:" + std::to_string(server.Port()) +
                   " is not trusted yet; its SHA-256 fingerprint is " + Fingerprint() +
@@ -74,7 +74,7 @@ TEST_F(CliTlsRunTest, AChangedCertificateSaysHowToTrustTheNewOne)
     ASSERT_TRUE(client);
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 4);
     EXPECT_NE(outcome.err.find("Trusted: AA:BB:CC\nNow:     " + Fingerprint()), std::string::npos)
         << outcome.err;
     EXPECT_NE(outcome.err.find("run again with --accept-new-certificate"), std::string::npos)
@@ -95,7 +95,7 @@ TEST_F(CliTlsRunTest, ListenReconnectTrustsOnlyTheFirstCertificateAndStopsAtAnot
     ASSERT_TRUE(client);
     const auto outcome = process->Wait(std::chrono::seconds(10));
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 4);
     EXPECT_NE(outcome.err.find("Trusted: " + Fingerprint()), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("reconnecting in", outcome.err.find("Trusted:")), std::string::npos)
         << outcome.err;
@@ -128,7 +128,7 @@ TEST_F(CliTlsRunTest, ATransferBehindAnotherCertificateDoesNotSuggestTheOptionGi
     transfers.AcceptTransfer();
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 4);
     EXPECT_NE(outcome.err.find("The transfer connection shows a certificate other than the "
                                "server's"),
               std::string::npos)

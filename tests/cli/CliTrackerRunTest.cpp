@@ -49,7 +49,7 @@ TEST_F(CliRunTest, TrackerAsksEveryTrackerOfTheSettingsAndFailsOnlyWhenNoneAnswe
         int status;
         size_t lines;  // the heading and the servers
     };
-    const Case cases[] = {{{&liar, &good}, 0, 1 + 1 + 3}, {{&liar}, 1, 1 + 1}};
+    const Case cases[] = {{{&liar, &good}, 0, 1 + 1 + 3}, {{&liar}, 3, 1 + 1}};
     for (const Case& c : cases) {
         auto process = Make({"--timeout", "5", "tracker"});
         {
@@ -85,7 +85,7 @@ TEST_F(CliRunTest, ATrackerWithoutEndIsCutOffAtItsCountOrItsTime)
     const Case cases[] = {
         {FakeTracker::Quirk::EndlessRecords, 0, 1 + 3,
          "The tracker sent more servers than the 3 it announced; the rest were not read.\n"},
-        {FakeTracker::Quirk::Trickles, 1, 1, "The tracker took longer than 4 seconds.\n"},
+        {FakeTracker::Quirk::Trickles, 3, 1, "The tracker took longer than 4 seconds.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.quirk));

@@ -149,7 +149,7 @@ TEST_F(CliTransferTest, AGetCutShortIsAFailureThatKeepsWhatArrived)
 
     const auto outcome = process->Wait();
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 9);
     EXPECT_NE(outcome.err.find("kobaltrine-cli: The connection broke after 4 of 10 bytes had "
                                "arrived."),
               std::string::npos)

@@ -14,6 +14,11 @@
 #include <signal.h>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kobtest {
 namespace {
 
@@ -33,6 +38,51 @@ TEST_P(InteropTest, LoginRightAndWrong)
     const auto wrong = Cli({"users"}, Run().With({"--login", "admin"}).Env("KOBALTRINE_PASSWORD", "not-the-password"));
     EXPECT_TRUE(FailsWith(wrong, peer.mobius ? "Incorrect login." : "Password is incorrect."));
     EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 1) << wrong.err;
+}
+
+// A script tells a refused login from a server that is not there, and both from a refused
+// command; -q, -v and options after HOST work on every server alike.
+TEST_P(InteropTest, ExitStatusesTellFailuresApart)
+{
+    // A loopback port that nothing listens on: taken from the system, then let go.
+    uint16_t freePort = 0;
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+        ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        freePort = ntohs(address.sin_port);
+        close(fd);
+    }
+    const auto nobody = Cli({"users"}, Run().At("127.0.0.1:" + std::to_string(freePort)));
+    EXPECT_TRUE(FailsWith(nobody, "Connection refused"));
+    EXPECT_EQ(nobody.status, 3);
+
+    // phxd closes the connection after its refusal: still a refused login, not a lost one.
+    const auto wrong = Cli(
+        {"users"}, Run().With({"--login", "admin"}).Env("KOBALTRINE_PASSWORD", "not-the-password"));
+    EXPECT_TRUE(FailsWith(wrong, peer.mobius ? "Incorrect login." : "Password is incorrect."));
+    EXPECT_EQ(wrong.status, 5);
+
+    const auto refused = Cli({"rm", "readme.txt"});
+    EXPECT_TRUE(FailsWith(refused, "You are not allowed to delete files."));
+    EXPECT_EQ(refused.status, 6);
+
+    const auto quiet = Cli({"-q", "stat", "readme.txt", "--json"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(quiet.out.find("{\"type\":\"file_info\",\"name\":\"readme.txt\""), std::string::npos)
+        << quiet.out;
+    EXPECT_NE(quiet.out.find(",\"size\":62,"), std::string::npos) << quiet.out;
+
+    const auto verbose = Cli({"users", "-v"});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("kobaltrine-cli: * logged in"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.out.find("Guest"), std::string::npos) << verbose.out;
 }
 
 TEST_P(InteropTest, ChatActionMessageInfoNickBroadcastAndKick)
