@@ -232,9 +232,10 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     if (status != CliSession::Status::Ok) {
         transfers.Cancel(id);
         const int exit = Report(status, session);
-        // The job's alert says why the transfer failed; a timeout or a lost connection says
+        // Whatever alert ended the transfer, it failed; a timeout or a lost connection says
         // more than that.
-        return exit == int(Exit::Refused) ? int(Exit::Transfer) : exit;
+        return exit == int(Exit::Refused) || exit == int(Exit::Failed) ? int(Exit::Transfer)
+                                                                       : exit;
     }
     transfers.Ended(*ended);
     switch (hl::TransferResult(ended->GetInt32("result"))) {

@@ -2,9 +2,9 @@
 
 #include "cli/CliEventQueue.h"
 #include "cli/CliInterrupt.h"
-#include "engine/HLMessages.h"
 #include "engine/AccountMessages.h"
 #include "engine/AlertReason.h"
+#include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"

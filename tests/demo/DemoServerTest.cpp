@@ -318,7 +318,7 @@ TEST(DemoServerTls, SpeaksTlsWithACertificateMadeAtStartAndPrintsItsFingerprint)
         CliProcess refused(root / ("refused" + std::to_string(run)), {"--tls", address, "info"});
         ASSERT_TRUE(refused.Start());
         const CliProcess::Outcome no = refused.Wait(std::chrono::seconds(30));
-        EXPECT_EQ(no.status, 1);
+        EXPECT_EQ(no.status, 4);  // the certificate is not trusted
         EXPECT_NE(no.err.find(fingerprints[run]), std::string::npos) << no.err;
         // Trusted, the whole session runs over TLS, a download on the transfer port too.
         CliProcess trusted(root / ("trusted" + std::to_string(run)),
