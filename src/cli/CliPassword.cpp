@@ -21,8 +21,9 @@ void FillFromKeyring(CliOptions& options, std::ostream& err)
         case kit::SecretStore::Status::NotFound:
             return;
         case kit::SecretStore::Status::Unavailable:
-            // Told to a person at a terminal; a script's error output stays as it was.
-            if (!isatty(STDERR_FILENO)) return;
+            // Told to a person at a terminal; a script's error output stays as it was, and -q
+            // leaves notes out.
+            if (options.quiet || !isatty(STDERR_FILENO)) return;
             err << CliArguments::kProgramName << ": no keyring to look up the password of " << key
                 << " in (" << why << "); it is kept only where you give it: --password or $"
                 << CliArguments::kPasswordVariable << "\n";
