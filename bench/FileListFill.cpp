@@ -1,6 +1,7 @@
-// The file window with a folder of 20,000 entries: the listing handed to the window as
+// The file window with a folder of 20,000 entries: from the engine's decoding of the names (the
+// server's encoding to UTF-8, "decode_ms") and the listing handed to the window as
 // H_FILE_LIST_RECEIVED delivers it, until the rows are in the model, sorted and painted (the
-// time); then a sort by each column. The names are decoded on a thread of their own while the
+// time); then a sort by each column. The rows are built on a thread of their own while the
 // GUI thread goes on; "max_stall_ms" is the longest the GUI thread was busy at a stretch, and
 // "handler_ms", "insert_ms" and "paint_ms" the longest of each step: taking the listing,
 // putting the rows into the model, painting them.
@@ -10,7 +11,9 @@
 //   build/bench/kob_bench_file_list --benchmark_counters_tabular=true
 // Goal: the listing sorted and shown in under 200 ms, no stall over 100 ms.
 
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
+#include "engine/WireText.h"
 #include "files/FileContext.h"
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
@@ -37,24 +40,33 @@ namespace {
 
 constexpr int kEntries = 20000;
 
-// A listing as the engine posts it, in the server's (unsorted) order, extended layout.
-kit::Message MakeListing()
+// A listing as the server sends it, in its (unsorted) order, extended layout; the names not
+// decoded yet.
+hl::FileList MakeListing()
 {
     static const char* kTypes[] = {"TEXT", "ZIPx", "MP3 ", "PNGf", "BINA", "MooV", "fldr"};
     std::mt19937 random(12345);
-    kit::Message m(H_FILE_LIST_RECEIVED);
-    m.AddInt32("index", 1);
+    hl::FileList list{1, {}, true};
     for (int i = 0; i < kEntries; ++i) {
         char name[48];
         std::snprintf(name, sizeof name, "%s file %05u.dat", (i % 2) ? "Some" : "other",
                       unsigned(random() % 100000));
-        m.AddString("type", kTypes[random() % std::size(kTypes)]);
-        m.AddString("creator", "KOBA");
-        m.AddInt32("size", int32_t(random()));
-        m.AddString("name", name);
-        m.AddInt32("modified", int32_t(1600000000 + random() % 100000000));
+        hl::FileEntry entry;
+        entry.type = kTypes[random() % std::size(kTypes)];
+        entry.creator = "KOBA";
+        entry.size = uint32_t(random());
+        entry.name.wire = name;
+        entry.modified = uint32_t(1600000000 + random() % 100000000);
+        list.entries.push_back(std::move(entry));
     }
-    return m;
+    return list;
+}
+
+// What the engine posts for it: every name decoded with the server's encoding.
+kit::Message Decoded(hl::FileList&& list, const hl::WireText& text)
+{
+    for (hl::FileEntry& entry : list.entries) entry.name.text = text.FromWire(entry.name.wire);
+    return kit::Message::Of(H_FILE_LIST_RECEIVED, std::move(list));
 }
 
 // Heap bytes in use: what a listing's rows hold, whether or not the pages were new.
@@ -97,7 +109,7 @@ struct Bench {
 
     std::filesystem::path dir;
     std::unique_ptr<HPrefs> prefs;
-    kit::Message listing;
+    hl::FileList listing;
 };
 
 Bench& Shared()
@@ -118,17 +130,23 @@ void BM_ListingToSortedRows(benchmark::State& state)
 {
     Bench& b = Shared();
     b.prefs->SetData("encoding", int32_t(state.range(0)));
-    double worst = 0, grown = 0, handler = 0, insert = 0, paint = 0;
+    const hl::WireText text(*b.prefs);
+    double worst = 0, grown = 0, handler = 0, insert = 0, paint = 0, decode = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = b.NewWindow();
+        hl::FileList received = b.listing;
         const double before = HeapMiB();
         state.ResumeTiming();
         // Large listings are decoded and sorted on a thread: the GUI thread runs its loop
         // meanwhile, and each turn of it is timed as a stall.
         QElapsedTimer turn;
         turn.start();
-        w->MessageReceived(b.listing);
+        // On the engine's receive thread, before the listing is posted.
+        const kit::Message listing = Decoded(std::move(received), text);
+        decode = std::max(decode, double(turn.nsecsElapsed()) / 1e6);
+        turn.restart();
+        w->MessageReceived(listing);
         handler = std::max(handler, double(turn.nsecsElapsed()) / 1e6);
         while (w->List()->CountItems() != kEntries) {
             turn.restart();
@@ -147,6 +165,7 @@ void BM_ListingToSortedRows(benchmark::State& state)
         w.reset();
         state.ResumeTiming();
     }
+    state.counters["decode_ms"] = decode;
     state.counters["handler_ms"] = handler;
     state.counters["insert_ms"] = insert;
     state.counters["paint_ms"] = paint;
@@ -167,7 +186,7 @@ void BM_SortByColumn(benchmark::State& state)
 {
     Bench& b = Shared();
     auto w = b.NewWindow();
-    w->MessageReceived(b.listing);
+    w->MessageReceived(Decoded(hl::FileList(b.listing), hl::WireText(*b.prefs)));
     while (w->List()->CountItems() != kEntries) QApplication::processEvents();
     Paint(*w);
     const int column = int(state.range(0));

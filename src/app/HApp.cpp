@@ -12,6 +12,7 @@
 #include "chat/InvitationWindow.h"
 #include "dialogs/CertificateQuestion.h"
 #include "dialogs/FirstNickDialog.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
@@ -382,9 +383,11 @@ void HApp::MessageReceived(const kit::Message& message)
             RoutePrvChat(message);
             break;
         case MSG_FILE_INFO_RECEIVED:
-            (new HInfoWindow(QString::fromStdString(message.GetString("title")),
-                             QString::fromStdString(message.GetString("text"))))
-                ->show();
+            if (const auto* info = message.Body<hl::FileInfo>()) {
+                (new HInfoWindow(QString::fromStdString(info->title),
+                                 QString::fromStdString(info->text)))
+                    ->show();
+            }
             break;
         case H_AGREEMENT_RECEIVED: {
             const auto* body = message.Body<hl::AgreementReceived>();

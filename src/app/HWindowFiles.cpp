@@ -3,6 +3,7 @@
 
 #include "app/HApp.h"
 #include "app/HWindow.h"
+#include "engine/FileMessages.h"
 #include "engine/HotlineClient.h"
 #include "files/FileContext.h"
 #include "files/FileMessages.h"
@@ -41,10 +42,8 @@ void HWindow::OpenFileWindow()
         window = m_fileWindow;
     }
     window->show();
-    kit::Message root(filemsg::kFileListRequest);
-    root.AddString("path", "");
-    root.AddInt32("index", 1);
-    m_app.Messenger().SendMessage(root);
+    m_app.Messenger().SendMessage(
+        kit::Message::Of(filemsg::kFileListRequest, hl::FileListRequest{{}, 1}));
 }
 
 void HWindow::CloseFileWindows()

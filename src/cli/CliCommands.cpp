@@ -7,6 +7,7 @@
 #include "cli/CliPrinter.h"
 #include "cli/CliSettings.h"
 #include "cli/CliText.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/AccountMessages.h"
 #include "engine/UserMessages.h"
@@ -224,9 +225,9 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         case Command::Mkdir:
             return MakeFolder(session);
         case Command::Rm: {
-            kit::Message remove(H_DELETE_FILE);
-            remove.AddString("path", RemotePath(m_options.path));
-            return PostAndConfirm(session, std::move(remove));
+            return PostAndConfirm(session,
+                                  kit::Message::Of(H_DELETE_FILE,
+                                                   hl::FileDelete{CliPath::Typed(m_options.path)}));
         }
         case Command::Mv:
             return Move(session);

@@ -70,7 +70,7 @@ private:
     // True when the parent folder lists the last level as a folder. A file found there has
     // its listed size put in `listedSize`.
     bool NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
-                      const std::string& wireName, std::optional<uint64_t>* listedSize = nullptr);
+                      std::optional<uint64_t>* listedSize = nullptr);
     std::optional<kit::Message> Request(CliSession& session, kit::Message request, uint32_t answer);
     // The news path in the engine's form: levels in the wire encoding, joined by "/".
     std::string NewsPath(const std::string& path) const;

@@ -5,6 +5,7 @@
 #include "cli/CliPath.h"
 #include "cli/CliPrinter.h"
 #include "cli/CliText.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 
 namespace {
@@ -54,14 +55,14 @@ std::optional<kit::Message> CliCommands::Request(CliSession& session, kit::Messa
 
 int CliCommands::List(CliSession& session, CliPrinter& printer)
 {
-    kit::Message request(H_FILE_LIST_REQUEST);
-    request.AddString("path", RemotePath(m_options.path));
-    request.AddInt32("index", kListIndex);
-    std::optional<kit::Message> listing;
+    kit::Message request = kit::Message::Of(
+        H_FILE_LIST_REQUEST, hl::FileListRequest{CliPath::Typed(m_options.path), kListIndex});
+    std::optional<hl::FileList> listing;
     const CliSession::Status status =
         session.Request(std::move(request), [&](const kit::Message& m) {
-            if (m.what != H_FILE_LIST_RECEIVED || m.GetInt32("index") != kListIndex) return false;
-            listing = m;
+            const auto* list = m.Body<hl::FileList>();
+            if (m.what != H_FILE_LIST_RECEIVED || !list || list->index != kListIndex) return false;
+            listing = *list;
             return true;
         });
     if (status != CliSession::Status::Ok) return Report(status, session);
@@ -69,24 +70,23 @@ int CliCommands::List(CliSession& session, CliPrinter& printer)
         Complain("the server's answer said nothing");
         return 1;
     }
-    const bool withDates = listing->HasField("modified");
-    for (size_t i = 0; i < listing->CountValues("name"); ++i) {
+    for (const hl::FileEntry& entry : listing->entries) {
         std::optional<int64_t> modified;
-        if (withDates) modified = uint32_t(listing->GetInt32("modified", 0, i));
-        printer.FileEntry(listing->GetString("type", {}, i), listing->GetString("creator", {}, i),
-                          uint32_t(listing->GetInt32("size", 0, i)),
-                          listing->GetString("name", {}, i), modified);
+        if (listing->dated) modified = entry.modified;
+        printer.FileEntry(entry.type, entry.creator, entry.size, entry.name.text, modified);
     }
     return 0;
 }
 
 int CliCommands::FileInfo(CliSession& session, CliPrinter& printer)
 {
-    kit::Message request(H_FILE_INFO_REQUEST);
-    request.AddString("path", RemotePath(m_options.path));
-    const auto info = Request(session, std::move(request), MSG_FILE_INFO_RECEIVED);
+    const auto info = Request(
+        session,
+        kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{CliPath::Typed(m_options.path)}),
+        MSG_FILE_INFO_RECEIVED);
     if (!info) return m_requestExit;
-    printer.FileInfo(*info);
+    const auto* body = info->Body<hl::FileInfo>();
+    printer.FileInfo(body ? *body : hl::FileInfo{});
     return 0;
 }
 
@@ -95,22 +95,15 @@ int CliCommands::MakeFolder(CliSession& session)
     std::vector<std::string> levels = CliPath::Levels(m_options.path);
     const std::string name = levels.back();
     levels.pop_back();
-    kit::Message request(H_MAKE_FOLDER);
-    request.AddString("path", CliPath::ToRemote(levels, CliText(m_encoding)));
-    request.AddString("text", CliText(m_encoding).Wire(name));
-    return PostAndConfirm(session, std::move(request));
+    return PostAndConfirm(session, kit::Message::Of(H_MAKE_FOLDER,
+                                                    hl::NewFolder{CliPath::Typed(levels), name}));
 }
 
 int CliCommands::Move(CliSession& session)
 {
-    std::vector<std::string> levels = CliPath::Levels(m_options.path);
-    const std::string name = levels.back();
-    levels.pop_back();
-    kit::Message request(H_MOVE_FILE);
-    request.AddString("file_name", CliText(m_encoding).Wire(name));
-    request.AddString("file_path", CliPath::ToRemote(levels, CliText(m_encoding)));
-    request.AddString("dest_path", RemotePath(m_options.destination));
-    return PostAndConfirm(session, std::move(request));
+    return PostAndConfirm(
+        session, kit::Message::Of(H_MOVE_FILE, hl::FileMove{CliPath::Typed(m_options.path),
+                                                            CliPath::Typed(m_options.destination)}));
 }
 
 int CliCommands::News(CliSession& session, CliPrinter& printer)

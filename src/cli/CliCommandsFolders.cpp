@@ -5,7 +5,7 @@
 
 #include "cli/CliPath.h"
 #include "cli/CliText.h"
-#include "engine/FolderUploadTree.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
@@ -28,17 +28,18 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
     // makes it so). LOCALDIR is made when missing, as get makes it for a file.
     fs::create_directories(into, error);
 
-    kit::Message request(MSG_FOLDER_GET);
-    request.AddString("remotepath", CliPath::ToRemote(levels, text));
-    request.AddString("localpath", hl::DownloadFileName::RequestPath(into, wireName));
-    const auto grant = Request(session, std::move(request), MSG_FOLDER_DOWNLOAD_GRANTED);
+    const auto grant = Request(
+        session,
+        kit::Message::Of(MSG_FOLDER_GET,
+                         hl::FolderGet{CliPath::Typed(levels),
+                                       hl::DownloadFileName::RequestPath(into, wireName)}),
+        MSG_FOLDER_DOWNLOAD_GRANTED);
     if (!grant) return m_requestExit;
     return RunTransfer(session, printer, *grant, levels.back(), JobOptions());
 }
 
 int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
 {
-    const CliText text(m_encoding);
     std::error_code error;
     const fs::path local = fs::absolute(m_options.localPath, error).lexically_normal();
     // "dir/" names the folder as "dir" does.
@@ -46,15 +47,16 @@ int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
     std::vector<std::string> levels = CliPath::Levels(m_options.path);
     levels.push_back(folder.filename().string());
 
-    kit::Message request(MSG_FOLDER_PUT);
-    request.AddString("remotepath", CliPath::ToRemote(levels, text));
-    request.AddString("localpath", folder.string());
-    const auto grant = Request(session, std::move(request), MSG_FOLDER_UPLOAD_GRANTED);
+    const auto grant =
+        Request(session,
+                kit::Message::Of(MSG_FOLDER_PUT, hl::FolderPut{CliPath::Typed(levels), folder.string()}),
+                MSG_FOLDER_UPLOAD_GRANTED);
     if (!grant) return m_requestExit;
 
     // Said here, once, as warnings: the job's alert of them would end the wait as a failure.
-    for (const std::string& item : hl::FolderUploadTree::LeftOutOf(*grant)) {
-        Note("not sent: " + (folder / item).string());
+    if (const auto* granted = grant->Body<hl::TransferGrant>()) {
+        for (const hl::FolderUploadTree::LeftOut& item : granted->leftOut)
+            Note("not sent: " + (folder / (item.path + ": " + item.reason)).string());
     }
     hl::TransferJobOptions options = JobOptions();
     options.reportLeftOut = false;

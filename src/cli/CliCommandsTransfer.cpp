@@ -9,6 +9,7 @@
 #include "cli/CliPrinter.h"
 #include "cli/CliProgress.h"
 #include "cli/CliText.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
@@ -66,16 +67,16 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
     }
 
     std::optional<uint64_t> listedSize;
-    if (NamesAFolder(session, levels, wireName, &listedSize)) {
+    if (NamesAFolder(session, levels, &listedSize)) {
         Complain("\"" + levels.back() + "\" is a folder; get -r downloads a whole folder");
         return int(Exit::Failed);
     }
 
-    kit::Message request(MSG_FILE_GET);
-    request.AddString("remotepath", remotePath);
-    request.AddString("localpath", requestPath);
-    request.AddInt32("data_size", int32_t(uint32_t(have)));
-    const auto grant = Request(session, std::move(request), MSG_DOWNLOAD_GRANTED);
+    const auto grant = Request(
+        session,
+        kit::Message::Of(MSG_FILE_GET,
+                         hl::FileGet{CliPath::Typed(levels), requestPath, uint32_t(have), false}),
+        MSG_DOWNLOAD_GRANTED);
     if (!grant) return m_requestExit;
 
     hl::TransferJobOptions options = JobOptions();
@@ -84,32 +85,33 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
 }
 
 bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
-                               const std::string& wireName, std::optional<uint64_t>* listedSize)
+                               std::optional<uint64_t>* listedSize)
 {
     // A server asked for a folder as a file grants a "file" of the folder's size and then
     // breaks off: the parent's listing tells a folder first.
     const std::vector<std::string> parent(levels.begin(), levels.end() - 1);
-    kit::Message request(H_FILE_LIST_REQUEST);
-    request.AddString("path", CliPath::ToRemote(parent, CliText(m_encoding)));
-    request.AddInt32("index", kKindListIndex);
-    if (!session.Post(std::move(request))) return false;
-    std::optional<kit::Message> listing;
-    // A folder that may not be listed (a drop box) says nothing either way.
-    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
-        if ((m.what != H_FILE_LIST_RECEIVED && m.what != MSG_FILE_LIST_FAILED) ||
-            m.GetInt32("index") != kKindListIndex) {
-            return false;
-        }
-        listing = m;
-        return true;
-    });
-    if (status != CliSession::Status::Ok || !listing || listing->what != H_FILE_LIST_RECEIVED) {
+    if (!session.Post(kit::Message::Of(
+            H_FILE_LIST_REQUEST, hl::FileListRequest{CliPath::Typed(parent), kKindListIndex}))) {
         return false;
     }
-    for (size_t i = 0; i < listing->CountValues("name"); ++i) {
-        if (listing->GetString("name", {}, i) == wireName) {
-            if (listing->GetString("type", {}, i) == "fldr") return true;
-            if (listedSize) *listedSize = uint64_t(uint32_t(listing->GetInt32("size", 0, i)));
+    std::optional<hl::FileList> listing;
+    bool answered = false;
+    // A folder that may not be listed (a drop box) says nothing either way.
+    const CliSession::Status status = session.WaitFor([&](const kit::Message& m) {
+        if (const auto* failed = m.Body<hl::FileListFailed>();
+            m.what == MSG_FILE_LIST_FAILED && failed && failed->index == kKindListIndex) {
+            return answered = true;
+        }
+        const auto* list = m.Body<hl::FileList>();
+        if (m.what != H_FILE_LIST_RECEIVED || !list || list->index != kKindListIndex) return false;
+        listing = *list;
+        return answered = true;
+    });
+    if (status != CliSession::Status::Ok || !answered || !listing) return false;
+    for (const hl::FileEntry& entry : listing->entries) {
+        if (entry.name.text == levels.back()) {
+            if (entry.type == "fldr") return true;
+            if (listedSize) *listedSize = entry.size;
             return false;
         }
     }
@@ -118,22 +120,20 @@ bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::strin
 
 int CliCommands::Upload(CliSession& session, CliPrinter& printer)
 {
-    const CliText text(m_encoding);
     std::error_code error;
     const fs::path local = fs::absolute(m_options.localPath, error).lexically_normal();
     const std::string name = local.filename().string();
-    const std::string wireName = text.Wire(name);
     std::vector<std::string> levels = CliPath::Levels(m_options.path);
     // Whether the server holds a partial copy, and where it ends, is the server's answer: a
     // resume record in its reply. A file of that name is no partial copy.
     const bool resume = m_options.resume;
 
     levels.push_back(name);
-    kit::Message request(MSG_FILE_PUT);
-    request.AddString("remotepath", CliPath::ToRemote(levels, text));
-    request.AddString("localpath", local.string());
-    request.AddInt16("resume", resume ? 1 : 0);
-    const auto grant = Request(session, std::move(request), MSG_UPLOAD_GRANTED);
+    const auto grant = Request(
+        session,
+        kit::Message::Of(MSG_FILE_PUT,
+                         hl::FilePut{CliPath::Typed(levels), local.string(), resume ? 1u : 0u}),
+        MSG_UPLOAD_GRANTED);
     if (!grant) return m_requestExit;
 
     hl::TransferJobOptions options = JobOptions();
@@ -156,15 +156,15 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     const hl::TransferManager::Id id =
         transfers.Add(*granted, {events, events, events}, nullptr, options);
     const std::string localPath = transfers.LocalPath(id).string();
-    const int32_t ref = grant.GetInt32("ref");
-    int32_t queue = grant.GetInt32("queue");
+    const uint32_t ref = granted->ref;
+    uint32_t queue = granted->queue;
     // The server says when the transfer may start: at queue position 0. A server may keep us
     // there for hours, so only --queue-timeout bounds the wait.
     using Clock = std::chrono::steady_clock;
     const std::optional<Clock::time_point> queueDeadline =
         m_options.queueTimeout ? std::optional(Clock::now() + *m_options.queueTimeout)
                                : std::nullopt;
-    int32_t shown = 0;
+    uint32_t shown = 0;
     while (queue > 0) {
         if (queue != shown) {
             Note("waiting in the server's queue at position " + std::to_string(queue));
@@ -178,9 +178,10 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
         if (limit.count() > 0) {
             status = session.WaitFor(
                 [&](const kit::Message& m) {
-                    if (m.what != MSG_QUEUE_POSITION || m.GetInt32("ref") != ref) return false;
-                    queue = m.GetInt32("queue");
-                    transfers.SetServerQueue(id, uint32_t(queue));
+                    const auto* place = m.Body<hl::QueuePosition>();
+                    if (m.what != MSG_QUEUE_POSITION || !place || place->ref != ref) return false;
+                    queue = place->queue;
+                    transfers.SetServerQueue(id, queue);
                     return true;
                 },
                 limit);

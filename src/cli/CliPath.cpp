@@ -36,6 +36,13 @@ std::string CliPath::ToRemote(const std::vector<std::string>& levels, const CliT
     return remote;
 }
 
+hl::WirePath CliPath::Typed(const std::vector<std::string>& levels)
+{
+    hl::WirePath path;
+    for (const std::string& level : levels) path.push_back(hl::WireName::Typed(level));
+    return path;
+}
+
 std::string CliPath::ToRemote(std::string_view path, const CliText& text)
 {
     return ToRemote(Levels(path), text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliText.h"
+#include "engine/WireName.h"
 
 #include <string>
 #include <string_view>
@@ -23,4 +24,7 @@ public:
     // The engine's form of the levels.
     static std::string ToRemote(const std::vector<std::string>& levels, const CliText& text);
     static std::string ToRemote(std::string_view path, const CliText& text);
+    // The levels as typed, for a command: the engine gives them the server's encoding.
+    static hl::WirePath Typed(const std::vector<std::string>& levels);
+    static hl::WirePath Typed(std::string_view path) { return Typed(Levels(path)); }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/AccessRights.h"
 #include "engine/TrackerParser.h"
+#include "store/TextUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -264,20 +265,24 @@ void CliPrinter::FileEntry(const std::string& type, const std::string& creator, 
     Line(line + shownName + (folder ? "/" : ""));
 }
 
-void CliPrinter::FileInfo(const kit::Message& info)
+void CliPrinter::FileInfo(const hl::FileInfo& info)
 {
-    const std::string text = info.GetString("text");
+    const std::string& text = info.text;
     if (m_json) {
-        const std::string type = info.GetString("type");
+        // The engine decoded the texts already; a reader wants one kind of line break.
+        std::string name = info.name;
+        TextUtils::ConvertReturnsToLF(name);
+        std::string comment = info.comment;
+        TextUtils::ConvertReturnsToLF(comment);
         Json entry{{"type", "file_info"},
-                   {"name", m_text.Shown(info.GetString("name"))},
-                   {"folder", type.rfind("fldr", 0) == 0},
-                   {"file_type", type},
-                   {"creator", info.GetString("creator")},
-                   {"size", info.GetInt64("size")}};
-        for (const char* date : {"created", "modified"})
-            if (info.HasField(date)) entry[date] = info.GetInt64(date);
-        entry["comment"] = m_text.Shown(info.GetString("comment"));
+                   {"name", name},
+                   {"folder", info.type.rfind("fldr", 0) == 0},
+                   {"file_type", info.type},
+                   {"creator", info.creator},
+                   {"size", int64_t(info.size)}};
+        if (info.created) entry["created"] = *info.created;
+        if (info.modified) entry["modified"] = *info.modified;
+        entry["comment"] = comment;
         // The comment inside it keeps the server's line breaks; a reader wants one kind.
         std::string lines = text;
         std::replace(lines.begin(), lines.end(), '\r', '\n');

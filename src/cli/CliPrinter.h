@@ -2,6 +2,7 @@
 
 #include "cli/CliText.h"
 #include "cli/CliUser.h"
+#include "engine/FileMessages.h"
 #include "kit/Message.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
                    const std::string& name, std::optional<int64_t> modified);
     // The engine's information event: its finished text (UTF-8) for people, its fields for
     // --json.
-    void FileInfo(const kit::Message& info);
+    void FileInfo(const hl::FileInfo& info);
 
     // News.
     void NewsText(const std::string& news);

@@ -4,6 +4,7 @@
 #include "cli/CliInterrupt.h"
 #include "engine/AccountMessages.h"
 #include "engine/AlertReason.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/RequestMessages.h"
@@ -326,8 +327,9 @@ const CliUser* CliSession::FindUser(uint16_t sock) const
 
 std::string CliSession::EndedTaskLabel(const kit::Message& message) const
 {
-    if (message.what != MSG_TASK_REMOVE) return {};
-    auto found = m_taskLabels.find(message.GetInt32("task"));
+    const auto* gone = message.Body<hl::TaskRemove>();
+    if (message.what != MSG_TASK_REMOVE || !gone) return {};
+    auto found = m_taskLabels.find(int32_t(gone->task));
     return found == m_taskLabels.end() ? std::string() : found->second;
 }
 
@@ -398,10 +400,11 @@ void CliSession::TakeIn(const kit::Message& m)
             m_userIndex.clear();
             break;
         case MSG_TASK_ADD:
-            m_taskLabels[m.GetInt32("task")] = m.GetString("label");
+            if (const auto* task = m.Body<hl::TaskAdd>())
+                m_taskLabels[int32_t(task->task)] = task->label;
             break;
         case MSG_TASK_REMOVE:
-            m_taskLabels.erase(m.GetInt32("task"));
+            if (const auto* gone = m.Body<hl::TaskRemove>()) m_taskLabels.erase(int32_t(gone->task));
             break;
         default:
             break;

@@ -37,6 +37,8 @@ public:
     virtual std::string ServerAddress() const = 0;
     virtual uint16_t ServerPort() const = 0;
     virtual std::string ServerFingerprint() const = 0;
+    // The server lists files with their dates (the extended layout).
+    virtual bool IsKobaltrineMode() const = 0;
     // False once the connection is closing: a long walk over a received list stops then.
     virtual bool Walking() const = 0;
 

@@ -1,5 +1,6 @@
 #include "engine/EventSink.h"
 
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 
 #include <string>
@@ -58,34 +59,22 @@ bool EventSink::TextFits(std::string_view what, std::string_view text, size_t li
 
 void EventSink::AddTask(std::string_view label, uint32_t task, int32_t type) const
 {
-    kit::Message m(MSG_TASK_ADD);
-    m.AddString("label", label);
-    m.AddInt32("task", int32_t(task));
-    m.AddInt32("type", type);
-    ToTaskWindow(std::move(m));
+    ToTaskWindow(kit::Message::Of(MSG_TASK_ADD, TaskAdd{std::string(label), task, type}));
 }
 
 void EventSink::UpdateTask(uint32_t task, int32_t value) const
 {
-    kit::Message m(MSG_TASK_UPDATE);
-    m.AddInt32("task", int32_t(task));
-    m.AddInt32("update", value);
-    ToTaskWindow(std::move(m));
+    ToTaskWindow(kit::Message::Of(MSG_TASK_UPDATE, TaskUpdate{task, value}));
 }
 
 void EventSink::RemoveTask(uint32_t task) const
 {
-    kit::Message m(MSG_TASK_REMOVE);
-    m.AddInt32("task", int32_t(task));
-    ToTaskWindow(std::move(m));
+    ToTaskWindow(kit::Message::Of(MSG_TASK_REMOVE, TaskRemove{task}));
 }
 
 void EventSink::SetTaskMax(uint32_t task, int32_t max) const
 {
-    kit::Message m(MSG_TASK_SET_MAX);
-    m.AddInt32("task", int32_t(task));
-    m.AddInt32("max_value", max);
-    ToTaskWindow(std::move(m));
+    ToTaskWindow(kit::Message::Of(MSG_TASK_SET_MAX, TaskSetMax{task, max}));
 }
 
 }  // namespace hl

@@ -19,7 +19,7 @@ constexpr uint32_t MSG_CERTIFICATE_ANSWER = kit::FourCC("CCRA");
 // "login", "password", "nick", "icon" int32; "agree" bool: answer the agreement without asking
 constexpr uint32_t H_LOGIN = 0x104;
 constexpr uint32_t H_SEND_CHAT = 0x109;              // hl::SendChat
-constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // "path", "index" int32 (absent: 0)
+constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // hl::FileListRequest
 constexpr uint32_t H_SEND_MESSAGE = 0x112;           // hl::SendPrivateMessage
 constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // "text", "pcref" int32
 constexpr uint32_t H_PRVCHAT_CREATE = 0x116;         // "sock" int32
@@ -39,10 +39,10 @@ constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;  // "path"
 constexpr uint32_t H_KICK_USER = 0x140;             // hl::UserTarget
 constexpr uint32_t H_BAN_USER = 0x141;              // hl::UserTarget (kicked and banned)
 constexpr uint32_t H_CHANGE_USER = 0x142;           // hl::ChangeUser
-constexpr uint32_t H_MAKE_FOLDER = 0x143;           // "path", "text"
-constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // "path"
-constexpr uint32_t H_DELETE_FILE = 0x145;           // "path"
-constexpr uint32_t H_MOVE_FILE = 0x152;             // "file_name", "file_path", "dest_path"
+constexpr uint32_t H_MAKE_FOLDER = 0x143;           // hl::NewFolder
+constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // hl::FileInfoRequest
+constexpr uint32_t H_DELETE_FILE = 0x145;           // hl::FileDelete
+constexpr uint32_t H_MOVE_FILE = 0x152;             // hl::FileMove
 constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // "pcref" int32; "rejoin" bool
 constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // "pcref" int32
 constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // "text", "pcref" int32
@@ -51,18 +51,11 @@ constexpr uint32_t H_DISCONNECT = 0x1020;           // none
 // (servers of kUserOptionsVersion and later only; older ones are sent nothing).
 constexpr uint32_t H_AGREE = 0x157;  // none
 
-// Window requests the engine takes as they are.
-// "remotepath", "localpath", "data_size"; "type" (optional): the row's type code, "fldr" refused
-constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");
-// A whole folder (210): "remotepath" the folder, "localpath" the local folder its items go
-// into (its last level is the folder's name as the server sends it, made safe by whoever
-// writes there).
-constexpr uint32_t MSG_FOLDER_GET = kit::FourCC("FGFO");
-constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");  // "remotepath", "localpath", "resume" int16
-// A whole local folder (213): "localpath" the folder, "remotepath" the folder it becomes on the
-// server (its last level the folder's name in the wire encoding). The engine walks the folder
-// (FolderUploadTree) for the request's size and item count.
-constexpr uint32_t MSG_FOLDER_PUT = kit::FourCC("FPFO");
+// Transfer requests, with the bodies of engine/FileMessages.h.
+constexpr uint32_t MSG_FILE_GET = kit::FourCC("FGFM");       // hl::FileGet (202)
+constexpr uint32_t MSG_FOLDER_GET = kit::FourCC("FGFO");     // hl::FolderGet (210)
+constexpr uint32_t MSG_FILE_PUT = kit::FourCC("FPFM");       // hl::FilePut (203)
+constexpr uint32_t MSG_FOLDER_PUT = kit::FourCC("FPFO");     // hl::FolderPut (213)
 constexpr uint32_t MSG_KICK_USER = kit::FourCC("MKIU");      // hl::UserTarget
 constexpr uint32_t MSG_USER_GET_INFO = kit::FourCC("UWGI");  // hl::UserTarget (303)
 
@@ -101,10 +94,9 @@ constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // hl::UserInfoReceived
 constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;
 constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // "pcref" int32, "sock" int32
 constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int32
-// "index" int32; per entry "creator", "type", "size" int32, "name", ("modified" int32)
+// hl::FileList, in the server's order. A listing the server refused or left unanswered:
+// hl::FileListFailed (not posted for the keep-alive, index 0).
 constexpr uint32_t H_FILE_LIST_RECEIVED = 0x125;
-// A listing the server refused: "index" int32 (the request's), "text" the server's reason
-// (UTF-8, "" when it gave none). Not posted for the keep-alive (index 0).
 constexpr uint32_t MSG_FILE_LIST_FAILED = kit::FourCC("EFLF");
 constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;  // "news"
 // per entry "name", "type" int16 (2 bundle, 3 category), "posted" int16 (its count), "index"
@@ -125,7 +117,7 @@ constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: hl::UserLef
 constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
 
 // Windows the engine asks the application to open (the engine never opens one itself).
-// A file information reply: "title" ("File information") and "text", both UTF-8 and complete.
+// A file information reply: hl::FileInfo.
 constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
 // An invitation into another user's private chat (only while "refusechat" is off; 'SDIV' comes
 // first): "nick" the inviter's name (wire encoding, as received), "sock" int32 the inviter's
@@ -172,30 +164,18 @@ constexpr uint32_t MSG_CONNECTION_ENDED = kit::FourCC("ECLS");
 // Main window: empty the user list.
 constexpr uint32_t MSG_REMOVE_ALL_USERS = kit::FourCC("MREA");
 
-// Transfer list window: progress rows of pending requests and granted transfers.
-constexpr uint32_t MSG_TASK_ADD = kit::FourCC("MADD");      // "label", "task" int32, "type" int32
-constexpr uint32_t MSG_TASK_UPDATE = kit::FourCC("MUPD");   // "task" int32, "update" int32
-constexpr uint32_t MSG_TASK_SET_MAX = kit::FourCC("MSMT");  // "task" int32, "max_value" int32
-constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");   // "task" int32
-// "address", "localpath", "remotepath", "port" int16 (the control port; transfers use port + 1),
-// "ref", "size", "queue", "task" int32, "download" bool, "tls_fingerprint" (the pinned
-// certificate the transfer connection must show; "" without TLS). A download's "size" is the
-// transfer size the server announced (field 108: the bytes of the transfer connection, headers
-// included; never show it as the file's size); an upload's the bytes the server already holds.
-// 'MDOT' also carries "data_size" int32: the data fork offset the request asked the server to
-// start from, so that the data can be written at exactly that offset; "transfer_size" int64:
-// field 108 in full; and, when the server sent field 207, "file_size" int64: the file's size.
+// Transfer list window: progress rows of pending requests (hl::TaskAdd, hl::TaskUpdate,
+// hl::TaskSetMax, hl::TaskRemove), granted transfers (hl::TransferGrant) and their queue
+// positions (hl::QueuePosition); all in engine/FileMessages.h.
+constexpr uint32_t MSG_TASK_ADD = kit::FourCC("MADD");
+constexpr uint32_t MSG_TASK_UPDATE = kit::FourCC("MUPD");
+constexpr uint32_t MSG_TASK_SET_MAX = kit::FourCC("MSMT");
+constexpr uint32_t MSG_TASK_REMOVE = kit::FourCC("MRET");
 constexpr uint32_t MSG_DOWNLOAD_GRANTED = kit::FourCC("MDOT");
 constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
-// A folder download's grant: what 'MDOT' carries ("task", "localpath", "remotepath", "address",
-// "port", "download", "ref", "queue"), "transfer_size" int64 (field 108, the whole
-// connection's bytes) and "items" int32 (field 220: the files and folders below the folder).
 constexpr uint32_t MSG_FOLDER_DOWNLOAD_GRANTED = kit::FourCC("MDFO");
-// A folder upload's grant: what 'MUPT' carries ("task", "localpath", "remotepath", "address",
-// "port", "download" false, "ref", "queue"), "transfer_size" int64 (the request's field 108),
-// "items" int32 (its field 220) and the walk's items (FolderUploadTree::AddTo).
 constexpr uint32_t MSG_FOLDER_UPLOAD_GRANTED = kit::FourCC("MUFO");
-constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");   // "queue" int32, "ref" int32
+constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");
 constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // connection failed or closed
 
 // Sound events, to the application.

@@ -223,8 +223,7 @@ void HotlineClient::ClearPendingLists()
 {
     kit::AutoLock lock(m_listLock);
     m_tasks.clear();
-    m_fileListRequests.clear();
-    m_transferRequests.clear();
+    m_files.Clear();
     m_newsFolderRequests.clear();
     m_newsCategoryRequests.clear();
     m_newsArticleRequests.clear();
@@ -235,7 +234,7 @@ void HotlineClient::ClearPendingLists()
 size_t HotlineClient::PendingEntryCount() const
 {
     kit::AutoLock lock(m_listLock);
-    return m_fileListRequests.size() + m_transferRequests.size() + m_newsFolderRequests.size() +
+    return m_files.PendingEntryCount() + m_newsFolderRequests.size() +
            m_newsCategoryRequests.size() + m_newsArticleRequests.size() + m_prvChatJoins.size();
 }
 
@@ -245,10 +244,8 @@ void HotlineClient::DropPendingEntries(const HLTASK& task)
     const auto sameId = [&task](const auto& entry) { return entry.id == task.id; };
     switch (task.type) {
         case TASK_FILE_LIST:
-            m_fileListRequests.remove_if(sameId);
-            break;
         case TASK_TRANSFER:
-            m_transferRequests.remove_if(sameId);
+            m_files.DropPending(task);
             break;
         case TASK_NEWS_FOLDER:
             m_newsFolderRequests.remove_if(sameId);

@@ -7,7 +7,7 @@
 #include "engine/EngineClock.h"
 #include "engine/EngineContext.h"
 #include "engine/EventSink.h"
-#include "engine/FolderUploadTree.h"
+#include "engine/FilesHandler.h"
 #include "engine/HLTask.h"
 #include "engine/Socks5Connector.h"
 #include "engine/UsersHandler.h"
@@ -97,7 +97,8 @@ public:
     static constexpr int32_t kMinKeepAliveMinutes = 1;
     // A download or upload request still unanswered after this long is given up: its row goes
     // and the user is told. Some servers never answer a request they cannot serve.
-    static constexpr int64_t kTransferReplyLimitSeconds = 30;
+    static constexpr int64_t kTransferReplyLimitSeconds =
+        hl::FilesHandler::kTransferReplyLimitSeconds;
     // Any other request that waits for a reply is given up after this long ("the server does
     // not answer this request"), and nothing of it stays pending.
     static constexpr int64_t kReplyLimitSeconds = 30;
@@ -127,7 +128,7 @@ public:
     bool isConnected() const { return m_connected.load(); }
 
     // What the current connection learned; safe from any thread.
-    bool IsKobaltrineMode() const { return m_kobaltrineMode.load(); }
+    bool IsKobaltrineMode() const override { return m_kobaltrineMode.load(); }
     int32_t ServerVersion() const override;
     std::string ServerName() const;
     std::string ServerAddress() const override;
@@ -161,24 +162,6 @@ private:
     // Why the receive loop gave up the connection.
     enum class LostReason { Error, ClosedByServer, Oversized };
 
-    struct PendingListing {
-        uint32_t id;
-        int32_t index;
-    };
-    // A download or upload request that waits for its grant.
-    struct PendingTransfer {
-        uint32_t id;
-        std::string localPath;
-        std::string remotePath;
-        bool download;
-        uint32_t dataOffset;  // what a download asked to start from
-        int64_t sentAt = 0;   // engine clock seconds when the request went out
-        bool folder = false;  // a whole folder (210, 213)
-        // A folder upload's walk, handed on with its grant.
-        std::vector<hl::FolderUploadTree::Entry> entries = {};
-        std::vector<hl::FolderUploadTree::LeftOut> leftOut = {};
-        uint64_t transferSize = 0;
-    };
     struct PendingNewsFolder {
         uint32_t id;
         int32_t index;
@@ -212,10 +195,6 @@ private:
     // when there is no connection (then -1). A write the server does not take within the send
     // time limit closes the connection (SendTimedOut).
     long WriteData(const void* data, size_t size);
-    // Sends a file or folder request with its progress row (`label`), waiting for its grant:
-    // progress 2 before the send, then each of `afterSend`.
-    void SendTransferRequest(const hl::Bytes& request, PendingTransfer pending, const char* label,
-                             std::initializer_list<int32_t> afterSend);
     // Gathers up to size bytes, waiting at most timeout for each piece; the count gathered.
     long ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout);
     std::shared_ptr<kit::NetEndpoint> Endpoint() const;
@@ -346,42 +325,6 @@ private:
     std::string ToWire(std::string text) const { return m_text.ToWire(std::move(text)); }
     std::string FromWire(std::string text) const { return m_text.FromWire(std::move(text)); }
 
-    // --- Files (HotlineClientFiles.cpp) ---
-    void SendFileList(std::string_view path, int32_t index);
-    void SendMkDir(std::string_view path);
-    void SendFileDelete(std::string_view path);
-    void SendGetFileInfo(std::string_view path);
-    void SendFileMove(std::string_view name, std::string_view filePath, std::string_view destPath);
-    void SendFileGet(const std::string& remotePath, const std::string& localPath,
-                     uint32_t dataOffset, uint32_t resourceOffset);
-    void SendFilePut(const std::string& remotePath, const std::string& localPath, uint32_t resume,
-                     uint32_t);
-    void OnMakeFolderCommand(const kit::Message& message);
-    // The last level of a remote path as the user reads it (UTF-8), for messages.
-    std::string ShownLastLevel(std::string_view remotePath) const;
-    // 'FGFM'; a row that says it is a folder ("type" "fldr") is refused here.
-    void OnFileGetCommand(const kit::Message& message);
-    void OnMoveFileCommand(const kit::Message& message);
-    // The index of a pending listing, taken out of the list.
-    std::optional<int32_t> TakePendingListing(uint32_t id);
-    void ReceiveFileList();
-    // A refused listing: its window stops waiting and shows why.
-    void ReceiveFileListError();
-    void ReceiveFileInfo();
-    // Hands a transfer grant to ReceiveFileGet or ReceiveFilePut by its pending entry.
-    void ReceiveTransfer();
-    void ReceiveFileGet(PendingTransfer pending);
-    void ReceiveFilePut(PendingTransfer pending);
-    // --- Folder transfers (HotlineClientFolders.cpp) ---
-    void SendFolderGet(const std::string& remotePath, const std::string& localPath);
-    void ReceiveFolderGet(PendingTransfer pending);
-    void SendFolderPut(const std::string& remotePath, const std::string& localPath);
-    void ReceiveFolderPut(PendingTransfer pending);
-    void ReceiveUpdateQueue();
-    std::optional<PendingTransfer> TakePendingTransfer(uint32_t id);
-    // Gives up the transfer requests that waited longer than kTransferReplyLimitSeconds.
-    void ExpireTransferRequests();
-    kit::Message TransferGrant(uint32_t what, const PendingTransfer& pending) const;
 
     // --- News (HotlineClientNews.cpp) ---
     void SendNewsGetFile();
@@ -488,8 +431,6 @@ private:
 
     // Pending lists, under the list lock.
     std::list<HLTASK> m_tasks;
-    std::list<PendingListing> m_fileListRequests;
-    std::list<PendingTransfer> m_transferRequests;
     std::list<PendingNewsFolder> m_newsFolderRequests;
     std::list<PendingNewsCategory> m_newsCategoryRequests;
     std::list<PendingNewsArticle> m_newsArticleRequests;
@@ -504,4 +445,5 @@ private:
     hl::AccountsHandler m_accounts{m_context};
     hl::BannerHandler m_banner{m_context};
     hl::UsersHandler m_users{m_context};
+    hl::FilesHandler m_files{m_context};
 };

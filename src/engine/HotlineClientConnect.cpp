@@ -377,7 +377,7 @@ void HotlineClient::SendPing()
     if (m_keepAliveFallback) {
         // A listing of the root with index 0: its reply is read and shown nowhere. Servers
         // take it for activity and clear "away", so it is only for those that refuse 500.
-        SendFileList("", 0);
+        m_files.List(hl::FileListRequest{});
         return;
     }
     const uint32_t id = NextTransactionId();

@@ -69,7 +69,7 @@ int HotlineClient::ListenToServer()
             if (!hx_cut(endpoint.get())) break;
         }
         if (!m_receiveRunning) break;
-        ExpireTransferRequests();
+        m_files.ExpireTransferRequests();
         ExpireRequests();
         if (m_prefs.GetBool("keep_alive")) SendPing();
     }

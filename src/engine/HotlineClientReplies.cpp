@@ -213,10 +213,7 @@ void HotlineClient::ExpireRequests()
             const uint32_t id = it->id;
             if (IsTransfer(it->type)) {
                 // Given up (and said so) by ExpireTransferRequests once its entry is gone.
-                const bool pending =
-                    std::any_of(m_transferRequests.begin(), m_transferRequests.end(),
-                                [id](const PendingTransfer& p) { return p.id == id; });
-                if (pending) {
+                if (m_files.IsTransferPending(id)) {
                     ++it;
                 } else {
                     if (it->ticket != 0) expired.push_back(*it);
@@ -238,7 +235,7 @@ void HotlineClient::ExpireRequests()
     if (expired.empty()) return;
     for (const HLTASK& task : tasks) {
         if (task.type == TASK_FILE_LIST) {
-            if (const auto index = TakePendingListing(task.id); index && *index != 0)
+            if (const auto index = m_files.TakePendingListing(task.id); index && *index != 0)
                 listings.push_back(*index);
         }
         if (task.type == TASK_NEWS_FILE || task.type == TASK_NEWS_FOLDER ||
@@ -248,10 +245,8 @@ void HotlineClient::ExpireRequests()
     }
     constexpr const char* kNoAnswer = "the server does not answer this request";
     for (const int32_t index : listings) {
-        kit::Message failed(MSG_FILE_LIST_FAILED);
-        failed.AddInt32("index", index);
-        failed.AddString("text", kNoAnswer);
-        PostToApplication(std::move(failed));
+        PostToApplication(
+            kit::Message::Of(MSG_FILE_LIST_FAILED, hl::FileListFailed{index, kNoAnswer}));
     }
     // Servers without threaded news ignore those requests: the news window stops waiting.
     for (const TaskType type : news) {

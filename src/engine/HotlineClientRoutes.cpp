@@ -5,6 +5,7 @@
 #include "engine/HotlineClient.h"
 
 #include "engine/AccountMessages.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/UserMessages.h"
@@ -20,6 +21,13 @@ template <class Body, class Handler>
 void WithBody(const kit::Message& message, Handler&& handler)
 {
     if (const Body* body = message.Body<Body>()) handler(*body);
+}
+
+// The same for a handler's member that takes the body.
+template <class Handler, class Body>
+void RunWithBody(const kit::Message& message, Handler& handler, void (Handler::*run)(const Body&))
+{
+    if (const Body* body = message.Body<Body>()) (handler.*run)(*body);
 }
 
 }  // namespace
@@ -46,7 +54,8 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         {hl::TRAN_AGREEMENT,
          [](HotlineClient& c, Bytes t) { c.m_users.ReceiveAgreement(t, c.m_loginId.load() != 0); }},
         {hl::TRAN_SERVER_QUIT, [](HotlineClient& c, Bytes) { c.ReceiveServerQuit(); }},
-        {hl::TRAN_QUEUE_UPDATE, [](HotlineClient& c, Bytes) { c.ReceiveUpdateQueue(); }},
+        {hl::TRAN_QUEUE_UPDATE,
+         [](HotlineClient& c, Bytes t) { c.m_files.ReceiveQueuePosition(t); }},
         {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveSelfInfo(t); }},
         {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveBroadcast(t); }},
         {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveOffer(t); }},
@@ -95,13 +104,16 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
          nullptr},
         {TASK_USER_LIST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserList(t); }, nullptr},
         {TASK_USER_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserInfo(t); }, nullptr},
-        {TASK_FILE_LIST, [](HotlineClient& c, Bytes) { c.ReceiveFileList(); },
-         [](HotlineClient& c, const HLTASK&) {
-             c.ReceiveFileListError();
+        {TASK_FILE_LIST, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveList(t); },
+         [](HotlineClient& c, const HLTASK& t) {
+             std::string text;
+             for (const std::string& part : c.ReplyErrorTexts())
+                 text += (text.empty() ? "" : "\n") + part;
+             c.m_files.ReceiveListFailure(t.id, text);
              return false;
          }},
-        {TASK_FILE_INFO, [](HotlineClient& c, Bytes) { c.ReceiveFileInfo(); }, nullptr},
-        {TASK_TRANSFER, [](HotlineClient& c, Bytes) { c.ReceiveTransfer(); }, nullptr},
+        {TASK_FILE_INFO, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveInfo(t); }, nullptr},
+        {TASK_TRANSFER, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveGrant(t); }, nullptr},
         {TASK_NEWS_FILE, [](HotlineClient& c, Bytes) { c.ReceiveNewsFile(); },
          [](HotlineClient& c, const HLTASK& t) {
              c.ReceiveNewsError(t);
@@ -186,26 +198,15 @@ void HotlineClient::RunCommand(const kit::Message& message)
              WithBody<hl::UserTarget>(m, [&](const auto& b) { c.m_users.GetUserInfo(b); });
          }},
         // Files
-        {H_FILE_LIST_REQUEST,
-         [](HotlineClient& c, M m) { c.SendFileList(m.GetString("path"), m.GetInt32("index", 0)); }},
-        {H_MAKE_FOLDER, [](HotlineClient& c, M m) { c.OnMakeFolderCommand(m); }},
-        {H_FILE_INFO_REQUEST, [](HotlineClient& c, M m) { c.SendGetFileInfo(m.GetString("path")); }},
-        {H_DELETE_FILE, [](HotlineClient& c, M m) { c.SendFileDelete(m.GetString("path")); }},
-        {H_MOVE_FILE, [](HotlineClient& c, M m) { c.OnMoveFileCommand(m); }},
-        {MSG_FILE_GET, [](HotlineClient& c, M m) { c.OnFileGetCommand(m); }},
-        {MSG_FOLDER_GET,
-         [](HotlineClient& c, M m) {
-             c.SendFolderGet(m.GetString("remotepath"), m.GetString("localpath"));
-         }},
-        {MSG_FOLDER_PUT,
-         [](HotlineClient& c, M m) {
-             c.SendFolderPut(m.GetString("remotepath"), m.GetString("localpath"));
-         }},
-        {MSG_FILE_PUT,
-         [](HotlineClient& c, M m) {
-             c.SendFilePut(m.GetString("remotepath"), m.GetString("localpath"),
-                           uint32_t(IntegerOf(m, "resume")), 0);
-         }},
+        {H_FILE_LIST_REQUEST, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::List); }},
+        {H_MAKE_FOLDER, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::MakeFolder); }},
+        {H_FILE_INFO_REQUEST, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::Info); }},
+        {H_DELETE_FILE, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::Delete); }},
+        {H_MOVE_FILE, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::Move); }},
+        {MSG_FILE_GET, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::Get); }},
+        {MSG_FOLDER_GET, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::GetFolder); }},
+        {MSG_FILE_PUT, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::Put); }},
+        {MSG_FOLDER_PUT, [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::PutFolder); }},
         // News
         {H_NEWS_FILE_REQUEST, [](HotlineClient& c, M) { c.SendNewsGetFile(); }},
         {H_POST_NEWS,

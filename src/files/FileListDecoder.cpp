@@ -18,32 +18,25 @@ FileListDecoder::~FileListDecoder()
     for (auto& [ticket, thread] : m_threads) thread.join();
 }
 
-FileListDecoder::Rows FileListDecoder::Build(const kit::Message& listing, bool treeRows,
-                                             uint32_t firstIndex, int32_t encoding,
-                                             const std::atomic<bool>* stop)
+FileListDecoder::Rows FileListDecoder::Build(const hl::FileList& listing, bool treeRows,
+                                             uint32_t firstIndex, const std::atomic<bool>* stop)
 {
-    const size_t count = listing.CountValues("name");
     Rows rows;
-    rows.reserve(count);
-    std::string name, type, creator;
-    for (size_t i = 0; i < count; ++i) {
+    rows.reserve(listing.entries.size());
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
         if (stop && (i & 255) == 0 && stop->load()) break;
-        listing.FindString("name", &name, i);
-        type = listing.GetString("type", {}, i);
-        creator = listing.GetString("creator", {}, i);
-        // Sizes are unsigned on the wire: a file of 3 GiB is not a negative one.
-        const auto size = uint32_t(listing.GetInt32("size", 0, i));
-        const auto modified = uint32_t(listing.GetInt32("modified", 0, i));
-        const bool folder = HFileItem::IsFolderType(type);
-        rows.push_back(std::make_unique<HFileItem>(std::move(name), type, creator, size,
+        const hl::FileEntry& entry = listing.entries[i];
+        const bool folder = HFileItem::IsFolderType(entry.type);
+        rows.push_back(std::make_unique<HFileItem>(entry.name, entry.type, entry.creator,
+                                                   entry.size,
                                                    treeRows ? firstIndex + uint32_t(i) : 0,
-                                                   modified, treeRows && folder, encoding));
+                                                   entry.modified, treeRows && folder));
     }
     return rows;
 }
 
 void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t firstIndex,
-                             int32_t encoding, SortKey sortBy, uint64_t key, Apply apply)
+                             SortKey sortBy, uint64_t key, Apply apply)
 {
     // Whatever was on its way for this folder is older than this.
     std::erase_if(m_pending, [key](const auto& entry) {
@@ -51,8 +44,11 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
         entry.second.result->stop = true;
         return true;
     });
-    if (listing.CountValues("name") < kThreadThreshold) {
-        Rows rows = Build(listing, treeRows, firstIndex, encoding);
+    static const hl::FileList kNone;
+    const hl::FileList* entries = listing.Body<hl::FileList>();
+    if (!entries) entries = &kNone;
+    if (entries->entries.size() < kThreadThreshold) {
+        Rows rows = Build(*entries, treeRows, firstIndex);
         HFileListModel::SortRows(rows, sortBy);
         apply(std::move(rows), sortBy);
         return;
@@ -60,11 +56,12 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
     const int64_t ticket = m_nextTicket++;
     auto result = std::make_shared<Result>();
     m_pending[ticket] = Job{result, key, sortBy, std::move(apply)};
-    // The thread holds only the result and a messenger, and reports when it is done.
-    m_threads[ticket] = std::thread([listing = std::move(listing), treeRows, firstIndex, encoding,
+    // The thread holds only the result, the shared listing and a messenger, and reports when
+    // it is done.
+    m_threads[ticket] = std::thread([listing = std::move(listing), entries, treeRows, firstIndex,
                                      sortBy, result, window = m_window, ticket] {
         pthread_setname_np(pthread_self(), "FileListDecode");
-        Rows rows = Build(listing, treeRows, firstIndex, encoding, &result->stop);
+        Rows rows = Build(*entries, treeRows, firstIndex, &result->stop);
         HFileListModel::SortRows(rows, sortBy);
         {
             std::lock_guard guard(result->lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FileMessages.h"
 #include "files/HFileItem.h"
 #include "files/HFileListModel.h"
 #include "kit/FourCC.h"
@@ -14,9 +15,8 @@
 #include <thread>
 #include <vector>
 
-// Turns a listing into rows. A large listing is decoded (names converted from the wire
-// encoding, texts and kinds worked out) on a thread of its own, so that the window's thread
-// only sorts and inserts; the result comes back to the window as kDoneCode, which it hands to
+// Turns a listing (its names decoded by the engine already) into rows. A large listing's rows
+// are built and sorted on a thread of their own, so that the window's thread only inserts; the result comes back to the window as kDoneCode, which it hands to
 // Done. A newer listing for the same key (the same folder) makes an older one's result go
 // unused, so rows never arrive out of order.
 class FileListDecoder {
@@ -38,16 +38,16 @@ public:
     // Rows for every entry, sorted by sortBy; a tree row gets index firstIndex + its position
     // in the listing and an expander when it is a folder, a one-folder row index 0. apply runs
     // at once for a short listing, else from Done.
-    void Decode(kit::Message listing, bool treeRows, uint32_t firstIndex, int32_t encoding,
-                SortKey sortBy, uint64_t key, Apply apply);
+    void Decode(kit::Message listing, bool treeRows, uint32_t firstIndex, SortKey sortBy,
+                uint64_t key, Apply apply);
     void Done(const kit::Message& message);
     // Forgets every listing still being decoded.
     void DropAll();
     size_t Pending() const { return m_pending.size(); }
 
     // stop, when given and set, ends the work early with what is done.
-    static Rows Build(const kit::Message& listing, bool treeRows, uint32_t firstIndex,
-                      int32_t encoding, const std::atomic<bool>* stop = nullptr);
+    static Rows Build(const hl::FileList& listing, bool treeRows, uint32_t firstIndex,
+                      const std::atomic<bool>* stop = nullptr);
 
 private:
     struct Result;

@@ -32,8 +32,11 @@ constexpr uint32_t kRefsReceived = kit::FourCC("_RRC");
 // (list viewport coordinates).
 constexpr uint32_t kSimpleData = kit::FourCC("DATA");
 
-// To the application: "path" (wire), "index" int32; it becomes H_FILE_LIST_REQUEST.
+// To the application: an hl::FileListRequest body; it becomes H_FILE_LIST_REQUEST.
 constexpr uint32_t kFileListRequest = kit::FourCC("FFRQ");
+// From the folder name dialog: "path" (the folder, wire), "text" (the name typed, in the wire
+// encoding) and "typed" (the same, UTF-8); it becomes H_MAKE_FOLDER.
+constexpr uint32_t kFolderNamed = kit::FourCC("FMKN");
 // To the main window: the file window closed.
 constexpr uint32_t kFileWindowClosed = kit::FourCC("FRPT");
 

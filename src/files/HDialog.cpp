@@ -89,6 +89,8 @@ void HDialog::Accept()
     kit::Message done = m_message;
     done.RemoveName("text");
     done.AddString("text", text);
+    done.RemoveName("typed");
+    done.AddString("typed", typed.toStdString());
     m_target.SendMessage(std::move(done));
     close();
 }

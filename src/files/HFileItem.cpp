@@ -1,6 +1,5 @@
 #include "files/HFileItem.h"
 
-#include "store/TextUtils.h"
 #include "widgets/Pictures.h"
 
 #include <strings.h>
@@ -18,11 +17,9 @@ int Sign(int64_t n)
 
 }  // namespace
 
-HFileItem::HFileItem(std::string name, std::string_view type, std::string_view /*creator*/,
-                     uint32_t size, uint32_t index, uint32_t modified, bool expandable,
-                     int32_t encoding)
+HFileItem::HFileItem(hl::WireName name, std::string_view type, std::string_view /*creator*/,
+                     uint32_t size, uint32_t index, uint32_t modified, bool expandable)
     : m_name(std::move(name)),
-      m_decoded(m_name),
       m_type(type),
       m_size(size),
       m_index(index),
@@ -31,7 +28,6 @@ HFileItem::HFileItem(std::string name, std::string_view type, std::string_view /
       m_folder(IsFolderType(type)),
       m_expandable(expandable)
 {
-    if (encoding != 0) TextUtils::ConvertToUTF8(m_decoded, encoding - 1);
 }
 
 bool HFileItem::IsFolderType(std::string_view type)
@@ -147,7 +143,7 @@ QString HFileItem::Text(int column) const
 {
     switch (column) {
         case kNameColumn:
-            return QString::fromStdString(m_decoded);
+            return QString::fromStdString(m_name.text);
         case kSizeColumn:
             return QString::fromLatin1(SizeText(m_folder, m_size));
         case kModifiedColumn:
@@ -169,7 +165,7 @@ int HFileItem::CompareItems(const HFileItem& a, const HFileItem& b, int column)
             return Sign(ta - tb);
         }
         default:
-            return Sign(strcasecmp(a.m_decoded.c_str(), b.m_decoded.c_str()));
+            return Sign(strcasecmp(a.m_name.text.c_str(), b.m_name.text.c_str()));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WireName.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -12,7 +14,7 @@
 // One row of a file list: a file or a folder of the server, with the texts its columns show.
 // Rows nest under folder rows (the tree window) and are owned by their parent row; the list's
 // model owns the invisible root. Names are kept as received (wire encoding) to build remote
-// paths, and decoded once for showing and sorting.
+// paths, beside the UTF-8 text the engine decoded for showing and sorting.
 class HFileItem {
 public:
     // The list's columns. The icon is drawn in the name column, before the name.
@@ -35,16 +37,18 @@ public:
     };
 
     // size: the byte count of a file, the item count of a folder (as the server gives it).
-    // encoding: the setting "encoding" (0: names are shown as received). expandable rows get an
-    // expander (the tree window passes the folder flag, the one-folder window false).
-    HFileItem(std::string name, std::string_view type, std::string_view creator, uint32_t size,
-              uint32_t index, uint32_t modified, bool expandable, int32_t encoding);
+    // expandable rows get an expander (the tree window passes the folder flag, the one-folder
+    // window false).
+    HFileItem(hl::WireName name, std::string_view type, std::string_view creator, uint32_t size,
+              uint32_t index, uint32_t modified, bool expandable);
 
     bool IsFolder() const { return m_folder; }
     bool IsExpandable() const { return m_expandable; }
-    const std::string& Name() const { return m_name; }
-    // The name converted to UTF-8 (column text, sorting, FindSameItem).
-    const std::string& DecodedName() const { return m_decoded; }
+    // The name as the server sent it.
+    const std::string& Name() const { return m_name.wire; }
+    // The name in UTF-8 (column text, sorting, FindSameItem).
+    const std::string& DecodedName() const { return m_name.text; }
+    const hl::WireName& FullName() const { return m_name; }
     const std::string& Type() const { return m_type; }
     // 0 for a folder: folders sort as empty files in the "Size" column.
     uint32_t ByteSize() const { return m_folder ? 0 : m_size; }
@@ -81,8 +85,7 @@ public:
     void RenumberChildren();
 
 private:
-    std::string m_name;
-    std::string m_decoded;
+    hl::WireName m_name;
     std::string m_type;
     uint32_t m_size = 0;
     uint32_t m_index = 0;

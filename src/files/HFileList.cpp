@@ -128,6 +128,20 @@ std::string HFileList::GetItemPath(const HFileItem* item)
     return path;
 }
 
+hl::WirePath HFileList::WirePathOf(std::string_view path)
+{
+    hl::WirePath levels;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        // Only the bytes: the engine decodes a level it has to show.
+        if (end > start) levels.push_back(hl::WireName{std::string(path.substr(start, end - start)), {}});
+        start = end + 1;
+    }
+    return levels;
+}
+
 bool HFileList::FindSameItem(const std::string& name, const HFileItem* parent) const
 {
     const HFileItem* folder = parent ? parent : m_model->Root();

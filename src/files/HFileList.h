@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/WireName.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HFileItem;
@@ -63,6 +65,8 @@ public:
 
     // The received names from the top-level ancestor down to the item, joined by "\".
     static std::string GetItemPath(const HFileItem* item);
+    // The levels of such a path, as bytes, for a command to the engine.
+    static hl::WirePath WirePathOf(std::string_view path);
     // A row below parent (null: the top level) shown as name or as name + ".hpf".
     bool FindSameItem(const std::string& name, const HFileItem* parent) const;
     // A top-level row shown as name.

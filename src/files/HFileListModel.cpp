@@ -4,7 +4,7 @@
 
 HFileListModel::HFileListModel(bool showModified, QObject* parent)
     : QAbstractItemModel(parent),
-      m_root(std::make_unique<HFileItem>("", "fldr", "", 0, 0, 0, true, 0)),
+      m_root(std::make_unique<HFileItem>(hl::WireName{}, "fldr", "", 0, 0, 0, true)),
       m_showModified(showModified)
 {
 }

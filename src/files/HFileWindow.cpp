@@ -1,5 +1,6 @@
 #include "files/HFileWindow.h"
 
+#include "engine/FileMessages.h"
 #include "engine/FolderUploadTree.h"
 #include "engine/HLMessages.h"
 #include "files/FileListDecoder.h"
@@ -12,7 +13,6 @@
 #include "files/HFileListModel.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 #include "transfer/DownloadFileName.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
@@ -257,7 +257,7 @@ void HFileWindow::MessageReceived(const kit::Message& message)
         case kSimpleData:
             Dropped(message);
             break;
-        case H_MAKE_FOLDER:  // from the folder name dialog
+        case kFolderNamed:  // from the folder name dialog
             SendMakeFolder(message);
             break;
         case MSG_REQUEST_DONE:
@@ -277,9 +277,10 @@ void HFileWindow::DecodeListing(const kit::Message& listing, bool treeRows, uint
     uint32_t first = 0;
     if (treeRows) {
         first = m_nextIndex;
-        m_nextIndex += uint32_t(listing.CountValues("name"));
+        const auto* entries = listing.Body<hl::FileList>();
+        m_nextIndex += uint32_t(entries ? entries->entries.size() : 0);
     }
-    m_decoder->Decode(listing, treeRows, first, Encoding(), m_list->Model()->CurrentSort(), key,
+    m_decoder->Decode(listing, treeRows, first, m_list->Model()->CurrentSort(), key,
                       std::move(apply));
 }
 
@@ -296,7 +297,9 @@ HFileItem* HFileWindow::ListingTarget(uint32_t index) const
 
 void HFileWindow::ReceiveListing(const kit::Message& message)
 {
-    const auto index = uint32_t(message.GetInt32("index"));
+    const auto* listing = message.Body<hl::FileList>();
+    if (!listing) return;
+    const auto index = uint32_t(listing->index);
     // The folder row went away (refreshed, or its parent collapsed), or was collapsed: the
     // listing belongs nowhere. Asked again when the rows are ready, as that takes a while.
     if (index == 0 || (index > 1 && !ListingTarget(index))) return;
@@ -326,7 +329,9 @@ void HFileWindow::ReceiveListing(const kit::Message& message)
 
 void HFileWindow::ListingFailed(const kit::Message& message)
 {
-    const auto index = uint32_t(message.GetInt32("index"));
+    const auto* failed = message.Body<hl::FileListFailed>();
+    if (!failed) return;
+    const auto index = uint32_t(failed->index);
     if (index > 1) {
         HFileItem* folder = m_list->FindItem(index);
         if (!folder) return;
@@ -335,7 +340,7 @@ void HFileWindow::ListingFailed(const kit::Message& message)
     } else if (index != 1) {
         return;
     }
-    ShowListingError(message.GetString("text"));
+    ShowListingError(failed->text);
 }
 
 void HFileWindow::ShowListingError(const std::string& text)
@@ -353,17 +358,15 @@ void HFileWindow::InsertFileItem(const std::string& name, const std::string& typ
         parent = m_list->FindItem(parentIndex);
         if (!parent) return;
     }
-    m_list->AddFileItemUnder(std::make_unique<HFileItem>(name, type, creator, size, NextIndex(),
-                                                         modified, isFolder, Encoding()),
+    m_list->AddFileItemUnder(std::make_unique<HFileItem>(hl::WireName{name, name}, type, creator,
+                                                         size, NextIndex(), modified, isFolder),
                              parent);
 }
 
 void HFileWindow::RequestListing(const std::string& path, int32_t index)
 {
-    kit::Message request(kFileListRequest);
-    request.AddString("path", path);
-    request.AddInt32("index", index);
-    m_context.application.SendMessage(request);
+    m_context.application.SendMessage(kit::Message::Of(
+        kFileListRequest, hl::FileListRequest{HFileList::WirePathOf(path), index}));
     StartBarberPole(true);
 }
 
@@ -517,10 +520,8 @@ void HFileWindow::DownloadFolderSelected()
 void HFileWindow::SendFolderDownload(const std::string& remotePath, const std::string& localPath)
 {
     // Whoever writes the items makes the folder's name and theirs safe.
-    kit::Message m(MSG_FOLDER_GET);
-    m.AddString("remotepath", remotePath);
-    m.AddString("localpath", localPath);
-    m_context.engine.SendMessage(m);
+    m_context.engine.SendMessage(kit::Message::Of(
+        MSG_FOLDER_GET, hl::FolderGet{HFileList::WirePathOf(remotePath), localPath}));
 }
 
 void HFileWindow::DownloadSelectedTo()
@@ -557,11 +558,10 @@ void HFileWindow::SendDownload(const std::string& remotePath, const std::string&
     // same folder and the same safe local name.
     const fs::path target = hl::DownloadFileName::TargetOf(localPath, remotePath, Encoding()).path;
     const uint64_t held = resume ? hl::DownloadFileName::HeldFor(target) : 0;
-    kit::Message m(MSG_FILE_GET);
-    m.AddString("remotepath", remotePath);
-    m.AddString("localpath", localPath);
-    m.AddInt32("data_size", int32_t(uint32_t(std::min<uintmax_t>(held, UINT32_MAX))));
-    m_context.engine.SendMessage(m);
+    m_context.engine.SendMessage(kit::Message::Of(
+        MSG_FILE_GET,
+        hl::FileGet{HFileList::WirePathOf(remotePath), localPath,
+                    uint32_t(std::min<uint64_t>(held, UINT32_MAX)), false}));
 }
 
 void HFileWindow::SendUpload(const std::string& remotePath, const std::string& localPath,
@@ -576,21 +576,19 @@ void HFileWindow::SendUpload(const std::string& remotePath, const std::string& l
         folder = remotePath.substr(0, cut + 1);
         name = remotePath.substr(cut + 1);
     }
-    TextUtils::ConvertFromUTF8(name, Encoding() - 1);
-    kit::Message m(MSG_FILE_PUT);
-    m.AddString("remotepath", folder + name);
-    m.AddString("localpath", localPath);
-    m.AddInt16("resume", resume ? 1 : 0);
-    m_context.engine.SendMessage(m);
+    // The local name is typed text: the engine gives it the server's encoding.
+    m_context.engine.SendMessage(kit::Message::Of(
+        MSG_FILE_PUT,
+        hl::FilePut{hl::Child(HFileList::WirePathOf(folder), hl::WireName::Typed(name)), localPath,
+                    resume ? 1u : 0u}));
 }
 
 void HFileWindow::SendMove(const std::string& name, const std::string& filePath,
                            const std::string& destPath)
 {
-    kit::Message m(H_MOVE_FILE);
-    m.AddString("file_name", name);
-    m.AddString("file_path", filePath);
-    m.AddString("dest_path", destPath);
+    kit::Message m = kit::Message::Of(
+        H_MOVE_FILE, hl::FileMove{hl::Child(HFileList::WirePathOf(filePath), hl::WireName{name, {}}),
+                                  HFileList::WirePathOf(destPath)});
     auto folderOf = [](std::string path) {
         while (!path.empty() && path.back() == '\\') path.pop_back();
         return path;
@@ -613,7 +611,7 @@ std::string HFileWindow::MakeFolderPath() const
 
 void HFileWindow::MakeFolder()
 {
-    kit::Message request(H_MAKE_FOLDER);
+    kit::Message request(kFolderNamed);
     request.AddString("path", MakeFolderPath());
     auto* dialog = new HDialog(m_context.prefs, QStringLiteral("New Folder"), request,
                                QStringLiteral("Folder name:"), QStringLiteral("Create"),
@@ -625,9 +623,8 @@ void HFileWindow::GetInfo()
 {
     HFileItem* item = m_list->SelectedItem();
     if (!item || item->IsFolder()) return;
-    kit::Message m(H_FILE_INFO_REQUEST);
-    m.AddString("path", RemotePathOf(*item));
-    m_context.engine.SendMessage(m);
+    m_context.engine.SendMessage(kit::Message::Of(
+        H_FILE_INFO_REQUEST, hl::FileInfoRequest{HFileList::WirePathOf(RemotePathOf(*item))}));
 }
 
 void HFileWindow::DeleteSelected()
@@ -642,8 +639,8 @@ void HFileWindow::DeleteSelected()
             : QStringLiteral("Delete \u201C%1\u201D?").arg(shown);
     std::vector<Choice> choices;
     choices.push_back({QStringLiteral("Delete"), [this, path, name = item->Name()] {
-                           kit::Message m(H_DELETE_FILE);
-                           m.AddString("path", path);
+                           kit::Message m = kit::Message::Of(
+                               H_DELETE_FILE, hl::FileDelete{HFileList::WirePathOf(path)});
                            Change change;
                            change.failedText = "Could not delete \u201C" + name + "\u201D.";
                            change.gone = path;
@@ -718,10 +715,10 @@ void HFileWindow::SendFolderUpload(const std::string& localPath)
             kit::AlertKind::Stop));
         return;
     }
-    kit::Message m(MSG_FOLDER_PUT);
-    m.AddString("remotepath", UploadFolderPath() + wire);
-    m.AddString("localpath", folder.string());
-    m_context.engine.SendMessage(m);
+    m_context.engine.SendMessage(kit::Message::Of(
+        MSG_FOLDER_PUT,
+        hl::FolderPut{hl::Child(HFileList::WirePathOf(UploadFolderPath()), hl::WireName{wire, name}),
+                      folder.string()}));
 }
 
 void HFileWindow::UploadLocal(const std::string& localPath)

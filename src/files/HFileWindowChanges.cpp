@@ -2,6 +2,7 @@
 // manager shows it: the folders concerned are listed again when the server has taken the
 // request (or when an upload's last byte is in), with what was open still open.
 
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
 #include "files/HFileItem.h"
@@ -75,7 +76,9 @@ void HFileWindow::SendMakeFolder(const kit::Message& request)
     Change change;
     change.failedText = "Could not make the folder \u201C" + name + "\u201D.";
     change.folders.emplace_back(folder, name);
-    SendChange(request, std::move(change));
+    SendChange(kit::Message::Of(H_MAKE_FOLDER,
+                                hl::NewFolder{HFileList::WirePathOf(folder), request.GetString("typed")}),
+               std::move(change));
 }
 
 void HFileWindow::UploadFinished(const std::string& remotePath)

@@ -1,5 +1,6 @@
 #include "files/HSingleFileWindow.h"
 
+#include "engine/FileMessages.h"
 #include "engine/PathField.h"
 #include "files/FileMessages.h"
 #include "files/HFileItem.h"
@@ -43,8 +44,8 @@ void HSingleFileWindow::InsertFileItem(const std::string& name, const std::strin
                                        const std::string& creator, uint32_t size, bool, uint32_t,
                                        uint32_t modified)
 {
-    List()->AddFileItem(
-        std::make_unique<HFileItem>(name, type, creator, size, 0, modified, false, Encoding()));
+    List()->AddFileItem(std::make_unique<HFileItem>(hl::WireName{name, name}, type, creator, size,
+                                                    0, modified, false));
 }
 
 std::string HSingleFileWindow::RemotePathOf(const HFileItem& item) const
@@ -61,8 +62,9 @@ void HSingleFileWindow::ListCurrent()
 
 void HSingleFileWindow::ReceiveListing(const kit::Message& message)
 {
-    const int32_t index = message.GetInt32("index");
-    if (index != m_expected) return;
+    const auto* listing = message.Body<hl::FileList>();
+    if (!listing || listing->index != m_expected) return;
+    const int32_t index = listing->index;
     // One folder is shown, so every listing has the same key: the newest wins.
     DecodeListing(message, false, 0,
                   [this, index](std::vector<std::unique_ptr<HFileItem>> rows,

@@ -1,5 +1,6 @@
 #include "transfer/TransferManager.h"
 
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/PathField.h"
@@ -39,51 +40,43 @@ private:
 std::optional<TransferManager::Grant> TransferManager::Grant::FromMessage(
     const kit::Message& message)
 {
+    const TransferGrant* body = message.Body<TransferGrant>();
+    if (!body) return std::nullopt;
     Grant grant;
-    switch (message.what) {
-        case MSG_DOWNLOAD_GRANTED:
+    switch (body->kind) {
+        case GrantKind::FileDownload:
             grant.kind = Kind::FileDownload;
             break;
-        case MSG_FOLDER_DOWNLOAD_GRANTED:
+        case GrantKind::FolderDownload:
             grant.kind = Kind::FolderDownload;
             break;
-        case MSG_UPLOAD_GRANTED:
+        case GrantKind::FileUpload:
             grant.kind = Kind::FileUpload;
             break;
-        case MSG_FOLDER_UPLOAD_GRANTED:
+        case GrantKind::FolderUpload:
             grant.kind = Kind::FolderUpload;
             break;
-        default:
-            return std::nullopt;
     }
-    grant.address = message.GetString("address");
-    grant.port = uint16_t(message.GetInt16("port"));
-    grant.tlsFingerprint = message.GetString("tls_fingerprint");
-    grant.ref = uint32_t(message.GetInt32("ref"));
-    grant.task = message.GetInt32("task");
-    grant.localPath = message.GetString("localpath");
-    grant.remotePath = message.GetString("remotepath");
-    grant.size = uint32_t(message.GetInt32("size"));
-    grant.queue = uint32_t(message.GetInt32("queue"));
-    if (grant.IsDownload()) {
-        // The 64-bit form where the engine gives it; "size" stays for older senders.
-        int64_t transferSize = int64_t(grant.size);
-        message.FindInt64("transfer_size", &transferSize);
-        grant.transferSize = uint64_t(transferSize);
-    }
+    grant.address = body->address;
+    grant.port = body->port;
+    grant.tlsFingerprint = body->tlsFingerprint;
+    grant.ref = body->ref;
+    grant.task = int32_t(body->task);
+    grant.localPath = body->localPath;
+    grant.remotePath = body->remotePath;
+    grant.size = body->size;
+    grant.queue = body->queue;
+    if (grant.IsDownload() || grant.kind == Kind::FolderUpload)
+        grant.transferSize = body->transferSize;
     if (grant.kind == Kind::FileDownload) {
-        if (int64_t fileSize = 0; message.FindInt64("file_size", &fileSize)) {
-            grant.fileSize = uint64_t(fileSize);
-        }
-        if (int32_t offset = 0; message.FindInt32("data_size", &offset)) {
-            grant.resumeOffset = uint32_t(offset);
-        }
+        grant.fileSize = body->fileSize;
+        grant.resumeOffset = body->dataOffset;
     }
-    if (grant.kind == Kind::FolderDownload) grant.items = uint32_t(message.GetInt32("items"));
+    if (grant.kind == Kind::FolderDownload) grant.items = body->items;
     if (grant.kind == Kind::FolderUpload) {
-        grant.transferSize = uint64_t(message.GetInt64("transfer_size"));
-        grant.entries = FolderUploadTree::EntriesOf(message);
-        grant.leftOut = FolderUploadTree::LeftOutOf(message);
+        grant.entries = body->entries;
+        for (const FolderUploadTree::LeftOut& item : body->leftOut)
+            grant.leftOut.push_back(item.path + ": " + item.reason);
     }
     return grant;
 }

@@ -1,5 +1,6 @@
 #include "transferui/HTaskWindow.h"
 
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/PathField.h"
 #include "store/HPrefs.h"
@@ -157,15 +158,20 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
             AddTask(message);
             break;
         case MSG_TASK_UPDATE:
-            if (HTaskView* row = LookupTaskView(uint32_t(message.GetInt32("task"))))
-                row->SetValue(uint64_t(std::max<int32_t>(0, message.GetInt32("update"))));
+            if (const auto* update = message.Body<hl::TaskUpdate>()) {
+                if (HTaskView* row = LookupTaskView(update->task))
+                    row->SetValue(uint64_t(std::max<int32_t>(0, update->value)));
+            }
             break;
         case MSG_TASK_SET_MAX:
-            if (HTaskView* row = LookupTaskView(uint32_t(message.GetInt32("task"))))
-                row->SetMaxValue(uint64_t(std::max<int32_t>(0, message.GetInt32("max_value"))));
+            if (const auto* max = message.Body<hl::TaskSetMax>()) {
+                if (HTaskView* row = LookupTaskView(max->task))
+                    row->SetMaxValue(uint64_t(std::max<int32_t>(0, max->max)));
+            }
             break;
         case MSG_TASK_REMOVE:
-            if (HTaskView* row = LookupTaskView(uint32_t(message.GetInt32("task")))) {
+            if (const auto* gone = message.Body<hl::TaskRemove>();
+                HTaskView* row = gone ? LookupTaskView(gone->task) : nullptr) {
                 RemoveView(row);
                 ShowHide(false);
             }
@@ -183,9 +189,10 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
             TransferGranted(message, false);
             break;
         case MSG_QUEUE_POSITION:
-            if (HTaskView* row = FindFileTrans(uint32_t(message.GetInt32("ref")))) {
-                row->SetQueue(uint32_t(message.GetInt32("queue")), false);
-                m_transfers->SetServerQueue(row->TransferId(), uint32_t(message.GetInt32("queue")));
+            if (const auto* place = message.Body<hl::QueuePosition>();
+                HTaskView* row = place ? FindFileTrans(place->ref) : nullptr) {
+                row->SetQueue(place->queue, false);
+                m_transfers->SetServerQueue(row->TransferId(), place->queue);
             }
             break;
         case MSG_TASK_REMOVE_ALL: {
@@ -226,8 +233,9 @@ void HTaskWindow::AddTask(const kit::Message& message)
 {
     // The engine's own progress (a login, a listing) opens no list that is not wanted open.
     if (m_prefs.GetBool("taskiconfy")) ShowHide(true);
-    AddView(NewRow(QString::fromStdString(message.GetString("label")),
-                   uint32_t(message.GetInt32("task")), uint32_t(message.GetInt32("type"))));
+    const auto* task = message.Body<hl::TaskAdd>();
+    if (!task) return;
+    AddView(NewRow(QString::fromStdString(task->label), task->task, uint32_t(task->type)));
 }
 
 void HTaskWindow::TransferGranted(const kit::Message& message, bool download)

@@ -2,6 +2,7 @@
 // connect, reconnecting, closing from another thread, and the keep-alive.
 
 #include "EngineTestHelpers.h"
+#include "TypedMessages.h"
 #include "FakeServerQuirks.h"
 
 #include "kit/NetListener.h"
@@ -114,10 +115,17 @@ TEST_F(EngineTest, ConnectAndLoginReportTheirProgressRows)
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(kit::FourCCToString(rows[i].what), kit::FourCCToString(expected[i].what));
-        EXPECT_EQ(rows[i].GetString("label"), expected[i].label);
-        EXPECT_EQ(rows[i].GetInt32("task"), expected[i].task);
-        const char* valueName = rows[i].what == MSG_TASK_ADD ? "type" : "update";
-        EXPECT_EQ(rows[i].GetInt32(valueName), expected[i].value);
+        // The row's label, task and value ("type" of an add, else its update).
+        std::string label;
+        int32_t task = 0, value = 0;
+        if (const auto* add = rows[i].Body<hl::TaskAdd>())
+            label = add->label, task = int32_t(add->task), value = add->type;
+        if (const auto* update = rows[i].Body<hl::TaskUpdate>())
+            task = int32_t(update->task), value = update->value;
+        if (const auto* gone = rows[i].Body<hl::TaskRemove>()) task = int32_t(gone->task);
+        EXPECT_EQ(label, expected[i].label);
+        EXPECT_EQ(task, expected[i].task);
+        EXPECT_EQ(value, expected[i].value);
     }
 }
 
@@ -159,7 +167,8 @@ TEST_F(EngineTest, RefusedLoginShowsTheServerTextAndAsksForNothingMore)
     ExpectAlert("Error", "Wrong password.\nTry againNb");
 
     auto removed = h.Tasks().Next(MSG_TASK_REMOVE, 1s);
-    while (removed && removed->GetInt32("task") != 2) removed = h.Tasks().Next(MSG_TASK_REMOVE, 1s);
+    while (removed && testing_support::TaskOf(*removed) != 2u)
+        removed = h.Tasks().Next(MSG_TASK_REMOVE, 1s);
     EXPECT_TRUE(removed) << "the login row stays";
     EXPECT_TRUE(client->ExpectSilence(200ms)) << "a request followed the refusal";
     EXPECT_EQ(h.App().Count(H_SERVER_VERSION_RECEIVED), 0u);
@@ -283,10 +292,11 @@ TEST_F(EngineTest, ConnectWhileLoggedInClosesTheOldConnectionFirst)
     // The second connection counts from 1 again: its login was transaction 2.
     auto rows = h.Tasks().All();
     const auto login = std::find_if(rows.begin(), rows.end(), [](const kit::Message& m) {
-        return m.what == MSG_TASK_ADD && m.GetString("label") == "Logging in ...";
+        const auto* add = m.Body<hl::TaskAdd>();
+        return m.what == MSG_TASK_ADD && add && add->label == "Logging in ...";
     });
     ASSERT_NE(login, rows.end());
-    EXPECT_EQ(login->GetInt32("task"), 2);
+    EXPECT_EQ(testing_support::TaskOf(*login), 2u);
 }
 
 TEST_F(EngineTest, CloseFromAnotherThreadEndsTheWaitingReceiveLoopAtOnce)

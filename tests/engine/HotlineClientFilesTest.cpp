@@ -13,6 +13,8 @@
 namespace {
 
 using Builder = kobtest::WireBuilder;
+using testing_support::BodyOf;
+using testing_support::WirePathOf;
 
 // A plain folder entry: type, creator, size, unused, name length, name.
 hl::Bytes PlainEntry(std::string_view type, std::string_view creator, uint32_t size,
@@ -61,113 +63,66 @@ TEST_F(EngineTest, FileCommandsBecomeTheirExactRequests)
         h, *client,
         {
             {"root listing, no field",
-             Command(H_FILE_LIST_REQUEST, [](kit::Message& m) { m.AddString("path", "\\"); }),
+             kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("\\"), 0}),
              Hex("000000C8 00000000 00000000 00000002 00000002 0000")},
             {"make folder a\\b\\New: the name, then the folders above it",
-             Command(H_MAKE_FOLDER,
-                     [](kit::Message& m) {
-                         m.AddString("path", "a\\b");
-                         m.AddString("text", "New");
-                     }),
+             kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{WirePathOf("a\\b"), "New"}),
              Hex("000000CD 00000000 00000000 00000017 00000017 0002 00C9 0003 4E6577"
                  "00CA 000A 0002 0000 01 61 0000 01 62")},
             {"make folder under a path that ends in a backslash",
-             Command(H_MAKE_FOLDER,
-                     [](kit::Message& m) {
-                         m.AddString("path", "a\\b\\");
-                         m.AddString("text", "c");
-                     }),
+             kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{WirePathOf("a\\b\\"), "c"}),
              Hex("000000CD 00000000 00000000 00000015 00000015 0002 00C9 0001 63"
                  "00CA 000A 0002 0000 01 61 0000 01 62")},
             {"make folder a\\x",
-             Command(H_MAKE_FOLDER,
-                     [](kit::Message& m) {
-                         m.AddString("path", "a");
-                         m.AddString("text", "x");
-                     }),
+             kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{WirePathOf("a"), "x"}),
              Hex("000000CD 00000000 00000000 00000011 00000011 0002 00C9 0001 78"
                  "00CA 0006 0001 0000 01 61")},
             {"make folder at the top",
-             Command(H_MAKE_FOLDER,
-                     [](kit::Message& m) {
-                         m.AddString("path", "");
-                         m.AddString("text", "x");
-                     }),
+             kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{{}, "x"}),
              Hex("000000CD 00000000 00000000 00000007 00000007 0001 00C9 0001 78")},
-            {"delete", Command(H_DELETE_FILE, [](kit::Message& m) { m.AddString("path", "x"); }),
+            {"delete", kit::Message::Of(H_DELETE_FILE, hl::FileDelete{WirePathOf("x")}),
              Hex("000000CC 00000000 00000000 00000007 00000007 0001 00C9 0001 78")},
             {"delete with an empty path",
-             Command(H_DELETE_FILE, [](kit::Message& m) { m.AddString("path", ""); }),
+             kit::Message::Of(H_DELETE_FILE, hl::FileDelete{}),
              {}},
             {"file information",
-             Command(H_FILE_INFO_REQUEST,
-                     [](kit::Message& m) { m.AddString("path", "pub\\file.zip"); }),
+             kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("pub\\file.zip")}),
              Hex("000000CE 00000000 00000000 0000001A 0000001A 0002 00C9 0008 66696C652E7A6970"
                  "00CA 0008 0001 0000 03 707562")},
             {"file information of the root",
-             Command(H_FILE_INFO_REQUEST, [](kit::Message& m) { m.AddString("path", "\\"); }),
+             kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("\\")}),
              {}},
             {"move without a source folder: 201 and 212 only",
-             Command(H_MOVE_FILE,
-                     [](kit::Message& m) {
-                         m.AddString("file_name", "f");
-                         m.AddString("file_path", "");
-                         m.AddString("dest_path", "Up");
-                     }),
+             kit::Message::Of(H_MOVE_FILE, hl::FileMove{WirePathOf("f"), WirePathOf("Up")}),
              Hex("000000D0 00000000 00000000 00000012 00000012 0002 00C9 0001 66"
                  "00D4 0007 0001 0000 02 5570")},
             {"move from a folder",
-             Command(H_MOVE_FILE,
-                     [](kit::Message& m) {
-                         m.AddString("file_name", "f");
-                         m.AddString("file_path", "Up");
-                         m.AddString("dest_path", "");
-                     }),
+             kit::Message::Of(H_MOVE_FILE, hl::FileMove{WirePathOf("Up\\f"), {}}),
              Hex("000000D0 00000000 00000000 00000018 00000018 0003 00C9 0001 66"
                  "00CA 0007 0001 0000 02 5570 00D4 0002 0000")},
-            {"move without a destination is dropped",
-             Command(H_MOVE_FILE,
-                     [](kit::Message& m) {
-                         m.AddString("file_name", "f");
-                         m.AddString("file_path", "Up");
-                     }),
+            {"move of nothing is dropped",
+             kit::Message::Of(H_MOVE_FILE, hl::FileMove{{}, WirePathOf("Up")}),
              {}},
+            {"a command without its body is dropped", kit::Message(H_MOVE_FILE), {}},
             {"download pub\\file.zip from byte 1000",
-             Command(MSG_FILE_GET,
-                     [](kit::Message& m) {
-                         m.AddString("remotepath", "pub\\file.zip");
-                         m.AddString("localpath", "/tmp/dl/file.zip");
-                         m.AddInt32("data_size", 1000);
-                     }),
+             kit::Message::Of(MSG_FILE_GET, hl::FileGet{WirePathOf("pub\\file.zip"),
+                                                        "/tmp/dl/file.zip", 1000, false}),
              Cat({Hex("000000CA 00000000 00000000 00000068 00000068 0003"
                       "00C9 0008 66696C652E7A6970 00CA 0008 0001 0000 03 707562 00CB 004A"),
                   resume1000})},
             // 108 is the whole object: 24 + 16 + 74 + 5 ("a.txt") + 16 + 1000 = 1135; 204 goes
             // only with a resume.
             {"upload with resume 1",
-             Command(MSG_FILE_PUT,
-                     [&local](kit::Message& m) {
-                         m.AddString("remotepath", "Up\\a.txt");
-                         m.AddString("localpath", local);
-                         m.AddInt16("resume", 1);
-                     }),
+             kit::Message::Of(MSG_FILE_PUT, hl::FilePut{WirePathOf("Up\\a.txt"), local, 1}),
              Hex("000000CB 00000000 00000000 00000022 00000022 0004 00C9 0005 612E747874"
                  "00CA 0007 0001 0000 02 5570 006C 0002 046F 00CC 0002 0001")},
             {"upload with resume 2 asks for no resume",
-             Command(MSG_FILE_PUT,
-                     [&local](kit::Message& m) {
-                         m.AddString("remotepath", "Up\\a.txt");
-                         m.AddString("localpath", local);
-                         m.AddInt16("resume", 2);
-                     }),
+             kit::Message::Of(MSG_FILE_PUT, hl::FilePut{WirePathOf("Up\\a.txt"), local, 2}),
              Hex("000000CB 00000000 00000000 0000001C 0000001C 0003 00C9 0005 612E747874"
                  "00CA 0007 0001 0000 02 5570 006C 0002 046F")},
             {"upload of a file that is not there counts no data",
-             Command(MSG_FILE_PUT,
-                     [](kit::Message& m) {
-                         m.AddString("remotepath", "a.txt");
-                         m.AddString("localpath", "/nonexistent/kob/a.txt");
-                     }),
+             kit::Message::Of(MSG_FILE_PUT,
+                              hl::FilePut{WirePathOf("a.txt"), "/nonexistent/kob/a.txt", 0}),
              Hex("000000CB 00000000 00000000 00000011 00000011 0002 00C9 0005 612E747874"
                  "006C 0002 0087")},
         });
@@ -183,26 +138,17 @@ TEST_F(EngineTest, FileRequestsShowTheirProgressRows)
         bool removedAtOnce;  // requests nobody waits for lose their row once written
     };
     const auto info = [](const char* path) {
-        return Command(H_FILE_INFO_REQUEST, [path](kit::Message& m) { m.AddString("path", path); });
+        return kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf(path)});
     };
     const auto move = [](const char* from) {
-        return Command(H_MOVE_FILE, [from](kit::Message& m) {
-            m.AddString("file_name", "f");
-            m.AddString("file_path", from);
-            m.AddString("dest_path", "Up");
-        });
+        return kit::Message::Of(H_MOVE_FILE, hl::FileMove{hl::Child(WirePathOf(from), {"f", {}}),
+                                                          WirePathOf("Up")});
     };
     const auto get = [](const char* path) {
-        return Command(MSG_FILE_GET, [path](kit::Message& m) {
-            m.AddString("remotepath", path);
-            m.AddString("localpath", "/tmp/x");
-        });
+        return kit::Message::Of(MSG_FILE_GET, hl::FileGet{WirePathOf(path), "/tmp/x", 0, false});
     };
     const auto put = [](const char* path) {
-        return Command(MSG_FILE_PUT, [path](kit::Message& m) {
-            m.AddString("remotepath", path);
-            m.AddString("localpath", "/tmp/x");
-        });
+        return kit::Message::Of(MSG_FILE_PUT, hl::FilePut{WirePathOf(path), "/tmp/x", 0});
     };
     const Case cases[] = {
         {"info, one level", info("x"), "Getting file information ...", {3, 5, 7}, false},
@@ -224,11 +170,11 @@ TEST_F(EngineTest, FileRequestsShowTheirProgressRows)
         auto row = TaskMessages(h.Tasks(), request->Id(), expected);
         ASSERT_EQ(row.size(), expected);
         EXPECT_EQ(row[0].what, MSG_TASK_ADD);
-        EXPECT_EQ(row[0].GetString("label"), c.label);
-        EXPECT_EQ(row[0].GetInt32("type"), 1);
+        EXPECT_EQ(BodyOf<hl::TaskAdd>(row[0]).label, c.label);
+        EXPECT_EQ(BodyOf<hl::TaskAdd>(row[0]).type, 1);
         for (size_t i = 0; i < c.updates.size(); ++i) {
             EXPECT_EQ(row[1 + i].what, MSG_TASK_UPDATE);
-            EXPECT_EQ(row[1 + i].GetInt32("update"), c.updates[i]);
+            EXPECT_EQ(BodyOf<hl::TaskUpdate>(row[1 + i]).value, c.updates[i]);
         }
         if (c.removedAtOnce) {
             EXPECT_EQ(row.back().what, MSG_TASK_REMOVE);
@@ -252,8 +198,8 @@ TEST_F(EngineTest, ListingsInThePlainAndTheExtendedLayout)
         bool extended;
         hl::Bytes entry;
         std::string type, creator, name_;
-        int32_t size;
-        int32_t modified;  // only in the extended layout
+        uint32_t size;
+        uint32_t modified;  // only in the extended layout
     };
     const Case cases[] = {
         {"plain file", false, PlainEntry("TEXT", "ttxt", 1234, "read me", 7), "TEXT", "ttxt",
@@ -273,33 +219,30 @@ TEST_F(EngineTest, ListingsInThePlainAndTheExtendedLayout)
         Sentinel();  // the mode answer has been read
         ASSERT_EQ(h.Engine().IsKobaltrineMode(), c.extended);
 
-        kit::Message list(H_FILE_LIST_REQUEST);
-        list.AddString("path", "Uploads");
-        list.AddInt32("index", 4);
-        ASSERT_TRUE(h.Post(list));
+        ASSERT_TRUE(h.Post(
+            kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("Uploads"), 4})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         // A second entry too short for its layout's fixed part is left out.
         ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(request->Id())
                                      .AddBytes(hl::FIELD_FOLDER_ENTRY, c.entry)
                                      .AddBytes(hl::FIELD_FOLDER_ENTRY, Hex("666C6472 0000"))));
-        auto listing = h.App().Next(H_FILE_LIST_RECEIVED);
-        ASSERT_TRUE(listing);
-        EXPECT_EQ(listing->GetInt32("index"), 4);
-        EXPECT_EQ(listing->CountValues("name"), 1u);
-        EXPECT_EQ(listing->GetString("type"), c.type);
-        EXPECT_EQ(listing->GetString("creator"), c.creator);
-        EXPECT_EQ(listing->GetString("name"), c.name_);
-        EXPECT_EQ(listing->GetInt32("size"), c.size);
-        EXPECT_EQ(listing->HasField("modified"), c.extended);
-        if (c.extended) {
-            EXPECT_EQ(listing->GetInt32("modified"), c.modified);
-        }
+        auto posted = h.App().Next(H_FILE_LIST_RECEIVED);
+        ASSERT_TRUE(posted);
+        const auto listing = BodyOf<hl::FileList>(*posted);
+        EXPECT_EQ(listing.index, 4);
+        EXPECT_EQ(listing.dated, c.extended);
+        ASSERT_EQ(listing.entries.size(), 1u);
+        const hl::FileEntry& entry = listing.entries[0];
+        EXPECT_EQ(entry.type, c.type);
+        EXPECT_EQ(entry.creator, c.creator);
+        EXPECT_EQ(entry.name, (hl::WireName{c.name_, c.name_}));
+        EXPECT_EQ(entry.size, c.size);
+        EXPECT_EQ(entry.modified, c.modified);
     }
 
     // The keep-alive's listing (index 0) is shown nowhere.
-    ASSERT_TRUE(
-        h.Post(Command(H_FILE_LIST_REQUEST, [](kit::Message& m) { m.AddString("path", ""); })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{})));
     auto keepAlive = client->ReadTransaction();
     ASSERT_TRUE(keepAlive);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(keepAlive->Id())
@@ -364,8 +307,8 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
     LogIn();
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(h.Post(Command(H_FILE_INFO_REQUEST,
-                                   [](kit::Message& m) { m.AddString("path", "pub\\file.zip"); })));
+        ASSERT_TRUE(h.Post(kit::Message::Of(H_FILE_INFO_REQUEST,
+                                            hl::FileInfoRequest{WirePathOf("pub\\file.zip")})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         auto bytes = c.reply.Build();
@@ -373,15 +316,14 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
         ASSERT_TRUE(client->Send(WithId(*bytes, request->Id())));
         auto info = h.App().Next(MSG_FILE_INFO_RECEIVED);
         ASSERT_TRUE(info);
-        EXPECT_EQ(info->GetString("title"), "File information");
-        EXPECT_EQ(info->GetString("text"), c.text);
+        EXPECT_EQ(BodyOf<hl::FileInfo>(*info).title, "File information");
+        EXPECT_EQ(BodyOf<hl::FileInfo>(*info).text, c.text);
     }
 
     // Local time, and the whole text in UTF-8 from the wire encoding.
     const ScopedTimeZone newYork("EST5");
     h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
-    ASSERT_TRUE(
-        h.Post(Command(H_FILE_INFO_REQUEST, [](kit::Message& m) { m.AddString("path", "x"); })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("x")})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(request->Id())
@@ -389,7 +331,7 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
                                  .AddBytes(hl::FIELD_CREATE_DATE, FileDate(1970, 0))));
     auto info = h.App().Next(MSG_FILE_INFO_RECEIVED);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->GetString("text"),
+    EXPECT_EQ(BodyOf<hl::FileInfo>(*info).text,
               "File name: \xE6\x97\xA5\xE6\x9C\xAC\nFile type: \nCreator: \nSize: 0\n"
               "Created: Wed Dec 31 19:00:00 1969\nModified: \nComment:\n\n");
 }
@@ -397,36 +339,37 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
 TEST_F(EngineTest, TransferGrantsCarryWhatTheJobsNeed)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(MSG_FILE_GET, [](kit::Message& m) {
-        m.AddString("remotepath", "pub\\file.zip");
-        m.AddString("localpath", "/tmp/dl/file.zip");
-        m.AddInt32("data_size", 1000);
-    })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FILE_GET, hl::FileGet{WirePathOf("pub\\file.zip"), "/tmp/dl/file.zip", 1000, false})));
     auto get = client->ReadTransaction();
     ASSERT_TRUE(get);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(get->Id())
                                  .AddInt32(hl::FIELD_TRANSFER_REF, 0x11223344)
                                  .AddInt16(hl::FIELD_TRANSFER_SIZE, 0x1234)
                                  .AddInt16(hl::FIELD_QUEUE_POSITION, 3)));
-    auto download = h.Tasks().Next(MSG_DOWNLOAD_GRANTED);
-    ASSERT_TRUE(download);
-    EXPECT_EQ(download->GetInt32("task"), int32_t(get->Id()));
-    EXPECT_EQ(download->GetInt32("ref"), 0x11223344);
-    EXPECT_EQ(download->GetInt32("size"), 4660);
-    EXPECT_EQ(download->GetInt32("queue"), 3);
-    EXPECT_EQ(download->GetInt32("data_size"), 1000);
-    EXPECT_EQ(download->GetString("localpath"), "/tmp/dl/file.zip");
-    EXPECT_EQ(download->GetString("remotepath"), "pub\\file.zip");
-    EXPECT_EQ(download->GetString("address"), FakeHotlineServer::kAddress);
-    EXPECT_EQ(uint16_t(download->GetInt16("port")), server.Port());
-    EXPECT_TRUE(download->GetBool("download"));
+    auto posted = h.Tasks().Next(MSG_DOWNLOAD_GRANTED);
+    ASSERT_TRUE(posted);
+    const auto download = BodyOf<hl::TransferGrant>(*posted);
+    EXPECT_EQ(download.kind, hl::GrantKind::FileDownload);
+    EXPECT_EQ(download.task, get->Id());
+    EXPECT_EQ(download.ref, 0x11223344u);
+    EXPECT_EQ(download.size, 4660u);
+    EXPECT_EQ(download.transferSize, 4660u);
+    EXPECT_EQ(download.fileSize, std::nullopt);
+    EXPECT_EQ(download.queue, 3u);
+    EXPECT_EQ(download.dataOffset, 1000u);
+    EXPECT_EQ(download.localPath, "/tmp/dl/file.zip");
+    EXPECT_EQ(download.remotePath, "pub\\file.zip");
+    EXPECT_EQ(download.address, FakeHotlineServer::kAddress);
+    EXPECT_EQ(download.port, server.Port());
+    EXPECT_TRUE(download.IsDownload());
 
     // Uploads: the size is what the server already holds, from its resume record; a record
     // that does not reach that offset, or none at all, means nothing is held.
     struct Upload {
         const char* name;
         std::optional<hl::Bytes> record;
-        int32_t size;
+        uint32_t size;
     };
     const hl::Bytes full =
         Cat({Ascii("RFLT"), Hex("0001"), hl::Bytes(34, 0), Hex("0002"), Ascii("DATA"),
@@ -439,25 +382,24 @@ TEST_F(EngineTest, TransferGrantsCarryWhatTheJobsNeed)
     };
     for (const Upload& u : uploads) {
         SCOPED_TRACE(u.name);
-        ASSERT_TRUE(h.Post(Command(MSG_FILE_PUT, [](kit::Message& m) {
-            m.AddString("remotepath", "Up\\a.txt");
-            m.AddString("localpath", "/tmp/a.txt");
-            m.AddInt16("resume", 1);
-        })));
+        ASSERT_TRUE(h.Post(
+            kit::Message::Of(MSG_FILE_PUT, hl::FilePut{WirePathOf("Up\\a.txt"), "/tmp/a.txt", 1})));
         auto put = client->ReadTransaction();
         ASSERT_TRUE(put);
         auto reply = FakeHotlineConnection::Reply(put->Id()).AddInt32(hl::FIELD_TRANSFER_REF, 77);
         if (u.record) reply.AddBytes(hl::FIELD_RESUME_DATA, *u.record);
         ASSERT_TRUE(client->Send(reply));
-        auto upload = h.Tasks().Next(MSG_UPLOAD_GRANTED);
-        ASSERT_TRUE(upload);
-        EXPECT_EQ(upload->GetInt32("task"), int32_t(put->Id()));
-        EXPECT_EQ(upload->GetInt32("ref"), 77);
-        EXPECT_EQ(upload->GetInt32("size"), u.size);
-        EXPECT_EQ(upload->GetInt32("queue"), 0);
-        EXPECT_EQ(upload->GetString("localpath"), "/tmp/a.txt");
-        EXPECT_EQ(upload->GetString("remotepath"), "Up\\a.txt");
-        EXPECT_FALSE(upload->GetBool("download", true));
+        auto granted = h.Tasks().Next(MSG_UPLOAD_GRANTED);
+        ASSERT_TRUE(granted);
+        const auto upload = BodyOf<hl::TransferGrant>(*granted);
+        EXPECT_EQ(upload.kind, hl::GrantKind::FileUpload);
+        EXPECT_EQ(upload.task, put->Id());
+        EXPECT_EQ(upload.ref, 77u);
+        EXPECT_EQ(upload.size, u.size);
+        EXPECT_EQ(upload.queue, 0u);
+        EXPECT_EQ(upload.localPath, "/tmp/a.txt");
+        EXPECT_EQ(upload.remotePath, "Up\\a.txt");
+        EXPECT_FALSE(upload.IsDownload());
     }
 
     // Queue positions go on by reference number, with nothing pending.
@@ -465,11 +407,11 @@ TEST_F(EngineTest, TransferGrantsCarryWhatTheJobsNeed)
                                  .AddInt32(hl::FIELD_TRANSFER_REF, 0x11223344)
                                  .AddInt16(hl::FIELD_QUEUE_POSITION, 2)));
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_QUEUE_UPDATE)));
-    for (const auto& [ref, queue] : {std::pair{0x11223344, 2}, std::pair{0, 0}}) {
+    for (const auto& [ref, queue] : {std::pair{0x11223344u, 2u}, std::pair{0u, 0u}}) {
         auto position = h.Tasks().Next(MSG_QUEUE_POSITION);
         ASSERT_TRUE(position);
-        EXPECT_EQ(position->GetInt32("ref"), ref);
-        EXPECT_EQ(position->GetInt32("queue"), queue);
+        EXPECT_EQ(BodyOf<hl::QueuePosition>(*position).ref, ref);
+        EXPECT_EQ(BodyOf<hl::QueuePosition>(*position).queue, queue);
     }
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
@@ -478,24 +420,14 @@ TEST_F(EngineTest, RefusedFileRequestsAlertAndLeaveNothingBehind)
 {
     LogIn();
     const kit::Message commands[] = {
-        Command(MSG_FILE_GET,
-                [](kit::Message& m) {
-                    m.AddString("remotepath", "gone.zip");
-                    m.AddString("localpath", "/tmp/gone.zip");
-                }),
-        Command(H_FILE_LIST_REQUEST,
-                [](kit::Message& m) {
-                    m.AddString("path", "Secret");
-                    m.AddInt32("index", 2);
-                }),
-        Command(H_FILE_INFO_REQUEST, [](kit::Message& m) { m.AddString("path", "gone.zip"); }),
-        Command(H_DELETE_FILE, [](kit::Message& m) { m.AddString("path", "gone.zip"); }),
+        kit::Message::Of(MSG_FILE_GET,
+                         hl::FileGet{WirePathOf("gone.zip"), "/tmp/gone.zip", 0, false}),
+        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("Secret"), 2}),
+        kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("gone.zip")}),
+        kit::Message::Of(H_DELETE_FILE, hl::FileDelete{WirePathOf("gone.zip")}),
         // An upload of a name the server holds ("File already exists.") fails with its text.
-        Command(MSG_FILE_PUT,
-                [](kit::Message& m) {
-                    m.AddString("remotepath", "Uploads\\gone.zip");
-                    m.AddString("localpath", "/tmp/gone.zip");
-                }),
+        kit::Message::Of(MSG_FILE_PUT,
+                         hl::FilePut{WirePathOf("Uploads\\gone.zip"), "/tmp/gone.zip", 0}),
     };
     for (const kit::Message& command : commands) {
         ASSERT_TRUE(h.Post(command));
@@ -519,8 +451,8 @@ TEST_F(EngineTest, RefusedFileRequestsAlertAndLeaveNothingBehind)
     ASSERT_EQ(h.App().Count(MSG_FILE_LIST_FAILED), 1u);
     auto failed = h.App().Next(MSG_FILE_LIST_FAILED);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->GetInt32("index"), 2);
-    EXPECT_EQ(failed->GetString("text"), "Not allowed.\nSorry.");
+    EXPECT_EQ(BodyOf<hl::FileListFailed>(*failed).index, 2);
+    EXPECT_EQ(BodyOf<hl::FileListFailed>(*failed).text, "Not allowed.\nSorry.");
 }
 
 }  // namespace
@@ -543,10 +475,8 @@ TEST_F(EngineTest, GrantsReadIntegersOfEveryWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(h.Post(Command(MSG_FILE_GET, [](kit::Message& m) {
-            m.AddString("remotepath", "pub\\file.zip");
-            m.AddString("localpath", "/tmp/dl/file.zip");
-        })));
+        ASSERT_TRUE(h.Post(kit::Message::Of(
+            MSG_FILE_GET, hl::FileGet{WirePathOf("pub\\file.zip"), "/tmp/dl/file.zip", 0, false})));
         auto get = client->ReadTransaction();
         ASSERT_TRUE(get);
         auto reply = FakeHotlineConnection::Reply(get->Id());
@@ -560,15 +490,15 @@ TEST_F(EngineTest, GrantsReadIntegersOfEveryWidth)
         add(hl::FIELD_QUEUE_POSITION, 3);
         add(hl::FIELD_FILE_SIZE, c.fileSize);
         ASSERT_TRUE(client->Send(reply));
-        auto download = h.Tasks().Next(MSG_DOWNLOAD_GRANTED);
-        ASSERT_TRUE(download);
-        EXPECT_EQ(download->GetInt32("ref"), 0x1234);
-        EXPECT_EQ(download->GetInt32("queue"), 3);
-        EXPECT_EQ(download->GetInt64("transfer_size"), int64_t(c.transferSize));
-        EXPECT_EQ(download->GetInt64("file_size"), int64_t(c.fileSize));
-        // The 32-bit "size" of older readers never shrinks a large size to a small one.
-        EXPECT_EQ(uint32_t(download->GetInt32("size")),
-                  uint32_t(std::min<uint64_t>(c.transferSize, UINT32_MAX)));
+        auto granted = h.Tasks().Next(MSG_DOWNLOAD_GRANTED);
+        ASSERT_TRUE(granted);
+        const auto download = BodyOf<hl::TransferGrant>(*granted);
+        EXPECT_EQ(download.ref, 0x1234u);
+        EXPECT_EQ(download.queue, 3u);
+        EXPECT_EQ(download.transferSize, c.transferSize);
+        EXPECT_EQ(download.fileSize, c.fileSize);
+        // The 32-bit size never shrinks a large size to a small one.
+        EXPECT_EQ(download.size, uint32_t(std::min<uint64_t>(c.transferSize, UINT32_MAX)));
     }
 }
 
@@ -577,18 +507,22 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTimeAndSaidOnce)
     std::string folder = (std::filesystem::temp_directory_path() / "kob-never-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(folder.data()));
     struct Case {
-        uint32_t what;
+        kit::Message command;
         std::string remotePath;
         std::string localPath;
         uint32_t granted;
         std::string alert;
     };
     const Case cases[] = {
-        {MSG_FILE_PUT, "Uploads\\never.bin", "/tmp/never.bin", MSG_UPLOAD_GRANTED,
+        {kit::Message::Of(MSG_FILE_PUT,
+                          hl::FilePut{WirePathOf("Uploads\\never.bin"), "/tmp/never.bin", 1}),
+         "Uploads\\never.bin", "/tmp/never.bin", MSG_UPLOAD_GRANTED,
          "Uploading never.bin: the server does not answer this request. Nothing was sent."},
-        {MSG_FOLDER_GET, "Files\\Music", "/tmp/dl/Music", MSG_FOLDER_DOWNLOAD_GRANTED,
+        {kit::Message::Of(MSG_FOLDER_GET, hl::FolderGet{WirePathOf("Files\\Music"), "/tmp/dl/Music"}),
+         "Files\\Music", "/tmp/dl/Music", MSG_FOLDER_DOWNLOAD_GRANTED,
          "Downloading Music: the server does not answer this request. Nothing was written."},
-        {MSG_FOLDER_PUT, "Uploads\\Music", folder, MSG_FOLDER_UPLOAD_GRANTED,
+        {kit::Message::Of(MSG_FOLDER_PUT, hl::FolderPut{WirePathOf("Uploads\\Music"), folder}),
+         "Uploads\\Music", folder, MSG_FOLDER_UPLOAD_GRANTED,
          "Uploading Music: the server does not answer this request. Nothing was sent."},
     };
     LogIn();
@@ -597,11 +531,7 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTimeAndSaidOnce)
     for (const Case& c : cases) {
         const size_t tasksBefore = h.Engine().PendingTaskCount();
         const size_t entriesBefore = h.Engine().PendingEntryCount();
-        ASSERT_TRUE(h.Post(Command(c.what, [&](kit::Message& m) {
-            m.AddString("remotepath", c.remotePath);
-            m.AddString("localpath", c.localPath);
-            m.AddInt16("resume", 1);
-        })));
+        ASSERT_TRUE(h.Post(c.command));
         auto put = client->ReadTransaction();
         ASSERT_TRUE(put);
         EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore + 1);
@@ -617,7 +547,7 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTimeAndSaidOnce)
         for (;;) {
             auto removed = h.Tasks().Next(MSG_TASK_REMOVE);
             ASSERT_TRUE(removed) << "the row stayed: " << c.remotePath;
-            if (removed->GetInt32("task") == int32_t(put->Id())) break;
+            if (BodyOf<hl::TaskRemove>(*removed).task == put->Id()) break;
         }
         EXPECT_EQ(h.Engine().PendingTaskCount(), tasksBefore);
         EXPECT_EQ(h.Engine().PendingEntryCount(), entriesBefore);
@@ -636,11 +566,8 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTimeAndSaidOnce)
 TEST_F(EngineTest, AFolderRowIsNeverAskedForAsAFile)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(MSG_FILE_GET, [](kit::Message& m) {
-        m.AddString("remotepath", "Uploads\\Music");
-        m.AddString("localpath", "/tmp/dl/Music");
-        m.AddString("type", "fldr");
-    })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FILE_GET, hl::FileGet{WirePathOf("Uploads\\Music"), "/tmp/dl/Music", 0, true})));
     ExpectAlert("Error",
                 "\"Music\" is a folder; folders cannot be downloaded yet, only the files "
                 "in them.");

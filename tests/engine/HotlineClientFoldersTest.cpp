@@ -12,13 +12,14 @@
 
 namespace {
 
+using testing_support::BodyOf;
+using testing_support::WirePathOf;
+
 TEST_F(EngineTest, FolderDownloadAsksAndItsGrantCarriesTheItemCount)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(MSG_FOLDER_GET, [](kit::Message& m) {
-        m.AddString("remotepath", "pub\\Music");
-        m.AddString("localpath", "/tmp/dl/Music");
-    })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FOLDER_GET, hl::FolderGet{WirePathOf("pub\\Music"), "/tmp/dl/Music"})));
     auto get = client->ReadTransaction();
     ASSERT_TRUE(get);
     EXPECT_EQ(get->Type(), hl::TRAN_FOLDER_GET);
@@ -27,28 +28,24 @@ TEST_F(EngineTest, FolderDownloadAsksAndItsGrantCarriesTheItemCount)
                                  .AddInt32(hl::FIELD_TRANSFER_SIZE, 70000)
                                  .AddInt16(hl::FIELD_FOLDER_ITEM_COUNT, 12)
                                  .AddInt16(hl::FIELD_QUEUE_POSITION, 2)));
-    auto grant = h.Tasks().Next(MSG_FOLDER_DOWNLOAD_GRANTED);
-    ASSERT_TRUE(grant);
-    EXPECT_EQ(grant->GetInt32("task"), int32_t(get->Id()));
-    EXPECT_EQ(grant->GetInt32("ref"), 0x55667788);
-    EXPECT_EQ(grant->GetInt64("transfer_size"), 70000);
-    EXPECT_EQ(grant->GetInt32("items"), 12);
-    EXPECT_EQ(grant->GetInt32("queue"), 2);
-    EXPECT_EQ(grant->GetString("localpath"), "/tmp/dl/Music");
-    EXPECT_EQ(grant->GetString("remotepath"), "pub\\Music");
-    EXPECT_EQ(uint16_t(grant->GetInt16("port")), server.Port());
-    EXPECT_TRUE(grant->GetBool("download"));
+    auto posted = h.Tasks().Next(MSG_FOLDER_DOWNLOAD_GRANTED);
+    ASSERT_TRUE(posted);
+    const auto grant = BodyOf<hl::TransferGrant>(*posted);
+    EXPECT_EQ(grant.kind, hl::GrantKind::FolderDownload);
+    EXPECT_EQ(grant.task, get->Id());
+    EXPECT_EQ(grant.ref, 0x55667788u);
+    EXPECT_EQ(grant.transferSize, 70000u);
+    EXPECT_EQ(grant.items, 12u);
+    EXPECT_EQ(grant.queue, 2u);
+    EXPECT_EQ(grant.localPath, "/tmp/dl/Music");
+    EXPECT_EQ(grant.remotePath, "pub\\Music");
+    EXPECT_EQ(grant.port, server.Port());
     EXPECT_EQ(h.Tasks().Count(MSG_DOWNLOAD_GRANTED), 0u);
 
     // The root names no folder: nothing goes out before the listing asked for next.
-    ASSERT_TRUE(h.Post(Command(MSG_FOLDER_GET, [](kit::Message& m) {
-        m.AddString("remotepath", "");
-        m.AddString("localpath", "/tmp/dl");
-    })));
-    ASSERT_TRUE(h.Post(Command(H_FILE_LIST_REQUEST, [](kit::Message& m) {
-        m.AddString("path", "pub");
-        m.AddInt32("index", 2);
-    })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_FOLDER_GET, hl::FolderGet{{}, "/tmp/dl"})));
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("pub"), 2})));
     auto next = client->ReadTransaction();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Type(), hl::TRAN_FILE_LIST);
@@ -63,10 +60,8 @@ TEST_F(EngineTest, FolderUploadAnnouncesTheWalkAndItsGrantCarriesIt)
     std::ofstream(root / "sub" / "a.txt") << "alpha";
     std::ofstream(root / "b.txt") << "be";
     LogIn();
-    ASSERT_TRUE(h.Post(Command(MSG_FOLDER_PUT, [&](kit::Message& m) {
-        m.AddString("remotepath", "Uploads\\Music");
-        m.AddString("localpath", root.string());
-    })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FOLDER_PUT, hl::FolderPut{WirePathOf("Uploads\\Music"), root.string()})));
     auto put = client->ReadTransaction();
     ASSERT_TRUE(put);
     EXPECT_EQ(put->Type(), hl::TRAN_FOLDER_PUT);
@@ -79,14 +74,16 @@ TEST_F(EngineTest, FolderUploadAnnouncesTheWalkAndItsGrantCarriesIt)
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(put->Id())
                                  .AddInt32(hl::FIELD_TRANSFER_REF, 0x1234)
                                  .AddInt16(hl::FIELD_QUEUE_POSITION, 1)));
-    auto grant = h.Tasks().Next(MSG_FOLDER_UPLOAD_GRANTED);
-    ASSERT_TRUE(grant);
-    EXPECT_EQ(grant->GetInt32("ref"), 0x1234);
-    EXPECT_EQ(grant->GetInt32("queue"), 1);
-    EXPECT_EQ(grant->GetInt32("items"), 3);
-    EXPECT_FALSE(grant->GetBool("download"));
-    EXPECT_EQ(grant->GetString("localpath"), root.string());
-    const auto entries = hl::FolderUploadTree::EntriesOf(*grant);
+    auto posted = h.Tasks().Next(MSG_FOLDER_UPLOAD_GRANTED);
+    ASSERT_TRUE(posted);
+    const auto grant = BodyOf<hl::TransferGrant>(*posted);
+    EXPECT_EQ(grant.kind, hl::GrantKind::FolderUpload);
+    EXPECT_EQ(grant.ref, 0x1234u);
+    EXPECT_EQ(grant.queue, 1u);
+    EXPECT_EQ(grant.items, 3u);
+    EXPECT_EQ(grant.transferSize, hl::UploadObjectSize(5, 5) + hl::UploadObjectSize(5, 2));
+    EXPECT_EQ(grant.localPath, root.string());
+    const auto& entries = grant.entries;
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].levels, std::vector<std::string>{"b.txt"});
     EXPECT_EQ(entries[1].levels, std::vector<std::string>{"sub"});
@@ -95,15 +92,11 @@ TEST_F(EngineTest, FolderUploadAnnouncesTheWalkAndItsGrantCarriesIt)
     EXPECT_EQ(entries[2].size, 5u);
 
     // A folder that cannot be opened says so, and nothing goes out.
-    ASSERT_TRUE(h.Post(Command(MSG_FOLDER_PUT, [&](kit::Message& m) {
-        m.AddString("remotepath", "Uploads\\Gone");
-        m.AddString("localpath", (root / "gone").string());
-    })));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FOLDER_PUT, hl::FolderPut{WirePathOf("Uploads\\Gone"), (root / "gone").string()})));
     EXPECT_TRUE(h.App().Next(kit::kAlertRequest));
-    ASSERT_TRUE(h.Post(Command(H_FILE_LIST_REQUEST, [](kit::Message& m) {
-        m.AddString("path", "pub");
-        m.AddInt32("index", 2);
-    })));
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("pub"), 2})));
     auto next = client->ReadTransaction();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Type(), hl::TRAN_FILE_LIST);

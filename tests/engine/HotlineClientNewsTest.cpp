@@ -194,9 +194,9 @@ TEST_F(EngineTest, NewsCreateRequestsShowAPassingRow)
         const auto row = TaskMessages(h.Tasks(), request->Id(), c.updates.size() + 2);
         ASSERT_EQ(row.size(), c.updates.size() + 2);
         EXPECT_EQ(row.front().what, MSG_TASK_ADD);
-        EXPECT_EQ(row.front().GetString("label"), c.label);
+        EXPECT_EQ(testing_support::BodyOf<hl::TaskAdd>(row.front()).label, c.label);
         for (size_t i = 0; i < c.updates.size(); ++i) {
-            EXPECT_EQ(row[1 + i].GetInt32("update"), c.updates[i]);
+            EXPECT_EQ(testing_support::BodyOf<hl::TaskUpdate>(row[1 + i]).value, c.updates[i]);
         }
         EXPECT_EQ(row.back().what, MSG_TASK_REMOVE);
     }
@@ -466,8 +466,8 @@ TEST_F(EngineTest, UnansweredRequestsAreForgottenAtTheNextConnect)
         Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
         Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
         Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 5); }),
-        Command(MSG_FILE_GET, [](kit::Message& m) { m.AddString("remotepath", "a"); }),
-        Command(H_FILE_LIST_REQUEST, [](kit::Message& m) { m.AddString("path", "a"); }),
+        kit::Message::Of(MSG_FILE_GET, hl::FileGet{testing_support::WirePathOf("a"), {}, 0, false}),
+        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{testing_support::WirePathOf("a"), 0}),
     };
     for (const kit::Message& command : commands) {
         ASSERT_TRUE(h.Post(command));

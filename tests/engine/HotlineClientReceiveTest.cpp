@@ -2,6 +2,7 @@
 // information, failed replies, and the ways a connection ends.
 
 #include "EngineTestHelpers.h"
+#include "TypedMessages.h"
 
 #include <string>
 #include <thread>
@@ -159,10 +160,11 @@ TEST_F(EngineTest, UserInformationTurnsCarriageReturnsIntoLineFeeds)
     EXPECT_EQ(said.info, "Nick: Bob\nIcon: 128\n" + longInfo);
     EXPECT_EQ(said.nick, k40.substr(0, 31));
 
+    using testing_support::BodyOf;
     auto added = h.Tasks().Next(MSG_TASK_ADD);
-    while (added && added->GetInt32("task") != 6) added = h.Tasks().Next(MSG_TASK_ADD);
+    while (added && BodyOf<hl::TaskAdd>(*added).task != 6) added = h.Tasks().Next(MSG_TASK_ADD);
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->GetString("label"), "Getting user information ...");
+    EXPECT_EQ(BodyOf<hl::TaskAdd>(*added).label, "Getting user information ...");
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE, 4));  // connect, login, list, info
 }
 
@@ -180,7 +182,7 @@ TEST_F(EngineTest, FailedReplyShowsTheErrorTextAndPostsNoEvent)
     EXPECT_EQ(h.App().Count(H_USER_INFO_RECEIVED), 0u);
     bool rowRemoved = false;
     for (const auto& m : h.Tasks().All()) {
-        rowRemoved |= m.what == MSG_TASK_REMOVE && m.GetInt32("task") == int32_t(request->Id());
+        rowRemoved |= m.what == MSG_TASK_REMOVE && testing_support::TaskOf(m) == request->Id();
     }
     EXPECT_TRUE(rowRemoved);
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
@@ -194,10 +196,9 @@ TEST_F(EngineTest, FailedReplyShowsTheErrorTextAndPostsNoEvent)
 TEST_F(EngineTest, ErrorCodesOtherThanOneCountAsSuccess)
 {
     LogIn();
-    kit::Message list(H_FILE_LIST_REQUEST);
-    list.AddString("path", "Uploads\\Music");
-    list.AddInt32("index", 5);
-    ASSERT_TRUE(h.Post(list));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        H_FILE_LIST_REQUEST,
+        hl::FileListRequest{testing_support::WirePathOf("Uploads\\Music"), 5})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Type(), hl::TRAN_FILE_LIST);
@@ -205,13 +206,15 @@ TEST_F(EngineTest, ErrorCodesOtherThanOneCountAsSuccess)
         FakeHotlineConnection::Reply(request->Id(), 2)
             .AddBytes(hl::FIELD_FOLDER_ENTRY, Hex("66 6C 64 72 00 00 00 00 00 00 00 03 00 00 00 00"
                                                   "00 00 00 05 4D 75 73 69 63"))));
-    auto listing = h.App().Next(H_FILE_LIST_RECEIVED);
-    ASSERT_TRUE(listing);
-    EXPECT_EQ(listing->GetInt32("index"), 5);
-    EXPECT_EQ(listing->GetString("type"), "fldr");
-    EXPECT_EQ(listing->GetString("name"), "Music");
-    EXPECT_EQ(listing->GetInt32("size"), 3);
-    EXPECT_FALSE(listing->HasField("modified"));
+    auto posted = h.App().Next(H_FILE_LIST_RECEIVED);
+    ASSERT_TRUE(posted);
+    const auto listing = testing_support::BodyOf<hl::FileList>(*posted);
+    EXPECT_EQ(listing.index, 5);
+    EXPECT_FALSE(listing.dated);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].type, "fldr");
+    EXPECT_EQ(listing.entries[0].name.text, "Music");
+    EXPECT_EQ(listing.entries[0].size, 3u);
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);
 }
 

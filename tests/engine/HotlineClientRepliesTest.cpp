@@ -31,10 +31,9 @@ kit::Message Typed(uint32_t what, int32_t ticket, Body body)
 
 kit::Message MakeFolder(int32_t ticket, const std::string& name)
 {
-    return Ticketed(H_MAKE_FOLDER, ticket, [&](kit::Message& m) {
-        m.AddString("path", "");
-        m.AddString("text", name);
-    });
+    kit::Message m = kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{{}, name});
+    m.ticket = ticket;
+    return m;
 }
 
 // The next 'RQDN' of this ticket.
@@ -114,12 +113,11 @@ TEST_F(EngineTest, TwoListingsAtOnceAnsweredInReverseEachReachTheirOwnWindow)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const int32_t outer = 5 + round * 10, inner = 6 + round * 10;
-        kit::Message first(H_FILE_LIST_REQUEST);
-        first.AddString("path", "Uploads");
-        first.AddInt32("index", outer);
-        kit::Message second(H_FILE_LIST_REQUEST);
-        second.AddString("path", "Uploads\\Up");
-        second.AddInt32("index", inner);
+        const auto first = kit::Message::Of(
+            H_FILE_LIST_REQUEST, hl::FileListRequest{testing_support::WirePathOf("Uploads"), outer});
+        const auto second = kit::Message::Of(
+            H_FILE_LIST_REQUEST,
+            hl::FileListRequest{testing_support::WirePathOf("Uploads\\Up"), inner});
         ASSERT_TRUE(h.Post(first));
         ASSERT_TRUE(h.Post(second));
         auto a = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
@@ -130,14 +128,17 @@ TEST_F(EngineTest, TwoListingsAtOnceAnsweredInReverseEachReachTheirOwnWindow)
         ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(a->Id())
                                      .AddBytes(hl::FIELD_FOLDER_ENTRY, FileEntry("outer.txt"))
                                      .AddBytes(hl::FIELD_FOLDER_ENTRY, FileEntry("Up"))));
-        auto innerList = h.App().Next(H_FILE_LIST_RECEIVED);
-        auto outerList = h.App().Next(H_FILE_LIST_RECEIVED);
-        ASSERT_TRUE(innerList && outerList);
-        EXPECT_EQ(innerList->GetInt32("index"), inner);
-        EXPECT_EQ(innerList->GetString("name"), "inner.txt");
-        EXPECT_EQ(outerList->GetInt32("index"), outer);
-        EXPECT_EQ(outerList->CountValues("name"), 2u);
-        EXPECT_EQ(outerList->GetString("name"), "outer.txt");
+        auto innerPosted = h.App().Next(H_FILE_LIST_RECEIVED);
+        auto outerPosted = h.App().Next(H_FILE_LIST_RECEIVED);
+        ASSERT_TRUE(innerPosted && outerPosted);
+        const auto innerList = testing_support::BodyOf<hl::FileList>(*innerPosted);
+        const auto outerList = testing_support::BodyOf<hl::FileList>(*outerPosted);
+        EXPECT_EQ(innerList.index, inner);
+        ASSERT_EQ(innerList.entries.size(), 1u);
+        EXPECT_EQ(innerList.entries[0].name.text, "inner.txt");
+        EXPECT_EQ(outerList.index, outer);
+        ASSERT_EQ(outerList.entries.size(), 2u);
+        EXPECT_EQ(outerList.entries[0].name.text, "outer.txt");
     }
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
     EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
@@ -148,8 +149,7 @@ TEST_F(EngineTest, TwoListingsAtOnceAnsweredInReverseEachReachTheirOwnWindow)
 TEST_F(EngineTest, TheFakeServerFailsOnARequestItDidNotAwait)
 {
     LogIn();
-    kit::Message listing(H_FILE_LIST_REQUEST);
-    listing.AddString("path", "");
+    const auto listing = kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{});
     ASSERT_TRUE(h.Post(listing));
     ASSERT_TRUE(h.Post(MakeFolder(1, "New")));
     testing::TestPartResultArray failures;
@@ -219,10 +219,8 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
 {
     LogIn();
     Sentinel();  // the login's own replies are in
-    kit::Message listing(H_FILE_LIST_REQUEST);
-    listing.AddString("path", "Uploads");
-    listing.AddInt32("index", 5);
-    ASSERT_TRUE(h.Post(listing));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        H_FILE_LIST_REQUEST, hl::FileListRequest{testing_support::WirePathOf("Uploads"), 5})));
     ASSERT_TRUE(h.Post(MakeFolder(9, "New")));
     ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{3})));
     kit::Message news(H_NEWS_CATEGORY_REQUEST);
@@ -248,8 +246,9 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     EXPECT_EQ(done->failure, "the server does not answer this request");
     auto failed = h.App().Next(MSG_FILE_LIST_FAILED);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->GetInt32("index"), 5);
-    EXPECT_EQ(failed->GetString("text"), "the server does not answer this request");
+    EXPECT_EQ(testing_support::BodyOf<hl::FileListFailed>(*failed).index, 5);
+    EXPECT_EQ(testing_support::BodyOf<hl::FileListFailed>(*failed).text,
+              "the server does not answer this request");
     // A server without threaded news ignores those requests: the news window is told.
     auto newsFailed = h.App().Next(MSG_NEWS_REQUEST_FAILED);
     ASSERT_TRUE(newsFailed);
@@ -265,7 +264,7 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     bool rowRemoved = false;
     for (size_t i = 0; i < h.Tasks().Count(MSG_TASK_REMOVE) && !rowRemoved; ++i) {
         auto removed = h.Tasks().Next(MSG_TASK_REMOVE);
-        rowRemoved = removed && removed->GetInt32("task") == int32_t(listRequest->Id());
+        rowRemoved = removed && testing_support::TaskOf(*removed) == listRequest->Id();
     }
     EXPECT_TRUE(rowRemoved);
 

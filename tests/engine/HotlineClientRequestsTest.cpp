@@ -1,20 +1,13 @@
 // The commands of the users and chat family, byte for byte as the server receives them.
 
 #include "EngineTestHelpers.h"
+#include "TypedMessages.h"
 
 #include "store/TextUtils.h"
 
-#include <functional>
 #include <string>
 
 namespace {
-
-kit::Message Command(uint32_t what, std::function<void(kit::Message&)> fill)
-{
-    kit::Message m(what);
-    fill(m);
-    return m;
-}
 
 // Expected bytes with the transaction id of the received copy put in, which the table cannot
 // know in advance.
@@ -58,8 +51,8 @@ TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
          Hex("00000130 00000000 00000000 00000015 00000015 0003 0066 0003 426F62"
              "0068 0002 0082 0071 0002 0000")},
         {"file list of a folder",
-         Command(H_FILE_LIST_REQUEST,
-                 [](kit::Message& m) { m.AddString("path", "Uploads\\Music"); }),
+         kit::Message::Of(H_FILE_LIST_REQUEST,
+                          hl::FileListRequest{testing_support::WirePathOf("Uploads\\Music"), 0}),
          Hex("000000C8 00000000 00000000 0000001A 0000001A 0001 00CA 0014 0002"
              "0000 07 55706C6F616473 0000 05 4D75736963")},
     };

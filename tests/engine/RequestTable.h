@@ -3,6 +3,7 @@
 // Commands posted to the engine and the exact requests the server must receive for them.
 
 #include "EngineTestHelpers.h"
+#include "TypedMessages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,7 +71,7 @@ inline std::vector<kit::Message> TaskMessages(kobtest::MessageRecorder& tasks, u
         for (const kit::Message& m : tasks.All()) {
             const bool row = m.what == MSG_TASK_ADD || m.what == MSG_TASK_UPDATE ||
                              m.what == MSG_TASK_SET_MAX || m.what == MSG_TASK_REMOVE;
-            if (row && m.GetInt32("task") == int32_t(task)) mine.push_back(m);
+            if (row && testing_support::TaskOf(m) == task) mine.push_back(m);
         }
         if (mine.size() >= count || std::chrono::steady_clock::now() >= deadline) return mine;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -7,7 +7,6 @@
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
 #include "files/TrackerUtils.h"
-#include "store/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +24,13 @@ namespace {
 using Kind = HFileItem::Kind;
 
 std::unique_ptr<HFileItem> Row(std::string name, std::string type, uint32_t size,
-                               uint32_t modified = 0, uint32_t index = 0, int32_t encoding = 0)
+                               uint32_t modified = 0, uint32_t index = 0, std::string text = {})
 {
-    return std::make_unique<HFileItem>(std::move(name), type, "KOBA", size, index, modified,
-                                       HFileItem::IsFolderType(type), encoding);
+    // The engine decodes names; a row shows the text it is given, beside the bytes.
+    if (text.empty()) text = name;
+    return std::make_unique<HFileItem>(hl::WireName{std::move(name), std::move(text)}, type,
+                                       "KOBA", size, index, modified,
+                                       HFileItem::IsFolderType(type));
 }
 
 // The shown names of the top-level rows, in list order.
@@ -125,20 +127,17 @@ TEST(FileItem, IconsByTypeCode)
     EXPECT_STREQ(HFileItem::PictureOf(Kind::Unknown), "FILE:UNKNOWN");
 }
 
-TEST(FileItem, ShownNameIsDecodedWhilePathsKeepTheReceivedBytes)
+TEST(FileItem, ShownNameIsTheTextWhilePathsKeepTheReceivedBytes)
 {
     const std::string wire = "\x83\x65\x83\x58\x83\x67.txt";  // "テスト.txt" in Shift_JIS
-    const int32_t sjis = TextUtils::EncodingValueForLabel("Shift-JIS");
-    const auto plain = Row(wire, "TEXT", 1, 0, 2, 0);
-    EXPECT_EQ(plain->DecodedName(), wire);
-    const auto decoded = Row(wire, "TEXT", 1, 0, 2, sjis);
+    const auto decoded = Row(wire, "TEXT", 1, 0, 2, "テスト.txt");
     EXPECT_EQ(decoded->Text(HFileItem::kNameColumn), QStringLiteral("テスト.txt"));
     EXPECT_EQ(decoded->Name(), wire);
 
     HFileListModel model(false);
     model.AddItem(nullptr, Row("Uploads", "fldr", 1, 0, 2));
     HFileItem* uploads = model.FindItem(2);
-    model.AddItem(uploads, Row(wire, "TEXT", 1, 0, 3, sjis));
+    model.AddItem(uploads, Row(wire, "TEXT", 1, 0, 3, "テスト.txt"));
     EXPECT_EQ(HFileList::GetItemPath(model.FindItem(3)), "Uploads\\" + wire);
     EXPECT_EQ(HFileList::GetItemPath(uploads), "Uploads");
 }

@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 
 using namespace filemsg;
+using testing_support::BodyOf;
 
 namespace {
 
@@ -49,8 +50,8 @@ TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
     w.List()->ToggleExpanded(uploads);
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->GetString("path"), "Uploads");
-    const int32_t index = request->GetInt32("index");
+    EXPECT_EQ(Joined(BodyOf<hl::FileListRequest>(*request).folder), "Uploads");
+    const int32_t index = BodyOf<hl::FileListRequest>(*request).index;
     EXPECT_EQ(uint32_t(index), uploads->Index());
     EXPECT_TRUE(w.Caption()->IsBusy());
     w.MessageReceived(Listing(index, {"fldr:Music:1", "TEXT:a.txt:1"}));
@@ -62,16 +63,16 @@ TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
     w.List()->ToggleExpanded(music);
     auto musicRequest = Take(*app, kFileListRequest);
     ASSERT_TRUE(musicRequest);
-    EXPECT_EQ(musicRequest->GetString("path"), "Uploads\\Music");
+    EXPECT_EQ(Joined(BodyOf<hl::FileListRequest>(*musicRequest).folder), "Uploads\\Music");
     w.List()->ToggleExpanded(uploads);  // collapse
     w.List()->ToggleExpanded(uploads);  // expand: Music's row is gone
     auto again = Take(*app, kFileListRequest);
     ASSERT_TRUE(again);
     EXPECT_EQ(uploads->ChildCount(), 0);
     // The answer for the Music row that went away belongs nowhere.
-    w.MessageReceived(Listing(musicRequest->GetInt32("index"), {"MP3 :song.mp3:9"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*musicRequest).index, {"MP3 :song.mp3:9"}));
     EXPECT_EQ(w.List()->CountItems(), 3);
-    w.MessageReceived(Listing(again->GetInt32("index"), {"TEXT:b.txt:1"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*again).index, {"TEXT:b.txt:1"}));
     EXPECT_EQ(uploads->ChildCount(), 1);
 
     // A listing for a folder the user closed meanwhile is dropped too.
@@ -80,7 +81,7 @@ TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
     auto picsRequest = Take(*app, kFileListRequest);
     ASSERT_TRUE(picsRequest);
     w.List()->ToggleExpanded(pics);
-    w.MessageReceived(Listing(picsRequest->GetInt32("index"), {"PNGf:x.png:1"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*picsRequest).index, {"PNGf:x.png:1"}));
     EXPECT_EQ(pics->ChildCount(), 0);
 
     // A second root listing replaces the rows rather than doubling them.
@@ -90,8 +91,8 @@ TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
     EXPECT_EQ(w.List()->CountItems(), 0);
     auto refresh = Take(*app, kFileListRequest);
     ASSERT_TRUE(refresh);
-    EXPECT_EQ(refresh->GetString("path"), "");
-    EXPECT_EQ(refresh->GetInt32("index"), 1);
+    EXPECT_EQ(Joined(BodyOf<hl::FileListRequest>(*refresh).folder), "");
+    EXPECT_EQ(BodyOf<hl::FileListRequest>(*refresh).index, 1);
 }
 
 TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplaceOrKeepBoth)
@@ -104,7 +105,7 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     w.List()->ToggleExpanded(pub);
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
-    w.MessageReceived(Listing(request->GetInt32("index"), {"ZIPx:part.zip:5000"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*request).index, {"ZIPx:part.zip:5000"}));
 
     // Nothing of that name here: the download goes without a question.
     w.List()->SelectItem(Top(w, "<b>a&b</b>"));
@@ -112,7 +113,7 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     EXPECT_FALSE(w.Question());
     auto fresh = Take(*engine, MSG_FILE_GET);
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->GetInt32("data_size"), 0) << "nothing held yet";
+    EXPECT_EQ(int32_t(BodyOf<hl::FileGet>(*fresh).dataOffset), 0) << "nothing held yet";
 
     // Only the partial file of an earlier download: it goes on from there, without a question.
     WriteFile(m_dir / "Downloads" / "<b>a&b<_b>.hpf", 3);  // the name made safe, "/" to "_"
@@ -120,8 +121,9 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     EXPECT_FALSE(w.Question());
     auto resumed = Take(*engine, MSG_FILE_GET);
     ASSERT_TRUE(resumed);
-    EXPECT_EQ(resumed->GetInt32("data_size"), 3);
-    EXPECT_EQ(resumed->GetString("localpath"), (m_dir / "Downloads" / "<b>a&b</b>").string());
+    EXPECT_EQ(BodyOf<hl::FileGet>(*resumed).dataOffset, 3u);
+    EXPECT_EQ(BodyOf<hl::FileGet>(*resumed).localPath,
+              (m_dir / "Downloads" / "<b>a&b</b>").string());
 
     // A part of it here: each answer does what its button says.
     const fs::path here = m_dir / "Downloads";
@@ -150,9 +152,9 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
         if (a.sent == 0) continue;
         auto get = Take(*engine, MSG_FILE_GET);
         ASSERT_TRUE(get);
-        EXPECT_EQ(get->GetString("remotepath"), "pub\\part.zip");
-        EXPECT_EQ(get->GetString("localpath"), a.local.string()) << a.answer;
-        EXPECT_EQ(get->GetInt32("data_size"), a.dataSize) << a.answer;
+        EXPECT_EQ(Joined(BodyOf<hl::FileGet>(*get).remote), "pub\\part.zip");
+        EXPECT_EQ(BodyOf<hl::FileGet>(*get).localPath, a.local.string()) << a.answer;
+        EXPECT_EQ(int32_t(BodyOf<hl::FileGet>(*get).dataOffset), a.dataSize) << a.answer;
     }
 
     // Opening a folder row expands it; the Download command asks for the whole folder.
@@ -168,8 +170,8 @@ TEST_F(FileWindowsFixture, DownloadGoesAtOnceAndAFileAlreadyHereAsksResumeReplac
     ASSERT_TRUE(Answer(w, QStringLiteral("OK")));
     auto folder = Take(*engine, MSG_FOLDER_GET);
     ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->GetString("remotepath"), "pub");
-    EXPECT_EQ(folder->GetString("localpath"), (m_dir / "Downloads" / "pub").string());
+    EXPECT_EQ(Joined(BodyOf<hl::FolderGet>(*folder).remote), "pub");
+    EXPECT_EQ(BodyOf<hl::FolderGet>(*folder).localPath, (m_dir / "Downloads" / "pub").string());
     EXPECT_EQ(engine->Count(MSG_FILE_GET), 5u);
 }
 
@@ -195,15 +197,15 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
     guitest::Settle(20);
     ASSERT_EQ(engine->Count(H_DELETE_FILE), 1u) << "Cancel sends nothing";
     const kit::Message deleted = *Take(*engine, H_DELETE_FILE);
-    EXPECT_EQ(deleted.GetString("path"), "old.txt");
+    EXPECT_EQ(Joined(BodyOf<hl::FileDelete>(deleted).path), "old.txt");
     EXPECT_EQ(w.List()->CountItems(), 2) << "rows change once the server has taken it";
     // Taken: the folder is listed again. Refused: the reason is told.
     const kit::Message done = testing_support::Done(deleted.ticket);
     w.MessageReceived(done);
     auto relist = Take(*app, kFileListRequest);
     ASSERT_TRUE(relist);
-    EXPECT_EQ(relist->GetString("path"), "");
-    EXPECT_EQ(relist->GetInt32("index"), 1);
+    EXPECT_EQ(Joined(BodyOf<hl::FileListRequest>(*relist).folder), "");
+    EXPECT_EQ(BodyOf<hl::FileListRequest>(*relist).index, 1);
     const size_t lists = app->Count(kFileListRequest);
     w.MessageReceived(done);
     guitest::Settle(20);
@@ -224,7 +226,7 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
     w.MessageReceived(kit::Message(kInfo));
     auto info = Take(*engine, H_FILE_INFO_REQUEST);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->GetString("path"), "old.txt");
+    EXPECT_EQ(Joined(BodyOf<hl::FileInfoRequest>(*info).path), "old.txt");
 
     // Make folder: at the root without a selection, inside a selected folder otherwise.
     const struct {
@@ -247,8 +249,8 @@ TEST_F(FileWindowsFixture, DeleteInfoAndMakeFolder)
         dialog->Button()->click();
         auto make = Take(*engine, H_MAKE_FOLDER);
         ASSERT_TRUE(make);
-        EXPECT_EQ(make->GetString("path"), c.path);
-        EXPECT_EQ(make->GetString("text"), "New");
+        EXPECT_EQ(Joined(BodyOf<hl::NewFolder>(*make).folder), c.path);
+        EXPECT_EQ(BodyOf<hl::NewFolder>(*make).name, "New");
         guitest::Settle(20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -279,7 +281,7 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     w.List()->ToggleExpanded(uploads);
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
-    w.MessageReceived(Listing(request->GetInt32("index"), {"HTft:song.mp3.hpf:5"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*request).index, {"HTft:song.mp3.hpf:5"}));
     w.List()->SelectItem(uploads);
 
     // Through the list's own drop handling, as the desktop delivers it.
@@ -298,15 +300,15 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     EXPECT_EQ(engine->Count(MSG_FILE_PUT), 2u) << "a folder is no file upload";
     auto folder = Take(*engine, MSG_FOLDER_PUT);
     ASSERT_TRUE(folder) << "a folder goes whole";
-    EXPECT_EQ(folder->GetString("remotepath"), "Uploads\\a folder");
-    EXPECT_EQ(folder->GetString("localpath"), (m_dir / "a folder").string());
+    EXPECT_EQ(Joined(BodyOf<hl::FolderPut>(*folder).remote), "Uploads\\a folder");
+    EXPECT_EQ(BodyOf<hl::FolderPut>(*folder).localPath, (m_dir / "a folder").string());
     auto first = Take(*engine, MSG_FILE_PUT);
     auto second = Take(*engine, MSG_FILE_PUT);
-    EXPECT_EQ(first->GetString("remotepath"), "Uploads\\song.mp3");
-    EXPECT_EQ(first->GetInt16("resume"), 1) << "the server holds song.mp3.hpf";
-    EXPECT_EQ(first->GetString("localpath"), (m_dir / "song.mp3").string());
-    EXPECT_EQ(second->GetString("remotepath"), "Uploads\\new.txt");
-    EXPECT_EQ(second->GetInt16("resume"), 0);
+    EXPECT_EQ(Joined(BodyOf<hl::FilePut>(*first).remote), "Uploads\\song.mp3");
+    EXPECT_EQ(BodyOf<hl::FilePut>(*first).resume, 1) << "the server holds song.mp3.hpf";
+    EXPECT_EQ(BodyOf<hl::FilePut>(*first).localPath, (m_dir / "song.mp3").string());
+    EXPECT_EQ(Joined(BodyOf<hl::FilePut>(*second).remote), "Uploads\\new.txt");
+    EXPECT_EQ(BodyOf<hl::FilePut>(*second).resume, 0);
 
     // The upload panel's choice goes the same way; a choice without files only beeps.
     w.List()->SelectItem(nullptr);
@@ -315,7 +317,7 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     w.MessageReceived(refs);
     auto root = Take(*engine, MSG_FILE_PUT);
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->GetString("remotepath"), "new.txt");
+    EXPECT_EQ(Joined(BodyOf<hl::FilePut>(*root).remote), "new.txt");
     w.MessageReceived(kit::Message(kRefsReceived));
     guitest::Settle(20);
     EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
@@ -329,7 +331,7 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     }
     auto top = Take(*engine, MSG_FOLDER_PUT);
     ASSERT_TRUE(top);
-    EXPECT_EQ(top->GetString("remotepath"), "a folder");
+    EXPECT_EQ(Joined(BodyOf<hl::FolderPut>(*top).remote), "a folder");
     guitest::Settle(20);
     EXPECT_EQ(engine->Count(MSG_FOLDER_PUT), 2u);
     EXPECT_EQ(engine->Count(MSG_FILE_PUT), 3u);
@@ -365,7 +367,7 @@ TEST_F(FileWindowsFixture, DraggingARowOntoAFolderMovesItThere)
     w.List()->ToggleExpanded(uploads);
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
-    w.MessageReceived(Listing(request->GetInt32("index"), {"TEXT:b.txt:1"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*request).index, {"TEXT:b.txt:1"}));
 
     auto dropRow = [&](HFileItem* dragged, QPoint at) {
         QMimeData mime;
@@ -382,14 +384,14 @@ TEST_F(FileWindowsFixture, DraggingARowOntoAFolderMovesItThere)
         const char* what;
         HFileItem* dragged;
         QPoint at;
-        const char* filePath;  // null: nothing is asked
-        const char* destPath;
+        const char* filePath;  // the folder it leaves; null: nothing is asked
+        const char* destPath;  // the folder it goes into, "" for the top
     };
     const Case cases[] = {
-        {"a file onto a folder", Top(w, "a.txt"), PointOf(w, Top(w, "Music")), "", "Music\\"},
-        {"a nested file onto empty space", Under(uploads, "b.txt"), empty, "Uploads\\", "\\"},
+        {"a file onto a folder", Top(w, "a.txt"), PointOf(w, Top(w, "Music")), "", "Music"},
+        {"a nested file onto empty space", Under(uploads, "b.txt"), empty, "Uploads", ""},
         {"a nested file onto a file row", Under(uploads, "b.txt"), PointOf(w, Top(w, "a.txt")),
-         "Uploads\\", "\\"},
+         "Uploads", ""},
         {"a top-level row onto empty space", Top(w, "a.txt"), empty, nullptr, nullptr},
         {"a row onto itself", Top(w, "Music"), PointOf(w, Top(w, "Music")), nullptr, nullptr},
         {"a folder into its own child", uploads, PointOf(w, Under(uploads, "b.txt")), nullptr,
@@ -408,9 +410,12 @@ TEST_F(FileWindowsFixture, DraggingARowOntoAFolderMovesItThere)
         ASSERT_TRUE(Answer(w, QStringLiteral("OK")));
         auto move = Take(*engine, H_MOVE_FILE);
         ASSERT_TRUE(move) << c.what;
-        EXPECT_EQ(move->GetString("file_name"), c.dragged->Name()) << c.what;
-        EXPECT_EQ(move->GetString("file_path"), c.filePath) << c.what;
-        EXPECT_EQ(move->GetString("dest_path"), c.destPath) << c.what;
+        const auto moved = BodyOf<hl::FileMove>(*move);
+        ASSERT_FALSE(moved.item.empty()) << c.what;
+        EXPECT_EQ(moved.item.back().wire, c.dragged->Name()) << c.what;
+        EXPECT_EQ(Joined(hl::WirePath(moved.item.begin(), moved.item.end() - 1)), c.filePath)
+            << c.what;
+        EXPECT_EQ(Joined(moved.destination), c.destPath) << c.what;
     }
 }
 
@@ -424,10 +429,10 @@ TEST_F(FileWindowsFixture, RefusedListingStopsWaitingAndShowsWhy)
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
     ASSERT_TRUE(w.Caption()->IsBusy());
-    kit::Message failed(MSG_FILE_LIST_FAILED);
-    failed.AddInt32("index", request->GetInt32("index"));
-    failed.AddString("text", "You are not allowed to view the drop box.");
-    w.MessageReceived(failed);
+    w.MessageReceived(kit::Message::Of(
+        MSG_FILE_LIST_FAILED,
+        hl::FileListFailed{BodyOf<hl::FileListRequest>(*request).index,
+                           "You are not allowed to view the drop box."}));
     EXPECT_FALSE(w.Caption()->IsBusy());
     EXPECT_EQ(w.Caption()->Label(), QStringLiteral("You are not allowed to view the drop box."));
     EXPECT_FALSE(w.List()->IsExpanded(box)) << "closed again, so opening it asks again";
@@ -507,9 +512,10 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
         auto request = Take(*app, kFileListRequest);
         EXPECT_TRUE(request);
         if (!request) return;
-        EXPECT_EQ(request->GetString("path"), w.CurrentPath());
+        EXPECT_EQ(Joined(BodyOf<hl::FileListRequest>(*request).folder),
+                  Joined(testing_support::WirePathOf(w.CurrentPath())));
         EXPECT_EQ(w.List()->CountItems(), 0);
-        w.MessageReceived(Listing(request->GetInt32("index"), rows));
+        w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*request).index, rows));
     };
     open("Uploads", {"fldr:Music:1", "TEXT:b.txt:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\");
@@ -525,11 +531,11 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     EXPECT_EQ(w.PathLabel()->text(), QStringLiteral("/Uploads"));
     auto up = Take(*app, kFileListRequest);
     ASSERT_TRUE(up);
-    EXPECT_EQ(up->GetString("path"), "Uploads\\");
+    EXPECT_EQ(Joined(BodyOf<hl::FileListRequest>(*up).folder), "Uploads");
     // An answer for the folder just left changes nothing.
-    w.MessageReceived(Listing(up->GetInt32("index") - 1, {"MP3 :stale.mp3:1"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*up).index - 1, {"MP3 :stale.mp3:1"}));
     EXPECT_EQ(w.List()->CountItems(), 0);
-    w.MessageReceived(Listing(up->GetInt32("index"), {"fldr:Music:1", "TEXT:b.txt:1"}));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*up).index, {"fldr:Music:1", "TEXT:b.txt:1"}));
     open("Music", {"HTft:song.mp3.hpf:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
 
@@ -540,15 +546,15 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     w.MessageReceived(refs);
     auto put = Take(*engine, MSG_FILE_PUT);
     ASSERT_TRUE(put);
-    EXPECT_EQ(put->GetString("remotepath"), "Uploads\\Music\\song.mp3");
+    EXPECT_EQ(Joined(BodyOf<hl::FilePut>(*put).remote), "Uploads\\Music\\song.mp3");
     std::filesystem::create_directories(m_dir / "Album");
     kit::Message folder(kRefsReceived);
     folder.AddString("refs", (m_dir / "Album").string());
     w.MessageReceived(folder);
     auto putFolder = Take(*engine, MSG_FOLDER_PUT);
     ASSERT_TRUE(putFolder);
-    EXPECT_EQ(putFolder->GetString("remotepath"), "Uploads\\Music\\Album");
-    EXPECT_EQ(put->GetInt16("resume"), 1);
+    EXPECT_EQ(Joined(BodyOf<hl::FolderPut>(*putFolder).remote), "Uploads\\Music\\Album");
+    EXPECT_EQ(BodyOf<hl::FilePut>(*put).resume, 1);
     // A backslash in a local name is no folder on the server.
     WriteFile(m_dir / "a\\b.txt", 1);
     kit::Message odd(kRefsReceived);
@@ -556,8 +562,8 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     w.MessageReceived(odd);
     auto oddPut = Take(*engine, MSG_FILE_PUT);
     ASSERT_TRUE(oddPut);
-    EXPECT_EQ(oddPut->GetString("remotepath"), "Uploads\\Music\\a_b.txt");
-    EXPECT_EQ(oddPut->GetInt16("resume"), 0);
+    EXPECT_EQ(Joined(BodyOf<hl::FilePut>(*oddPut).remote), "Uploads\\Music\\a_b.txt");
+    EXPECT_EQ(BodyOf<hl::FilePut>(*oddPut).resume, 0);
 
     w.MessageReceived(kit::Message(kParentFolder));
     w.MessageReceived(kit::Message(kParentFolder));
@@ -599,7 +605,7 @@ TEST_F(FileWindowsFixture, LargeListingsAreDecodedAwayFromTheWindowAndTheNewestW
     w.List()->ToggleExpanded(big);
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
-    const int32_t index = request->GetInt32("index");
+    const int32_t index = BodyOf<hl::FileListRequest>(*request).index;
 
     // Two answers for the same folder: whichever thread ends first, the later answer shows.
     w.MessageReceived(Listing(index, entries(1500, "old")));
@@ -615,7 +621,7 @@ TEST_F(FileWindowsFixture, LargeListingsAreDecodedAwayFromTheWindowAndTheNewestW
     w.List()->ToggleExpanded(big);
     auto again = Take(*app, kFileListRequest);
     ASSERT_TRUE(again);
-    w.MessageReceived(Listing(again->GetInt32("index"), entries(1500, "late")));
+    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*again).index, entries(1500, "late")));
     w.List()->ToggleExpanded(big);
     // The thread still ends and reports; its rows are dropped then.
     ASSERT_EQ(w.PendingListings(), 1u);
@@ -639,9 +645,9 @@ TEST_F(FileWindowsFixture, DownloadToAChosenFolderAsksNothing)
     auto get = Take(*engine, MSG_FILE_GET);
     ASSERT_TRUE(get);
     EXPECT_FALSE(w.Question());
-    EXPECT_EQ(get->GetString("remotepath"), "a.txt");
-    EXPECT_EQ(get->GetString("localpath"), (chosen / "a.txt").string());
-    EXPECT_EQ(get->GetInt32("data_size"), 7) << "resumes what that folder holds";
+    EXPECT_EQ(Joined(BodyOf<hl::FileGet>(*get).remote), "a.txt");
+    EXPECT_EQ(BodyOf<hl::FileGet>(*get).localPath, (chosen / "a.txt").string());
+    EXPECT_EQ(int32_t(BodyOf<hl::FileGet>(*get).dataOffset), 7) << "resumes what that folder holds";
 }
 
 TEST_F(FileWindowsFixture, TheSortOrderChosenStaysThroughARefreshAndInTheNextWindow)
@@ -671,7 +677,7 @@ TEST_F(FileWindowsFixture, TheSortOrderChosenStaysThroughARefreshAndInTheNextWin
             w->MessageReceived(kit::Message(kRefresh));
             auto refresh = Take(*app, kFileListRequest);
             ASSERT_TRUE(refresh);
-            w->MessageReceived(Listing(refresh->GetInt32("index"),
+            w->MessageReceived(Listing(BodyOf<hl::FileListRequest>(*refresh).index,
                                        {"TEXT:mid.txt:50", "TEXT:a.txt:1", "BINA:big.bin:900"}));
             EXPECT_EQ(shown(*w), bySizeDown) << "after Refresh";
             EXPECT_EQ(w->List()->header()->sortIndicatorSection(), int(HFileItem::kSizeColumn));

@@ -4,6 +4,8 @@
 // the engine and the main window, and helpers to answer the windows' questions.
 
 #include "MessageRecorder.h"
+#include "TypedMessages.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "files/FileContext.h"
 #include "files/FileMessages.h"
@@ -63,21 +65,29 @@ protected:
                            [access] { return access; }};
     }
 
-    // A listing as the engine delivers it: "type:name:size" per entry.
+    // A listing as the engine delivers it: "type:name:size" per entry, each name's text its
+    // bytes.
     static kit::Message Listing(int32_t index, const std::vector<std::string>& entries,
                                 uint32_t modified = 0)
     {
-        kit::Message m(H_FILE_LIST_RECEIVED);
-        m.AddInt32("index", index);
+        hl::FileList list{index, {}, modified != 0};
         for (const std::string& e : entries) {
             const size_t a = e.find(':'), b = e.rfind(':');
-            m.AddString("type", e.substr(0, a));
-            m.AddString("creator", "KOBA");
-            m.AddString("name", e.substr(a + 1, b - a - 1));
-            m.AddInt32("size", int32_t(std::stoul(e.substr(b + 1))));
-            if (modified) m.AddInt32("modified", int32_t(modified));
+            const std::string name = e.substr(a + 1, b - a - 1);
+            list.entries.push_back(hl::FileEntry{hl::WireName{name, name}, e.substr(0, a), "KOBA",
+                                                 uint32_t(std::stoul(e.substr(b + 1))), modified});
         }
-        return m;
+        return kit::Message::Of(H_FILE_LIST_RECEIVED, std::move(list));
+    }
+    // The path a command names, as the window keeps paths (levels joined by backslashes).
+    static std::string Joined(const hl::WirePath& path)
+    {
+        std::string joined;
+        for (const hl::WireName& level : path) {
+            if (!joined.empty()) joined += '\\';
+            joined += level.FromServer() ? level.wire : level.text;
+        }
+        return joined;
     }
 
     // The top-level row shown as name, or null.

@@ -1,5 +1,6 @@
 #include "../support/FakeTransferServer.h"
 #include "../support/ManualClock.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/Records.h"
 #include "kit/AlertRequest.h"
@@ -88,44 +89,48 @@ protected:
         m_window->show();
     }
 
-    kit::Message Granted(bool download, const FakeTransferServer& server, const std::string& name,
-                         uint32_t ref, int32_t queue = 0, int32_t task = 100, int32_t size = 0)
+    // A file's grant as the engine posts it; a download's transfer size is `size`.
+    hl::TransferGrant Granted(bool download, const FakeTransferServer& server,
+                              const std::string& name, uint32_t ref, uint32_t queue = 0,
+                              uint32_t task = 100, uint32_t size = 0)
     {
-        kit::Message m(download ? MSG_DOWNLOAD_GRANTED : MSG_UPLOAD_GRANTED);
-        m.AddString("address", "127.0.0.1");
-        m.AddInt16("port", int16_t(server.ControlPort()));
-        m.AddString("localpath",
-                    download ? (m_dir / "Downloads" / name).string() : (m_dir / name).string());
-        m.AddString("remotepath", "Files\\" + name);
-        m.AddInt32("ref", int32_t(ref));
-        m.AddInt32("size", size);
-        m.AddInt32("queue", queue);
-        m.AddInt32("task", task);
-        m.AddBool("download", download);
-        return m;
+        hl::TransferGrant grant;
+        grant.kind = download ? hl::GrantKind::FileDownload : hl::GrantKind::FileUpload;
+        grant.address = "127.0.0.1";
+        grant.port = server.ControlPort();
+        grant.localPath =
+            download ? (m_dir / "Downloads" / name).string() : (m_dir / name).string();
+        grant.remotePath = "Files\\" + name;
+        grant.ref = ref;
+        grant.size = size;
+        if (download) grant.transferSize = size;
+        grant.queue = queue;
+        grant.task = task;
+        return grant;
     }
     void Post(const kit::Message& m) { m_window->MessageReceived(m); }
-    void AddTask(int32_t task, const char* label = "Getting file list...")
+    void Post(const hl::TransferGrant& grant)
     {
-        kit::Message m(MSG_TASK_ADD);
-        m.AddString("label", label);
-        m.AddInt32("task", task);
-        m.AddInt32("type", 1);
-        Post(m);
+        static constexpr uint32_t kCodes[] = {MSG_DOWNLOAD_GRANTED, MSG_FOLDER_DOWNLOAD_GRANTED,
+                                              MSG_UPLOAD_GRANTED, MSG_FOLDER_UPLOAD_GRANTED};
+        Post(kit::Message::Of(kCodes[size_t(grant.kind)], grant));
     }
-    void Task(uint32_t what, int32_t task, const char* name = nullptr, int32_t value = 0)
+    void AddTask(uint32_t task, const char* label = "Getting file list...")
     {
-        kit::Message m(what);
-        m.AddInt32("task", task);
-        if (name) m.AddInt32(name, value);
-        Post(m);
+        Post(kit::Message::Of(MSG_TASK_ADD, hl::TaskAdd{label, task, 1}));
     }
-    void Queue(int32_t ref, int32_t position)
+    void Update(uint32_t task, int32_t value)
     {
-        kit::Message m(MSG_QUEUE_POSITION);
-        m.AddInt32("queue", position);
-        m.AddInt32("ref", ref);
-        Post(m);
+        Post(kit::Message::Of(MSG_TASK_UPDATE, hl::TaskUpdate{task, value}));
+    }
+    void SetMax(uint32_t task, int32_t max)
+    {
+        Post(kit::Message::Of(MSG_TASK_SET_MAX, hl::TaskSetMax{task, max}));
+    }
+    void RemoveTask(uint32_t task) { Post(kit::Message::Of(MSG_TASK_REMOVE, hl::TaskRemove{task})); }
+    void Queue(uint32_t ref, uint32_t position)
+    {
+        Post(kit::Message::Of(MSG_QUEUE_POSITION, hl::QueuePosition{ref, position}));
     }
     // Focuses the row the way a click does and presses "Remove task".
     void RemoveByButton(HTaskView* row)
@@ -183,14 +188,14 @@ TEST_F(TaskWindowTest, QueuePositionsFillTheBarAndPositionZeroStartsTheThread)
     MakeWindow();
     // A resumed download: the request asked for the data from byte 3 on.
     std::ofstream(m_dir / "Downloads" / "ten.txt", std::ios::binary) << "abcdef";
-    kit::Message granted = Granted(true, server, "ten.txt", 7, 3, 100, 10);
-    granted.AddInt32("data_size", 3);
+    hl::TransferGrant granted = Granted(true, server, "ten.txt", 7, 3, 100, 10);
+    granted.dataOffset = 3;
 
     // The engine grants a request and then removes the request's progress row, which has the
     // same task number and stands above the new transfer row.
     AddTask(100, "Downloading file ...");
     Post(granted);
-    Task(MSG_TASK_REMOVE, 100);
+    RemoveTask(100);
     ASSERT_EQ(m_window->CountRows(), 1);
     HTaskView* row = m_window->RowAt(0);
     EXPECT_EQ(row->Label(), QStringLiteral("ten.txt"));
@@ -322,9 +327,8 @@ TEST_F(TaskWindowTest, AResumeGivenAsTheWholeLengthEndsWholeAndShowsTheFilesSize
     server.ReceiveRequest().Send(head).Gate().Send("world!").Hold();
     ASSERT_TRUE(server.Start());
     MakeWindow();
-    kit::Message grant = Granted(true, server, "hello.txt", 7, 0, 100, int32_t(head.size() + 6));
-    grant.AddInt32("data_size", 7);
-    grant.AddInt64("transfer_size", int64_t(head.size() + 6));
+    hl::TransferGrant grant = Granted(true, server, "hello.txt", 7, 0, 100, uint32_t(head.size() + 6));
+    grant.dataOffset = 7;
     Post(grant);
 
     HTaskView* row = m_window->RowAt(0);
@@ -480,9 +484,9 @@ TEST_F(TaskWindowTest, TheFirstRowShowsTheListAndTaskiconfyHidesItWithTheLast)
         EXPECT_EQ(m_window->isVisible(), iconfy) << "the engine's own progress";
         m_window->show();
         AddTask(2);
-        Task(MSG_TASK_REMOVE, 1);
+        RemoveTask(1);
         EXPECT_TRUE(m_window->isVisible()) << "a row is left";
-        Task(MSG_TASK_REMOVE, 2);
+        RemoveTask(2);
         EXPECT_EQ(m_window->isVisible(), !iconfy);
 
         // A transfer that ends (here with nothing to receive) takes the window with it.
@@ -511,21 +515,21 @@ TEST_F(TaskWindowTest, EngineProgressRowsStackAndFollowTheirTasks)
     EXPECT_EQ(first->MaxValue(), 10u);
     EXPECT_EQ(first->Value(), 0u);
 
-    Task(MSG_TASK_UPDATE, 1, "update", 6);
+    Update(1, 6);
     EXPECT_EQ(first->Value(), 6u);
-    Task(MSG_TASK_UPDATE, 1, "update", 4);  // a value, not an advance
+    Update(1, 4);  // a value, not an advance
     EXPECT_EQ(first->Value(), 4u);
-    Task(MSG_TASK_SET_MAX, 1, "max_value", 20);
+    SetMax(1, 20);
     EXPECT_EQ(first->MaxValue(), 20u);
     // Unknown tasks are ignored.
-    Task(MSG_TASK_UPDATE, 99, "update", 9);
-    Task(MSG_TASK_SET_MAX, 99, "max_value", 3);
-    Task(MSG_TASK_REMOVE, 99);
+    Update(99, 9);
+    SetMax(99, 3);
+    RemoveTask(99);
     Queue(99, 0);
     EXPECT_EQ(first->Value(), 4u);
     EXPECT_EQ(m_window->CountRows(), 1);
 
-    for (int task = 2; task <= 10; ++task) AddTask(task);
+    for (uint32_t task = 2; task <= 10; ++task) AddTask(task);
     AddTask(5, "same number");  // the first row with a task number is the one found
     ASSERT_EQ(m_window->CountRows(), 11);
     EXPECT_EQ(m_window->LookupTaskView(5), m_window->RowAt(4));
@@ -545,7 +549,7 @@ TEST_F(TaskWindowTest, EngineProgressRowsStackAndFollowTheirTasks)
     Post(ended);
     EXPECT_EQ(m_window->CountRows(), 11);
 
-    Task(MSG_TASK_REMOVE, 3);
+    RemoveTask(3);
     ASSERT_EQ(m_window->CountRows(), 10);
     EXPECT_EQ(m_window->RowAt(2)->Task(), 4u);
     EXPECT_EQ(m_window->RowAt(2)->geometry().top(), 60);
@@ -626,10 +630,10 @@ TEST_F(TaskWindowTest, AFolderRowShowsItsItemsAndBytesAndWritesTheTree)
         .Hold();
     ASSERT_TRUE(server.Start());
     MakeWindow();
-    kit::Message granted = Granted(true, server, "Music", 9);
-    granted.what = MSG_FOLDER_DOWNLOAD_GRANTED;
-    granted.AddInt32("items", 2);
-    granted.AddInt64("transfer_size", 200);
+    hl::TransferGrant granted = Granted(true, server, "Music", 9);
+    granted.kind = hl::GrantKind::FolderDownload;
+    granted.items = 2;
+    granted.transferSize = 200;
     Post(granted);
 
     ASSERT_EQ(m_window->CountRows(), 1);
@@ -672,11 +676,12 @@ TEST_F(TaskWindowTest, AFolderUploadIsOneRedRowThatSendsTheItemsTheServerAsksFor
     MakeWindow();
     hl::FolderUploadTree tree(m_dir / "Music", 0);
     tree.Walk();
-    kit::Message granted = Granted(false, server, "Music", 9);
-    granted.what = MSG_FOLDER_UPLOAD_GRANTED;
-    granted.AddInt32("items", int32_t(tree.Entries().size()));
-    granted.AddInt64("transfer_size", int64_t(tree.TransferSize()));
-    hl::FolderUploadTree::AddTo(tree.Entries(), tree.LeftOutItems(), &granted);
+    hl::TransferGrant granted = Granted(false, server, "Music", 9);
+    granted.kind = hl::GrantKind::FolderUpload;
+    granted.items = uint32_t(tree.Entries().size());
+    granted.transferSize = tree.TransferSize();
+    granted.entries = tree.Entries();
+    granted.leftOut = tree.LeftOutItems();
     Post(granted);
 
     ASSERT_EQ(m_window->CountRows(), 1);

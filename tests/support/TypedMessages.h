@@ -2,13 +2,16 @@
 
 // Reading and making the engine's typed messages in tests.
 
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
 #include "kit/Message.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace testing_support {
@@ -36,6 +39,39 @@ inline kit::Message Done(int32_t ticket, std::string failure = {}, uint32_t id =
     kit::Message done = kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{id, 0, std::move(failure)});
     done.ticket = ticket;
     return done;
+}
+
+// A path as a window keeps it: its levels' bytes with backslashes between them. The levels go
+// as bytes, as levels that came from a listing do.
+inline hl::WirePath WirePathOf(std::string_view joined)
+{
+    hl::WirePath path;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t end = joined.find('\\', start);
+        if (end == std::string_view::npos) end = joined.size();
+        if (end > start) path.push_back(hl::WireName{std::string(joined.substr(start, end - start)), {}});
+        start = end + 1;
+    }
+    return path;
+}
+
+// The same, typed by the user: the engine encodes each level.
+inline hl::WirePath TypedPathOf(std::string_view joined)
+{
+    hl::WirePath path = WirePathOf(joined);
+    for (hl::WireName& level : path) level = hl::WireName::Typed(level.wire);
+    return path;
+}
+
+// The task id of a progress row message, nullopt for another message.
+inline std::optional<uint32_t> TaskOf(const kit::Message& m)
+{
+    if (const auto* b = m.Body<hl::TaskAdd>()) return b->task;
+    if (const auto* b = m.Body<hl::TaskUpdate>()) return b->task;
+    if (const auto* b = m.Body<hl::TaskSetMax>()) return b->task;
+    if (const auto* b = m.Body<hl::TaskRemove>()) return b->task;
+    return std::nullopt;
 }
 
 }  // namespace testing_support

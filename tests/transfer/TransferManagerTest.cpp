@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "TempDir.h"
 #include "TransferInbox.h"
+#include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "store/HSetting.h"
 #include "transfer/DownloadJob.h"
@@ -332,33 +333,48 @@ TEST(TransferManagerNames, OneRuleNamesTheRowTheJobAndTheLocalFile)
 TEST(TransferManagerGrants, AGrantIsReadOnceFromTheEnginesMessage)
 {
     EXPECT_FALSE(TransferManager::Grant::FromMessage(kit::Message(MSG_QUEUE_POSITION)));
+    EXPECT_FALSE(TransferManager::Grant::FromMessage(kit::Message(MSG_DOWNLOAD_GRANTED)))
+        << "a grant without its body";
 
-    kit::Message m(MSG_DOWNLOAD_GRANTED);
-    m.AddString("address", "10.0.0.1");
-    m.AddInt16("port", 5500);
-    m.AddString("localpath", "/d/a.bin");
-    m.AddString("remotepath", "Files\\a.bin");
-    m.AddInt32("ref", 9);
-    m.AddInt32("size", -1);  // field 108 past 2 GiB, as the engine's 32-bit form carries it
-    m.AddInt32("queue", 4);
-    m.AddInt32("task", 3);
-    m.AddInt32("data_size", 100);
-    m.AddInt64("file_size", 5000000000);
-    auto grant = TransferManager::Grant::FromMessage(m);
+    hl::TransferGrant body;
+    body.kind = hl::GrantKind::FileDownload;
+    body.address = "10.0.0.1";
+    body.port = 5500;
+    body.localPath = "/d/a.bin";
+    body.remotePath = "Files\\a.bin";
+    body.ref = 9;
+    body.size = 0xFFFFFFFF;  // field 108 past 4 GiB, cut to 32 bits
+    body.transferSize = 6000000000;
+    body.queue = 4;
+    body.task = 3;
+    body.dataOffset = 100;
+    body.fileSize = 5000000000;
+    auto grant = TransferManager::Grant::FromMessage(kit::Message::Of(MSG_DOWNLOAD_GRANTED, body));
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->kind, TransferManager::Kind::FileDownload);
+    EXPECT_EQ(grant->address, "10.0.0.1");
     EXPECT_EQ(grant->port, 5500);
+    EXPECT_EQ(grant->ref, 9u);
+    EXPECT_EQ(grant->task, 3);
     EXPECT_EQ(grant->queue, 4u);
-    EXPECT_EQ(grant->transferSize, 0xFFFFFFFFull) << "without the 64-bit form, the 32-bit one";
+    EXPECT_EQ(grant->transferSize, 6000000000ull) << "the 64-bit form, not the 32-bit one";
     EXPECT_EQ(grant->fileSize, 5000000000ull);
     EXPECT_EQ(grant->resumeOffset, 100u);
 
-    m.AddInt64("transfer_size", 6000000000);
-    m.RemoveName("data_size");
-    grant = TransferManager::Grant::FromMessage(m);
+    // A folder upload hands on the walk, and what it left out as "path: reason".
+    hl::TransferGrant folder;
+    folder.kind = hl::GrantKind::FolderUpload;
+    folder.transferSize = 77;
+    folder.items = 1;
+    folder.entries.push_back(hl::FolderUploadTree::Entry{false, {"a.txt"}, {"a.txt"}, 5});
+    folder.leftOut.push_back({"link", "is a link; links are not followed"});
+    grant = TransferManager::Grant::FromMessage(kit::Message::Of(MSG_FOLDER_UPLOAD_GRANTED, folder));
     ASSERT_TRUE(grant);
-    EXPECT_EQ(grant->transferSize, 6000000000ull);
-    EXPECT_FALSE(grant->resumeOffset) << "no offset asked: the data is appended";
+    EXPECT_EQ(grant->kind, TransferManager::Kind::FolderUpload);
+    EXPECT_EQ(grant->transferSize, 77u);
+    ASSERT_EQ(grant->entries.size(), 1u);
+    EXPECT_EQ(grant->entries[0].size, 5u);
+    EXPECT_EQ(grant->leftOut, std::vector<std::string>{"link: is a link; links are not followed"});
 }
 
 }  // namespace
