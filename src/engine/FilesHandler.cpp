@@ -227,7 +227,20 @@ void FilesHandler::GetFolder(const FolderGet& command)
 void FilesHandler::PutFolder(const FolderPut& command)
 {
     if (command.remote.empty()) return;
-    const auto remotePath = WireOf(command.remote, TRAN_FOLDER_PUT);
+    WirePath remote = command.remote;
+    if (WireName& name = remote.back(); !name.FromServer()) {
+        // The folder's own name obeys what its items' names do.
+        std::string why;
+        if (!FolderUploadTree::WireFormOf(name.text, m_context.text.Encoding(), &name.wire, &why)) {
+            m_context.events.Alert("Upload Folder",
+                                   "Could not upload the folder " + command.localPath + ": " + why,
+                                   kit::AlertKind::Stop);
+            return;
+        }
+        // A wire form holding the separator is typed text again, which WireOf refuses.
+        if (name.wire.find(kFilePathSeparator) != std::string::npos) name.wire.clear();
+    }
+    const auto remotePath = WireOf(remote, TRAN_FOLDER_PUT);
     if (!remotePath) return;
     // The walk reads names only; a folder of thousands of files takes a moment of the engine's
     // thread, never the window's.

@@ -1,7 +1,6 @@
 #include "engine/FolderUploadTree.h"
 
 #include "engine/Records.h"
-#include "kit/Message.h"
 #include "store/TextUtils.h"
 
 #include <algorithm>
@@ -72,8 +71,8 @@ FolderUploadTree::~FolderUploadTree()
     if (m_root >= 0) close(m_root);
 }
 
-bool FolderUploadTree::WireName(const std::string& local, int32_t encoding, std::string* wire,
-                                std::string* why)
+bool FolderUploadTree::WireFormOf(const std::string& local, int32_t encoding, std::string* wire,
+                                  std::string* why)
 {
     if (!IsUtf8(local)) {
         *why = "its name is not UTF-8, so it cannot be written in the server's encoding";
@@ -141,7 +140,7 @@ void FolderUploadTree::WalkFolder(int fd, std::vector<std::string>& local,
         }
         std::string wireName;
         std::string why;
-        if (!WireName(name, m_encoding, &wireName, &why)) {
+        if (!WireFormOf(name, m_encoding, &wireName, &why)) {
             Leave(local, name, why);
             continue;
         }
@@ -218,51 +217,6 @@ std::filesystem::path FolderUploadTree::PathOf(const std::vector<std::string>& l
     std::filesystem::path path = m_rootPath;
     for (const std::string& level : levels) path /= level;
     return path;
-}
-
-void FolderUploadTree::AddTo(const std::vector<Entry>& entries, const std::vector<LeftOut>& leftOut,
-                             kit::Message* message)
-{
-    for (const Entry& entry : entries) {
-        message->AddBool("entry_folder", entry.folder);
-        message->AddInt64("entry_size", int64_t(entry.size));
-        message->AddInt32("entry_levels", int32_t(entry.levels.size()));
-        for (size_t i = 0; i < entry.levels.size(); ++i) {
-            message->AddString("level", entry.levels[i]);
-            message->AddString("wire", entry.wire[i]);
-        }
-    }
-    for (const LeftOut& item : leftOut)
-        message->AddString("left_out", item.path + ": " + item.reason);
-}
-
-std::vector<FolderUploadTree::Entry> FolderUploadTree::EntriesOf(const kit::Message& message)
-{
-    std::vector<Entry> entries;
-    const size_t count = message.CountValues("entry_levels");
-    const size_t levelCount = message.CountValues("level");
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-        Entry entry;
-        entry.folder = message.GetBool("entry_folder", false, i);
-        entry.size = uint64_t(message.GetInt64("entry_size", 0, i));
-        const auto levels = size_t(std::max(0, message.GetInt32("entry_levels", 0, i)));
-        if (levels == 0 || at + levels > levelCount) break;
-        for (size_t k = 0; k < levels; ++k, ++at) {
-            entry.levels.push_back(message.GetString("level", {}, at));
-            entry.wire.push_back(message.GetString("wire", {}, at));
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
-std::vector<std::string> FolderUploadTree::LeftOutOf(const kit::Message& message)
-{
-    std::vector<std::string> out;
-    std::string item;
-    for (size_t i = 0; message.FindString("left_out", &item, i); ++i) out.push_back(item);
-    return out;
 }
 
 }  // namespace hl

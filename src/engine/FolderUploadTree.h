@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace kit {
-class Message;
-}
-
 namespace hl {
 
 // The local side of a folder upload: what a folder holds, walked below an open folder one level
@@ -56,16 +52,8 @@ public:
 
     // A local name as the server gets it: UTF-8 converted to the setting "encoding" (0: kept).
     // False, with *why, when it cannot be sent.
-    static bool WireName(const std::string& local, int32_t encoding, std::string* wire,
+    static bool WireFormOf(const std::string& local, int32_t encoding, std::string* wire,
                          std::string* why);
-
-    // The walk as a message carries it ("entry_folder" bool, "entry_size" int64,
-    // "entry_levels" int32 per entry; "level" and "wire" strings for all levels in order;
-    // "left_out" strings "path: reason"), and back.
-    static void AddTo(const std::vector<Entry>& entries, const std::vector<LeftOut>& leftOut,
-                      kit::Message* message);
-    static std::vector<Entry> EntriesOf(const kit::Message& message);
-    static std::vector<std::string> LeftOutOf(const kit::Message& message);
 
 private:
     void WalkFolder(int fd, std::vector<std::string>& local, std::vector<std::string>& wire);

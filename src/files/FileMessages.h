@@ -34,8 +34,8 @@ constexpr uint32_t kSimpleData = kit::FourCC("DATA");
 
 // To the application: an hl::FileListRequest body; it becomes H_FILE_LIST_REQUEST.
 constexpr uint32_t kFileListRequest = kit::FourCC("FFRQ");
-// From the folder name dialog: "path" (the folder, wire), "text" (the name typed, in the wire
-// encoding) and "typed" (the same, UTF-8); it becomes H_MAKE_FOLDER.
+// From the folder name dialog: "path" (the folder, wire) and "text" (the name typed, UTF-8); it
+// becomes H_MAKE_FOLDER.
 constexpr uint32_t kFolderNamed = kit::FourCC("FMKN");
 // To the main window: the file window closed.
 constexpr uint32_t kFileWindowClosed = kit::FourCC("FRPT");

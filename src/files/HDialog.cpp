@@ -15,8 +15,12 @@
 
 HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message,
                  const QString& label, const QString& buttonLabel, kit::Messenger target,
-                 QSize size, QWidget* parent)
-    : QDialog(parent), m_prefs(prefs), m_message(std::move(message)), m_target(std::move(target))
+                 QSize size, QWidget* parent, TextForm form)
+    : QDialog(parent),
+      m_prefs(prefs),
+      m_message(std::move(message)),
+      m_target(std::move(target)),
+      m_form(form)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -85,12 +89,10 @@ void HDialog::Accept()
     if (typed.isEmpty() || m_done) return;
     m_done = true;
     std::string text = typed.toStdString();
-    TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
+    if (m_form == TextForm::Wire) TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
     kit::Message done = m_message;
     done.RemoveName("text");
     done.AddString("text", text);
-    done.RemoveName("typed");
-    done.AddString("typed", typed.toStdString());
     m_target.SendMessage(std::move(done));
     close();
 }

@@ -14,20 +14,21 @@ class QLineEdit;
 class QPushButton;
 
 // The one-line input dialog: a labelled text field, Cancel and a button. It holds a message to
-// complete; the button (or Enter) adds the typed text, converted to the wire encoding, as
-// "text" and posts the message to its target, then closes. An empty field does nothing.
+// complete; the button (or Enter) adds the typed text as "text" (converted to the wire
+// encoding, or UTF-8 for a command whose text the engine encodes) and posts the message to its
+// target, then closes. An empty field does nothing.
 // Floating, modal to the application, fixed in size; Cancel, Escape and Ctrl-W close it
-// without posting. It
-// deletes itself when it closes.
+// without posting. It deletes itself when it closes.
 class HDialog : public QDialog, public MessageReceiver {
     Q_OBJECT
 public:
     static constexpr uint32_t kOkCode = kit::FourCC("DIOK");
+    enum class TextForm { Wire, Utf8 };
 
     // Opens size, centred on the screen.
     HDialog(const HPrefs& prefs, const QString& title, kit::Message message, const QString& label,
             const QString& buttonLabel, kit::Messenger target, QSize size,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, TextForm form = TextForm::Wire);
     ~HDialog() override;
 
     void MessageReceived(const kit::Message& message) override;
@@ -46,5 +47,6 @@ private:
     QLineEdit* m_text = nullptr;
     QPushButton* m_button = nullptr;
     QPushButton* m_cancel = nullptr;
+    TextForm m_form = TextForm::Wire;
     bool m_done = false;
 };

@@ -615,7 +615,7 @@ void HFileWindow::MakeFolder()
     request.AddString("path", MakeFolderPath());
     auto* dialog = new HDialog(m_context.prefs, QStringLiteral("New Folder"), request,
                                QStringLiteral("Folder name:"), QStringLiteral("Create"),
-                               Messenger(), QSize(250, 80), this);
+                               Messenger(), QSize(250, 80), this, HDialog::TextForm::Utf8);
     dialog->show();
 }
 
@@ -707,17 +707,16 @@ void HFileWindow::SendFolderUpload(const std::string& localPath)
     if (!folder.has_filename()) folder = folder.parent_path();
     std::string name = folder.filename().string();
     std::replace(name.begin(), name.end(), '\\', '_');
-    std::string wire;
-    std::string why;
-    if (name.empty() || !hl::FolderUploadTree::WireName(name, Encoding(), &wire, &why)) {
+    if (name.empty()) {
         m_context.application.SendMessage(kit::MakeAlertRequest(
-            "Upload Folder", "Could not upload the folder " + folder.string() + ": " + why,
+            "Upload Folder", "Could not upload the folder " + folder.string() + ": ",
             kit::AlertKind::Stop));
         return;
     }
     m_context.engine.SendMessage(kit::Message::Of(
         MSG_FOLDER_PUT,
-        hl::FolderPut{hl::Child(HFileList::WirePathOf(UploadFolderPath()), hl::WireName{wire, name}),
+        hl::FolderPut{hl::Child(HFileList::WirePathOf(UploadFolderPath()),
+                                hl::WireName::Typed(std::move(name))),
                       folder.string()}));
 }
 

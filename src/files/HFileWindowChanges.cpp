@@ -76,8 +76,9 @@ void HFileWindow::SendMakeFolder(const kit::Message& request)
     Change change;
     change.failedText = "Could not make the folder \u201C" + name + "\u201D.";
     change.folders.emplace_back(folder, name);
-    SendChange(kit::Message::Of(H_MAKE_FOLDER,
-                                hl::NewFolder{HFileList::WirePathOf(folder), request.GetString("typed")}),
+    // The name is typed text: the engine encodes it, and the new row is found by its shown
+    // name.
+    SendChange(kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{HFileList::WirePathOf(folder), name}),
                std::move(change));
 }
 
@@ -154,7 +155,11 @@ void HFileWindow::RestoreRows(HFileItem* parent)
         HFileItem* child = from->ChildAt(i);
         const std::string path = RemotePathOf(*child);
         if (child->IsFolder() && m_reopen.erase(path) > 0) reopen.push_back(child);
-        if (!m_selectAfter.empty() && path == m_selectAfter) wanted = child;
+        if (m_selectAfter.empty()) continue;
+        // A row to select is named as received, or (a folder made here) as typed.
+        const std::string shown =
+            path.substr(0, path.size() - child->Name().size()) + child->DecodedName();
+        if (path == m_selectAfter || shown == m_selectAfter) wanted = child;
     }
     for (HFileItem* folder : reopen)
         if (!m_list->IsExpanded(folder)) m_list->ToggleExpanded(folder);

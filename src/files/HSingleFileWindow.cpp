@@ -1,14 +1,11 @@
 #include "files/HSingleFileWindow.h"
 
 #include "engine/FileMessages.h"
-#include "engine/PathField.h"
 #include "files/FileMessages.h"
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
 #include "store/HPrefs.h"
-
-#include "store/TextUtils.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,9 +30,10 @@ HSingleFileWindow::HSingleFileWindow(FileContext context, const QString& title, 
 void HSingleFileWindow::ShowPath()
 {
     // With "/" as every path the program shows: the server's separator is its own business.
-    std::string shown = hl::ShownFilePath(m_currentPath);
-    TextUtils::ConvertToUTF8(shown, Encoding() - 1);
-    m_pathLabel->setText(QString::fromStdString(shown));
+    QString shown;
+    for (const std::string& level : m_shownLevels)
+        shown += QLatin1Char('/') + QString::fromStdString(level);
+    m_pathLabel->setText(shown.isEmpty() ? QStringLiteral("/") : shown);
 }
 
 HSingleFileWindow::~HSingleFileWindow() = default;
@@ -80,13 +78,15 @@ void HSingleFileWindow::ReceiveListing(const kit::Message& message)
 
 void HSingleFileWindow::ListingFailed(const kit::Message& message)
 {
-    if (message.GetInt32("index") != m_expected) return;
-    ShowListingError(message.GetString("text"));
+    const auto* failed = message.Body<hl::FileListFailed>();
+    if (!failed || failed->index != m_expected) return;
+    ShowListingError(failed->text);
 }
 
 void HSingleFileWindow::OpenFolderRow(HFileItem* folder)
 {
     m_currentPath += folder->Name() + "\\";
+    m_shownLevels.push_back(folder->DecodedName());
     List()->clearSelection();
     List()->RemoveAll();
     ListCurrent();
@@ -100,6 +100,7 @@ void HSingleFileWindow::ParentFolder()
     // From Uploads\Music\ to Uploads\; a path of one level becomes empty.
     const size_t cut = m_currentPath.rfind('\\', m_currentPath.size() - 2);
     m_currentPath = cut == std::string::npos ? std::string() : m_currentPath.substr(0, cut + 1);
+    if (!m_shownLevels.empty()) m_shownLevels.pop_back();
     ListCurrent();
 }
 

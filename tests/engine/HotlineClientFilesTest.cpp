@@ -574,3 +574,55 @@ TEST_F(EngineTest, AFolderRowIsNeverAskedForAsAFile)
     EXPECT_TRUE(client->ExpectSilence(200ms)) << "a download request went out";
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
+
+// Names are decoded once, here: a listing's names arrive as text beside their bytes, the bytes
+// go back as they came, and a typed name is written in the server's encoding or refused.
+TEST_F(EngineTest, NamesAreDecodedComingInAndTypedNamesEncodedGoingOut)
+{
+    using testing_support::BodyOf;
+    using testing_support::WirePathOf;
+    const std::string wire = "\x93\xFA\x96\x7B";    // 日本 in Shift_JIS
+    const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC";
+    h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
+    LogIn();
+
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("Uploads"), 3})));
+    auto list = client->ReadTransaction();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(list->Id()).AddBytes(
+        hl::FIELD_FOLDER_ENTRY, PlainEntry("fldr", "????", 0, wire, 4))));
+    auto posted = h.App().Next(H_FILE_LIST_RECEIVED);
+    ASSERT_TRUE(posted);
+    const auto listing = BodyOf<hl::FileList>(*posted);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].name, (hl::WireName{wire, text}));
+
+    // A folder made inside it: the listed level as it came, the typed name encoded.
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        H_MAKE_FOLDER, hl::NewFolder{{listing.entries[0].name}, text + "2"})));
+    auto make = client->ReadTransaction();
+    ASSERT_TRUE(make);
+    EXPECT_EQ(make->Fields().Text(hl::FIELD_FILE_NAME), wire + "2");
+    EXPECT_EQ(ToHex(make->Fields().Find(hl::FIELD_FILE_PATH)->data), ToHex(Hex("0001 0000 04 93FA967B")));
+
+    // An alert names a level it only has the bytes of by its text.
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FILE_GET, hl::FileGet{{hl::WireName{wire, {}}}, "/tmp/x", 0, true})));
+    ExpectAlert("Error", "\"" + text +
+                             "\" is a folder; folders cannot be downloaded yet, only the files in "
+                             "them.");
+
+    // 表 is 95 5C: its second byte is the separator, so the name is refused, not cut in two.
+    // So is a folder whose name the encoding cannot write; each says why and sends nothing.
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        H_DELETE_FILE, hl::FileDelete{{hl::WireName::Typed("\xE8\xA1\xA8")}})));
+    ExpectAlert("Error", "\"\xE8\xA1\xA8\" cannot be named to the server in this encoding: a "
+                         "character of it holds the byte of the path separator");
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        MSG_FOLDER_PUT, hl::FolderPut{{hl::WireName::Typed("\xE0\xB8\x81")}, "/tmp/kob-thai"})));
+    ExpectAlert("Upload Folder", "Could not upload the folder /tmp/kob-thai: its name has "
+                                 "characters the server's encoding cannot write");
+    EXPECT_TRUE(client->ExpectSilence(200ms)) << "a refused name went out";
+    EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
+}

@@ -205,7 +205,7 @@ TEST_F(FolderUploadJobTest, NamesThatCannotBeSentAreLeftOutWithTheReason)
     for (const Case& c : cases) {
         std::string wire;
         std::string why;
-        EXPECT_EQ(FolderUploadTree::WireName(c.name, c.encoding, &wire, &why), c.sent) << c.name;
+        EXPECT_EQ(FolderUploadTree::WireFormOf(c.name, c.encoding, &wire, &why), c.sent) << c.name;
         if (c.sent) {
             EXPECT_EQ(wire, c.wire) << c.name;
         } else {
