@@ -7,11 +7,11 @@
 #include "cli/CliPrinter.h"
 #include "cli/CliSettings.h"
 #include "cli/CliText.h"
+#include "engine/AccountMessages.h"
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
-#include "engine/AccountMessages.h"
-#include "engine/UserMessages.h"
 #include "engine/ReconnectSchedule.h"
+#include "engine/UserMessages.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 
@@ -225,9 +225,9 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         case Command::Mkdir:
             return MakeFolder(session);
         case Command::Rm: {
-            return PostAndConfirm(session,
-                                  kit::Message::Of(H_DELETE_FILE,
-                                                   hl::FileDelete{CliPath::Typed(m_options.path)}));
+            return PostAndConfirm(
+                session,
+                kit::Message::Of(H_DELETE_FILE, hl::FileDelete{CliPath::Typed(m_options.path)}));
         }
         case Command::Mv:
             return Move(session);

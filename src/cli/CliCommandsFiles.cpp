@@ -95,15 +95,16 @@ int CliCommands::MakeFolder(CliSession& session)
     std::vector<std::string> levels = CliPath::Levels(m_options.path);
     const std::string name = levels.back();
     levels.pop_back();
-    return PostAndConfirm(session, kit::Message::Of(H_MAKE_FOLDER,
-                                                    hl::NewFolder{CliPath::Typed(levels), name}));
+    return PostAndConfirm(
+        session, kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{CliPath::Typed(levels), name}));
 }
 
 int CliCommands::Move(CliSession& session)
 {
     return PostAndConfirm(
-        session, kit::Message::Of(H_MOVE_FILE, hl::FileMove{CliPath::Typed(m_options.path),
-                                                            CliPath::Typed(m_options.destination)}));
+        session,
+        kit::Message::Of(H_MOVE_FILE, hl::FileMove{CliPath::Typed(m_options.path),
+                                                   CliPath::Typed(m_options.destination)}));
 }
 
 int CliCommands::News(CliSession& session, CliPrinter& printer)

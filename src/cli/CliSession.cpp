@@ -9,6 +9,7 @@
 #include "engine/HLProtocol.h"
 #include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
+#include "engine/RequestMessages.h"
 #include "kit/AlertRequest.h"
 
 #include <algorithm>
@@ -404,7 +405,8 @@ void CliSession::TakeIn(const kit::Message& m)
                 m_taskLabels[int32_t(task->task)] = task->label;
             break;
         case MSG_TASK_REMOVE:
-            if (const auto* gone = m.Body<hl::TaskRemove>()) m_taskLabels.erase(int32_t(gone->task));
+            if (const auto* gone = m.Body<hl::TaskRemove>())
+                m_taskLabels.erase(int32_t(gone->task));
             break;
         default:
             break;

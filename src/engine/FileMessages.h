@@ -19,9 +19,9 @@ namespace hl {
 // One entry of a listing, in the server's order.
 struct FileEntry {
     WireName name;
-    std::string type;     // the four code bytes, up to the first zero byte ("fldr": a folder)
-    std::string creator;  // likewise
-    uint32_t size = 0;    // bytes of a file, items of a folder
+    std::string type;       // the four code bytes, up to the first zero byte ("fldr": a folder)
+    std::string creator;    // likewise
+    uint32_t size = 0;      // bytes of a file, items of a folder
     uint32_t modified = 0;  // seconds since 1970; 0 when the server's layout has no dates
     bool operator==(const FileEntry&) const = default;
 };
@@ -72,7 +72,7 @@ struct FolderPut {  // MSG_FOLDER_PUT
 
 // --- Events ---
 
-struct FileList {  // H_FILE_LIST_RECEIVED
+struct FileList {       // H_FILE_LIST_RECEIVED
     int32_t index = 0;  // the request's
     std::vector<FileEntry> entries;
     bool dated = false;  // the entries carry their dates (the extended layout)

@@ -104,7 +104,8 @@ void FilesHandler::MakeFolder(const NewFolder& command)
 {
     // A folder without a name names nothing and sends nothing.
     if (command.name.empty()) return;
-    const auto path = WireOf(Child(command.folder, WireName::Typed(command.name)), TRAN_MAKE_FOLDER);
+    const auto path =
+        WireOf(Child(command.folder, WireName::Typed(command.name)), TRAN_MAKE_FOLDER);
     if (!path) return;
     const auto request = BuildMkDir(m_context.session.NextTransactionId(), *path);
     if (!request) return m_context.events.ReportUnsendable("The folder name");
@@ -202,8 +203,8 @@ void FilesHandler::Put(const FilePut& command)
     const auto request = BuildFilePut(id, *remotePath, command.resume,
                                       UploadTransferSize(*remotePath, command.localPath));
     if (!request) return m_context.events.ReportUnsendable("The file path");
-    PendingTransfer pending{id, command.localPath, *remotePath, ShownName(command.remote),
-                            false, 0};
+    PendingTransfer pending{id, command.localPath, *remotePath, ShownName(command.remote), false,
+                            0};
     if (command.remote.size() > 1)
         SendTransferRequest(*request, std::move(pending), "Uploading file ...", {4, 6, 7, 9});
     else
@@ -246,10 +247,10 @@ void FilesHandler::PutFolder(const FolderPut& command)
     // thread, never the window's.
     FolderUploadTree tree(command.localPath, m_context.text.Encoding());
     if (!tree.IsOpen()) {
-        m_context.events.Alert("Error",
-                               "Could not open localfolder...\n" + command.localPath + "\n" +
-                                   std::strerror(errno),
-                               kit::AlertKind::Stop);
+        m_context.events.Alert(
+            "Error",
+            "Could not open localfolder...\n" + command.localPath + "\n" + std::strerror(errno),
+            kit::AlertKind::Stop);
         return;
     }
     tree.Walk();
@@ -257,8 +258,8 @@ void FilesHandler::PutFolder(const FolderPut& command)
     const auto request =
         BuildFolderPut(id, *remotePath, tree.TransferSize(), uint32_t(tree.Entries().size()));
     if (!request) return m_context.events.ReportUnsendable("The folder path");
-    PendingTransfer pending{id, command.localPath, *remotePath, ShownName(command.remote),
-                            false, 0};
+    PendingTransfer pending{id, command.localPath, *remotePath, ShownName(command.remote), false,
+                            0};
     pending.folder = true;
     pending.entries = tree.Entries();
     pending.leftOut = tree.LeftOutItems();
@@ -340,8 +341,8 @@ void FilesHandler::ReceiveInfo(std::span<const uint8_t> transaction)
     text += "Size: " + std::to_string(fields.Integer64(FIELD_FILE_SIZE, 0)) + "\n";
     // Each date text ends in its own line break; a missing one (mobius, for a file that is not
     // there) still ends its line.
-    for (const auto& [label, id] : {std::pair{"Created: ", FIELD_CREATE_DATE},
-                                    std::pair{"Modified: ", FIELD_MODIFY_DATE}}) {
+    for (const auto& [label, id] :
+         {std::pair{"Created: ", FIELD_CREATE_DATE}, std::pair{"Modified: ", FIELD_MODIFY_DATE}}) {
         const std::string date = FileDateText(fields, id);
         text += label + (date.empty() ? std::string("\n") : date);
     }

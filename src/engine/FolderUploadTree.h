@@ -53,7 +53,7 @@ public:
     // A local name as the server gets it: UTF-8 converted to the setting "encoding" (0: kept).
     // False, with *why, when it cannot be sent.
     static bool WireFormOf(const std::string& local, int32_t encoding, std::string* wire,
-                         std::string* why);
+                           std::string* why);
 
 private:
     void WalkFolder(int fd, std::vector<std::string>& local, std::vector<std::string>& wire);

@@ -325,7 +325,6 @@ private:
     std::string ToWire(std::string text) const { return m_text.ToWire(std::move(text)); }
     std::string FromWire(std::string text) const { return m_text.FromWire(std::move(text)); }
 
-
     // --- News (HotlineClientNews.cpp) ---
     void SendNewsGetFile();
     void SendNewsPost(std::string_view text);

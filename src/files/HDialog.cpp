@@ -89,7 +89,8 @@ void HDialog::Accept()
     if (typed.isEmpty() || m_done) return;
     m_done = true;
     std::string text = typed.toStdString();
-    if (m_form == TextForm::Wire) TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
+    if (m_form == TextForm::Wire)
+        TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
     kit::Message done = m_message;
     done.RemoveName("text");
     done.AddString("text", text);

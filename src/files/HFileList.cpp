@@ -136,7 +136,8 @@ hl::WirePath HFileList::WirePathOf(std::string_view path)
         size_t end = path.find('\\', start);
         if (end == std::string_view::npos) end = path.size();
         // Only the bytes: the engine decodes a level it has to show.
-        if (end > start) levels.push_back(hl::WireName{std::string(path.substr(start, end - start)), {}});
+        if (end > start)
+            levels.push_back(hl::WireName{std::string(path.substr(start, end - start)), {}});
         start = end + 1;
     }
     return levels;

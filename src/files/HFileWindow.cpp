@@ -3,9 +3,9 @@
 #include "engine/FileMessages.h"
 #include "engine/FolderUploadTree.h"
 #include "engine/HLMessages.h"
-#include "files/FileListDecoder.h"
 #include "files/FileMessages.h"
 #include "files/FileRights.h"
+#include "files/FileRowBuilder.h"
 #include "files/HDialog.h"
 #include "files/HFileCaption.h"
 #include "files/HFileItem.h"
@@ -54,7 +54,7 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
 {
     m_bridge =
         std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
-    m_decoder = std::make_unique<FileListDecoder>(Messenger());
+    m_rowBuilder = std::make_unique<FileRowBuilder>(Messenger());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     setMinimumSize(200, 100);
@@ -211,8 +211,8 @@ void HFileWindow::MessageReceived(const kit::Message& message)
         case H_FILE_LIST_RECEIVED:
             ReceiveListing(message);
             break;
-        case FileListDecoder::kDoneCode:
-            m_decoder->Done(message);
+        case FileRowBuilder::kDoneCode:
+            m_rowBuilder->Done(message);
             break;
         case MSG_FILE_LIST_FAILED:
             ListingFailed(message);
@@ -271,8 +271,8 @@ void HFileWindow::MessageReceived(const kit::Message& message)
 
 // --- Listings ---
 
-void HFileWindow::DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key,
-                                ApplyRows apply)
+void HFileWindow::BuildRows(const kit::Message& listing, bool treeRows, uint64_t key,
+                            ApplyRows apply)
 {
     uint32_t first = 0;
     if (treeRows) {
@@ -280,13 +280,13 @@ void HFileWindow::DecodeListing(const kit::Message& listing, bool treeRows, uint
         const auto* entries = listing.Body<hl::FileList>();
         m_nextIndex += uint32_t(entries ? entries->entries.size() : 0);
     }
-    m_decoder->Decode(listing, treeRows, first, m_list->Model()->CurrentSort(), key,
-                      std::move(apply));
+    m_rowBuilder->Start(listing, treeRows, first, m_list->Model()->CurrentSort(), key,
+                        std::move(apply));
 }
 
 size_t HFileWindow::PendingListings() const
 {
-    return m_decoder->Pending();
+    return m_rowBuilder->Pending();
 }
 
 HFileItem* HFileWindow::ListingTarget(uint32_t index) const
@@ -303,28 +303,28 @@ void HFileWindow::ReceiveListing(const kit::Message& message)
     // The folder row went away (refreshed, or its parent collapsed), or was collapsed: the
     // listing belongs nowhere. Asked again when the rows are ready, as that takes a while.
     if (index == 0 || (index > 1 && !ListingTarget(index))) return;
-    DecodeListing(message, true, index,
-                  [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
-                                HFileListModel::SortKey sortedBy) {
-                      HFileItem* parent = nullptr;
-                      if (index > 1) {
-                          parent = ListingTarget(index);
-                          if (!parent) return;
-                          // What was open or selected among the old rows stays so.
-                          KeepSelection();
-                          NoteExpanded(parent);
-                          m_list->RemoveChildItems(parent);
-                      } else {
-                          // A second root listing replaces the first rather than doubling every
-                          // row.
-                          KeepSelection();
-                          NoteExpanded(nullptr);
-                          m_list->RemoveAll();
-                      }
-                      m_list->AddFileItems(std::move(rows), parent, sortedBy);
-                      RestoreRows(parent);
-                      StartBarberPole(false);
-                  });
+    BuildRows(message, true, index,
+              [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
+                            HFileListModel::SortKey sortedBy) {
+                  HFileItem* parent = nullptr;
+                  if (index > 1) {
+                      parent = ListingTarget(index);
+                      if (!parent) return;
+                      // What was open or selected among the old rows stays so.
+                      KeepSelection();
+                      NoteExpanded(parent);
+                      m_list->RemoveChildItems(parent);
+                  } else {
+                      // A second root listing replaces the first rather than doubling every
+                      // row.
+                      KeepSelection();
+                      NoteExpanded(nullptr);
+                      m_list->RemoveAll();
+                  }
+                  m_list->AddFileItems(std::move(rows), parent, sortedBy);
+                  RestoreRows(parent);
+                  StartBarberPole(false);
+              });
 }
 
 void HFileWindow::ListingFailed(const kit::Message& message)
@@ -385,7 +385,7 @@ void HFileWindow::StartBarberPole(bool start)
 
 void HFileWindow::Refresh()
 {
-    m_decoder->DropAll();
+    m_rowBuilder->DropAll();
     m_list->RemoveAll();
     RequestListing("", 1);
 }
@@ -587,8 +587,9 @@ void HFileWindow::SendMove(const std::string& name, const std::string& filePath,
                            const std::string& destPath)
 {
     kit::Message m = kit::Message::Of(
-        H_MOVE_FILE, hl::FileMove{hl::Child(HFileList::WirePathOf(filePath), hl::WireName{name, {}}),
-                                  HFileList::WirePathOf(destPath)});
+        H_MOVE_FILE,
+        hl::FileMove{hl::Child(HFileList::WirePathOf(filePath), hl::WireName{name, {}}),
+                     HFileList::WirePathOf(destPath)});
     auto folderOf = [](std::string path) {
         while (!path.empty() && path.back() == '\\') path.pop_back();
         return path;
@@ -714,10 +715,9 @@ void HFileWindow::SendFolderUpload(const std::string& localPath)
         return;
     }
     m_context.engine.SendMessage(kit::Message::Of(
-        MSG_FOLDER_PUT,
-        hl::FolderPut{hl::Child(HFileList::WirePathOf(UploadFolderPath()),
-                                hl::WireName::Typed(std::move(name))),
-                      folder.string()}));
+        MSG_FOLDER_PUT, hl::FolderPut{hl::Child(HFileList::WirePathOf(UploadFolderPath()),
+                                                hl::WireName::Typed(std::move(name))),
+                                      folder.string()}));
 }
 
 void HFileWindow::UploadLocal(const std::string& localPath)
@@ -847,7 +847,7 @@ void HFileWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
-        m_decoder->DropAll();
+        m_rowBuilder->DropAll();
         m_list->RemoveAll();
         m_context.prefs.SetData("file_column_width", float(m_list->NameColumnWidth()));
         WindowFrame::Save(m_context.prefs, "file_rect", *this);

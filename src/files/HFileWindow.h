@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class FileListDecoder;
+class FileRowBuilder;
 class HFileCaption;
 class HFileItem;
 class HFileList;
@@ -52,12 +52,13 @@ public:
     void GetSubItems(HFileItem* folder);
     void StartBarberPole(bool start);
 
-    // 'FGFM' to the engine, with "data_size" the length of the partial local file, if any
-    // (0 without resume: the local file is written anew).
+    // 'FGFM' to the engine, its data offset the length of the partial local file, if any (0
+    // without resume: the local file is written anew).
     void SendDownload(const std::string& remotePath, const std::string& localPath,
                       bool resume = true);
     void SendFolderDownload(const std::string& remotePath, const std::string& localPath);
-    // 'FPFM' to the engine; the file name (after the last "\") goes to the wire encoding.
+    // 'FPFM' to the engine; the file name (after the last "\") goes as typed, the engine
+    // encodes it.
     void SendUpload(const std::string& remotePath, const std::string& localPath, bool resume);
     // 'FPFO' to the engine: the local folder becomes a folder of its name in the folder that
     // uploads go to now; a name the server's encoding cannot write is said so instead.
@@ -111,7 +112,7 @@ protected:
     // apply adds the rows (HFileList::AddFileItems with the rows and the key they are sorted by).
     using ApplyRows = std::function<void(std::vector<std::unique_ptr<HFileItem>> rows,
                                          HFileListModel::SortKey sortedBy)>;
-    void DecodeListing(const kit::Message& listing, bool treeRows, uint64_t key, ApplyRows apply);
+    void BuildRows(const kit::Message& listing, bool treeRows, uint64_t key, ApplyRows apply);
     // Posts 'FFRQ' for path with index and starts the busy indicator.
     void RequestListing(const std::string& path, int32_t index);
     // The file name of a local path in the wire encoding, and whether it names a file.
@@ -183,7 +184,7 @@ private:
 
     FileContext m_context;
     std::unique_ptr<MessageBridge> m_bridge;
-    std::unique_ptr<FileListDecoder> m_decoder;
+    std::unique_ptr<FileRowBuilder> m_rowBuilder;
     HFileList* m_list = nullptr;
     HFileCaption* m_caption = nullptr;
     QToolBar* m_toolBar = nullptr;

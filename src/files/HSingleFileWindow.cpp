@@ -64,16 +64,16 @@ void HSingleFileWindow::ReceiveListing(const kit::Message& message)
     if (!listing || listing->index != m_expected) return;
     const int32_t index = listing->index;
     // One folder is shown, so every listing has the same key: the newest wins.
-    DecodeListing(message, false, 0,
-                  [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
-                                HFileListModel::SortKey sortedBy) {
-                      if (index != m_expected) return;
-                      KeepSelection();
-                      List()->RemoveAll();
-                      List()->AddFileItems(std::move(rows), nullptr, sortedBy);
-                      RestoreRows(nullptr);
-                      StartBarberPole(false);
-                  });
+    BuildRows(message, false, 0,
+              [this, index](std::vector<std::unique_ptr<HFileItem>> rows,
+                            HFileListModel::SortKey sortedBy) {
+                  if (index != m_expected) return;
+                  KeepSelection();
+                  List()->RemoveAll();
+                  List()->AddFileItems(std::move(rows), nullptr, sortedBy);
+                  RestoreRows(nullptr);
+                  StartBarberPole(false);
+              });
 }
 
 void HSingleFileWindow::ListingFailed(const kit::Message& message)

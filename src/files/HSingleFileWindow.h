@@ -44,7 +44,7 @@ private:
     void ListCurrent();
     void ShowPath();
 
-    std::string m_currentPath;  // wire levels, each followed by a backslash
+    std::string m_currentPath;               // wire levels, each followed by a backslash
     std::vector<std::string> m_shownLevels;  // the same levels as shown
     QLabel* m_pathLabel = nullptr;
     int32_t m_expected = 1;  // the main window asks for the root with index 1

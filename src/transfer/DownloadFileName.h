@@ -12,7 +12,7 @@ namespace hl {
 // download folder.
 class DownloadFileName {
 public:
-    // Where a granted download lands, from the "localpath" and "remotepath" of its grant.
+    // Where a granted download lands, from the local and remote paths of its grant.
     struct Target {
         std::filesystem::path folder;  // the folder it goes into
         std::string wireName;          // the name as the server sent it
@@ -62,7 +62,7 @@ public:
     // neither is a regular file.
     static uint64_t HeldFor(const std::filesystem::path& target);
 
-    // The "localpath" a download request carries for `wireName` in `folder`, the form TargetOf
+    // The local path a download request carries for `wireName` in `folder`, the form TargetOf
     // takes apart again.
     static std::string RequestPath(const std::filesystem::path& folder, std::string_view wireName);
 };

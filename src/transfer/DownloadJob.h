@@ -34,14 +34,14 @@ public:
     static constexpr size_t kBufferSize = 1024 * 1024;
 
     struct Params : TransferJob::Params {
-        // 'MDOT' "transfer_size" (or "size"): field 108, the bytes the connection carries,
-        // headers included. Not the file's size: it only tells where the data ends.
+        // The grant's transfer size: field 108, the bytes the connection carries, headers
+        // included. Not the file's size: it only tells where the data ends.
         uint64_t size = 0;
-        // 'MDOT' "file_size": field 207, when the server sent it.
+        // The grant's file size: field 207, when the server sent it.
         std::optional<uint64_t> fileSize;
         // The download folder and the file's name as the server sends it (wire encoding): the
         // file is written to DownloadFileName::PathIn(folder, name, encoding).
-        // DownloadFileName::SplitLocalPath turns 'MDOT' "localpath" into these two.
+        // DownloadFileName::SplitLocalPath turns the grant's local path into these two.
         std::filesystem::path folder;
         std::string name;
         int32_t encoding = 0;  // the setting "encoding" when the row was made

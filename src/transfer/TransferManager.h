@@ -67,11 +67,11 @@ public:
         int32_t task = 0;
         std::string localPath;
         std::string remotePath;
-        uint32_t size = 0;                             // "size": see MSG_DOWNLOAD_GRANTED
+        uint32_t size = 0;                             // see hl::TransferGrant::size
         uint32_t queue = 0;                            // the server's queue position
         std::optional<uint64_t> transferSize;          // downloads: field 108 in full
         std::optional<uint64_t> fileSize;              // file downloads: field 207
-        std::optional<uint32_t> resumeOffset;          // file downloads: "data_size"
+        std::optional<uint32_t> resumeOffset;          // file downloads: the data offset
         uint32_t items = 0;                            // folder downloads: field 220
         std::vector<FolderUploadTree::Entry> entries;  // folder uploads: the walk
         std::vector<std::string> leftOut;

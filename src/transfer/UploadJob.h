@@ -29,9 +29,9 @@ public:
     struct Params : TransferJob::Params {
         std::filesystem::path localPath;  // the file to send, used as it is
         // The name the "INFO" fork carries: the same bytes as the request's field 201 (the last
-        // level of 'MUPT' "remotepath"). Empty: the local file's name.
+        // level of the grant's remote path). Empty: the local file's name.
         std::string name;
-        // 'MUPT' "size": the bytes of the file the server already holds; sending starts there.
+        // The grant's size: the bytes of the file the server already holds; sending starts there.
         uint32_t offset = 0;
         // Where "sock5" comes from. True (the program): read from the settings file at
         // settingsFile (empty: the store's own file), and the upload fails with "Could not

@@ -2,8 +2,8 @@
 // connect, reconnecting, closing from another thread, and the keep-alive.
 
 #include "EngineTestHelpers.h"
-#include "TypedMessages.h"
 #include "FakeServerQuirks.h"
+#include "TypedMessages.h"
 
 #include "kit/NetListener.h"
 

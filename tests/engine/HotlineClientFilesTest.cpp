@@ -77,16 +77,14 @@ TEST_F(EngineTest, FileCommandsBecomeTheirExactRequests)
              kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{WirePathOf("a"), "x"}),
              Hex("000000CD 00000000 00000000 00000011 00000011 0002 00C9 0001 78"
                  "00CA 0006 0001 0000 01 61")},
-            {"make folder at the top",
-             kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{{}, "x"}),
+            {"make folder at the top", kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{{}, "x"}),
              Hex("000000CD 00000000 00000000 00000007 00000007 0001 00C9 0001 78")},
             {"delete", kit::Message::Of(H_DELETE_FILE, hl::FileDelete{WirePathOf("x")}),
              Hex("000000CC 00000000 00000000 00000007 00000007 0001 00C9 0001 78")},
-            {"delete with an empty path",
-             kit::Message::Of(H_DELETE_FILE, hl::FileDelete{}),
-             {}},
+            {"delete with an empty path", kit::Message::Of(H_DELETE_FILE, hl::FileDelete{}), {}},
             {"file information",
-             kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("pub\\file.zip")}),
+             kit::Message::Of(H_FILE_INFO_REQUEST,
+                              hl::FileInfoRequest{WirePathOf("pub\\file.zip")}),
              Hex("000000CE 00000000 00000000 0000001A 0000001A 0002 00C9 0008 66696C652E7A6970"
                  "00CA 0008 0001 0000 03 707562")},
             {"file information of the root",
@@ -141,8 +139,8 @@ TEST_F(EngineTest, FileRequestsShowTheirProgressRows)
         return kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf(path)});
     };
     const auto move = [](const char* from) {
-        return kit::Message::Of(H_MOVE_FILE, hl::FileMove{hl::Child(WirePathOf(from), {"f", {}}),
-                                                          WirePathOf("Up")});
+        return kit::Message::Of(
+            H_MOVE_FILE, hl::FileMove{hl::Child(WirePathOf(from), {"f", {}}), WirePathOf("Up")});
     };
     const auto get = [](const char* path) {
         return kit::Message::Of(MSG_FILE_GET, hl::FileGet{WirePathOf(path), "/tmp/x", 0, false});
@@ -323,7 +321,8 @@ TEST_F(EngineTest, FileInformationTextWithItsDates)
     // Local time, and the whole text in UTF-8 from the wire encoding.
     const ScopedTimeZone newYork("EST5");
     h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
-    ASSERT_TRUE(h.Post(kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("x")})));
+    ASSERT_TRUE(
+        h.Post(kit::Message::Of(H_FILE_INFO_REQUEST, hl::FileInfoRequest{WirePathOf("x")})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(request->Id())
@@ -518,7 +517,8 @@ TEST_F(EngineTest, AnUnansweredTransferRequestIsGivenUpInTimeAndSaidOnce)
                           hl::FilePut{WirePathOf("Uploads\\never.bin"), "/tmp/never.bin", 1}),
          "Uploads\\never.bin", "/tmp/never.bin", MSG_UPLOAD_GRANTED,
          "Uploading never.bin: the server does not answer this request. Nothing was sent."},
-        {kit::Message::Of(MSG_FOLDER_GET, hl::FolderGet{WirePathOf("Files\\Music"), "/tmp/dl/Music"}),
+        {kit::Message::Of(MSG_FOLDER_GET,
+                          hl::FolderGet{WirePathOf("Files\\Music"), "/tmp/dl/Music"}),
          "Files\\Music", "/tmp/dl/Music", MSG_FOLDER_DOWNLOAD_GRANTED,
          "Downloading Music: the server does not answer this request. Nothing was written."},
         {kit::Message::Of(MSG_FOLDER_PUT, hl::FolderPut{WirePathOf("Uploads\\Music"), folder}),
@@ -581,7 +581,7 @@ TEST_F(EngineTest, NamesAreDecodedComingInAndTypedNamesEncodedGoingOut)
 {
     using testing_support::BodyOf;
     using testing_support::WirePathOf;
-    const std::string wire = "\x93\xFA\x96\x7B";    // 日本 in Shift_JIS
+    const std::string wire = "\x93\xFA\x96\x7B";  // 日本 in Shift_JIS
     const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC";
     h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
     LogIn();
@@ -590,8 +590,9 @@ TEST_F(EngineTest, NamesAreDecodedComingInAndTypedNamesEncodedGoingOut)
         kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("Uploads"), 3})));
     auto list = client->ReadTransaction();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(list->Id()).AddBytes(
-        hl::FIELD_FOLDER_ENTRY, PlainEntry("fldr", "????", 0, wire, 4))));
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Reply(list->Id())
+            .AddBytes(hl::FIELD_FOLDER_ENTRY, PlainEntry("fldr", "????", 0, wire, 4))));
     auto posted = h.App().Next(H_FILE_LIST_RECEIVED);
     ASSERT_TRUE(posted);
     const auto listing = BodyOf<hl::FileList>(*posted);
@@ -599,30 +600,33 @@ TEST_F(EngineTest, NamesAreDecodedComingInAndTypedNamesEncodedGoingOut)
     EXPECT_EQ(listing.entries[0].name, (hl::WireName{wire, text}));
 
     // A folder made inside it: the listed level as it came, the typed name encoded.
-    ASSERT_TRUE(h.Post(kit::Message::Of(
-        H_MAKE_FOLDER, hl::NewFolder{{listing.entries[0].name}, text + "2"})));
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_MAKE_FOLDER, hl::NewFolder{{listing.entries[0].name}, text + "2"})));
     auto make = client->ReadTransaction();
     ASSERT_TRUE(make);
     EXPECT_EQ(make->Fields().Text(hl::FIELD_FILE_NAME), wire + "2");
-    EXPECT_EQ(ToHex(make->Fields().Find(hl::FIELD_FILE_PATH)->data), ToHex(Hex("0001 0000 04 93FA967B")));
+    EXPECT_EQ(ToHex(make->Fields().Find(hl::FIELD_FILE_PATH)->data),
+              ToHex(Hex("0001 0000 04 93FA967B")));
 
     // An alert names a level it only has the bytes of by its text.
-    ASSERT_TRUE(h.Post(kit::Message::Of(
-        MSG_FILE_GET, hl::FileGet{{hl::WireName{wire, {}}}, "/tmp/x", 0, true})));
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(MSG_FILE_GET, hl::FileGet{{hl::WireName{wire, {}}}, "/tmp/x", 0, true})));
     ExpectAlert("Error", "\"" + text +
                              "\" is a folder; folders cannot be downloaded yet, only the files in "
                              "them.");
 
     // 表 is 95 5C: its second byte is the separator, so the name is refused, not cut in two.
     // So is a folder whose name the encoding cannot write; each says why and sends nothing.
-    ASSERT_TRUE(h.Post(kit::Message::Of(
-        H_DELETE_FILE, hl::FileDelete{{hl::WireName::Typed("\xE8\xA1\xA8")}})));
-    ExpectAlert("Error", "\"\xE8\xA1\xA8\" cannot be named to the server in this encoding: a "
-                         "character of it holds the byte of the path separator");
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_DELETE_FILE, hl::FileDelete{{hl::WireName::Typed("\xE8\xA1\xA8")}})));
+    ExpectAlert("Error",
+                "\"\xE8\xA1\xA8\" cannot be named to the server in this encoding: a "
+                "character of it holds the byte of the path separator");
     ASSERT_TRUE(h.Post(kit::Message::Of(
         MSG_FOLDER_PUT, hl::FolderPut{{hl::WireName::Typed("\xE0\xB8\x81")}, "/tmp/kob-thai"})));
-    ExpectAlert("Upload Folder", "Could not upload the folder /tmp/kob-thai: its name has "
-                                 "characters the server's encoding cannot write");
+    ExpectAlert("Upload Folder",
+                "Could not upload the folder /tmp/kob-thai: its name has "
+                "characters the server's encoding cannot write");
     EXPECT_TRUE(client->ExpectSilence(200ms)) << "a refused name went out";
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }

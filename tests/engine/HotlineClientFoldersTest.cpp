@@ -18,8 +18,8 @@ using testing_support::WirePathOf;
 TEST_F(EngineTest, FolderDownloadAsksAndItsGrantCarriesTheItemCount)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(kit::Message::Of(
-        MSG_FOLDER_GET, hl::FolderGet{WirePathOf("pub\\Music"), "/tmp/dl/Music"})));
+    ASSERT_TRUE(h.Post(kit::Message::Of(MSG_FOLDER_GET,
+                                        hl::FolderGet{WirePathOf("pub\\Music"), "/tmp/dl/Music"})));
     auto get = client->ReadTransaction();
     ASSERT_TRUE(get);
     EXPECT_EQ(get->Type(), hl::TRAN_FOLDER_GET);
@@ -44,8 +44,8 @@ TEST_F(EngineTest, FolderDownloadAsksAndItsGrantCarriesTheItemCount)
 
     // The root names no folder: nothing goes out before the listing asked for next.
     ASSERT_TRUE(h.Post(kit::Message::Of(MSG_FOLDER_GET, hl::FolderGet{{}, "/tmp/dl"})));
-    ASSERT_TRUE(h.Post(
-        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("pub"), 2})));
+    ASSERT_TRUE(
+        h.Post(kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("pub"), 2})));
     auto next = client->ReadTransaction();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Type(), hl::TRAN_FILE_LIST);
@@ -95,8 +95,8 @@ TEST_F(EngineTest, FolderUploadAnnouncesTheWalkAndItsGrantCarriesIt)
     ASSERT_TRUE(h.Post(kit::Message::Of(
         MSG_FOLDER_PUT, hl::FolderPut{WirePathOf("Uploads\\Gone"), (root / "gone").string()})));
     EXPECT_TRUE(h.App().Next(kit::kAlertRequest));
-    ASSERT_TRUE(h.Post(
-        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("pub"), 2})));
+    ASSERT_TRUE(
+        h.Post(kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{WirePathOf("pub"), 2})));
     auto next = client->ReadTransaction();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Type(), hl::TRAN_FILE_LIST);

@@ -467,7 +467,8 @@ TEST_F(EngineTest, UnansweredRequestsAreForgottenAtTheNextConnect)
         Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
         Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 5); }),
         kit::Message::Of(MSG_FILE_GET, hl::FileGet{testing_support::WirePathOf("a"), {}, 0, false}),
-        kit::Message::Of(H_FILE_LIST_REQUEST, hl::FileListRequest{testing_support::WirePathOf("a"), 0}),
+        kit::Message::Of(H_FILE_LIST_REQUEST,
+                         hl::FileListRequest{testing_support::WirePathOf("a"), 0}),
     };
     for (const kit::Message& command : commands) {
         ASSERT_TRUE(h.Post(command));

@@ -196,9 +196,9 @@ TEST_F(EngineTest, FailedReplyShowsTheErrorTextAndPostsNoEvent)
 TEST_F(EngineTest, ErrorCodesOtherThanOneCountAsSuccess)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(kit::Message::Of(
-        H_FILE_LIST_REQUEST,
-        hl::FileListRequest{testing_support::WirePathOf("Uploads\\Music"), 5})));
+    ASSERT_TRUE(h.Post(
+        kit::Message::Of(H_FILE_LIST_REQUEST,
+                         hl::FileListRequest{testing_support::WirePathOf("Uploads\\Music"), 5})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Type(), hl::TRAN_FILE_LIST);

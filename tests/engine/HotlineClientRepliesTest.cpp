@@ -113,8 +113,9 @@ TEST_F(EngineTest, TwoListingsAtOnceAnsweredInReverseEachReachTheirOwnWindow)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const int32_t outer = 5 + round * 10, inner = 6 + round * 10;
-        const auto first = kit::Message::Of(
-            H_FILE_LIST_REQUEST, hl::FileListRequest{testing_support::WirePathOf("Uploads"), outer});
+        const auto first =
+            kit::Message::Of(H_FILE_LIST_REQUEST,
+                             hl::FileListRequest{testing_support::WirePathOf("Uploads"), outer});
         const auto second = kit::Message::Of(
             H_FILE_LIST_REQUEST,
             hl::FileListRequest{testing_support::WirePathOf("Uploads\\Up"), inner});

@@ -28,9 +28,8 @@ std::unique_ptr<HFileItem> Row(std::string name, std::string type, uint32_t size
 {
     // The engine decodes names; a row shows the text it is given, beside the bytes.
     if (text.empty()) text = name;
-    return std::make_unique<HFileItem>(hl::WireName{std::move(name), std::move(text)}, type,
-                                       "KOBA", size, index, modified,
-                                       HFileItem::IsFolderType(type));
+    return std::make_unique<HFileItem>(hl::WireName{std::move(name), std::move(text)}, type, "KOBA",
+                                       size, index, modified, HFileItem::IsFolderType(type));
 }
 
 // The shown names of the top-level rows, in list order.

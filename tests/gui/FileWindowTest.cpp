@@ -70,7 +70,8 @@ TEST_F(FileWindowsFixture, TreeListsTheRootAndExpandsFolders)
     ASSERT_TRUE(again);
     EXPECT_EQ(uploads->ChildCount(), 0);
     // The answer for the Music row that went away belongs nowhere.
-    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*musicRequest).index, {"MP3 :song.mp3:9"}));
+    w.MessageReceived(
+        Listing(BodyOf<hl::FileListRequest>(*musicRequest).index, {"MP3 :song.mp3:9"}));
     EXPECT_EQ(w.List()->CountItems(), 3);
     w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*again).index, {"TEXT:b.txt:1"}));
     EXPECT_EQ(uploads->ChildCount(), 1);
@@ -281,7 +282,8 @@ TEST_F(FileWindowsFixture, DroppedDesktopFilesUploadIntoTheSelectedFolder)
     w.List()->ToggleExpanded(uploads);
     auto request = Take(*app, kFileListRequest);
     ASSERT_TRUE(request);
-    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*request).index, {"HTft:song.mp3.hpf:5"}));
+    w.MessageReceived(
+        Listing(BodyOf<hl::FileListRequest>(*request).index, {"HTft:song.mp3.hpf:5"}));
     w.List()->SelectItem(uploads);
 
     // Through the list's own drop handling, as the desktop delivers it.
@@ -430,9 +432,8 @@ TEST_F(FileWindowsFixture, RefusedListingStopsWaitingAndShowsWhy)
     ASSERT_TRUE(request);
     ASSERT_TRUE(w.Caption()->IsBusy());
     w.MessageReceived(kit::Message::Of(
-        MSG_FILE_LIST_FAILED,
-        hl::FileListFailed{BodyOf<hl::FileListRequest>(*request).index,
-                           "You are not allowed to view the drop box."}));
+        MSG_FILE_LIST_FAILED, hl::FileListFailed{BodyOf<hl::FileListRequest>(*request).index,
+                                                 "You are not allowed to view the drop box."}));
     EXPECT_FALSE(w.Caption()->IsBusy());
     EXPECT_EQ(w.Caption()->Label(), QStringLiteral("You are not allowed to view the drop box."));
     EXPECT_FALSE(w.List()->IsExpanded(box)) << "closed again, so opening it asks again";
@@ -535,7 +536,8 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     // An answer for the folder just left changes nothing.
     w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*up).index - 1, {"MP3 :stale.mp3:1"}));
     EXPECT_EQ(w.List()->CountItems(), 0);
-    w.MessageReceived(Listing(BodyOf<hl::FileListRequest>(*up).index, {"fldr:Music:1", "TEXT:b.txt:1"}));
+    w.MessageReceived(
+        Listing(BodyOf<hl::FileListRequest>(*up).index, {"fldr:Music:1", "TEXT:b.txt:1"}));
     open("Music", {"HTft:song.mp3.hpf:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
 
@@ -590,7 +592,7 @@ TEST_F(FileWindowsFixture, ClosingStoresTheFrameAndTellsTheOwner)
     EXPECT_FLOAT_EQ(frame.Height(), 330);
 }
 
-TEST_F(FileWindowsFixture, LargeListingsAreDecodedAwayFromTheWindowAndTheNewestWins)
+TEST_F(FileWindowsFixture, LargeListingsAreBuiltAwayFromTheWindowAndTheNewestWins)
 {
     auto entries = [](size_t n, const char* stem) {
         std::vector<std::string> e;
@@ -610,7 +612,7 @@ TEST_F(FileWindowsFixture, LargeListingsAreDecodedAwayFromTheWindowAndTheNewestW
     // Two answers for the same folder: whichever thread ends first, the later answer shows.
     w.MessageReceived(Listing(index, entries(1500, "old")));
     w.MessageReceived(Listing(index, entries(1200, "new")));
-    EXPECT_EQ(big->ChildCount(), 0) << "decoded on a thread, not in the handler";
+    EXPECT_EQ(big->ChildCount(), 0) << "built on a thread, not in the handler";
     ASSERT_TRUE(guitest::WaitFor([&] { return w.PendingListings() == 0; }));
     EXPECT_EQ(big->ChildCount(), 1200);
     EXPECT_EQ(big->ChildAt(0)->DecodedName(), "new0") << "sorted by name";

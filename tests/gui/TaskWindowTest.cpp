@@ -1,11 +1,11 @@
 #include "../support/FakeTransferServer.h"
 #include "../support/ManualClock.h"
 #include "engine/FileMessages.h"
+#include "engine/FolderUploadTree.h"
 #include "engine/HLMessages.h"
 #include "engine/Records.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
-#include "engine/FolderUploadTree.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "transferui/HTaskWindow.h"
@@ -127,7 +127,10 @@ protected:
     {
         Post(kit::Message::Of(MSG_TASK_SET_MAX, hl::TaskSetMax{task, max}));
     }
-    void RemoveTask(uint32_t task) { Post(kit::Message::Of(MSG_TASK_REMOVE, hl::TaskRemove{task})); }
+    void RemoveTask(uint32_t task)
+    {
+        Post(kit::Message::Of(MSG_TASK_REMOVE, hl::TaskRemove{task}));
+    }
     void Queue(uint32_t ref, uint32_t position)
     {
         Post(kit::Message::Of(MSG_QUEUE_POSITION, hl::QueuePosition{ref, position}));
@@ -327,7 +330,8 @@ TEST_F(TaskWindowTest, AResumeGivenAsTheWholeLengthEndsWholeAndShowsTheFilesSize
     server.ReceiveRequest().Send(head).Gate().Send("world!").Hold();
     ASSERT_TRUE(server.Start());
     MakeWindow();
-    hl::TransferGrant grant = Granted(true, server, "hello.txt", 7, 0, 100, uint32_t(head.size() + 6));
+    hl::TransferGrant grant =
+        Granted(true, server, "hello.txt", 7, 0, 100, uint32_t(head.size() + 6));
     grant.dataOffset = 7;
     Post(grant);
 

@@ -50,7 +50,8 @@ inline hl::WirePath WirePathOf(std::string_view joined)
     while (start <= joined.size()) {
         size_t end = joined.find('\\', start);
         if (end == std::string_view::npos) end = joined.size();
-        if (end > start) path.push_back(hl::WireName{std::string(joined.substr(start, end - start)), {}});
+        if (end > start)
+            path.push_back(hl::WireName{std::string(joined.substr(start, end - start)), {}});
         start = end + 1;
     }
     return path;

@@ -368,7 +368,8 @@ TEST(TransferManagerGrants, AGrantIsReadOnceFromTheEnginesMessage)
     folder.items = 1;
     folder.entries.push_back(hl::FolderUploadTree::Entry{false, {"a.txt"}, {"a.txt"}, 5});
     folder.leftOut.push_back({"link", "is a link; links are not followed"});
-    grant = TransferManager::Grant::FromMessage(kit::Message::Of(MSG_FOLDER_UPLOAD_GRANTED, folder));
+    grant =
+        TransferManager::Grant::FromMessage(kit::Message::Of(MSG_FOLDER_UPLOAD_GRANTED, folder));
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->kind, TransferManager::Kind::FolderUpload);
     EXPECT_EQ(grant->transferSize, 77u);

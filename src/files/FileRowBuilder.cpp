@@ -1,25 +1,25 @@
-#include "files/FileListDecoder.h"
+#include "files/FileRowBuilder.h"
 
 #include <pthread.h>
 
 #include <mutex>
 
-struct FileListDecoder::Result {
+struct FileRowBuilder::Result {
     std::mutex lock;
     Rows rows;
     std::atomic<bool> stop{false};
 };
 
-FileListDecoder::FileListDecoder(kit::Messenger window) : m_window(std::move(window)) {}
+FileRowBuilder::FileRowBuilder(kit::Messenger window) : m_window(std::move(window)) {}
 
-FileListDecoder::~FileListDecoder()
+FileRowBuilder::~FileRowBuilder()
 {
     for (auto& [ticket, job] : m_pending) job.result->stop = true;
     for (auto& [ticket, thread] : m_threads) thread.join();
 }
 
-FileListDecoder::Rows FileListDecoder::Build(const hl::FileList& listing, bool treeRows,
-                                             uint32_t firstIndex, const std::atomic<bool>* stop)
+FileRowBuilder::Rows FileRowBuilder::Build(const hl::FileList& listing, bool treeRows,
+                                           uint32_t firstIndex, const std::atomic<bool>* stop)
 {
     Rows rows;
     rows.reserve(listing.entries.size());
@@ -27,16 +27,15 @@ FileListDecoder::Rows FileListDecoder::Build(const hl::FileList& listing, bool t
         if (stop && (i & 255) == 0 && stop->load()) break;
         const hl::FileEntry& entry = listing.entries[i];
         const bool folder = HFileItem::IsFolderType(entry.type);
-        rows.push_back(std::make_unique<HFileItem>(entry.name, entry.type, entry.creator,
-                                                   entry.size,
-                                                   treeRows ? firstIndex + uint32_t(i) : 0,
-                                                   entry.modified, treeRows && folder));
+        rows.push_back(std::make_unique<HFileItem>(
+            entry.name, entry.type, entry.creator, entry.size,
+            treeRows ? firstIndex + uint32_t(i) : 0, entry.modified, treeRows && folder));
     }
     return rows;
 }
 
-void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t firstIndex,
-                             SortKey sortBy, uint64_t key, Apply apply)
+void FileRowBuilder::Start(kit::Message listing, bool treeRows, uint32_t firstIndex, SortKey sortBy,
+                           uint64_t key, Apply apply)
 {
     // Whatever was on its way for this folder is older than this.
     std::erase_if(m_pending, [key](const auto& entry) {
@@ -60,7 +59,7 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
     // it is done.
     m_threads[ticket] = std::thread([listing = std::move(listing), entries, treeRows, firstIndex,
                                      sortBy, result, window = m_window, ticket] {
-        pthread_setname_np(pthread_self(), "FileListDecode");
+        pthread_setname_np(pthread_self(), "FileRows");
         Rows rows = Build(*entries, treeRows, firstIndex, &result->stop);
         HFileListModel::SortRows(rows, sortBy);
         {
@@ -73,7 +72,7 @@ void FileListDecoder::Decode(kit::Message listing, bool treeRows, uint32_t first
     });
 }
 
-void FileListDecoder::Done(const kit::Message& message)
+void FileRowBuilder::Done(const kit::Message& message)
 {
     const int64_t ticket = message.GetInt64("ticket");
     if (auto thread = m_threads.find(ticket); thread != m_threads.end()) {
@@ -92,7 +91,7 @@ void FileListDecoder::Done(const kit::Message& message)
     job.apply(std::move(rows), job.sortedBy);
 }
 
-void FileListDecoder::DropAll()
+void FileRowBuilder::DropAll()
 {
     for (auto& [ticket, job] : m_pending) job.result->stop = true;
     m_pending.clear();

@@ -16,32 +16,33 @@
 #include <vector>
 
 // Turns a listing (its names decoded by the engine already) into rows. A large listing's rows
-// are built and sorted on a thread of their own, so that the window's thread only inserts; the result comes back to the window as kDoneCode, which it hands to
-// Done. A newer listing for the same key (the same folder) makes an older one's result go
-// unused, so rows never arrive out of order.
-class FileListDecoder {
+// are built and sorted on a thread of their own, so that the window's thread only inserts;
+// the result comes back to the window as kDoneCode, which it hands to Done. A newer listing for the
+// same key (the same folder) makes an older one's result go unused, so rows never arrive out of
+// order.
+class FileRowBuilder {
 public:
     using Rows = std::vector<std::unique_ptr<HFileItem>>;
     using SortKey = HFileListModel::SortKey;
-    // The rows, sorted by the key the listing was decoded with.
+    // The rows, sorted by the key they were built with.
     using Apply = std::function<void(Rows rows, SortKey sortedBy)>;
 
     // Listings this long or longer go to a thread.
     static constexpr size_t kThreadThreshold = 1000;
     // To the window: "ticket" int64.
-    static constexpr uint32_t kDoneCode = kit::FourCC("FDEC");
+    static constexpr uint32_t kDoneCode = kit::FourCC("FROW");
 
-    explicit FileListDecoder(kit::Messenger window);
-    // Stops the threads still decoding and waits for them (a moment: they stop between rows).
-    ~FileListDecoder();
+    explicit FileRowBuilder(kit::Messenger window);
+    // Stops the threads still building and waits for them (a moment: they stop between rows).
+    ~FileRowBuilder();
 
     // Rows for every entry, sorted by sortBy; a tree row gets index firstIndex + its position
     // in the listing and an expander when it is a folder, a one-folder row index 0. apply runs
     // at once for a short listing, else from Done.
-    void Decode(kit::Message listing, bool treeRows, uint32_t firstIndex, SortKey sortBy,
-                uint64_t key, Apply apply);
+    void Start(kit::Message listing, bool treeRows, uint32_t firstIndex, SortKey sortBy,
+               uint64_t key, Apply apply);
     void Done(const kit::Message& message);
-    // Forgets every listing still being decoded.
+    // Forgets every listing whose rows are still being built.
     void DropAll();
     size_t Pending() const { return m_pending.size(); }
 
