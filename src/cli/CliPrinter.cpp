@@ -250,7 +250,9 @@ void CliPrinter::FileEntry(const std::string& type, const std::string& creator, 
                            const std::string& name, std::optional<int64_t> modified)
 {
     const bool folder = type.rfind("fldr", 0) == 0;
-    const std::string shownName = m_text.Shown(name);
+    // The engine decoded the name already.
+    std::string shownName = name;
+    TextUtils::ConvertReturnsToLF(shownName);
     if (m_json) {
         Json entry{{"type", "file"},    {"name", shownName},  {"folder", folder},
                    {"file_type", type}, {"creator", creator}, {"size", size}};

@@ -119,6 +119,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         bool extended = false;
         const char* refusal = nullptr;
         const char* tz = "UTC";
+        const char* encoding = nullptr;  // --encoding
     };
     const Case cases[] = {
         {{"ls", "Uploads/Music"},
@@ -132,6 +133,21 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
          },
          "fldr n/a           3  Live/\n"
          "MP3  SNDM    4000000  Song.mp3\n"},
+        // In another encoding the typed path goes out in it, and names come back shown once.
+        {{"ls", "\xE6\x97\xA5\xE6\x9C\xAC"},
+         hl::TRAN_FILE_LIST,
+         [](const kobtest::WireFields& f) {
+             EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"\x93\xFA\x96\x7B"}));
+         },
+         [](kobtest::WireBuilder& r) {
+             r.AddBytes(hl::FIELD_FOLDER_ENTRY, FolderEntry("TEXT", "ttxt", 5, "\x93\xFA\x96\x7B.txt"));
+         },
+         "TEXT ttxt          5  \xE6\x97\xA5\xE6\x9C\xAC.txt\n",
+         false,
+         false,
+         nullptr,
+         "UTC",
+         "Shift-JIS"},
         // The extended listing gives modification times.
         {{"ls"},
          hl::TRAN_FILE_LIST,
@@ -340,6 +356,7 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
         SCOPED_TRACE(::testing::PrintToString(c.args));
         std::vector<std::string> args;
         if (c.json) args.push_back("--json");
+        if (c.encoding) args.insert(args.end(), {"--encoding", c.encoding});
         args.push_back(Address());
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto process = Run(args, {{"TZ", c.tz}});
