@@ -135,18 +135,22 @@ void BM_ListingToSortedRows(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto w = b.NewWindow();
-        hl::FileList received = b.listing;
+        // The listing as received is gone once handled: what stays is the rows'.
         const double before = HeapMiB();
+        hl::FileList received = b.listing;
         state.ResumeTiming();
         // Large listings are decoded and sorted on a thread: the GUI thread runs its loop
         // meanwhile, and each turn of it is timed as a stall.
         QElapsedTimer turn;
         turn.start();
-        // On the engine's receive thread, before the listing is posted.
-        const kit::Message listing = Decoded(std::move(received), text);
-        decode = std::max(decode, double(turn.nsecsElapsed()) / 1e6);
-        turn.restart();
-        w->MessageReceived(listing);
+        {
+            // On the engine's receive thread, before the listing is posted. Only the rows hold
+            // its names once it is handled.
+            const kit::Message listing = Decoded(std::move(received), text);
+            decode = std::max(decode, double(turn.nsecsElapsed()) / 1e6);
+            turn.restart();
+            w->MessageReceived(listing);
+        }
         handler = std::max(handler, double(turn.nsecsElapsed()) / 1e6);
         while (w->List()->CountItems() != kEntries) {
             turn.restart();

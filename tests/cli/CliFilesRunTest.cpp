@@ -140,7 +140,8 @@ TEST_F(CliRunTest, FileAndNewsCommandsSendTheirRequestAndShowTheAnswer)
              EXPECT_EQ(FieldData(f, hl::FIELD_FILE_PATH), PathData({"\x93\xFA\x96\x7B"}));
          },
          [](kobtest::WireBuilder& r) {
-             r.AddBytes(hl::FIELD_FOLDER_ENTRY, FolderEntry("TEXT", "ttxt", 5, "\x93\xFA\x96\x7B.txt"));
+             r.AddBytes(hl::FIELD_FOLDER_ENTRY,
+                        FolderEntry("TEXT", "ttxt", 5, "\x93\xFA\x96\x7B.txt"));
          },
          "TEXT ttxt          5  \xE6\x97\xA5\xE6\x9C\xAC.txt\n",
          false,
