@@ -74,8 +74,6 @@ private:
     std::optional<kit::Message> Request(CliSession& session, kit::Message request, uint32_t answer);
     // The news path in the engine's form: levels in the wire encoding, joined by "/".
     std::string NewsPath(const std::string& path) const;
-    // A typed remote file path in the engine's form.
-    std::string RemotePath(const std::string& path) const;
     // Posts a command that the server answers with nothing to show, and waits for exactly that
     // answer (or, for the kinds servers answer only on failure, for its writing).
     int PostAndConfirm(CliSession& session, kit::Message command);

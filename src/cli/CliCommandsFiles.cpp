@@ -16,11 +16,6 @@ constexpr int32_t kNewsFolderIndex = 1;
 
 }  // namespace
 
-std::string CliCommands::RemotePath(const std::string& path) const
-{
-    return CliPath::ToRemote(path, CliText(m_encoding));
-}
-
 std::string CliCommands::NewsPath(const std::string& path) const
 {
     const CliText text(m_encoding);
