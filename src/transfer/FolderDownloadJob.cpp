@@ -85,12 +85,33 @@ TransferResult FolderDownloadJob::Run()
                                    "\n" + std::strerror(errno));
         return TransferResult::Failed;
     }
+    FileFinisher finisher(tree);
     m_tree = &tree;
+    m_finisher = &finisher;
     PostReset(m_download.folder.filename().string());
     PostStatus("Receiving data...");
     BeginFolder();
+    TransferResult result = ReceiveItems();
+    // However the items ended, what arrived whole is synced and named before the end is told.
+    finisher.Drain();
+    m_finisher = nullptr;
+    m_tree = nullptr;
+    if (const auto failure = finisher.FirstFailure()) {
+        PostAlert(kErrorTitle, "Could not write to localfile...\n" +
+                                   tree.PathOf(failure->levels).string() + "\n" +
+                                   std::strerror(failure->error));
+        if (result == TransferResult::Done || result == TransferResult::Cancelled) {
+            result = TransferResult::Broken;
+        }
+    }
+    return result;
+}
 
+TransferResult FolderDownloadJob::ReceiveItems()
+{
     for (uint32_t index = 0; index < m_download.itemCount; ++index) {
+        // A file that could not be synced or named ends the download, as it did in line.
+        if (m_finisher->FirstFailure()) return TransferResult::Broken;
         FolderTransferCodec::Item item;
         bool readable = false;
         if (Read read = ReadItem(&item, &readable); read != Read::Ok) return EndOfRead(read);
@@ -101,9 +122,10 @@ TransferResult FolderDownloadJob::Run()
         const std::vector<std::string> levels =
             LocalFolderTree::SafeLevels(item.levels, m_download.encoding);
         SetCurrent(Joined(levels));
+        if (m_finisher->Waiting(levels)) m_finisher->Drain();
         Item outcome = Item::Done;
         if (item.folder) {
-            if (!tree.MakeFolder(levels)) outcome = Item::InTheWay;
+            if (!m_tree->MakeFolder(levels)) outcome = Item::InTheWay;
             if (!SendBytes(FolderTransferCodec::BuildAction(FolderTransferCodec::kNextFile))) {
                 return EndOfRead(Read::Closed);
             }
@@ -114,7 +136,6 @@ TransferResult FolderDownloadJob::Run()
         if (outcome == Item::InTheWay) ++m_inTheWay;
         ItemDone(outcome != Item::Done);
     }
-    m_tree = nullptr;
     if (m_inTheWay > 0) {
         PostAlert("Folder download",
                   std::to_string(m_inTheWay) + " of " + std::to_string(m_download.itemCount) +
@@ -158,17 +179,13 @@ TransferResult FolderDownloadJob::ReceiveFile(const std::vector<std::string>& le
             result = ReceiveObject(fd, objectSize, held, m_tree->PathOf(levels));
         }
     }
-    // A full disk may say so only when the data is flushed.
-    int flushError = fsync(fd) == 0 ? 0 : errno;
-    if (flushError == EINVAL || flushError == ENOTSUP || flushError == ENOSYS) flushError = 0;
-    if (close(fd) != 0 && flushError == 0 && errno != EINTR) flushError = errno;
-    if (result != TransferResult::Done) return result;
-    if (flushError != 0 || !m_tree->Finish(levels)) {
-        PostAlert(kErrorTitle, "Could not write to localfile...\n" +
-                                   m_tree->PathOf(levels).string() + "\n" +
-                                   std::strerror(flushError != 0 ? flushError : errno));
-        return TransferResult::Broken;
+    if (result != TransferResult::Done) {
+        // The partial file is kept for a resume; synced, so that it holds what it says.
+        fsync(fd);
+        close(fd);
+        return result;
     }
+    m_finisher->Hand(fd, levels);
     // A server may end the connection after the last file instead of reading this: nothing is
     // lost then, and a connection that broke earlier shows at the next header.
     SendBytes(FolderTransferCodec::BuildAction(FolderTransferCodec::kNextFile));

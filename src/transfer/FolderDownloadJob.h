@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/FileFinisher.h"
 #include "transfer/FolderTransferCodec.h"
 #include "transfer/FolderTransferJob.h"
 #include "transfer/LocalFolderTree.h"
@@ -16,7 +17,8 @@ namespace hl {
 // server names answers its header. A folder item is made locally; a file that is whole locally
 // is skipped, a partial one ("name.hpf", see LocalFolderTree) resumed from where it ends, any
 // other one asked for; then its flattened object is read as a single download's is and the
-// file takes its name once whole. Cancel keeps every file that is whole and the partial one.
+// file takes its name once whole and synced (FileFinisher: while the next one is received).
+// Cancel keeps every file that is whole and the partial one.
 //
 // An item whose path cannot be read ends the download: the items after it cannot be told
 // apart. An item whose name is hostile is made harmless (LocalFolderTree), never refused
@@ -41,6 +43,7 @@ private:
     enum class Item { Done, Skipped, InTheWay };
 
     TransferResult Run() override;
+    TransferResult ReceiveItems();
     TransferResult EndOfRead(Read read);
     Read Skip(uint64_t size);
     // Reads the item header; false after an alert (or when the connection ended).
@@ -54,6 +57,7 @@ private:
 
     const Params m_download;
     LocalFolderTree* m_tree = nullptr;
+    FileFinisher* m_finisher = nullptr;
     const std::unique_ptr<uint8_t[]> m_buffer;
     uint32_t m_inTheWay = 0;
     uint64_t m_dataReceived = 0;  // the files' data written in this run

@@ -189,6 +189,34 @@ TEST_F(FolderDownloadJobTest, AResumedItemSentWholeFromItsFirstByteIsWrittenWhol
               int64_t(big.size() + std::string("next one").size()));
 }
 
+// A file is named once synced, while the next items come: an item of the same name, or one
+// below it, meets the named file as it would have had every file been finished in line.
+TEST_F(FolderDownloadJobTest, ItemsThatMeetAFileJustReceivedFindItWhole)
+{
+    const std::vector<Item> items = {
+        {false, {"x"}, kSend, "first"},
+        {false, {"x"}, kNext, ""},
+        {true, {"x"}, kNext, ""},
+        {false, {"x", "below"}, kNext, ""},
+        {false, {"y"}, kSend, "after"},
+    };
+    FakeTransferServer server;
+    Script(server, items);
+    ASSERT_TRUE(server.Start());
+
+    FolderDownloadJob job(Params(server, uint32_t(items.size())), m_inbox.Targets());
+    EXPECT_EQ(RunToEnd(job), TransferResult::Done);
+    ASSERT_TRUE(server.WaitUntilDone());
+    EXPECT_EQ(server.Received(), Expected(items));
+    EXPECT_EQ(test::ReadFile(Root() / "x"), "first");
+    EXPECT_EQ(test::ReadFile(Root() / "y"), "after");
+    EXPECT_FALSE(fs::exists(Root() / "x.hpf"));
+    const auto alerts = m_inbox.Texts(kit::kAlertRequest);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("2 of 5 items were not written"), std::string::npos) << alerts[0];
+    EXPECT_EQ(LastProgress().GetInt32("skipped"), 3);
+}
+
 TEST_F(FolderDownloadJobTest, HostileItemNamesStayInsideTheFolder)
 {
     fs::create_directories(Root());
