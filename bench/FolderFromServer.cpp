@@ -55,7 +55,9 @@ int RunQuietly(const std::vector<std::string>& args, const fs::path& home = {})
             setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         }
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) {
+            _exit(126);
+        }
         std::vector<std::string> copy = args;
         std::vector<char*> argv;
         for (std::string& a : copy) argv.push_back(a.data());

@@ -18,7 +18,10 @@ namespace hl {
 // the next file is asked for and received while the disk takes the last one: a small file's
 // sync costs more than its transfer. A file takes its own name only once its data is synced,
 // so a crash leaves at worst a synced or a partial ".hpf" file, never a short one named whole.
-// At most `maxWaiting` files wait (each holds an open descriptor); Hand waits for room.
+// The files are synced in batches: one commit of the file system then serves many files, where
+// a sync right after each file costs a commit each, several times the whole copy's time.
+// At most `maxWaiting` files wait (each holds an open descriptor, and fewer when the process
+// may open few); Hand waits for room.
 class FileFinisher {
 public:
     struct Failure {
@@ -26,7 +29,7 @@ public:
         int error = 0;  // errno of the sync, close or rename that failed
     };
 
-    explicit FileFinisher(LocalFolderTree& tree, size_t maxWaiting = 64);
+    explicit FileFinisher(LocalFolderTree& tree, size_t maxWaiting = 256);
     // Finishes every file handed before it returns.
     ~FileFinisher();
     FileFinisher(const FileFinisher&) = delete;
@@ -48,17 +51,19 @@ private:
         std::vector<std::string> levels;
     };
     void Loop();
-    // Syncs, closes and names one file; the errno of what failed, else 0.
-    int Finish(const Finished& file);
+    // Syncs and closes one file; the errno of what failed, else 0.
+    static int Sync(const Finished& file);
 
     LocalFolderTree& m_tree;
     const size_t m_maxWaiting;
+    const size_t m_batch;  // a batch this long is synced without waiting for more
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Finished> m_queue;
     std::set<std::vector<std::string>> m_waiting;  // the queue's levels and the one in hand
     std::optional<Failure> m_failure;
     bool m_stopping = false;
+    int m_draining = 0;  // callers waiting in Drain: no batch is gathered then
     std::thread m_thread;
 };
 

@@ -27,7 +27,8 @@ FolderDownloadJob::FolderDownloadJob(Params params, TransferTargets targets)
     : FolderTransferJob(params, std::move(targets), true, "DownloadThread", params.itemCount,
                         params.size),
       m_download(std::move(params)),
-      m_buffer(new uint8_t[kBufferSize])
+      m_buffer(new uint8_t[kBufferSize]),
+      m_ahead(new uint8_t[kAheadSize])
 {
 }
 
@@ -41,8 +42,34 @@ bool FolderDownloadJob::SendBytes(const Bytes& bytes)
     return Endpoint().Send(bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 
+TransferJob::Read FolderDownloadJob::Take(uint8_t* into, size_t size)
+{
+    while (size > 0) {
+        if (Ahead() == 0) {
+            // The server sends nothing past what this side answered for, so what is read
+            // ahead is always this item's.
+            const Wait wait = WaitForData();
+            if (wait == Wait::Silent) return Read::Silent;
+            if (wait == Wait::Cancelled) return Read::Cancelled;
+            const ssize_t n = Endpoint().Receive(m_ahead.get(), kAheadSize);
+            if (n <= 0) return Cancelled() ? Read::Cancelled : Read::Closed;
+            m_aheadAt = 0;
+            m_aheadEnd = size_t(n);
+        }
+        const size_t piece = std::min(size, Ahead());
+        std::memcpy(into, m_ahead.get() + m_aheadAt, piece);
+        m_aheadAt += piece;
+        into += piece;
+        size -= piece;
+    }
+    return Read::Ok;
+}
+
 TransferJob::Read FolderDownloadJob::Skip(uint64_t size)
 {
+    const size_t ahead = size_t(std::min<uint64_t>(size, Ahead()));
+    m_aheadAt += ahead;
+    size -= ahead;
     while (size > 0) {
         const size_t piece = size_t(std::min<uint64_t>(size, kBufferSize));
         if (Read read = ReceiveInto(m_buffer.get(), piece); read != Read::Ok) return read;
@@ -61,10 +88,10 @@ TransferJob::Read FolderDownloadJob::ReadItem(FolderTransferCodec::Item* item, b
 {
     *readable = false;
     uint8_t* buffer = m_buffer.get();
-    if (Read read = ReceiveInto(buffer, 2); read != Read::Ok) return read;
+    if (Read read = Take(buffer, 2); read != Read::Ok) return read;
     const size_t size = GetU16(std::span<const uint8_t>(buffer, 2), 0);
     if (size > FolderTransferCodec::kMaxHeaderSize) return Read::Ok;
-    if (Read read = ReceiveInto(buffer, size); read != Read::Ok) return read;
+    if (Read read = Take(buffer, size); read != Read::Ok) return read;
     auto parsed = FolderTransferCodec::ParseItem(std::span<const uint8_t>(buffer, size));
     if (!parsed) return Read::Ok;
     *item = std::move(*parsed);
@@ -158,19 +185,21 @@ TransferResult FolderDownloadJob::ReceiveFile(const std::vector<std::string>& le
         return sent ? TransferResult::Done : EndOfRead(Read::Closed);
     }
     const uint64_t held = look.state == LocalFolderTree::State::Partial ? look.held : 0;
+    // Asked for first: the file is made while the server answers. One that cannot be made
+    // ends the download before a byte of it is read.
+    const bool asked =
+        SendBytes(held > 0 ? FolderTransferCodec::BuildResumeAction(uint32_t(held))
+                           : FolderTransferCodec::BuildAction(FolderTransferCodec::kSendFile));
     const int fd = m_tree->OpenPartial(levels, held);
     if (fd < 0) {
         PostAlert(kErrorTitle, "Could not create localfile...\n" + m_tree->PathOf(levels).string() +
                                    "\n" + std::strerror(errno));
         return TransferResult::Failed;
     }
-    const bool asked =
-        SendBytes(held > 0 ? FolderTransferCodec::BuildResumeAction(uint32_t(held))
-                           : FolderTransferCodec::BuildAction(FolderTransferCodec::kSendFile));
     TransferResult result = asked ? TransferResult::Done : EndOfRead(Read::Closed);
     if (asked) {
         uint8_t* buffer = m_buffer.get();
-        Read read = ReceiveInto(buffer, 4);
+        Read read = Take(buffer, 4);
         if (read != Read::Ok) {
             result = EndOfRead(read);
         } else {
@@ -185,10 +214,11 @@ TransferResult FolderDownloadJob::ReceiveFile(const std::vector<std::string>& le
         close(fd);
         return result;
     }
-    m_finisher->Hand(fd, levels);
     // A server may end the connection after the last file instead of reading this: nothing is
-    // lost then, and a connection that broke earlier shows at the next header.
+    // lost then, and a connection that broke earlier shows at the next header. The next file is
+    // asked for before this one is handed on, which may wait for room.
     SendBytes(FolderTransferCodec::BuildAction(FolderTransferCodec::kNextFile));
+    m_finisher->Hand(fd, levels);
     return TransferResult::Done;
 }
 
@@ -202,7 +232,7 @@ TransferResult FolderDownloadJob::ReceiveObject(int fd, uint64_t objectSize, uin
         PostAlert(kErrorTitle, kUnknownObject);
         return TransferResult::Failed;
     }
-    if (Read read = ReceiveInto(buffer, startSize); read != Read::Ok) return EndOfRead(read);
+    if (Read read = Take(buffer, startSize); read != Read::Ok) return EndOfRead(read);
     const TransferCodec::ObjectStart start =
         TransferCodec::ParseObjectStart(std::span<const uint8_t>(buffer, startSize));
     const uint64_t infoLength = start.first.length;
@@ -213,7 +243,7 @@ TransferResult FolderDownloadJob::ReceiveObject(int fd, uint64_t objectSize, uin
         return TransferResult::Failed;
     }
     Read read = Skip(infoLength);
-    if (read == Read::Ok) read = ReceiveInto(buffer, forkHeader);
+    if (read == Read::Ok) read = Take(buffer, forkHeader);
     if (read != Read::Ok) return EndOfRead(read);
     const TransferCodec::ForkHeader data =
         TransferCodec::ParseForkHeader(std::span<const uint8_t>(buffer, forkHeader));
@@ -240,15 +270,21 @@ TransferResult FolderDownloadJob::ReceiveObject(int fd, uint64_t objectSize, uin
     uint64_t remaining = plan.toRead;
     while (remaining > 0) {
         // What arrives is written at once: a cancel or a break keeps it for the resume.
-        const Wait wait = WaitForData();
-        if (wait != Wait::Ready) {
-            return EndOfRead(wait == Wait::Silent ? Read::Silent : Read::Cancelled);
+        const uint8_t* from = m_ahead.get() + m_aheadAt;
+        size_t piece = size_t(std::min<uint64_t>(remaining, Ahead()));
+        m_aheadAt += piece;
+        if (piece == 0) {
+            const Wait wait = WaitForData();
+            if (wait != Wait::Ready) {
+                return EndOfRead(wait == Wait::Silent ? Read::Silent : Read::Cancelled);
+            }
+            const ssize_t n =
+                Endpoint().Receive(buffer, size_t(std::min<uint64_t>(remaining, kBufferSize)));
+            if (n <= 0) return EndOfRead(Cancelled() ? Read::Cancelled : Read::Closed);
+            from = buffer;
+            piece = size_t(n);
         }
-        const ssize_t n =
-            Endpoint().Receive(buffer, size_t(std::min<uint64_t>(remaining, kBufferSize)));
-        if (n <= 0) return EndOfRead(Cancelled() ? Read::Cancelled : Read::Closed);
-        const size_t piece = size_t(n);
-        if (const int error = WriteAll(fd, buffer, piece); error != 0) {
+        if (const int error = WriteAll(fd, from, piece); error != 0) {
             PostAlert(kErrorTitle, "Could not write to localfile...\n" + shown.string() + "\n" +
                                        std::strerror(error) +
                                        "\nWhat arrived whole before it is kept.");

@@ -26,6 +26,7 @@ namespace hl {
 class FolderDownloadJob final : public FolderTransferJob {
 public:
     static constexpr size_t kBufferSize = 1024 * 1024;
+    static constexpr size_t kAheadSize = 64 * 1024;
 
     struct Params : TransferJob::Params {
         uint64_t size = 0;             // field 108: the bytes the connection carries
@@ -46,6 +47,10 @@ private:
     TransferResult ReceiveItems();
     TransferResult EndOfRead(Read read);
     Read Skip(uint64_t size);
+    // Exactly `size` bytes, from what was read ahead first: the small pieces around each file
+    // (its header, its object's start, a fork after the data) cost one read together.
+    Read Take(uint8_t* into, size_t size);
+    size_t Ahead() const { return m_aheadEnd - m_aheadAt; }
     // Reads the item header; false after an alert (or when the connection ended).
     Read ReadItem(FolderTransferCodec::Item* item, bool* readable);
     // Answers a file item and reads what comes for it.
@@ -59,6 +64,8 @@ private:
     LocalFolderTree* m_tree = nullptr;
     FileFinisher* m_finisher = nullptr;
     const std::unique_ptr<uint8_t[]> m_buffer;
+    const std::unique_ptr<uint8_t[]> m_ahead;
+    size_t m_aheadAt = 0, m_aheadEnd = 0;
     uint32_t m_inTheWay = 0;
     uint64_t m_dataReceived = 0;  // the files' data written in this run
 };
