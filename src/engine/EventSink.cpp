@@ -29,6 +29,11 @@ void EventSink::ToMainWindow(kit::Message message) const
     Target(&Targets::mainWindow).SendMessage(std::move(message));
 }
 
+size_t EventSink::WindowsWaiting() const
+{
+    return Target(&Targets::mainWindow).Waiting();
+}
+
 void EventSink::ToTaskWindow(kit::Message message) const
 {
     Target(&Targets::taskWindow).SendMessage(std::move(message));

@@ -32,6 +32,8 @@ public:
     void ToApplication(kit::Message message) const;
     void ToMainWindow(kit::Message message) const;
     void ToTaskWindow(kit::Message message) const;
+    // The messages the windows have still to take: a reader that would pile up more waits.
+    size_t WindowsWaiting() const;
 
     // A lost connection beeps before it is shown.
     void Alert(std::string_view title, std::string_view text, kit::AlertKind kind,

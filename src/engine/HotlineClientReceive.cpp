@@ -15,8 +15,10 @@
 #include "store/TextUtils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -25,6 +27,11 @@ constexpr size_t kKeptBufferCapacity = 1024 * 1024;
 // What one read asks the socket for: a burst of chat lines or a long list comes in a few reads
 // instead of two per transaction.
 constexpr size_t kReadChunk = 256 * 1024;
+// While the windows have more than this many messages still to take, the next read waits: a
+// server that floods the program then waits on the connection, as it would for a slow reader,
+// instead of the flood piling up in memory ahead of the window.
+constexpr size_t kMostWaitingForWindows = 4096;
+constexpr std::chrono::milliseconds kWaitForWindows{2};
 
 }  // namespace
 
@@ -44,6 +51,10 @@ int HotlineClient::ListenToServer()
             ConnectionLost(LostReason::Error, endpoint.get());
             break;
         }
+        while (m_receiveRunning && m_events.WindowsWaiting() > kMostWaitingForWindows) {
+            std::this_thread::sleep_for(kWaitForWindows);
+        }
+        if (!m_receiveRunning) break;
         // The wait takes no lock: the endpoint lets one reader and one writer work at once, and
         // a request should not sit out the wait (a lock held across it is also retaken at once
         // by this loop, so a request could wait many passes).

@@ -2,6 +2,7 @@
 
 #include "kit/Message.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace kit {
@@ -12,6 +13,9 @@ class MessageTarget {
 public:
     virtual ~MessageTarget() = default;
     virtual bool Deliver(Message message) = 0;
+    // Messages delivered and not yet handled, for a sender that would rather wait than pile
+    // them up; a target that keeps no queue of its own says 0.
+    virtual size_t Waiting() const { return 0; }
 };
 
 // A copyable, thread-safe handle that posts copies of messages to a target. A messenger whose
@@ -27,6 +31,7 @@ public:
     }
     bool SendMessage(uint32_t what) const { return SendMessage(Message(what)); }
     bool IsValid() const { return m_target != nullptr; }
+    size_t Waiting() const { return m_target ? m_target->Waiting() : 0; }
     bool operator==(const Messenger& other) const { return m_target == other.m_target; }
 
 private:

@@ -27,6 +27,7 @@ public:
     explicit MessageBridgeTarget(MessageBridge* receiver) : m_receiver(receiver) {}
 
     bool Deliver(kit::Message message) override;
+    size_t Waiting() const override;
 
     MessageBridge* Receiver() const { return m_receiver.load(); }
     void Detach() { m_receiver = nullptr; }
@@ -52,6 +53,7 @@ public:
         std::lock_guard lock(Lock());
         if (Current() == this) Current() = nullptr;
         m_queue.clear();
+        s_waiting = 0;
     }
 
     // The drain of the running application, made on the first call (from the GUI thread).
@@ -64,12 +66,16 @@ public:
         }
     }
 
+    // What every bridge has waiting, read without the lock.
+    static size_t Waiting() { return s_waiting.load(std::memory_order_relaxed); }
+
     static bool Push(std::shared_ptr<MessageBridgeTarget> target, kit::Message message)
     {
         std::lock_guard lock(Lock());
         MessageDrain* drain = Current();
         if (!drain) return false;
         drain->m_queue.push_back({std::move(target), std::move(message)});
+        s_waiting = drain->m_queue.size();
         if (!drain->m_posted) {
             drain->m_posted = true;
             // postEvent is thread-safe and takes ownership of the event.
@@ -96,6 +102,7 @@ protected:
                 if (m_queue.empty() || slice.elapsed() >= kSliceMilliseconds) return true;
                 entry = std::move(m_queue.front());
                 m_queue.pop_front();
+                s_waiting = m_queue.size();
                 // The rest has its event before the handler runs: posted during this pass, it
                 // is handled in the next one, or in an event loop the handler runs (a dialog).
                 if (!m_queue.empty() && !m_posted) {
@@ -122,9 +129,15 @@ private:
 
     std::deque<Entry> m_queue;
     bool m_posted = false;
+    static inline std::atomic<size_t> s_waiting{0};
 };
 
 }  // namespace
+
+size_t MessageBridgeTarget::Waiting() const
+{
+    return MessageDrain::Waiting();
+}
 
 bool MessageBridgeTarget::Deliver(kit::Message message)
 {

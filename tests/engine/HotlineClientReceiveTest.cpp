@@ -4,6 +4,7 @@
 #include "EngineTestHelpers.h"
 #include "TypedMessages.h"
 
+#include <future>
 #include <string>
 #include <thread>
 
@@ -92,6 +93,35 @@ TEST_F(EngineTest, ChatGoesToThePublicOrThePrivateChatAndEmptyLinesNowhere)
     EXPECT_EQ(psst.text, "psst");
     EXPECT_EQ(psst.room, 7u);
     EXPECT_EQ(BodyOf<hl::ChatReceived>(all[start + 2]).room, 5u);
+}
+
+// A flood waits in the connection while the windows are behind, not in memory before them;
+// nothing of it is lost, and a close is not held up by the wait.
+TEST_F(EngineTest, ReadingWaitsWhileTheWindowsAreBehindAndLosesNothing)
+{
+    LogIn();
+    h.Main().SetWaiting(1000000);
+    // A wait for data that began before (it takes 50 ms at most) has ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const char* text : {"one", "two", "three"}) {
+        ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_CHAT_RECEIVED).AddText(hl::FIELD_DATA, text)));
+    }
+    EXPECT_FALSE(h.App().Next(H_CHAT_RECEIVED, std::chrono::milliseconds(300)))
+        << "read while the windows were behind";
+    h.Main().SetWaiting(0);
+    for (const char* text : {"one", "two", "three"}) {
+        const auto chat = h.App().Next(H_CHAT_RECEIVED);
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(BodyOf<hl::ChatReceived>(*chat).text, text);
+    }
+
+    h.Main().SetWaiting(1000000);
+    const auto start = std::chrono::steady_clock::now();
+    auto closing = std::async(std::launch::async, [this] { h.Engine().Close(); });
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(2)), std::future_status::ready)
+        << "Close hung";
+    EXPECT_TRUE(client->WaitForClientClose());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(EngineTest, MessagesFromUsersAndFromTheServer)

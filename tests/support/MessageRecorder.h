@@ -3,6 +3,7 @@
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +25,9 @@ public:
 
     bool Deliver(kit::Message message) override;
     kit::Messenger Messenger();
+    // What the recorder says it has still to handle, as a busy window would.
+    size_t Waiting() const override { return m_waiting.load(); }
+    void SetWaiting(size_t count) { m_waiting = count; }
 
     // The oldest message with this code that Next has not yet handed out, waiting for it up to
     // `timeout`. Messages of other codes stay where they are.
@@ -44,6 +48,7 @@ private:
     std::condition_variable m_arrived;
     std::vector<kit::Message> m_messages;
     std::vector<bool> m_taken;
+    std::atomic<size_t> m_waiting{0};
 };
 
 }  // namespace kobtest
