@@ -9,8 +9,8 @@
 // else started here from KOB_PEERS (the folder with start.sh and stop.sh) and stopped at the end.
 // KOB_BENCH_RUNS: the turns of each (default 5). The tree is made in the served folder once.
 
-#include "MachineLoad.h"
 #include <benchmark/benchmark.h>
+#include "MachineLoad.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -185,7 +185,8 @@ void BM_SmallFilesFolder(benchmark::State& state)
     if (!g_peers) return state.SkipWithError("no servers: source peers.env or set KOB_PEERS");
     const fs::path tree = g_peers->files / kTreeName;
     if (!EnsureTree(tree)) return state.SkipWithError("could not make the tree");
-    const fs::path home = fs::temp_directory_path() / ("kob-bench-folder-" + std::to_string(getpid()));
+    const fs::path home =
+        fs::temp_directory_path() / ("kob-bench-folder-" + std::to_string(getpid()));
     const fs::path into = home / "into";
     for (auto _ : state) {
         fs::remove_all(home);
@@ -235,9 +236,9 @@ int main(int argc, char** argv)
     // above all) falls on both.
     for (int i = 0; i < runs; ++i) {
         for (int program : {0, 1}) {
-            benchmark::RegisterBenchmark(program ? "BM_SmallFilesFolder/program"
-                                                 : "BM_SmallFilesFolder/cp_and_sync",
-                                         BM_SmallFilesFolder)
+            benchmark::RegisterBenchmark(
+                program ? "BM_SmallFilesFolder/program" : "BM_SmallFilesFolder/cp_and_sync",
+                BM_SmallFilesFolder)
                 ->Arg(program)
                 ->Iterations(1)
                 ->UseManualTime()

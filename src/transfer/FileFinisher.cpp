@@ -22,10 +22,9 @@ constexpr std::chrono::milliseconds kGather{20};
 size_t WaitingFor(size_t wanted)
 {
     rlimit limit{};
-    const size_t share =
-        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-            ? size_t(limit.rlim_cur / 8)
-            : wanted;
+    const size_t share = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                             ? size_t(limit.rlim_cur / 8)
+                             : wanted;
     return std::clamp<size_t>(std::min(wanted, share), 2, 4096);
 }
 

@@ -104,7 +104,8 @@ TEST_F(EngineTest, ReadingWaitsWhileTheWindowsAreBehindAndLosesNothing)
     // A wait for data that began before (it takes 50 ms at most) has ended.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const char* text : {"one", "two", "three"}) {
-        ASSERT_TRUE(client->Send(Unsolicited(hl::TRAN_CHAT_RECEIVED).AddText(hl::FIELD_DATA, text)));
+        ASSERT_TRUE(
+            client->Send(Unsolicited(hl::TRAN_CHAT_RECEIVED).AddText(hl::FIELD_DATA, text)));
     }
     EXPECT_FALSE(h.App().Next(H_CHAT_RECEIVED, std::chrono::milliseconds(300)))
         << "read while the windows were behind";
@@ -118,8 +119,7 @@ TEST_F(EngineTest, ReadingWaitsWhileTheWindowsAreBehindAndLosesNothing)
     h.Main().SetWaiting(1000000);
     const auto start = std::chrono::steady_clock::now();
     auto closing = std::async(std::launch::async, [this] { h.Engine().Close(); });
-    ASSERT_EQ(closing.wait_for(std::chrono::seconds(2)), std::future_status::ready)
-        << "Close hung";
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "Close hung";
     EXPECT_TRUE(client->WaitForClientClose());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }

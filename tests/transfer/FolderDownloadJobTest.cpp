@@ -194,10 +194,8 @@ TEST_F(FolderDownloadJobTest, AResumedItemSentWholeFromItsFirstByteIsWrittenWhol
 TEST_F(FolderDownloadJobTest, ItemsThatMeetAFileJustReceivedFindItWhole)
 {
     const std::vector<Item> items = {
-        {false, {"x"}, kSend, "first"},
-        {false, {"x"}, kNext, ""},
-        {true, {"x"}, kNext, ""},
-        {false, {"x", "below"}, kNext, ""},
+        {false, {"x"}, kSend, "first"}, {false, {"x"}, kNext, ""},
+        {true, {"x"}, kNext, ""},       {false, {"x", "below"}, kNext, ""},
         {false, {"y"}, kSend, "after"},
     };
     FakeTransferServer server;
