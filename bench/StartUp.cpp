@@ -3,7 +3,8 @@
 // connects the same way at start: kob_bench_bare_client) measured the same way in the same run.
 //
 // Start: from the fork to the moment a listener of this benchmark takes the connection, every
-// start a first start (fresh settings). Memory: the process's resident set 3 s after it started
+// start with fresh settings that hold only the nick (a first start asks for one first), and on
+// a session bus of nobody's (a running program would take the start over). Memory: the process's resident set 3 s after it started
 // against a real server (phxd, from the peers' peers.env), where the program has logged in.
 //
 //   . /tmp/peers-x/peers.env; export KOB_PEER_PHXD
@@ -46,11 +47,18 @@ pid_t Launch(bool bare, const std::string& host, uint16_t port, const fs::path& 
         args = {KOB_BARE_PATH, host, std::to_string(port)};
     else
         args = {KOB_PROGRAM_PATH, "hotline://guest@" + host + ":" + std::to_string(port) + "/"};
+    if (!bare) {
+        fs::create_directories(home / "config" / "kobaltrine");
+        std::ofstream(home / "config" / "kobaltrine" / "Kobaltrine-Prefs")
+            << R"({"kobaltrine_message":1,"what":0,"fields":[)"
+            << R"({"name":"nick","type":"string","values":["bench"]}]})" << "\n";
+    }
     const pid_t child = fork();
     if (child == 0) {
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("HOME", home.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kob-bench-bus", 1);
         if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
