@@ -15,6 +15,7 @@
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/HotlineClient.h"
 #include "transfer/MemoryDownloadJob.h"
 #include "engine/ReconnectSchedule.h"
@@ -531,10 +532,30 @@ HPrvChatWindow* HApp::FindPrvChat(uint32_t pcref) const
     return nullptr;
 }
 
+namespace {
+
+// The room a private chat event or request is about: from its body, else (the windows' own
+// requests) from its "pcref".
+uint32_t RoomOf(const kit::Message& message)
+{
+    if (const auto* b = message.Body<hl::ChatReceived>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatRoom>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatMembers>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatMemberChanged>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatMemberLeft>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatTopic>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatInvitation>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatRejoinFailed>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatSend>()) return b->room;
+    if (const auto* b = message.Body<hl::PrivateChatInvite>()) return b->room;
+    return chatmsg::ChatRef(message);
+}
+
+}  // namespace
+
 void HApp::RoutePrvChat(const kit::Message& message)
 {
-    const auto* line = message.Body<hl::ChatReceived>();
-    const uint32_t pcref = line ? line->room : chatmsg::ChatRef(message);
+    const uint32_t pcref = RoomOf(message);
     HPrvChatWindow* window = FindPrvChat(pcref);
     switch (message.what) {
         case H_PRVCHAT_JOINED: {
@@ -553,19 +574,21 @@ void HApp::RoutePrvChat(const kit::Message& message)
             break;
         }
         case H_PRVCHAT_USER_LIST: {
-            int16_t self = 0;
+            const auto* list = message.Body<hl::PrivateChatMembers>();
+            if (!list) break;
+            std::optional<uint16_t> self = list->self;
             // Asked into a room of two by its creator: the other member is the user.
             if (auto inviter = m_inviters.find(pcref); inviter != m_inviters.end()) {
-                if (message.CountValues("sock") == 2 && !message.HasField("self")) {
-                    const auto first = uint16_t(message.GetInt16("sock", 0, 0));
-                    const auto second = uint16_t(message.GetInt16("sock", 0, 1));
-                    if (first == inviter->second) self = int16_t(second);
-                    if (second == inviter->second) self = int16_t(first);
+                if (list->members.size() == 2 && !self) {
+                    const uint16_t first = list->members[0].id;
+                    const uint16_t second = list->members[1].id;
+                    if (first == inviter->second && second != 0) self = second;
+                    if (second == inviter->second && first != 0) self = first;
                 }
                 m_inviters.erase(inviter);
             }
-            if (self != 0 || message.FindInt16("self", &self)) {
-                m_ownSock = uint16_t(self);
+            if (self) {
+                m_ownSock = *self;
                 for (HPrvChatWindow* w : PrvChatWindows()) w->SetOwnSock(*m_ownSock);
             }
             if (!window) {
@@ -577,14 +600,15 @@ void HApp::RoutePrvChat(const kit::Message& message)
                 window->SetOnline();
                 m_prvChats.emplace_back(window);
             }
-            window->AddMembers(message);
+            window->AddMembers(*list);
             break;
         }
         case MSG_PRVCHAT_REJOIN_FAILED: {
             auto it = m_rejoining.find(pcref);
             if (it == m_rejoining.end()) break;
             if (HPrvChatWindow* room = it->second.data()) {
-                const std::string why = message.GetString("text");
+                const auto* failed = message.Body<hl::PrivateChatRejoinFailed>();
+                const std::string why = failed ? failed->text : std::string();
                 // Gone, or a server that lets in only the invited: either way it says no.
                 room->InsertChatMessage("\n<<<  Not back in the room: " +
                                         (why.empty() ? std::string("the server refused")
@@ -607,31 +631,29 @@ void HApp::RoutePrvChat(const kit::Message& message)
             for (HPrvChatWindow* w : PrvChatWindows()) w->MessageReceived(message);
             break;
         case H_PRVCHAT_USER_LEFT:
-            if (window) window->RemoveUserItem(uint32_t(chatmsg::IntField(message, "sock")));
+            if (const auto* left = message.Body<hl::PrivateChatMemberLeft>(); left && window)
+                window->RemoveUserItem(left->userId);
             break;
         case H_PRVCHAT_TOPIC_CHANGED:
-            if (window && message.HasField("text")) window->MessageReceived(message);
+            if (const auto* topic = message.Body<hl::PrivateChatTopic>(); topic && window)
+                window->ShowTopic(topic->topic);
             break;
-        case chatmsg::kSendPrvChat: {
-            kit::Message m(H_SEND_PRVCHAT);
-            m.AddString("text", message.GetString("text"));
-            m.AddInt32("pcref", int32_t(pcref));
+        case chatmsg::kSendPrvChat:
+        case chatmsg::kInviteToPrvChat: {
+            // The window's body goes on as it is, under the engine's code.
+            kit::Message m = message;
+            m.what = message.what == chatmsg::kSendPrvChat ? H_SEND_PRVCHAT : H_PRVCHAT_INVITE;
             m_engine->PostMessage(m);
             break;
         }
-        case chatmsg::kInviteToPrvChat:
-        case appmsg::kCreatePrvChat: {
-            kit::Message m(message.what == appmsg::kCreatePrvChat ? H_PRVCHAT_CREATE
-                                                                  : H_PRVCHAT_INVITE);
-            m.AddInt32("pcref", int32_t(pcref));
-            m.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
-            m_engine->PostMessage(m);
+        case appmsg::kCreatePrvChat:
+            // The main window names the user selected in its list.
+            m_engine->PostMessage(kit::Message::Of(
+                H_PRVCHAT_CREATE,
+                hl::PrivateChatCreate{uint16_t(chatmsg::IntField(message, "sock"))}));
             break;
-        }
         case chatmsg::kPrvChatClosed: {
-            kit::Message leave(H_PRVCHAT_LEAVE);
-            leave.AddInt32("pcref", int32_t(pcref));
-            m_engine->PostMessage(leave);
+            m_engine->PostMessage(kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{pcref}));
             const int64_t id = message.GetInt64("window");
             std::erase_if(m_prvChats, [id](const QPointer<HPrvChatWindow>& w) {
                 return !w || HUserList::WindowId(w.data()) == id;
@@ -654,9 +676,11 @@ void HApp::RoutePrvChat(const kit::Message& message)
                 break;
             }
             m_invitationsOverflowed = false;
-            m_inviters[pcref] = uint16_t(chatmsg::IntField(message, "sock"));
+            const auto* invited = message.Body<hl::PrivateChatInvitation>();
+            if (!invited) break;
+            m_inviters[pcref] = invited->inviterId;
             auto* invitation =
-                new InvitationWindow(*m_prefs, message.GetString("nick"), pcref, EngineMessenger());
+                new InvitationWindow(invited->inviterNick, pcref, EngineMessenger());
             m_invitations.emplace_back(invitation);
             invitation->show();
             invitation->raise();
@@ -686,10 +710,8 @@ void HApp::RejoinRooms()
             continue;
         }
         m_rejoining[room->PrivateChatReference()] = room;
-        kit::Message join(H_PRVCHAT_JOIN);
-        join.AddInt32("pcref", int32_t(room->PrivateChatReference()));
-        join.AddBool("rejoin", true);
-        m_engine->PostMessage(join);
+        m_engine->PostMessage(kit::Message::Of(
+            H_PRVCHAT_JOIN, hl::PrivateChatJoin{room->PrivateChatReference(), true}));
     }
     m_offlineRooms = std::move(left);
 }

@@ -11,23 +11,11 @@
 
 namespace {
 
-// Copies the named fields of from into a new message with code what.
-kit::Message Rewritten(uint32_t what, const kit::Message& from,
-                       std::initializer_list<const char*> names)
+// The same body under the engine's code.
+kit::Message Recoded(uint32_t what, const kit::Message& from)
 {
-    kit::Message to(what);
-    for (const char* name : names) {
-        std::string text;
-        int32_t number32;
-        int16_t number16;
-        if (from.FindString(name, &text)) {
-            to.AddString(name, text);
-        } else if (from.FindInt32(name, &number32)) {
-            to.AddInt32(name, number32);
-        } else if (from.FindInt16(name, &number16)) {
-            to.AddInt16(name, number16);
-        }
-    }
+    kit::Message to = from;
+    to.what = what;
     return to;
 }
 
@@ -65,19 +53,16 @@ bool HApp::RouteNews(const kit::Message& message)
             ForwardToEngineIfConnected(message);
             return true;
         case kPostThread:
-            ForwardToEngineIfConnected(
-                Rewritten(H_POST_THREAD, message,
-                          {"message", "category", "subject", "reply_thread", "parent_thread"}));
+            ForwardToEngineIfConnected(Recoded(H_POST_THREAD, message));
             return true;
         case kPostNews:
-            ForwardToEngineIfConnected(Rewritten(H_POST_NEWS, message, {"text"}));
+            ForwardToEngineIfConnected(Recoded(H_POST_NEWS, message));
             return true;
         case kFolderRequest:
-            ForwardToEngineIfConnected(Rewritten(H_NEWS_DIR_REQUEST, message, {"path", "index"}));
+            ForwardToEngineIfConnected(Recoded(H_NEWS_DIR_REQUEST, message));
             return true;
         case kArticleRequest:
-            ForwardToEngineIfConnected(
-                Rewritten(H_NEWS_ARTICLE_REQUEST, message, {"category", "thread"}));
+            ForwardToEngineIfConnected(Recoded(H_NEWS_ARTICLE_REQUEST, message));
             return true;
         case kNewsRequest:
             ForwardToEngineIfConnected(kit::Message(H_NEWS_FILE_REQUEST));

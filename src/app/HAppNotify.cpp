@@ -10,6 +10,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/UserMessages.h"
 
 #include <QApplication>
@@ -46,10 +47,12 @@ void HApp::NotifyFor(const kit::Message& message)
         }
         case MSG_PRVCHAT_INVITATION: {
             // The invitation box while it waits for its answer, else the room it led to.
-            const auto pcref = uint32_t(message.GetInt32("pcref"));
+            const auto* invitation = message.Body<hl::PrivateChatInvitation>();
+            if (!invitation) break;
+            const uint32_t pcref = invitation->room;
             QPointer<QWidget> main(m_mainWindow.get());
             m_notifier->Invitation(
-                ChatUtils::FromWire(*m_prefs, message.GetString("nick")),
+                invitation->inviterNick,
                 [this, main, pcref]() -> QWidget* {
                     for (QWidget* w : QApplication::topLevelWidgets())
                         if (auto* box = qobject_cast<InvitationWindow*>(w);

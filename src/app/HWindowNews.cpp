@@ -32,8 +32,8 @@ bool HWindow::RouteNews(const kit::Message& message)
             return true;
         case H_NEWS_FILE_RECEIVED:
             if (m_news) {
-                kit::Message set(kSetNews);
-                set.AddString("text", message.GetString("news"));
+                kit::Message set = message;  // the same hl::FlatNews body
+                set.what = kSetNews;
                 m_news->MessageReceived(set);
             }
             return true;
@@ -67,10 +67,8 @@ void HWindow::OpenNews()
     if (m_app.ServerVersion() > kFlatNewsVersion) {
         if (m_news15) return Activate(*m_news15);
         m_news15 = new HNews15Window(m_app.MakeNewsContext(Messenger()));
-        kit::Message request(newsmsg::kFolderRequest);
-        request.AddString("path", "/");
-        request.AddInt32("index", 0);
-        m_app.Messenger().SendMessage(request);
+        m_app.Messenger().SendMessage(
+            kit::Message::Of(newsmsg::kFolderRequest, hl::NewsFolderRequest{}));
         m_news15->show();
         return;
     }

@@ -1,6 +1,7 @@
 #include "chat/ChatLogView.h"
 
 #include "chat/ChatFindBar.h"
+#include "engine/PrivateChatMessages.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
@@ -201,19 +202,16 @@ bool ChatLogView::WhenDropped(const kit::Message& message)
     } while ((pick & 0xFF) > 3);
 
     std::string text = std::string(kGreetings[pick & 0xFF]) + " " + nick + ".";
-    if (m_pcref == 0) {
-        // The public chat goes out as typed: the engine converts it.
-        kit::Message chat(kit::FourCC("CHIC"));
-        chat.AddString("text", text);
-        m_application.SendMessage(std::move(chat));
-    } else {
-        TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);
-        TextUtils::ConvertReturnCode(text, 1);
-        kit::Message chat(kit::FourCC("PCSM"));
-        chat.AddInt32("pcref", int32_t(m_pcref));
-        chat.AddString("text", text);
-        m_application.SendMessage(std::move(chat));
+    if (m_pcref != 0) {
+        // A room's line goes in UTF-8: the engine writes it in the server's encoding.
+        m_application.SendMessage(
+            kit::Message::Of(kit::FourCC("PCSM"), hl::PrivateChatSend{m_pcref, std::move(text)}));
+        return true;
     }
+    // The public chat goes out as typed: the engine converts it.
+    kit::Message chat(kit::FourCC("CHIC"));
+    chat.AddString("text", text);
+    m_application.SendMessage(std::move(chat));
     return true;
 }
 

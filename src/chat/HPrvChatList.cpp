@@ -1,6 +1,7 @@
 #include "chat/HPrvChatList.h"
 
 #include "chat/ChatMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "widgets/AccessGate.h"
 #include "widgets/Pictures.h"
 
@@ -74,10 +75,10 @@ void HPrvChatList::mousePressEvent(QMouseEvent* event)
 bool HPrvChatList::WhenDropped(const kit::Message& message)
 {
     if (message.what != kUserDragCode || !message.HasField("sock")) return false;
-    kit::Message invite(chatmsg::kInviteToPrvChat);
-    invite.AddInt32("sock", int32_t(chatmsg::IntField(message, "sock")));
-    invite.AddInt32("pcref", int32_t(m_pcref));
-    m_application.SendMessage(std::move(invite));
+    // The drag data keeps its named fields; the request is typed.
+    m_application.SendMessage(kit::Message::Of(
+        chatmsg::kInviteToPrvChat,
+        hl::PrivateChatInvite{m_pcref, uint16_t(chatmsg::IntField(message, "sock"))}));
     return true;
 }
 

@@ -159,19 +159,23 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
             ShowText(message);
             break;
         case H_PRVCHAT_USER_CHANGED:
-            if (chatmsg::ChatRef(message) != m_pcref) break;
-            ChangeUserItem(chatmsg::Word(message, "sock"), chatmsg::Word(message, "icon"),
-                           chatmsg::Word(message, "color"),
-                           ChatUtils::FromWire(m_context.prefs, message.GetString("nick")), true);
+            if (const auto* changed = message.Body<hl::PrivateChatMemberChanged>();
+                changed && changed->room == m_pcref) {
+                const hl::PrivateChatMember& member = changed->member;
+                ChangeUserItem(member.id, member.icon, member.flags,
+                               ChatUtils::FromWire(m_context.prefs, member.nick), true);
+            }
+            break;
+        case H_PRVCHAT_TOPIC_CHANGED:
+            if (const auto* topic = message.Body<hl::PrivateChatTopic>();
+                topic && topic->room == m_pcref)
+                ShowTopic(topic->topic);
             break;
         case H_USER_CHANGED:
             if (const auto* changed = message.Body<hl::UserChanged>()) {
                 const hl::User& user = changed->user;
                 ChangeUserItem(user.id, user.icon, user.flags, user.nick, false);
             }
-            break;
-        case H_PRVCHAT_TOPIC_CHANGED:
-            ShowTopic(message);
             break;
         case chatmsg::kStyleChanged:
             m_textColor = ChatUtils::LookColor(m_context.prefs, &message, "font_color");
@@ -214,13 +218,9 @@ void HPrvChatWindow::InsertChatMessage(const std::string& line)
                           m_context.prefs.GetBool("timestamp") ? ChatUtils::StampText() : "");
 }
 
-void HPrvChatWindow::ShowTopic(const kit::Message& message)
+void HPrvChatWindow::ShowTopic(const std::string& topic)
 {
-    std::string topic;
-    if (!message.FindString("text", &topic)) return;
-    if (message.HasField("pcref") && chatmsg::ChatRef(message) != m_pcref) return;
-    TextUtils::ConvertToUTF8(topic, m_context.prefs.GetInt32("encoding") - 1);
-    m_topic = ChatUtils::Utf8(topic);
+    m_topic = QString::fromStdString(topic);
     m_caption->SetTopic(m_topic);
     UpdateTitle();
 }
@@ -265,20 +265,12 @@ void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
     UpdateTitle();
 }
 
-void HPrvChatWindow::AddMembers(const kit::Message& list)
+void HPrvChatWindow::AddMembers(const hl::PrivateChatMembers& list)
 {
-    const size_t count = list.CountValues("sock");
-    for (size_t i = 0; i < count; ++i)
-        AddUserItem(uint16_t(list.GetInt16("sock", 0, i)), uint16_t(list.GetInt16("icon", 0, i)),
-                    uint16_t(list.GetInt16("color", 0, i)),
-                    ChatUtils::FromWire(m_context.prefs, list.GetString("nick", "", i)));
-    std::string topic;
-    if (list.FindString("topic", &topic)) {
-        kit::Message changed(H_PRVCHAT_TOPIC_CHANGED);
-        changed.AddString("text", topic);
-        changed.AddInt32("pcref", int32_t(m_pcref));
-        ShowTopic(changed);
-    }
+    for (const hl::PrivateChatMember& member : list.members)
+        AddUserItem(member.id, member.icon, member.flags,
+                    ChatUtils::FromWire(m_context.prefs, member.nick));
+    if (list.topic) ShowTopic(*list.topic);
 }
 
 void HPrvChatWindow::ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color,
@@ -342,12 +334,10 @@ void HPrvChatWindow::Activate()
 void HPrvChatWindow::Send()
 {
     if (!m_online) return;  // the typed text stays
-    const std::string text = ChatUtils::ToWire(m_context.prefs, m_input->toPlainText());
+    std::string text = m_input->toPlainText().toStdString();
     if (text.empty()) return;
-    kit::Message m(chatmsg::kSendPrvChat);
-    m.AddInt32("pcref", int32_t(m_pcref));
-    m.AddString("text", text);
-    m_context.application.SendMessage(std::move(m));
+    m_context.application.SendMessage(
+        kit::Message::Of(chatmsg::kSendPrvChat, hl::PrivateChatSend{m_pcref, std::move(text)}));
     // Not echoed here: the server sends the line back to every member.
     m_input->clear();
 }
@@ -378,9 +368,11 @@ void HPrvChatWindow::MemberInfo()
 
 void HPrvChatWindow::ChangeTopic()
 {
-    kit::Message request(H_PRVCHAT_SET_TOPIC);
-    request.AddInt32("pcref", int32_t(m_pcref));
-    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change Topic"), std::move(request),
+    const uint32_t room = m_pcref;
+    const auto request = [room](const std::string& typed) {
+        return kit::Message::Of(H_PRVCHAT_SET_TOPIC, hl::PrivateChatTopic{room, typed});
+    };
+    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change Topic"), request,
                                QStringLiteral("New topic:"), QStringLiteral("OK"), m_context.engine,
                                QSize(200, 70), this);
     dialog->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChatContext.h"
+#include "engine/PrivateChatMessages.h"
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
@@ -67,9 +68,11 @@ public:
     void ChangeUserItem(uint16_t sock, uint16_t icon, uint16_t color, const std::string& nick,
                         bool add);
     void RemoveUserItem(uint32_t sock);
-    // The whole H_PRVCHAT_USER_LIST event: every member ("sock", "icon", "color", "nick" at the
-    // same index; a missing nick is empty) with AddUserItem, then its "topic" when it has one.
-    void AddMembers(const kit::Message& list);
+    // The whole H_PRVCHAT_USER_LIST event: every member with AddUserItem, then its topic when
+    // it has one.
+    void AddMembers(const hl::PrivateChatMembers& list);
+    // The room's topic (UTF-8), in the caption and the title.
+    void ShowTopic(const std::string& topic);
     // One UTF-8 line; a speaker's line starts with a line feed and has ':' at byte 14.
     void InsertChatMessage(const std::string& line);
 
@@ -92,7 +95,6 @@ private:
     void PlaceBars();
     void ApplyLook();
     void ShowText(const kit::Message& message);
-    void ShowTopic(const kit::Message& message);
     void Send();
     void MessageMember();
     void MemberInfo();

@@ -3,7 +3,7 @@
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "engine/HLMessages.h"
-#include "store/TextUtils.h"
+#include "engine/PrivateChatMessages.h"
 #include "widgets/Pictures.h"
 
 #include <QCloseEvent>
@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name, uint32_t pcref,
-                                   kit::Messenger engine, QWidget* parent)
+InvitationWindow::InvitationWindow(const std::string& name, uint32_t pcref, kit::Messenger engine,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Window), m_pcref(pcref), m_engine(std::move(engine))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,7 +26,7 @@ InvitationWindow::InvitationWindow(const HPrefs& prefs, const std::string& name,
     picture->setPixmap(Pictures::Pixmap("BMP:INVITATION", 32));
     picture->setFixedSize(32, 32);
     m_title = new QLabel(QStringLiteral("Private chat invitation from ") +
-                             ChatUtils::Utf8(ChatUtils::FromWire(prefs, name)),
+                             QString::fromStdString(name),
                          this);
     m_title->setObjectName(QStringLiteral("title"));
     m_time = new QLabel(QStringLiteral("Time: ") + ChatUtils::ClockText(time(nullptr)), this);
@@ -91,9 +91,11 @@ void InvitationWindow::Answer(uint32_t engineCode)
     // A second key press already queued behind the first one answers nothing.
     if (m_answered) return;
     m_answered = true;
-    kit::Message answer(engineCode);
-    answer.AddInt32("pcref", int32_t(m_pcref));
-    m_engine.SendMessage(std::move(answer));
+    if (engineCode == H_PRVCHAT_JOIN) {
+        m_engine.SendMessage(kit::Message::Of(engineCode, hl::PrivateChatJoin{m_pcref, false}));
+    } else {
+        m_engine.SendMessage(kit::Message::Of(engineCode, hl::PrivateChatRoom{m_pcref}));
+    }
     close();
 }
 

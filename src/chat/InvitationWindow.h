@@ -22,9 +22,9 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 80;
 
-    // name: the inviter's, in the wire encoding. Opens kWidth by kHeight, centred.
-    InvitationWindow(const HPrefs& prefs, const std::string& name, uint32_t pcref,
-                     kit::Messenger engine, QWidget* parent = nullptr);
+    // name: the inviter's (UTF-8). Opens kWidth by kHeight, centred.
+    InvitationWindow(const std::string& name, uint32_t pcref, kit::Messenger engine,
+                     QWidget* parent = nullptr);
     ~InvitationWindow() override;
 
     // 'MJOI' joins, 'MREF' declines; either closes the window.

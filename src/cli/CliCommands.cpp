@@ -10,6 +10,7 @@
 #include "engine/AccountMessages.h"
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/ReconnectSchedule.h"
 #include "engine/UserMessages.h"
 #include "store/HPrefs.h"
@@ -234,9 +235,8 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         case Command::News:
             return News(session, printer);
         case Command::Post: {
-            kit::Message post(H_POST_NEWS);
-            post.AddString("text", text.Wire(m_options.text));
-            return PostAndConfirm(session, std::move(post));
+            return PostAndConfirm(session,
+                                  kit::Message::Of(H_POST_NEWS, hl::NewsPost{m_options.text}));
         }
         case Command::Bundles:
             return NewsFolders(session, printer);
@@ -263,10 +263,10 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
                 session, kit::Message::Of(MSG_BROADCAST, hl::Broadcast{m_options.text}));
         }
         case Command::ArticleRm: {
-            kit::Message remove(H_NEWS_DELETE_THREAD);
-            remove.AddString("path", NewsPath(m_options.path));
-            remove.AddInt16("thread", int16_t(m_options.articleId));
-            return PostAndConfirm(session, std::move(remove));
+            return PostAndConfirm(
+                session, kit::Message::Of(H_NEWS_DELETE_THREAD,
+                                          hl::NewsArticleDelete{NewsPath(m_options.path),
+                                                                uint16_t(m_options.articleId)}));
         }
     }
     return 0;
@@ -340,11 +340,12 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
                     break;
                 case MSG_PRVCHAT_INVITATION:
                     // Not answered: the inviter sees no reply, as from someone away.
-                    printer.Invitation(uint16_t(m.GetInt32("sock")), text.Shown(m.GetString("nick")),
-                                       m.GetInt32("pcref"));
+                    if (const auto* invitation = m.Body<hl::PrivateChatInvitation>())
+                        printer.Invitation(invitation->inviterId, invitation->inviterNick,
+                                           invitation->room);
                     break;
                 case H_NEWS_POSTED:
-                    printer.NewsPosted(m.GetString("text"));
+                    if (const auto* news = m.Body<hl::FlatNews>()) printer.NewsPosted(news->text);
                     break;
                 case H_USER_ADDED:
                 case H_USER_CHANGED:
@@ -383,49 +384,47 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
 
 int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
 {
-    const CliText text(m_encoding);
     uint32_t pcref = 0;
     bool inputEnded = false;
     // Prints what happens in the room once it is open; true when the input has ended.
     auto show = [&](const kit::Message& m) {
-        if (m.what == H_PRVCHAT_JOINED && pcref == 0) {
-            pcref = uint32_t(m.GetInt32("pcref"));
+        if (const auto* joined = m.Body<hl::PrivateChatRoom>();
+            joined && m.what == H_PRVCHAT_JOINED && pcref == 0) {
+            pcref = joined->room;
             printer.PrivateChatJoined(pcref);
             return false;
         }
-        // A chat line names its room in its body, the other room events in "pcref".
-        const auto* chat = m.Body<hl::ChatReceived>();
-        const uint32_t room = chat ? chat->room : uint32_t(m.GetInt32("pcref"));
-        const bool ours = pcref != 0 && room == pcref;
+        const auto ours = [pcref](uint32_t room) { return pcref != 0 && room == pcref; };
         // Member nicks of the room events come as the server sent them.
-        const auto member = [&](size_t i) {
-            CliUser user = CliSession::UserFromEvent(m, i);
-            user.nick = text.Shown(user.nick);
-            return user;
+        const auto asUser = [&text](const hl::PrivateChatMember& member) {
+            return CliUser{member.id, member.icon, member.flags, text.Shown(member.nick)};
         };
         switch (m.what) {
             case H_PRVCHAT_USER_LIST:
-                if (!ours) break;
-                for (size_t i = 0; i < m.CountValues("sock"); ++i) {
-                    printer.PrivateChatMember(pcref, member(i));
+                if (const auto* list = m.Body<hl::PrivateChatMembers>(); list && ours(list->room)) {
+                    for (const hl::PrivateChatMember& member : list->members)
+                        printer.PrivateChatMember(pcref, asUser(member));
+                    if (list->topic) printer.PrivateChatTopic(pcref, *list->topic);
                 }
-                if (m.HasField("topic")) printer.PrivateChatTopic(pcref, m.GetString("topic"));
                 break;
             case H_PRVCHAT_TEXT_RECEIVED:
-                if (ours) printer.PrivateChat(pcref, chat->text);
+                if (const auto* chat = m.Body<hl::ChatReceived>(); chat && ours(chat->room))
+                    printer.PrivateChat(pcref, chat->text);
                 break;
             case H_PRVCHAT_USER_CHANGED:
-                if (ours) printer.PrivateChatChanged(pcref, member(0));
+                if (const auto* changed = m.Body<hl::PrivateChatMemberChanged>();
+                    changed && ours(changed->room))
+                    printer.PrivateChatChanged(pcref, asUser(changed->member));
                 break;
             case H_PRVCHAT_USER_LEFT:
-                if (ours) {
-                    const auto sock = uint16_t(m.GetInt32("sock"));
-                    const CliUser* user = session.FindUser(sock);
-                    printer.PrivateChatLeft(pcref, sock, user ? user->nick : std::string());
+                if (const auto* left = m.Body<hl::PrivateChatMemberLeft>(); left && ours(left->room)) {
+                    const CliUser* user = session.FindUser(left->userId);
+                    printer.PrivateChatLeft(pcref, left->userId, user ? user->nick : std::string());
                 }
                 break;
             case H_PRVCHAT_TOPIC_CHANGED:
-                if (ours) printer.PrivateChatTopic(pcref, m.GetString("text"));
+                if (const auto* topic = m.Body<hl::PrivateChatTopic>(); topic && ours(topic->room))
+                    printer.PrivateChatTopic(pcref, topic->topic);
                 break;
             case H_MESSAGE_RECEIVED:
                 if (const auto* said = m.Body<hl::PrivateMessage>())
@@ -434,10 +433,8 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
             case CliInputReader::kLine: {
                 const std::string line = m.GetString("text");
                 if (line.empty() || pcref == 0) break;
-                kit::Message say(H_SEND_PRVCHAT);
-                say.AddString("text", text.Wire(line));
-                say.AddInt32("pcref", pcref);
-                session.Post(std::move(say));
+                // The engine converts the text and its line breaks itself.
+                session.Post(kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{pcref, line}));
                 break;
             }
             case CliInputReader::kEnd:
@@ -451,9 +448,9 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
 
     // The reply to the create opens the room (the creator is a member already); a refusal is
     // the server's text and exit status 1.
-    kit::Message create(H_PRVCHAT_CREATE);
-    create.AddInt32("sock", m_options.userId);
-    CliSession::Status status = session.Request(std::move(create), show);
+    CliSession::Status status = session.Request(
+        kit::Message::Of(H_PRVCHAT_CREATE, hl::PrivateChatCreate{uint16_t(m_options.userId)}),
+        show);
     if (status != CliSession::Status::Ok) return Report(status, session);
     if (pcref == 0) {
         Complain("the server made no private chat");
@@ -482,7 +479,7 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
     if (status == CliSession::Status::Interrupted) return 0;
     // Leaving says goodbye to the others; what was said is sent by then (the engine writes in
     // order, and a leave is done once written).
-    kit::Message leave(H_PRVCHAT_LEAVE);
-    leave.AddInt32("pcref", pcref);
-    return Report(session.Request(std::move(leave), show), session);
+    return Report(
+        session.Request(kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{pcref}), show),
+        session);
 }

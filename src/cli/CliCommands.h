@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "engine/AccountMessages.h"
+#include "engine/NewsMessages.h"
 #include "transfer/TransferManager.h"
 
 #include <chrono>
@@ -73,7 +74,7 @@ private:
                       std::optional<uint64_t>* listedSize = nullptr);
     std::optional<kit::Message> Request(CliSession& session, kit::Message request, uint32_t answer);
     // The news path in the engine's form: levels in the wire encoding, joined by "/".
-    std::string NewsPath(const std::string& path) const;
+    hl::NewsPath NewsPath(const std::string& path) const;
     // Posts a command that the server answers with nothing to show, and waits for exactly that
     // answer (or, for the kinds servers answer only on failure, for its writing).
     int PostAndConfirm(CliSession& session, kit::Message command);

@@ -16,14 +16,11 @@ constexpr int32_t kNewsFolderIndex = 1;
 
 }  // namespace
 
-std::string CliCommands::NewsPath(const std::string& path) const
+hl::NewsPath CliCommands::NewsPath(const std::string& path) const
 {
-    const CliText text(m_encoding);
-    std::string news;
-    for (const std::string& level : CliPath::Levels(path)) {
-        if (!news.empty()) news += '/';
-        news += text.Wire(level);
-    }
+    // Typed names: the engine writes them in the server's encoding.
+    hl::NewsPath news;
+    for (std::string& level : CliPath::Levels(path)) news.push_back(hl::WireName::Typed(level));
     return news;
 }
 
@@ -106,59 +103,63 @@ int CliCommands::News(CliSession& session, CliPrinter& printer)
 {
     const auto news = Request(session, kit::Message(H_NEWS_FILE_REQUEST), H_NEWS_FILE_RECEIVED);
     if (!news) return m_requestExit;
-    printer.NewsText(news->GetString("news"));
+    const auto* text = news->Body<hl::FlatNews>();
+    printer.NewsText(text ? text->text : std::string());
     return 0;
 }
 
 int CliCommands::NewsFolders(CliSession& session, CliPrinter& printer)
 {
-    kit::Message request(H_NEWS_DIR_REQUEST);
-    request.AddString("path", NewsPath(m_options.path));
-    request.AddInt32("index", kNewsFolderIndex);
-    const auto folder = Request(session, std::move(request), H_NEWS_FOLDER_RECEIVED);
+    const auto folder = Request(
+        session,
+        kit::Message::Of(H_NEWS_DIR_REQUEST,
+                         hl::NewsFolderRequest{NewsPath(m_options.path), kNewsFolderIndex}),
+        H_NEWS_FOLDER_RECEIVED);
     if (!folder) return m_requestExit;
-    for (size_t i = 0; i < folder->CountValues("name"); ++i) {
-        printer.NewsFolderEntry(folder->GetString("name", {}, i), folder->GetInt16("type", 0, i),
-                                uint16_t(folder->GetInt16("posted", 0, i)));
+    if (const auto* entries = folder->Body<hl::NewsFolder>()) {
+        for (const hl::NewsFolderItem& entry : entries->entries)
+            printer.NewsFolderEntry(entry.name.text, entry.type, entry.count);
     }
     return 0;
 }
 
 int CliCommands::Articles(CliSession& session, CliPrinter& printer)
 {
-    kit::Message request(H_NEWS_CATEGORY_REQUEST);
-    request.AddString("path", NewsPath(m_options.path));
-    const auto category = Request(session, std::move(request), H_NEWS_CATEGORY_RECEIVED);
+    const auto category = Request(
+        session,
+        kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{NewsPath(m_options.path)}),
+        H_NEWS_CATEGORY_RECEIVED);
     if (!category) return m_requestExit;
-    for (size_t i = 0; i < category->CountValues("subject"); ++i) {
-        printer.ArticleEntry(uint16_t(category->GetInt16("index", 0, i)),
-                             uint32_t(category->GetInt32("parent_id", 0, i)),
-                             category->GetInt32("time", 0, i), category->GetString("sender", {}, i),
-                             category->GetString("subject", {}, i));
+    if (const auto* list = category->Body<hl::NewsArticleList>()) {
+        // The time is the bit pattern of a signed 32-bit count, as it always was here.
+        for (const hl::NewsArticleEntry& article : list->articles)
+            printer.ArticleEntry(article.id, article.parentId, int32_t(article.time),
+                                 article.sender, article.subject);
     }
     return 0;
 }
 
 int CliCommands::Article(CliSession& session, CliPrinter& printer)
 {
-    kit::Message request(H_NEWS_ARTICLE_REQUEST);
-    request.AddString("category", NewsPath(m_options.path));
-    request.AddInt16("thread", int16_t(m_options.articleId));
-    const auto article = Request(session, std::move(request), H_NEWS_ARTICLE_RECEIVED);
-    if (!article) return m_requestExit;
-    printer.Article(article->GetString("subject"), article->GetString("sender"),
-                    article->GetString("date"), article->GetString("content"));
+    const auto reply = Request(
+        session,
+        kit::Message::Of(H_NEWS_ARTICLE_REQUEST,
+                         hl::NewsArticleRequest{NewsPath(m_options.path),
+                                                uint16_t(m_options.articleId)}),
+        H_NEWS_ARTICLE_RECEIVED);
+    if (!reply) return m_requestExit;
+    const auto* article = reply->Body<hl::NewsArticle>();
+    if (!article) return 1;
+    printer.Article(article->subject, article->sender, article->date, article->text);
     return 0;
 }
 
 int CliCommands::PostArticle(CliSession& session)
 {
-    const CliText text(m_encoding);
-    kit::Message request(H_POST_THREAD);
-    request.AddString("category", NewsPath(m_options.path));
-    request.AddString("subject", text.Wire(m_options.subject));
-    request.AddString("message", text.Wire(m_options.text));
-    request.AddInt16("reply_thread", int16_t(m_options.replyTo));
-    request.AddInt16("parent_thread", 0);
-    return PostAndConfirm(session, std::move(request));
+    // The engine converts the texts and their line breaks itself.
+    return PostAndConfirm(session, kit::Message::Of(H_POST_THREAD,
+                                                    hl::NewsArticlePost{NewsPath(m_options.path),
+                                                                        uint16_t(m_options.replyTo),
+                                                                        m_options.subject,
+                                                                        m_options.text}));
 }

@@ -32,9 +32,7 @@ CliPrinter::CliPrinter(std::ostream& out, bool json, CliText text)
 
 std::string CliPrinter::Shown(const std::string& wire) const
 {
-    std::string text = m_text.Shown(wire);
-    const size_t start = text.find_first_not_of('\n');
-    return start == std::string::npos ? std::string() : text.substr(start);
+    return Trimmed(m_text.Shown(wire));
 }
 
 void CliPrinter::Account(const std::string& login, const std::string& name, bool hasPassword,
@@ -225,13 +223,15 @@ void CliPrinter::Invitation(uint16_t sock, const std::string& nick, uint32_t pcr
                                      {"nick", nick},
                                      {"chat", pcref}});
     }
-    Line(Who(sock, nick) + " invites you to private chat " + std::to_string(pcref));
+    Line(nick + " [" + std::to_string(sock) + "] invites you to private chat " +
+         std::to_string(pcref));
 }
 
 void CliPrinter::NewsPosted(const std::string& text)
 {
-    if (m_json) return PrintJson(m_out, Json{{"type", "news_posted"}, {"text", Shown(text)}});
-    Line("News: " + Shown(text));
+    const std::string shown = Trimmed(text);
+    if (m_json) return PrintJson(m_out, Json{{"type", "news_posted"}, {"text", shown}});
+    Line("News: " + shown);
 }
 
 std::string CliPrinter::LocalTime(int64_t seconds)
@@ -298,7 +298,7 @@ void CliPrinter::FileInfo(const hl::FileInfo& info)
 
 void CliPrinter::NewsText(const std::string& news)
 {
-    const std::string shown = m_text.Shown(news);
+    const std::string& shown = news;
     if (m_json) return PrintJson(m_out, Json{{"type", "news"}, {"text", shown}});
     if (!shown.empty()) Line(shown);
 }
@@ -306,7 +306,7 @@ void CliPrinter::NewsText(const std::string& news)
 void CliPrinter::NewsFolderEntry(const std::string& name, int32_t type, int32_t count)
 {
     const char* kind = type == 2 ? "bundle" : type == 3 ? "category" : "other";
-    const std::string shown = m_text.Shown(name);
+    const std::string& shown = name;
     if (m_json) {
         Json entry{{"type", "news_folder"}, {"kind", kind}, {"name", shown}};
         if (type == 3) entry["articles"] = count;
@@ -327,13 +327,13 @@ void CliPrinter::ArticleEntry(uint16_t id, uint32_t parentId, int64_t time,
                                      {"id", id},
                                      {"parent", parentId},
                                      {"time", time},
-                                     {"sender", m_text.Shown(sender)},
-                                     {"subject", m_text.Shown(subject)}});
+                                     {"sender", sender},
+                                     {"subject", subject}});
     }
     char columns[32];
     std::snprintf(columns, sizeof columns, "%5u %6lu  ", unsigned(id),
                   static_cast<unsigned long>(parentId));
-    Line(columns + LocalTime(time) + "  " + m_text.Shown(sender) + ": " + m_text.Shown(subject));
+    Line(columns + LocalTime(time) + "  " + sender + ": " + subject);
 }
 
 void CliPrinter::Article(const std::string& subject, const std::string& sender,
@@ -341,16 +341,16 @@ void CliPrinter::Article(const std::string& subject, const std::string& sender,
 {
     std::string shownDate = date;
     while (!shownDate.empty() && shownDate.back() == '\n') shownDate.pop_back();
-    const std::string body = m_text.Shown(content);
+    const std::string& body = content;
     if (m_json) {
         return PrintJson(m_out, Json{{"type", "article_text"},
-                                     {"subject", m_text.Shown(subject)},
-                                     {"sender", m_text.Shown(sender)},
+                                     {"subject", subject},
+                                     {"sender", sender},
                                      {"date", shownDate},
                                      {"text", body}});
     }
-    Line("Subject: " + m_text.Shown(subject));
-    Line("From: " + m_text.Shown(sender));
+    Line("Subject: " + subject);
+    Line("From: " + sender);
     Line("Date: " + shownDate);
     Line("");
     Line(body);
@@ -377,7 +377,7 @@ void CliPrinter::PrivateChatMember(uint32_t pcref, const CliUser& user)
 
 void CliPrinter::PrivateChatTopic(uint32_t pcref, const std::string& topic)
 {
-    const std::string shown = m_text.Shown(topic);
+    const std::string& shown = topic;
     if (m_json) {
         return PrintJson(m_out,
                          Json{{"type", "private_chat_topic"}, {"chat", pcref}, {"topic", shown}});

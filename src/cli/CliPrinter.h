@@ -41,6 +41,7 @@ public:
     void Changed(const CliUser& before, const CliUser& after);
     // nick empty when the user was not known.
     void Left(uint16_t sock, const std::string& nick);
+    // The inviter's nick and the posted news are UTF-8, as the engine gives them.
     void Invitation(uint16_t sock, const std::string& nick, uint32_t pcref);
     void NewsPosted(const std::string& text);
 
@@ -51,7 +52,7 @@ public:
     // --json.
     void FileInfo(const hl::FileInfo& info);
 
-    // News.
+    // News: every text UTF-8, as the engine gives it.
     void NewsText(const std::string& news);
     // type 2 is a bundle, 3 a category; count its articles.
     void NewsFolderEntry(const std::string& name, int32_t type, int32_t count);
@@ -64,7 +65,7 @@ public:
     // A private chat room of ours.
     void PrivateChatJoined(uint32_t pcref);
     void PrivateChatMember(uint32_t pcref, const CliUser& user);
-    void PrivateChatTopic(uint32_t pcref, const std::string& topic);
+    void PrivateChatTopic(uint32_t pcref, const std::string& topic);  // UTF-8
     void PrivateChatChanged(uint32_t pcref, const CliUser& user);
     void PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::string& nick);
 

@@ -224,18 +224,15 @@ void HotlineClient::ClearPendingLists()
     kit::AutoLock lock(m_listLock);
     m_tasks.clear();
     m_files.Clear();
-    m_newsFolderRequests.clear();
-    m_newsCategoryRequests.clear();
-    m_newsArticleRequests.clear();
-    m_prvChatJoins.clear();
+    m_news.Clear();
+    m_privateChat.Clear();
     m_waiting.clear();
 }
 
 size_t HotlineClient::PendingEntryCount() const
 {
     kit::AutoLock lock(m_listLock);
-    return m_files.PendingEntryCount() + m_newsFolderRequests.size() +
-           m_newsCategoryRequests.size() + m_newsArticleRequests.size() + m_prvChatJoins.size();
+    return m_files.PendingEntryCount() + m_news.PendingCount() + m_privateChat.PendingCount();
 }
 
 void HotlineClient::DropPendingEntries(const HLTASK& task)
@@ -248,16 +245,12 @@ void HotlineClient::DropPendingEntries(const HLTASK& task)
             m_files.DropPending(task);
             break;
         case TASK_NEWS_FOLDER:
-            m_newsFolderRequests.remove_if(sameId);
-            break;
         case TASK_NEWS_CATEGORY:
-            m_newsCategoryRequests.remove_if(sameId);
-            break;
         case TASK_NEWS_ARTICLE:
-            m_newsArticleRequests.remove_if(sameId);
+            m_news.Drop(task);
             break;
         case TASK_PRVCHAT_JOIN:
-            m_prvChatJoins.remove_if(sameId);
+            m_privateChat.Drop(task);
             break;
         default:
             break;

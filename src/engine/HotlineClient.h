@@ -9,6 +9,8 @@
 #include "engine/EventSink.h"
 #include "engine/FilesHandler.h"
 #include "engine/HLTask.h"
+#include "engine/NewsHandler.h"
+#include "engine/PrivateChatHandler.h"
 #include "engine/Socks5Connector.h"
 #include "engine/UsersHandler.h"
 #include "engine/WireText.h"
@@ -56,11 +58,12 @@ class NetEndpoint;
 //     H_CHANGE_USER, H_KICK_USER, H_BAN_USER; MSG_LOGGED_IN tells of an accepted login
 //   files: H_FILE_LIST_REQUEST, H_MAKE_FOLDER, H_FILE_INFO_REQUEST ('EFIN' answers),
 //     H_DELETE_FILE, H_MOVE_FILE, 'FGFM' / 'FPFM' ('MDOT' / 'MUPT' to the transfer list)
-//   news: H_NEWS_FILE_REQUEST, H_POST_NEWS, H_NEWS_DIR_REQUEST, H_NEWS_CATEGORY_REQUEST,
-//     H_NEWS_ARTICLE_REQUEST, H_POST_THREAD, H_NEWS_CREATE_..., H_NEWS_DELETE_...
-//   private chat: H_PRVCHAT_CREATE (the reply opens the room, no join), H_PRVCHAT_JOIN / _DECLINE
-//   (answers to
-//     'EINV'), H_PRVCHAT_INVITE, H_SEND_PRVCHAT, H_PRVCHAT_SET_TOPIC, H_PRVCHAT_LEAVE
+//   news (engine/NewsMessages.h): H_NEWS_FILE_REQUEST, H_POST_NEWS, H_NEWS_DIR_REQUEST,
+//     H_NEWS_CATEGORY_REQUEST, H_NEWS_ARTICLE_REQUEST, H_POST_THREAD, H_NEWS_CREATE_...,
+//     H_NEWS_DELETE_...
+//   private chat (engine/PrivateChatMessages.h): H_PRVCHAT_CREATE (the reply opens the room, no
+//     join), H_PRVCHAT_JOIN / _DECLINE (answers to 'EINV'), H_PRVCHAT_INVITE, H_SEND_PRVCHAT,
+//     H_PRVCHAT_SET_TOPIC, H_PRVCHAT_LEAVE
 //   accounts: MSG_ACCOUNT_LIST ('EALS' answers), MSG_ACCOUNT_GET ('EACC'), MSG_ACCOUNT_NEW,
 //     MSG_ACCOUNT_SET, MSG_ACCOUNT_DELETE; MSG_BROADCAST
 //   engine.Close() or post H_DISCONNECT
@@ -75,7 +78,8 @@ class NetEndpoint;
 // the connection lock (every read and write on the endpoint). Neither is held while waiting
 // for a thread. The transaction counter is atomic.
 //
-// Each area (accounts, users and chat, ...) has a handler of its own, given an hl::EngineContext. Three tables
+// Each area (accounts, users and chat, news, private chat, ...) has a handler of its own, given
+// an hl::EngineContext. Three tables
 // in HotlineClientRoutes.cpp say who runs what: the transactions the server pushes, the replies
 // by the TaskType their request registered with AddTaskList, and the commands by their code.
 // Adding a transaction, a reply or a command is one row there and one handler function. Adding
@@ -161,27 +165,6 @@ protected:
 private:
     // Why the receive loop gave up the connection.
     enum class LostReason { Error, ClosedByServer, Oversized };
-
-    struct PendingNewsFolder {
-        uint32_t id;
-        int32_t index;
-    };
-    struct PendingNewsCategory {
-        uint32_t id;
-        std::string path;
-    };
-    // What an article request asked for, so that its reply can say which article it holds.
-    struct PendingNewsArticle {
-        uint32_t id;
-        std::string category;
-        uint16_t thread;
-    };
-    // A join that waits for its member list.
-    struct PendingPrvChatJoin {
-        uint32_t pcref;
-        uint32_t id;
-        bool rejoin = false;
-    };
 
     // --- Wire I/O (HotlineClient.cpp) ---
     // Writes a request (WriteData) and, unless servers never answer its kind, keeps its id
@@ -325,47 +308,6 @@ private:
     std::string ToWire(std::string text) const { return m_text.ToWire(std::move(text)); }
     std::string FromWire(std::string text) const { return m_text.FromWire(std::move(text)); }
 
-    // --- News (HotlineClientNews.cpp) ---
-    void SendNewsGetFile();
-    void SendNewsPost(std::string_view text);
-    void SendNewsDirList(std::string_view path, int32_t index);
-    void SendNewsCategory(std::string_view path);
-    void SendNewsGet(std::string_view category, uint16_t thread, std::string_view flavor);
-    void SendNewsPostThread(std::string_view category, uint16_t reply, std::string_view subject,
-                            uint16_t parent, std::string_view message, std::string_view flavor);
-    void SendNewsCreateFolder(std::string_view path, std::string_view name);
-    void SendNewsCreateCategory(std::string_view path, std::string_view name);
-    void SendDeleteThread(std::string_view path, uint16_t thread);
-    void SendDeleteCategory(std::string_view path);
-    void ReceiveNewsFile();
-    void ReceivePostNews();
-    void ReceiveNewsFolderItem();
-    void ReceiveNewsCategory();
-    void ReceiveNews();
-    // A refused news request (folder, category, article or flat news): its window stops
-    // waiting and shows why.
-    void ReceiveNewsError(const HLTASK& task);
-
-    // --- Private chat (HotlineClientPrvChat.cpp) ---
-    void SendChatCreate(uint32_t sock);
-    // rejoin: a room the application still shows from before a reconnect; no 'joined' event,
-    // and a refusal is MSG_PRVCHAT_REJOIN_FAILED instead of an alert.
-    void SendChatJoin(uint32_t pcref, bool rejoin = false);
-    // True when the failed reply was a rejoin's, told to the application already.
-    bool ReceiveRejoinError(uint32_t id);
-    void SendChatInvite(uint32_t pcref, uint32_t sock);
-    void SendDeclineChat(uint32_t pcref);
-    void SendChatLeave(uint32_t pcref);
-    void SendChatChat(uint32_t pcref, std::string_view text);
-    void SendPrvChatTopicChange(std::string_view text, uint32_t pcref);
-    // asReply: the answer to our own create request (ReceiveChatCreated); otherwise an
-    // invitation from another user.
-    void ReceiveChatInvite(bool asReply);
-    void ReceiveChatCreated();
-    void ReceivePrvChatUserList();
-    void ReceiveChatUserChange();
-    void ReceiveChatUserLeave();
-    void ReceivePrvChatTopicChanged();
 
     HPrefs& m_prefs;
     std::shared_ptr<const EngineClock> m_clock;
@@ -430,10 +372,6 @@ private:
 
     // Pending lists, under the list lock.
     std::list<HLTASK> m_tasks;
-    std::list<PendingNewsFolder> m_newsFolderRequests;
-    std::list<PendingNewsCategory> m_newsCategoryRequests;
-    std::list<PendingNewsArticle> m_newsArticleRequests;
-    std::list<PendingPrvChatJoin> m_prvChatJoins;
     std::list<WaitingReply> m_waiting;
     // The ticket of the reply being handled (receive thread only): its failure is told to the
     // ticket holder, not shown as an alert.
@@ -445,4 +383,6 @@ private:
     hl::BannerHandler m_banner{m_context};
     hl::UsersHandler m_users{m_context};
     hl::FilesHandler m_files{m_context};
+    hl::NewsHandler m_news{m_context};
+    hl::PrivateChatHandler m_privateChat{m_context};
 };

@@ -249,12 +249,7 @@ void HotlineClient::ExpireRequests()
             kit::Message::Of(MSG_FILE_LIST_FAILED, hl::FileListFailed{index, kNoAnswer}));
     }
     // Servers without threaded news ignore those requests: the news window stops waiting.
-    for (const TaskType type : news) {
-        kit::Message failed(MSG_NEWS_REQUEST_FAILED);
-        failed.AddInt32("task_type", int32_t(type));
-        failed.AddString("text", kNoAnswer);
-        PostToApplication(std::move(failed));
-    }
+    for (const TaskType type : news) m_news.Failed(type, kNoAnswer);
     for (const WaitingReply& w : expired) {
         // Servers without folder transfers (phxd) leave them unanswered.
         const bool folder = w.type == hl::TRAN_FOLDER_GET || w.type == hl::TRAN_FOLDER_PUT;

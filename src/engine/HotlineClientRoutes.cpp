@@ -8,9 +8,13 @@
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/NewsMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/UserMessages.h"
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,14 @@ void RunWithBody(const kit::Message& message, Handler& handler, void (Handler::*
     if (const Body* body = message.Body<Body>()) (handler.*run)(*body);
 }
 
+// The error texts of a refused reply as one text.
+std::string Joined(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
 }  // namespace
 
 bool HotlineClient::RunPushed(uint32_t typeWord)
@@ -44,12 +56,15 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         {hl::TRAN_USER_CHANGED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserChanged(t); }},
         {hl::TRAN_USER_LEAVE, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserLeft(t); }},
         {hl::TYPEWORD_REPLY, [](HotlineClient& c, Bytes) { c.ReceiveReply(); }},
-        {hl::TRAN_NEWS_POSTED, [](HotlineClient& c, Bytes) { c.ReceivePostNews(); }},
-        {hl::TRAN_CHAT_USER_CHANGE, [](HotlineClient& c, Bytes) { c.ReceiveChatUserChange(); }},
-        {hl::TRAN_CHAT_USER_LEAVE, [](HotlineClient& c, Bytes) { c.ReceiveChatUserLeave(); }},
+        {hl::TRAN_NEWS_POSTED, [](HotlineClient& c, Bytes t) { c.m_news.ReceivePosted(t); }},
+        {hl::TRAN_CHAT_USER_CHANGE,
+         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMemberChanged(t); }},
+        {hl::TRAN_CHAT_USER_LEAVE,
+         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMemberLeft(t); }},
         {hl::TRAN_CHAT_TOPIC_CHANGED,
-         [](HotlineClient& c, Bytes) { c.ReceivePrvChatTopicChanged(); }},
-        {hl::TRAN_CHAT_INVITATION, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(false); }},
+         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveTopic(t); }},
+        {hl::TRAN_CHAT_INVITATION,
+         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveInvitation(t); }},
         {hl::TRAN_AGREEMENT,
          [](HotlineClient& c, Bytes t) { c.m_users.ReceiveAgreement(t, c.m_loginId.load() != 0); }},
         {hl::TRAN_SERVER_QUIT, [](HotlineClient& c, Bytes) { c.ReceiveServerQuit(); }},
@@ -94,6 +109,11 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
 {
     // handle reads a reply; fail (may be null) takes a refusal first, and says true when it
     // told the user itself, so that no alert is raised besides.
+    // A refused news request: its window stops waiting and shows why, after the alert.
+    static constexpr auto NewsRefused = [](HotlineClient& c, const HLTASK& t) {
+        c.m_news.Failed(t.type, Joined(c.ReplyErrorTexts(), "\n"));
+        return false;
+    };
     static constexpr ReplyRoute kRoutes[] = {
         {TASK_LOGIN,
          [](HotlineClient& c, Bytes) {
@@ -113,29 +133,20 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
          }},
         {TASK_FILE_INFO, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveInfo(t); }, nullptr},
         {TASK_TRANSFER, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveGrant(t); }, nullptr},
-        {TASK_NEWS_FILE, [](HotlineClient& c, Bytes) { c.ReceiveNewsFile(); },
+        {TASK_NEWS_FILE, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveFlatNews(t); },
+         NewsRefused},
+        {TASK_NEWS_FOLDER, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveFolder(t); },
+         NewsRefused},
+        {TASK_NEWS_CATEGORY, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveArticleList(t); },
+         NewsRefused},
+        {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveArticle(t); },
+         NewsRefused},
+        {TASK_PRVCHAT_CREATE,
+         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveCreated(t); }, nullptr},
+        {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMembers(t); },
          [](HotlineClient& c, const HLTASK& t) {
-             c.ReceiveNewsError(t);
-             return false;
+             return c.m_privateChat.JoinFailed(t.id, Joined(c.ReplyErrorTexts(), " "));
          }},
-        {TASK_NEWS_FOLDER, [](HotlineClient& c, Bytes) { c.ReceiveNewsFolderItem(); },
-         [](HotlineClient& c, const HLTASK& t) {
-             c.ReceiveNewsError(t);
-             return false;
-         }},
-        {TASK_NEWS_CATEGORY, [](HotlineClient& c, Bytes) { c.ReceiveNewsCategory(); },
-         [](HotlineClient& c, const HLTASK& t) {
-             c.ReceiveNewsError(t);
-             return false;
-         }},
-        {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes) { c.ReceiveNews(); },
-         [](HotlineClient& c, const HLTASK& t) {
-             c.ReceiveNewsError(t);
-             return false;
-         }},
-        {TASK_PRVCHAT_CREATE, [](HotlineClient& c, Bytes) { c.ReceiveChatInvite(true); }, nullptr},
-        {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes) { c.ReceivePrvChatUserList(); },
-         [](HotlineClient& c, const HLTASK& t) { return c.ReceiveRejoinError(t.id); }},
         {TASK_ACCOUNT_LIST, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveList(t); },
          nullptr},
         {TASK_ACCOUNT, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveAccount(t); }, nullptr},
@@ -216,66 +227,75 @@ void HotlineClient::RunCommand(const kit::Message& message)
         {MSG_FOLDER_PUT,
          [](HotlineClient& c, M m) { RunWithBody(m, c.m_files, &hl::FilesHandler::PutFolder); }},
         // News
-        {H_NEWS_FILE_REQUEST, [](HotlineClient& c, M) { c.SendNewsGetFile(); }},
+        {H_NEWS_FILE_REQUEST, [](HotlineClient& c, M) { c.m_news.RequestFlatNews(); }},
         {H_POST_NEWS,
          [](HotlineClient& c, M m) {
-             if (m.HasField("text")) c.SendNewsPost(m.GetString("text"));
+             WithBody<hl::NewsPost>(m, [&](const auto& b) { c.m_news.PostFlatNews(b); });
          }},
         {H_NEWS_DIR_REQUEST,
          [](HotlineClient& c, M m) {
-             c.SendNewsDirList(m.GetString("path"), int32_t(IntegerOf(m, "index")));
+             WithBody<hl::NewsFolderRequest>(m, [&](const auto& b) { c.m_news.RequestFolder(b); });
          }},
         {H_NEWS_CATEGORY_REQUEST,
-         [](HotlineClient& c, M m) { c.SendNewsCategory(m.GetString("path")); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::NewsCategoryRequest>(
+                 m, [&](const auto& b) { c.m_news.RequestArticleList(b); });
+         }},
         {H_NEWS_ARTICLE_REQUEST,
          [](HotlineClient& c, M m) {
-             c.SendNewsGet(m.GetString("category"), uint16_t(IntegerOf(m, "thread")),
-                           hl::kArticleFlavor);
+             WithBody<hl::NewsArticleRequest>(m,
+                                              [&](const auto& b) { c.m_news.RequestArticle(b); });
          }},
         {H_POST_THREAD,
          [](HotlineClient& c, M m) {
-             c.SendNewsPostThread(m.GetString("category"), uint16_t(IntegerOf(m, "reply_thread")),
-                                  m.GetString("subject"), uint16_t(IntegerOf(m, "parent_thread")),
-                                  m.GetString("message"), hl::kArticleFlavor);
+             WithBody<hl::NewsArticlePost>(m, [&](const auto& b) { c.m_news.PostArticle(b); });
          }},
         {H_NEWS_CREATE_FOLDER,
          [](HotlineClient& c, M m) {
-             c.SendNewsCreateFolder(m.GetString("path"), m.GetString("text"));
+             WithBody<hl::NewsCreate>(m, [&](const auto& b) { c.m_news.CreateBundle(b); });
          }},
         {H_NEWS_CREATE_CATEGORY,
          [](HotlineClient& c, M m) {
-             c.SendNewsCreateCategory(m.GetString("path"), m.GetString("text"));
+             WithBody<hl::NewsCreate>(m, [&](const auto& b) { c.m_news.CreateCategory(b); });
          }},
         {H_NEWS_DELETE_THREAD,
          [](HotlineClient& c, M m) {
-             c.SendDeleteThread(m.GetString("path"), uint16_t(IntegerOf(m, "thread")));
+             WithBody<hl::NewsArticleDelete>(m, [&](const auto& b) { c.m_news.DeleteArticle(b); });
          }},
         {H_NEWS_DELETE_CATEGORY,
-         [](HotlineClient& c, M m) { c.SendDeleteCategory(m.GetString("path")); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::NewsCategoryDelete>(m,
+                                              [&](const auto& b) { c.m_news.DeleteCategory(b); });
+         }},
         // Private chat
         {H_PRVCHAT_CREATE,
-         [](HotlineClient& c, M m) { c.SendChatCreate(uint32_t(IntegerOf(m, "sock"))); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::PrivateChatCreate>(m, [&](const auto& b) { c.m_privateChat.Create(b); });
+         }},
         {H_PRVCHAT_JOIN,
          [](HotlineClient& c, M m) {
-             c.SendChatJoin(uint32_t(IntegerOf(m, "pcref")), m.GetBool("rejoin"));
+             WithBody<hl::PrivateChatJoin>(m, [&](const auto& b) { c.m_privateChat.Join(b); });
          }},
         {H_PRVCHAT_INVITE,
          [](HotlineClient& c, M m) {
-             c.SendChatInvite(uint32_t(IntegerOf(m, "pcref")), uint32_t(IntegerOf(m, "sock")));
+             WithBody<hl::PrivateChatInvite>(m, [&](const auto& b) { c.m_privateChat.Invite(b); });
          }},
         {H_PRVCHAT_DECLINE,
-         [](HotlineClient& c, M m) { c.SendDeclineChat(uint32_t(IntegerOf(m, "pcref"))); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::PrivateChatRoom>(m, [&](const auto& b) { c.m_privateChat.Decline(b); });
+         }},
         {H_PRVCHAT_LEAVE,
-         [](HotlineClient& c, M m) { c.SendChatLeave(uint32_t(IntegerOf(m, "pcref"))); }},
+         [](HotlineClient& c, M m) {
+             WithBody<hl::PrivateChatRoom>(m, [&](const auto& b) { c.m_privateChat.Leave(b); });
+         }},
         {H_SEND_PRVCHAT,
          [](HotlineClient& c, M m) {
-             if (m.HasField("text"))
-                 c.SendChatChat(uint32_t(IntegerOf(m, "pcref")), m.GetString("text"));
+             WithBody<hl::PrivateChatSend>(m, [&](const auto& b) { c.m_privateChat.Send(b); });
          }},
         {H_PRVCHAT_SET_TOPIC,
          [](HotlineClient& c, M m) {
-             if (m.HasField("text"))
-                 c.SendPrvChatTopicChange(m.GetString("text"), uint32_t(IntegerOf(m, "pcref")));
+             WithBody<hl::PrivateChatTopic>(m,
+                                            [&](const auto& b) { c.m_privateChat.SetTopic(b); });
          }},
         // Accounts and the broadcast
         {MSG_BANNER_GET, [](HotlineClient& c, M) { c.m_banner.Request(); }},

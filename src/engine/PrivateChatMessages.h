@@ -4,14 +4,22 @@
 // room is the server's chat reference (unsigned 32 bits; some servers pick random ones).
 // Texts are UTF-8, except the members' nicks (see PrivateChatMembers).
 
-#include "engine/UserMessages.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hl {
+
+// One member of a room. The nick is the server's bytes, as the user rows take them (and as
+// H_USER_CHANGED gives them).
+struct PrivateChatMember {
+    uint16_t id = 0;
+    uint16_t icon = 0;
+    uint16_t flags = 0;  // status flags: the nick's colour
+    std::string nick;
+    bool operator==(const PrivateChatMember&) const = default;
+};
 
 // --- Commands ---
 struct PrivateChatCreate {  // H_PRVCHAT_CREATE: a new room with one user
@@ -42,18 +50,17 @@ struct PrivateChatTopic {
 };
 
 // --- Events ---
-// H_PRVCHAT_USER_LIST: the members in reply order. The nicks are the server's bytes, as the
-// user rows take them (and as H_USER_CHANGED gives them).
+// H_PRVCHAT_USER_LIST: the members in reply order.
 struct PrivateChatMembers {
     uint32_t room = 0;
-    std::vector<User> members;
+    std::vector<PrivateChatMember> members;
     // The user's own id, when the reply says it (the creator of a room is listed first).
     std::optional<uint16_t> self;
     std::optional<std::string> topic;
 };
 struct PrivateChatMemberChanged {  // H_PRVCHAT_USER_CHANGED: a member came or changed
     uint32_t room = 0;
-    User member;
+    PrivateChatMember member;
 };
 struct PrivateChatMemberLeft {  // H_PRVCHAT_USER_LEFT
     uint32_t room = 0;

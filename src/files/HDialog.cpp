@@ -76,6 +76,13 @@ HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message
     m_text->setFocus(Qt::OtherFocusReason);
 }
 
+HDialog::HDialog(const HPrefs& prefs, const QString& title, Maker maker, const QString& label,
+                 const QString& buttonLabel, kit::Messenger target, QSize size, QWidget* parent)
+    : HDialog(prefs, title, kit::Message(), label, buttonLabel, std::move(target), size, parent)
+{
+    m_maker = std::move(maker);
+}
+
 HDialog::~HDialog() = default;
 
 void HDialog::MessageReceived(const kit::Message& message)
@@ -88,6 +95,11 @@ void HDialog::Accept()
     const QString typed = m_text->text();
     if (typed.isEmpty() || m_done) return;
     m_done = true;
+    if (m_maker) {
+        m_target.SendMessage(m_maker(typed.toStdString()));
+        close();
+        return;
+    }
     std::string text = typed.toStdString();
     if (m_form == TextForm::Wire)
         TextUtils::ConvertFromUTF8(text, m_prefs.GetInt32("encoding") - 1);

@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class HPrefs;
 class QLineEdit;
@@ -18,7 +20,8 @@ class QPushButton;
 // encoding, or UTF-8 for a command whose text the engine encodes) and posts the message to its
 // target, then closes. An empty field does nothing.
 // Floating, modal to the application, fixed in size; Cancel, Escape and Ctrl-W close it
-// without posting. It deletes itself when it closes.
+// without posting. It deletes itself when it closes. Given a maker instead of a message, it
+// posts what the maker builds from the typed text, in UTF-8.
 class HDialog : public QDialog, public MessageReceiver {
     Q_OBJECT
 public:
@@ -29,6 +32,10 @@ public:
     HDialog(const HPrefs& prefs, const QString& title, kit::Message message, const QString& label,
             const QString& buttonLabel, kit::Messenger target, QSize size,
             QWidget* parent = nullptr, TextForm form = TextForm::Wire);
+    using Maker = std::function<kit::Message(const std::string& typed)>;
+    HDialog(const HPrefs& prefs, const QString& title, Maker maker, const QString& label,
+            const QString& buttonLabel, kit::Messenger target, QSize size,
+            QWidget* parent = nullptr);
     ~HDialog() override;
 
     void MessageReceived(const kit::Message& message) override;
@@ -43,6 +50,7 @@ private:
 
     const HPrefs& m_prefs;
     kit::Message m_message;
+    Maker m_maker;
     kit::Messenger m_target;
     QLineEdit* m_text = nullptr;
     QPushButton* m_button = nullptr;

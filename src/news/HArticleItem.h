@@ -6,8 +6,7 @@
 #include <ctime>
 #include <string>
 
-// One article of a category: subject, sender and date. The subject stays in the wire encoding
-// for replies; the columns show it converted.
+// One article of a category: subject, sender and date.
 class HArticleItem : public QTreeWidgetItem {
 public:
     enum Column { kSubjectColumn = 0, kSenderColumn = 1, kDateColumn = 2 };

@@ -1,6 +1,5 @@
 #include "news/HArticleList.h"
 
-#include "chat/ChatUtils.h"
 #include "news/HArticleItem.h"
 #include "news/HNewsCaption.h"
 #include "news/NewsMessages.h"
@@ -65,9 +64,8 @@ void HArticleList::Place(HArticleItem* item, QTreeWidgetItem* under)
 HArticleItem* HArticleList::MakeItem(const std::string& subject, const std::string& sender,
                                      uint32_t time, uint32_t parent, uint16_t index) const
 {
-    const QString subjectShown = ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, subject));
-    const QString senderShown = ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, sender));
-    return new HArticleItem(subject, subjectShown, senderShown, time, parent, index);
+    return new HArticleItem(subject, QString::fromStdString(subject),
+                            QString::fromStdString(sender), time, parent, index);
 }
 
 void HArticleList::AddArticle(const std::string& subject, const std::string& sender, uint32_t time,
@@ -83,20 +81,18 @@ void HArticleList::AddArticle(const std::string& subject, const std::string& sen
     Place(item, under);
 }
 
-void HArticleList::AddArticles(const kit::Message& reply)
+void HArticleList::AddArticles(const std::vector<hl::NewsArticleEntry>& articles)
 {
     // Hundreds of articles: no sorting and no drawing until all of them are in.
     setUpdatesEnabled(false);
     setSortingEnabled(false);
-    const size_t count = reply.CountValues("index");
+    const size_t count = articles.size();
     // Every article first, so that one listed before the article it answers still finds it.
     std::vector<HArticleItem*> items;
     items.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        HArticleItem* item = MakeItem(
-            reply.GetString("subject", {}, i), reply.GetString("sender", {}, i),
-            uint32_t(reply.GetInt32("time", 0, i)), uint32_t(reply.GetInt32("parent_id", 0, i)),
-            uint16_t(reply.GetInt16("index", 0, i)));
+    for (const hl::NewsArticleEntry& article : articles) {
+        HArticleItem* item =
+            MakeItem(article.subject, article.sender, article.time, article.parentId, article.id);
         if (!m_byIndex.emplace(item->Index(), item).second) {
             delete item;  // the same id twice: the first one stands
             continue;
@@ -172,9 +168,7 @@ void HArticleList::SelectionChanged()
     if (m_changing) return;
     HArticleItem* item = SelectedArticle();
     if (!item) return;
-    kit::Message request(newsmsg::kArticleRequest);
-    request.AddString("category", m_category);
-    request.AddInt16("thread", int16_t(item->Index()));
-    m_application.SendMessage(request);
+    m_application.SendMessage(kit::Message::Of(
+        newsmsg::kArticleRequest, hl::NewsArticleRequest{m_category, item->Index()}));
     StartBarberPole();
 }

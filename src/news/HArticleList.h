@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NewsMessages.h"
 #include "kit/Messenger.h"
 
 #include <QTreeWidget>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class HArticleItem;
 class HNewsCaption;
@@ -24,13 +26,13 @@ public:
     void AddArticle(const std::string& subject, const std::string& sender, uint32_t time,
                     uint32_t parent, uint16_t index);
     // Adds every article of a category reply at once and sorts them, without drawing in between.
-    void AddArticles(const kit::Message& reply);
+    void AddArticles(const std::vector<hl::NewsArticleEntry>& articles);
     void RemoveAll();
     void StartBarberPole();
 
-    // The category (news path, wire encoding) whose articles are shown.
-    const std::string& Category() const { return m_category; }
-    void SetCategory(std::string category) { m_category = std::move(category); }
+    // The category whose articles are shown.
+    const hl::NewsPath& Category() const { return m_category; }
+    void SetCategory(hl::NewsPath category) { m_category = std::move(category); }
     HArticleItem* SelectedArticle() const;
     HArticleItem* FindArticle(uint16_t index) const;
     // Every article shown, thread heads and replies.
@@ -46,7 +48,7 @@ private:
     const HPrefs& m_prefs;
     kit::Messenger m_application;
     HNewsCaption* m_caption;
-    std::string m_category;
+    hl::NewsPath m_category;
     std::unordered_map<uint16_t, HArticleItem*> m_byIndex;
     HArticleItem* m_last = nullptr;
     bool m_changing = false;

@@ -53,12 +53,12 @@ HArticleView::HArticleView(const HPrefs& prefs, QWidget* parent) : QWidget(paren
 
 void HArticleView::SetSubject(const std::string& subject)
 {
-    m_subject->setText(ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, subject)));
+    m_subject->setText(QString::fromStdString(subject));
 }
 
 void HArticleView::SetSender(const std::string& sender)
 {
-    m_sender->setText(ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, sender)));
+    m_sender->setText(QString::fromStdString(sender));
 }
 
 void HArticleView::SetDate(const std::string& date)
@@ -70,7 +70,7 @@ void HArticleView::SetDate(const std::string& date)
 
 void HArticleView::SetArticle(const std::string& text)
 {
-    m_text->SetText(ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, text)));
+    m_text->SetText(QString::fromStdString(text));
 }
 
 void HArticleView::ResetAll()

@@ -2,11 +2,10 @@
 
 #include "widgets/Pictures.h"
 
-HCategoryItem::HCategoryItem(const std::string& name, uint16_t type, uint16_t count, uint32_t index,
-                             const QString& shown)
-    : m_name(name), m_type(type), m_count(count), m_index(index)
+HCategoryItem::HCategoryItem(hl::WireName name, uint16_t type, uint16_t count, uint32_t index)
+    : m_name(std::move(name)), m_type(type), m_count(count), m_index(index)
 {
-    setText(0, shown);
+    setText(0, QString::fromStdString(RowText(m_name.text, count)));
     setIcon(0, Pictures::Icon(type == kBundle ? "BMP:BUNDLE" : "BMP:NEWS"));
     // A bundle can be opened before its contents are known: opening it asks for them.
     if (IsBundle()) setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);

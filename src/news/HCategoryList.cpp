@@ -1,6 +1,5 @@
 #include "news/HCategoryList.h"
 
-#include "chat/ChatUtils.h"
 #include "engine/HLMessages.h"
 #include "news/HCategoryItem.h"
 #include "news/HNewsCaption.h"
@@ -59,18 +58,15 @@ bool HCategoryList::BeginContents(uint32_t parent)
     return true;
 }
 
-void HCategoryList::AddCategory(const std::string& name, uint16_t type, uint16_t posted,
-                                uint32_t parent)
+void HCategoryList::AddCategory(const hl::NewsFolderItem& entry, uint32_t parent)
 {
     HCategoryItem* above = nullptr;
     if (parent != 0) {
         above = FindItem(parent);
         if (!above) return;
     }
-    const QString shown =
-        ChatUtils::Utf8(ChatUtils::FromWire(m_prefs, HCategoryItem::RowText(name, posted)));
-    auto* item = new HCategoryItem(name, type, posted, m_nextIndex++, shown);
-    item->SetPath(above ? above->Path() + "/" + name : name);
+    auto* item = new HCategoryItem(entry.name, entry.type, entry.count, m_nextIndex++);
+    item->SetPath(hl::Child(above ? above->Path() : hl::NewsPath(), entry.name));
     m_items[item->Index()] = item;
     m_changing = true;
     if (above) {
@@ -136,9 +132,8 @@ void HCategoryList::SelectionChanged()
     m_window.SendMessage(newsmsg::kCategorySelected);
     HCategoryItem* item = SelectedCategory();
     if (!item || item->Type() != HCategoryItem::kCategory) return;
-    kit::Message request(H_NEWS_CATEGORY_REQUEST);
-    request.AddString("path", item->Path());
-    m_application.SendMessage(request);
+    m_application.SendMessage(
+        kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{item->Path()}));
     StartBarberPole(QStringLiteral("Getting Article List…"));
 }
 
@@ -147,10 +142,8 @@ void HCategoryList::Expanded(QTreeWidgetItem* row)
     if (m_changing) return;
     auto* item = static_cast<HCategoryItem*>(row);
     if (!item->IsBundle() || item->childCount() > 0) return;
-    kit::Message request(newsmsg::kFolderRequest);
-    request.AddString("path", item->Path());
-    request.AddInt32("index", int32_t(item->Index()));
-    m_application.SendMessage(request);
+    m_application.SendMessage(kit::Message::Of(
+        newsmsg::kFolderRequest, hl::NewsFolderRequest{item->Path(), int32_t(item->Index())}));
     StartBarberPole(QStringLiteral("Getting News Categories…"));
 }
 

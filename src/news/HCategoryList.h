@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NewsMessages.h"
 #include "kit/Messenger.h"
 
 #include <QTreeWidget>
@@ -24,7 +25,7 @@ public:
 
     // One entry of a folder reply. `parent` is the index of the row whose contents these are
     // (0: the top level); an entry for a row no longer in the tree is dropped.
-    void AddCategory(const std::string& name, uint16_t type, uint16_t posted, uint32_t parent);
+    void AddCategory(const hl::NewsFolderItem& entry, uint32_t parent);
     // A folder reply replaces what the row held before (the top level for 0): a second reply
     // to the same question never doubles the rows. False when no such row is left.
     bool BeginContents(uint32_t parent);

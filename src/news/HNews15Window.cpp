@@ -185,16 +185,12 @@ void HNews15Window::StopCaption(const QString& label)
 void HNews15Window::ReceiveFolder(const kit::Message& message)
 {
     StopCaption();
-    const size_t count = message.CountValues("name");
-    if (count == 0) return;
-    const auto parent = uint32_t(message.GetInt32("index"));
+    const auto* folder = message.Body<hl::NewsFolder>();
+    if (!folder || folder->entries.empty()) return;
+    const auto parent = uint32_t(folder->index);
     // The row asked about may have gone (closed or refreshed) while the answer was on its way.
     if (!m_categories->BeginContents(parent)) return;
-    for (size_t i = 0; i < count; ++i) {
-        m_categories->AddCategory(message.GetString("name", {}, i),
-                                  uint16_t(message.GetInt16("type", 0, i)),
-                                  uint16_t(message.GetInt16("posted", 0, i)), parent);
-    }
+    for (const hl::NewsFolderItem& entry : folder->entries) m_categories->AddCategory(entry, parent);
     RestoreRows(parent);
 }
 
@@ -210,7 +206,7 @@ void HNews15Window::RestoreRows(uint32_t parent)
     }
     for (QTreeWidgetItem* row : rows) {
         auto* item = static_cast<HCategoryItem*>(row);
-        if (item->IsBundle() && m_restore.bundles.erase(item->Path()) > 0)
+        if (item->IsBundle() && std::erase(m_restore.bundles, item->Path()) > 0)
             m_categories->expandItem(item);  // asks the server for its contents again
         if (!m_restore.selected.empty() && item->Path() == m_restore.selected) {
             m_restore.selected.clear();
@@ -221,7 +217,9 @@ void HNews15Window::RestoreRows(uint32_t parent)
 
 void HNews15Window::ReceiveCategory(const kit::Message& message)
 {
-    const std::string category = message.GetString("category");
+    const auto* list = message.Body<hl::NewsArticleList>();
+    if (!list) return;
+    const hl::NewsPath& category = list->category;
     const HCategoryItem* selected = m_categories->SelectedCategory();
     const bool current = selected && selected->Type() == HCategoryItem::kCategory;
     // The list of a category the user has left: dropped, and a later answer is still awaited
@@ -233,11 +231,11 @@ void HNews15Window::ReceiveCategory(const kit::Message& message)
     StopCaption();
     m_articles->RemoveAll();
     m_articles->SetCategory(category);
-    m_articles->AddArticles(message);
+    m_articles->AddArticles(list->articles);
     SelectAfterList(category);
 }
 
-void HNews15Window::SelectAfterList(const std::string& category)
+void HNews15Window::SelectAfterList(const hl::NewsPath& category)
 {
     HArticleItem* chosen = nullptr;
     if (m_ownPost && m_ownPost->category == category) {
@@ -263,18 +261,19 @@ void HNews15Window::Posted(const kit::Message& message)
 {
     // Only the list on show is asked again: another category shows the post when visited.
     const HCategoryItem* selected = m_categories->SelectedCategory();
-    const std::string category = message.GetString("category");
+    const auto* posted = message.Body<ArticlePosted>();
+    if (!posted) return;
+    const hl::NewsPath& category = posted->category;
     if (!selected || selected->Type() != HCategoryItem::kCategory || selected->Path() != category)
         return;
-    OwnPost post{category, message.GetString("subject"), {}};
+    OwnPost post{category, posted->subject, {}};
     if (m_articles->Category() == category) {
         for (QTreeWidgetItemIterator it(m_articles); *it; ++it)
             post.before.insert(static_cast<HArticleItem*>(*it)->Index());
     }
     m_ownPost = std::move(post);
-    kit::Message request(H_NEWS_CATEGORY_REQUEST);
-    request.AddString("path", category);
-    m_context.application.SendMessage(request);
+    m_context.application.SendMessage(
+        kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{category}));
     m_caption->SetLabel(QStringLiteral("Getting Article List…"));
     m_caption->StartBarberPole();
 }
@@ -282,28 +281,32 @@ void HNews15Window::Posted(const kit::Message& message)
 void HNews15Window::ReceiveArticle(const kit::Message& message)
 {
     const HArticleItem* selected = m_articles->SelectedArticle();
-    if (!selected || message.GetString("category") != m_articles->Category() ||
-        uint16_t(message.GetInt16("thread")) != selected->Index()) {
+    const auto* article = message.Body<hl::NewsArticle>();
+    if (!article) return;
+    if (!selected || article->category != m_articles->Category() ||
+        article->article != selected->Index()) {
         if (!selected) StopCaption();
         return;
     }
     StopCaption();
-    m_view->SetSubject(message.GetString("subject"));
-    m_view->SetSender(message.GetString("sender"));
+    m_view->SetSubject(article->subject);
+    m_view->SetSender(article->sender);
     // In the list's form, so the header and the list write the article's date one way.
     m_view->SetDate(selected->Time() != 0
                         ? HArticleItem::DateText(time_t(selected->Time())).toStdString()
-                        : message.GetString("date"));
-    m_view->SetArticle(message.GetString("content"));
+                        : article->date);
+    m_view->SetArticle(article->text);
 }
 
 void HNews15Window::RequestFailed(const kit::Message& message)
 {
-    switch (message.GetInt32("task_type")) {
+    const auto* failed = message.Body<hl::NewsRequestFailed>();
+    if (!failed) return;
+    switch (failed->request) {
         case TASK_NEWS_FOLDER:
         case TASK_NEWS_CATEGORY:
         case TASK_NEWS_ARTICLE:
-            StopCaption(ChatUtils::Utf8(message.GetString("text")));
+            StopCaption(QString::fromStdString(failed->text));
             break;
         default:
             break;
@@ -317,7 +320,7 @@ void HNews15Window::Refresh()
     m_restore = Restore{};
     for (QTreeWidgetItemIterator it(m_categories); *it; ++it) {
         auto* item = static_cast<HCategoryItem*>(*it);
-        if (item->IsBundle() && item->isExpanded()) m_restore.bundles.insert(item->Path());
+        if (item->IsBundle() && item->isExpanded()) m_restore.bundles.push_back(item->Path());
     }
     if (const HCategoryItem* selected = m_categories->SelectedCategory()) {
         m_restore.selected = selected->Path();
@@ -330,10 +333,7 @@ void HNews15Window::Refresh()
     m_articles->RemoveAll();
     m_categories->RemoveAll();
     m_view->ResetAll();
-    kit::Message request(kFolderRequest);
-    request.AddString("path", "/");
-    request.AddInt32("index", 0);
-    m_context.application.SendMessage(request);
+    m_context.application.SendMessage(kit::Message::Of(kFolderRequest, hl::NewsFolderRequest{}));
     m_categories->StartBarberPole(QStringLiteral("Getting News Categories…"));
 }
 
@@ -346,8 +346,10 @@ void HNews15Window::Create(uint32_t engineCode)
     const QList<QTreeWidgetItem*> selected = m_categories->selectedItems();
     const auto* item = selected.isEmpty() ? nullptr : static_cast<HCategoryItem*>(selected[0]);
     if (item && item->Type() == HCategoryItem::kCategory) return;
-    kit::Message create(engineCode);
-    create.AddString("path", item ? item->Path() : std::string());
+    const hl::NewsPath in = item ? item->Path() : hl::NewsPath();
+    const auto create = [engineCode, in](const std::string& typed) {
+        return kit::Message::Of(engineCode, hl::NewsCreate{in, typed});
+    };
     (new HDialog(m_context.prefs, QStringLiteral("New Folder"), create,
                  QStringLiteral("Folder name:"), QStringLiteral("Create"), m_context.engine,
                  QSize(250, 80)))
@@ -360,7 +362,7 @@ void HNews15Window::PostArticle()
     const HCategoryItem* item = m_categories->SelectedCategory();
     if (!item || item->Type() != HCategoryItem::kCategory) return;
     // The selected category, even before its list has come: a post goes where the user looks.
-    OpenEditor(item->Path(), QString(), 0, 0);
+    OpenEditor(item->Path(), QString(), 0);
 }
 
 void HNews15Window::Reply()
@@ -372,17 +374,14 @@ void HNews15Window::Reply()
     const std::string& original = article->Subject();
     const bool isReply = original.size() >= 3 && (original[0] == 'R' || original[0] == 'r') &&
                          (original[1] == 'e' || original[1] == 'E') && original[2] == ':';
-    const QString subject = ChatUtils::Utf8(
-        ChatUtils::FromWire(m_context.prefs, isReply ? original : "Re: " + original));
-    OpenEditor(m_articles->Category(), subject, article->Index(), uint16_t(article->ParentId()));
+    OpenEditor(m_articles->Category(),
+               QString::fromStdString(isReply ? original : "Re: " + original), article->Index());
 }
 
-void HNews15Window::OpenEditor(const std::string& category, const QString& subject, uint16_t reply,
-                               uint16_t parent)
+void HNews15Window::OpenEditor(const hl::NewsPath& category, const QString& subject, uint16_t reply)
 {
-    auto* editor =
-        new HPostThreadWindow(m_context.prefs, m_context.application,
-                              QStringLiteral("Post article"), category, subject, reply, parent);
+    auto* editor = new HPostThreadWindow(m_context.application, QStringLiteral("Post article"),
+                                         category, subject, reply);
     editor->SetPostedTarget(Messenger());
     editor->show();
 }
@@ -396,16 +395,13 @@ void HNews15Window::Delete()
         if (!m_context.Allowed(item->IsBundle() ? AccessBits::NewsDeleteFolder
                                                 : AccessBits::NewsDeleteCategory))
             return;
-        kit::Message request(H_NEWS_DELETE_CATEGORY);
-        request.AddString("path", item->Path());
-        AskToDelete(request);
+        AskToDelete(
+            kit::Message::Of(H_NEWS_DELETE_CATEGORY, hl::NewsCategoryDelete{item->Path()}));
     } else if (m_focusList == m_articles) {
         const HArticleItem* article = m_articles->SelectedArticle();
         if (!article || !m_context.Allowed(AccessBits::NewsDeleteArticle)) return;
-        kit::Message request(H_NEWS_DELETE_THREAD);
-        request.AddString("path", m_articles->Category());
-        request.AddInt16("thread", int16_t(article->Index()));
-        AskToDelete(request);
+        AskToDelete(kit::Message::Of(H_NEWS_DELETE_THREAD,
+                                     hl::NewsArticleDelete{m_articles->Category(), article->Index()}));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NewsMessages.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 #include "news/NewsContext.h"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class HArticleList;
 class HArticleView;
@@ -57,24 +59,23 @@ private:
     void Delete();
     // Asks "Would you like to delete it?" and sends request to the engine on "OK".
     void AskToDelete(kit::Message request);
-    void OpenEditor(const std::string& category, const QString& subject, uint16_t reply,
-                    uint16_t parent);
+    void OpenEditor(const hl::NewsPath& category, const QString& subject, uint16_t reply);
 
     // What Refresh had open, put back as the server's answers come in.
     struct Restore {
-        std::set<std::string> bundles;
-        std::string selected;
+        std::vector<hl::NewsPath> bundles;
+        hl::NewsPath selected;  // empty: none
         std::optional<uint16_t> article;
     };
     // The user's own post, selected when the list that holds it comes back.
     struct OwnPost {
-        std::string category;
-        std::string subject;  // wire encoding
+        hl::NewsPath category;
+        std::string subject;
         std::set<uint16_t> before;
     };
     void RestoreRows(uint32_t parent);
     void Posted(const kit::Message& message);
-    void SelectAfterList(const std::string& category);
+    void SelectAfterList(const hl::NewsPath& category);
 
     Restore m_restore;
     std::optional<OwnPost> m_ownPost;

@@ -95,10 +95,10 @@ void HNewsWindow::MessageReceived(const kit::Message& message)
         case kSetNews:
             m_caption->SetLabel(QString());
             m_caption->StopBarberPole();
-            SetNews(message.GetString("text"));
+            if (const auto* news = message.Body<hl::FlatNews>()) SetNews(news->text);
             break;
         case H_NEWS_POSTED:
-            AddPosted(message.GetString("text"));
+            if (const auto* news = message.Body<hl::FlatNews>()) AddPosted(news->text);
             break;
         case kOpenPostDialog:
             OpenPostDialog();
@@ -107,8 +107,9 @@ void HNewsWindow::MessageReceived(const kit::Message& message)
             Refresh();
             break;
         case MSG_NEWS_REQUEST_FAILED:
-            if (message.GetInt32("task_type") == TASK_NEWS_FILE) {
-                m_caption->SetLabel(ChatUtils::Utf8(message.GetString("text")));
+            if (const auto* failed = message.Body<hl::NewsRequestFailed>();
+                failed && failed->request == TASK_NEWS_FILE) {
+                m_caption->SetLabel(QString::fromStdString(failed->text));
                 m_caption->StopBarberPole();
             }
             break;
@@ -119,13 +120,12 @@ void HNewsWindow::MessageReceived(const kit::Message& message)
 
 void HNewsWindow::SetNews(const std::string& text)
 {
-    m_text->SetText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)));
+    m_text->SetText(QString::fromStdString(text));
 }
 
 void HNewsWindow::AddPosted(const std::string& text)
 {
-    m_text->SetText(ChatUtils::Utf8(ChatUtils::FromWire(m_context.prefs, text)) +
-                    m_text->toPlainText());
+    m_text->SetText(QString::fromStdString(text) + m_text->toPlainText());
 }
 
 void HNewsWindow::Refresh()

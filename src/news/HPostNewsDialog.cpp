@@ -65,8 +65,7 @@ void HPostNewsDialog::Post()
 {
     if (m_sent || m_text->toPlainText().isEmpty()) return;
     m_sent = true;
-    kit::Message post(newsmsg::kPostNews);
-    post.AddString("text", ChatUtils::ToWire(m_prefs, m_text->toPlainText()));
-    m_application.SendMessage(post);
+    m_application.SendMessage(
+        kit::Message::Of(newsmsg::kPostNews, hl::NewsPost{m_text->toPlainText().toStdString()}));
     close();
 }

@@ -13,15 +13,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-HPostThreadWindow::HPostThreadWindow(const HPrefs& prefs, kit::Messenger application,
-                                     const QString& title, std::string category,
-                                     const QString& subject, uint16_t replyThread,
-                                     uint16_t parentThread)
-    : m_prefs(prefs),
-      m_application(std::move(application)),
-      m_category(std::move(category)),
-      m_replyThread(replyThread),
-      m_parentThread(parentThread)
+HPostThreadWindow::HPostThreadWindow(kit::Messenger application, const QString& title,
+                                     hl::NewsPath category, const QString& subject,
+                                     uint16_t replyTo)
+    : m_application(std::move(application)), m_category(std::move(category)), m_replyTo(replyTo)
 {
     m_bridge =
         std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
@@ -78,16 +73,12 @@ void HPostThreadWindow::Post()
 {
     if (m_sent || m_text->toPlainText().isEmpty() || m_subject->text().isEmpty()) return;
     m_sent = true;
-    kit::Message post(newsmsg::kPostThread);
-    post.AddString("message", ChatUtils::ToWire(m_prefs, m_text->toPlainText()));
-    post.AddString("category", m_category);
-    post.AddString("subject", ChatUtils::ToWire(m_prefs, m_subject->text()));
-    post.AddInt16("reply_thread", int16_t(m_replyThread));
-    post.AddInt16("parent_thread", int16_t(m_parentThread));
-    m_application.SendMessage(post);
-    kit::Message posted(newsmsg::kArticlePosted);
-    posted.AddString("category", m_category);
-    posted.AddString("subject", post.GetString("subject"));
-    m_posted.SendMessage(posted);  // after the post, so the list asked for holds it
+    const std::string subject = m_subject->text().toStdString();
+    m_application.SendMessage(kit::Message::Of(
+        newsmsg::kPostThread,
+        hl::NewsArticlePost{m_category, m_replyTo, subject, m_text->toPlainText().toStdString()}));
+    // After the post, so the list asked for holds it.
+    m_posted.SendMessage(
+        kit::Message::Of(newsmsg::kArticlePosted, newsmsg::ArticlePosted{m_category, subject}));
     close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NewsMessages.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 
-class HPrefs;
 class MessageBridge;
 class QLineEdit;
 class QPushButton;
@@ -19,10 +19,9 @@ class QTextEdit;
 class HPostThreadWindow : public QWidget {
     Q_OBJECT
 public:
-    // category is the news path, in the wire encoding; subject is UTF-8.
-    HPostThreadWindow(const HPrefs& prefs, kit::Messenger application, const QString& title,
-                      std::string category, const QString& subject, uint16_t replyThread,
-                      uint16_t parentThread);
+    // replyTo: the article answered, 0 for a new thread.
+    HPostThreadWindow(kit::Messenger application, const QString& title, hl::NewsPath category,
+                      const QString& subject, uint16_t replyTo);
     ~HPostThreadWindow() override;
 
     kit::Messenger Messenger() const;
@@ -38,11 +37,9 @@ public:
 private:
     void Post();
 
-    const HPrefs& m_prefs;
     kit::Messenger m_application;
-    std::string m_category;
-    uint16_t m_replyThread;
-    uint16_t m_parentThread;
+    hl::NewsPath m_category;
+    uint16_t m_replyTo;
     kit::Messenger m_posted;
     std::unique_ptr<MessageBridge> m_bridge;
     QLineEdit* m_subject = nullptr;

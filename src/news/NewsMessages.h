@@ -3,24 +3,25 @@
 // Four-character codes of the news windows: their commands, what they ask of the application
 // and what they tell the main window. Engine codes are in engine/HLMessages.h.
 
+#include "engine/NewsMessages.h"
 #include "kit/FourCC.h"
 
 #include <cstdint>
+#include <string>
 
 namespace newsmsg {
 
-// To the application.
-constexpr uint32_t kFolderRequest = kit::FourCC("NEGC");   // "path", "index" int32
-constexpr uint32_t kArticleRequest = kit::FourCC("ARRQ");  // "category", "thread" int16
-// "message", "category", "subject"; "reply_thread", "parent_thread" int16 (all wire text)
-constexpr uint32_t kPostThread = kit::FourCC("POTM");
-constexpr uint32_t kPostNews = kit::FourCC("POSN");     // "text" (wire)
-constexpr uint32_t kNewsRequest = kit::FourCC("MSEN");  // none: the flat news text
+// To the application, which passes the body on to the engine while a connection is up.
+constexpr uint32_t kFolderRequest = kit::FourCC("NEGC");   // hl::NewsFolderRequest
+constexpr uint32_t kArticleRequest = kit::FourCC("ARRQ");  // hl::NewsArticleRequest
+constexpr uint32_t kPostThread = kit::FourCC("POTM");      // hl::NewsArticlePost
+constexpr uint32_t kPostNews = kit::FourCC("POSN");        // hl::NewsPost
+constexpr uint32_t kNewsRequest = kit::FourCC("MSEN");     // none: the flat news text
 
 // To the main window.
 constexpr uint32_t kNews15Closed = kit::FourCC("N5CW");
 constexpr uint32_t kNewsClosed = kit::FourCC("NCLO");
-// Main window to the flat news window: the news text arrived ("text", wire).
+// Main window to the flat news window: the news text arrived (hl::FlatNews).
 constexpr uint32_t kSetNews = kit::FourCC("NSET");
 
 // Threaded news window commands.
@@ -33,8 +34,12 @@ constexpr uint32_t kReply = kit::FourCC("NREP");
 constexpr uint32_t kDelete = kit::FourCC("NDEL");
 constexpr uint32_t kToolbarState = kit::FourCC("MUTB");  // ignored by the news windows
 constexpr uint32_t kPostArticleNow = kit::FourCC("POME");
-// Editor to the news window: the user's post went out ("category", "subject" wire text).
+// Editor to the news window: the user's post went out (ArticlePosted).
 constexpr uint32_t kArticlePosted = kit::FourCC("NPSD");
+struct ArticlePosted {
+    hl::NewsPath category;
+    std::string subject;
+};
 
 // Flat news window commands.
 constexpr uint32_t kOpenPostDialog = kit::FourCC("NPOM");
