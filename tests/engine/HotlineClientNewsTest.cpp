@@ -2,10 +2,22 @@
 // their counts lie), single articles with their dates, flat news and its notifications.
 
 #include "RequestTable.h"
+#include "engine/NewsMessages.h"
+#include "engine/PathField.h"
+#include "engine/PrivateChatMessages.h"
 
 #include <string>
 
 namespace {
+
+// A news path of typed names, "Board/Sub" style.
+hl::NewsPath Path(std::string_view path)
+{
+    hl::NewsPath levels;
+    for (std::string_view level : hl::SplitPath(path, '/'))
+        levels.push_back(hl::WireName::Typed(std::string(level)));
+    return levels;
+}
 
 hl::Bytes Bundle(uint16_t count, std::string_view name, uint8_t claimed)
 {
@@ -77,92 +89,55 @@ TEST_F(EngineTest, NewsCommandsBecomeTheirExactRequests)
             {"flat news", kit::Message(H_NEWS_FILE_REQUEST),
              Hex("00000065 00000000 00000000 00000002 00000002 0000")},
             {"flat news post",
-             Command(H_POST_NEWS, [](kit::Message& m) { m.AddString("text", "hello"); }),
+             kit::Message::Of(H_POST_NEWS, hl::NewsPost{"hello"}),
              Hex("00000067 00000000 00000000 0000000B 0000000B 0001 0065 0005 68656C6C6F")},
             {"the top folder: no field",
-             Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) { m.AddString("path", "/"); }),
+             kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{}),
              Hex("00000172 00000000 00000000 00000002 00000002 0000")},
             {"folder Board/Sub",
-             Command(H_NEWS_DIR_REQUEST,
-                     [](kit::Message& m) {
-                         m.AddString("path", "Board/Sub");
-                         m.AddInt32("index", 3);
-                     }),
+             kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{Path("Board/Sub"), 3}),
              Hex("00000172 00000000 00000000 00000016 00000016 0001"
                  "0145 0010 0002 0000 05 426F617264 0000 03 537562")},
             {"articles of no category",
-             Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", ""); }),
+             kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{}),
              Hex("00000173 00000000 00000000 00000002 00000002 0000")},
             {"article 7 of Board",
-             Command(H_NEWS_ARTICLE_REQUEST,
-                     [](kit::Message& m) {
-                         m.AddString("category", "Board");
-                         m.AddInt16("thread", 7);
-                     }),
+             kit::Message::Of(H_NEWS_ARTICLE_REQUEST, hl::NewsArticleRequest{Path("Board"), 7}),
              Hex("00000190 00000000 00000000 00000024 00000024 0003"
                  "0145 000A 0001 0000 05 426F617264 0146 0002 0007"
                  "0147 000A 746578742F706C61696E")},
             {"a new thread: reply id and flags 0",
-             Command(H_POST_THREAD,
-                     [](kit::Message& m) {
-                         m.AddString("category", "Board");
-                         m.AddString("subject", "Hi");
-                         m.AddString("message", "Yo");
-                         m.AddInt16("reply_thread", 0);
-                         m.AddInt16("parent_thread", 0);
-                     }),
+             kit::Message::Of(H_POST_THREAD, hl::NewsArticlePost{Path("Board"), 0, "Hi", "Yo"}),
              Hex("0000019A 00000000 00000000 00000036 00000036 0006"
                  "0145 000A 0001 0000 05 426F617264 0146 0002 0000 0148 0002 4869"
                  "014E 0002 0000 0147 000A 746578742F706C61696E 014D 0002 596F")},
-            {"a reply to article 7 in the thread of 3: flags stay 0",
-             Command(H_POST_THREAD,
-                     [](kit::Message& m) {
-                         m.AddString("category", "Board");
-                         m.AddString("subject", "Hi");
-                         m.AddString("message", "Yo");
-                         m.AddInt16("reply_thread", 7);
-                         m.AddInt16("parent_thread", 3);
-                     }),
+            {"a reply to article 7: flags stay 0",
+             kit::Message::Of(H_POST_THREAD, hl::NewsArticlePost{Path("Board"), 7, "Hi", "Yo"}),
              Hex("0000019A 00000000 00000000 00000036 00000036 0006"
                  "0145 000A 0001 0000 05 426F617264 0146 0002 0007 0148 0002 4869"
                  "014E 0002 0000 0147 000A 746578742F706C61696E 014D 0002 596F")},
             {"category Misc at the top",
-             Command(H_NEWS_CREATE_CATEGORY,
-                     [](kit::Message& m) {
-                         m.AddString("path", "");
-                         m.AddString("text", "Misc");
-                     }),
+             kit::Message::Of(H_NEWS_CREATE_CATEGORY, hl::NewsCreate{{}, "Misc"}),
              Hex("0000017E 00000000 00000000 0000000A 0000000A 0001 0142 0004 4D697363")},
             {"category Misc under Board",
-             Command(H_NEWS_CREATE_CATEGORY,
-                     [](kit::Message& m) {
-                         m.AddString("path", "Board");
-                         m.AddString("text", "Misc");
-                     }),
+             kit::Message::Of(H_NEWS_CREATE_CATEGORY, hl::NewsCreate{Path("Board"), "Misc"}),
              Hex("0000017E 00000000 00000000 00000018 00000018 0002 0142 0004 4D697363"
                  "0145 000A 0001 0000 05 426F617264")},
             {"news folder at the top",
-             Command(H_NEWS_CREATE_FOLDER,
-                     [](kit::Message& m) {
-                         m.AddString("path", "");
-                         m.AddString("text", "Fold");
-                     }),
+             kit::Message::Of(H_NEWS_CREATE_FOLDER, hl::NewsCreate{{}, "Fold"}),
              Hex("0000017D 00000000 00000000 0000000A 0000000A 0001 00C9 0004 466F6C64")},
             {"delete article 7 of Board/General",
-             Command(H_NEWS_DELETE_THREAD,
-                     [](kit::Message& m) {
-                         m.AddString("path", "Board/General");
-                         m.AddInt16("thread", 7);
-                     }),
+             kit::Message::Of(H_NEWS_DELETE_THREAD,
+                              hl::NewsArticleDelete{Path("Board/General"), 7}),
              Hex("0000019B 00000000 00000000 00000020 00000020 0002 0146 0002 0007"
                  "0145 0014 0002 0000 05 426F617264 0000 07 47656E6572616C")},
             {"delete the category Board",
-             Command(H_NEWS_DELETE_CATEGORY, [](kit::Message& m) { m.AddString("path", "Board"); }),
+             kit::Message::Of(H_NEWS_DELETE_CATEGORY, hl::NewsCategoryDelete{Path("Board")}),
              Hex("0000017C 00000000 00000000 00000010 00000010 0001"
                  "0145 000A 0001 0000 05 426F617264")},
             {"a path level longer than 255 bytes is refused",
-             Command(H_NEWS_CATEGORY_REQUEST,
-                     [](kit::Message& m) { m.AddString("path", std::string(256, 'a')); }),
+             kit::Message::Of(H_NEWS_CATEGORY_REQUEST,
+                              hl::NewsCategoryRequest{Path(std::string(256, 'a'))}),
              {}},
         });
     ExpectAlert("Error", "The news path is too long to send.");
@@ -185,10 +160,7 @@ TEST_F(EngineTest, NewsCreateRequestsShowAPassingRow)
     LogIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label + " in \"" + c.path + "\"");
-        ASSERT_TRUE(h.Post(Command(c.what, [&c](kit::Message& m) {
-            m.AddString("path", c.path);
-            m.AddString("text", "New");
-        })));
+        ASSERT_TRUE(h.Post(kit::Message::Of(c.what, hl::NewsCreate{Path(c.path), "New"})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         const auto row = TaskMessages(h.Tasks(), request->Id(), c.updates.size() + 2);
@@ -208,8 +180,10 @@ TEST_F(EngineTest, FolderListsTakeNoMoreThanTheyHold)
         const char* name;
         std::vector<hl::Bytes> fields;
         std::optional<uint16_t> claimedCount;  // the header's field count when it lies
-        std::vector<std::string> names;
-        std::vector<int16_t> types, posted;
+        std::vector<hl::NewsFolderItem> entries;
+    };
+    const auto bundle = [](const char* name, uint16_t count) {
+        return hl::NewsFolderItem{{name, name}, hl::NewsFolderItem::kBundle, count};
     };
     hl::Bytes shortCategory = Category(0, "");
     shortCategory.pop_back();  // ends before its name's length byte
@@ -217,36 +191,27 @@ TEST_F(EngineTest, FolderListsTakeNoMoreThanTheyHold)
         {"a bundle and a category, names by their length bytes",
          {Bundle(4, "Games", 5), Category(12, "General")},
          std::nullopt,
-         {"Games", "General"},
-         {2, 3},
-         {4, 12}},
+         {bundle("Games", 4),
+          hl::NewsFolderItem{{"General", "General"}, hl::NewsFolderItem::kCategory, 12}}},
         {"a name claiming more than its field, and an entry too short to name anything",
          {Bundle(1, "Abc", 200), Hex("0003 0001"), shortCategory},
          std::nullopt,
-         {"Abc"},
-         {2},
-         {1}},
+         {bundle("Abc", 1)}},
         {"a count of 60,000 over two fields",
          {Bundle(1, "A", 1), Bundle(2, "B", 1)},
          60000,
-         {"A", "B"},
-         {2, 2},
-         {1, 2}},
+         {bundle("A", 1), bundle("B", 2)}},
         {"a count of 1 over two fields",
          {Bundle(1, "A", 1), Bundle(2, "B", 1)},
          1,
-         {"A"},
-         {2},
-         {1}},
-        {"no fields", {}, std::nullopt, {}, {}, {}},
+         {bundle("A", 1)}},
+        {"no fields", {}, std::nullopt, {}},
     };
     LogIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(h.Post(Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) {
-            m.AddString("path", "Board");
-            m.AddInt32("index", 9);
-        })));
+        ASSERT_TRUE(
+            h.Post(kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{Path("Board"), 9})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         auto reply = FakeHotlineConnection::Reply(request->Id());
@@ -257,13 +222,10 @@ TEST_F(EngineTest, FolderListsTakeNoMoreThanTheyHold)
             client->Send(c.claimedCount ? WithFieldCount(*bytes, *c.claimedCount) : *bytes));
         auto folder = h.App().Next(H_NEWS_FOLDER_RECEIVED);
         ASSERT_TRUE(folder);
-        ASSERT_EQ(folder->CountValues("name"), c.names.size());
-        for (size_t i = 0; i < c.names.size(); ++i) {
-            EXPECT_EQ(folder->GetString("name", "", i), c.names[i]);
-            EXPECT_EQ(folder->GetInt16("type", 0, i), c.types[i]);
-            EXPECT_EQ(folder->GetInt16("posted", 0, i), c.posted[i]);
-            EXPECT_EQ(folder->GetInt32("index", 0, i), 9);
-        }
+        const auto* body = folder->Body<hl::NewsFolder>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->entries, c.entries);
+        EXPECT_EQ(body->index, 9);
     }
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
@@ -297,29 +259,24 @@ TEST_F(EngineTest, ArticleListsOfAThreadAndListsThatLie)
     LogIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(h.Post(Command(H_NEWS_CATEGORY_REQUEST,
-                                   [&c](kit::Message& m) { m.AddString("path", c.path); })));
+        ASSERT_TRUE(
+            h.Post(kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{Path(c.path)})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         ASSERT_TRUE(client->Send(
             FakeHotlineConnection::Reply(request->Id()).AddBytes(hl::FIELD_DATA, c.list)));
         auto articles = h.App().Next(H_NEWS_CATEGORY_RECEIVED);
         ASSERT_TRUE(articles);
-        EXPECT_EQ(articles->GetString("category", "?"), c.path);
-        ASSERT_EQ(articles->CountValues("subject"), c.subjects.size());
-        for (size_t i = 0; i < c.subjects.size(); ++i) {
-            EXPECT_EQ(articles->GetString("subject", "", i), c.subjects[i]);
-        }
+        const auto* list = articles->Body<hl::NewsArticleList>();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->category, Path(c.path));
+        std::vector<std::string> subjects;
+        for (const hl::NewsArticleEntry& article : list->articles) subjects.push_back(article.subject);
+        EXPECT_EQ(subjects, c.subjects);
         if (c.subjects.size() < 2) continue;
         // The reply hangs under the first article, known by the low 16 bits of its id.
-        EXPECT_EQ(articles->GetString("sender", "", 0), "Ann");
-        EXPECT_EQ(articles->GetString("sender", "", 1), "Bob");
-        EXPECT_EQ(articles->GetInt16("index", 0, 0), 7);
-        EXPECT_EQ(articles->GetInt16("index", 0, 1), 8);
-        EXPECT_EQ(articles->GetInt32("parent_id", -1, 0), 0);
-        EXPECT_EQ(articles->GetInt32("parent_id", -1, 1), 65543);
-        EXPECT_EQ(articles->GetInt32("time", -1, 0), 946684800);
-        EXPECT_EQ(articles->GetInt32("time", -1, 1), 0);
+        EXPECT_EQ(list->articles[0], (hl::NewsArticleEntry{"First", "Ann", 946684800, 0, 7}));
+        EXPECT_EQ(list->articles[1], (hl::NewsArticleEntry{"Re: First", "Bob", 0, 65543, 8}));
     }
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
@@ -342,7 +299,7 @@ TEST_F(EngineTest, ArticleRepliesWithAndWithoutTheirFields)
                          .AddText(hl::FIELD_ARTICLE_FLAVOR, "text/plain")
                          .AddText(hl::FIELD_ARTICLE_DATA, "Body\rline")
                          .AddText(hl::FIELD_ARTICLE_TITLE, "Subject"),
-                     "Subject", "Ann", "Mon Jan  1 00:00:05 2001\n", "Body\rline"});
+                     "Subject", "Ann", "Mon Jan  1 00:00:05 2001\n", "Body\nline"});
     cases.push_back({"1970", reply().AddBytes(hl::FIELD_ARTICLE_DATE, Hex("07B2 0000 00000005")),
                      "", "", "Thu Jan  1 00:00:05 1970\n", ""});
     cases.push_back({"a later date of year 0 replaces an earlier one",
@@ -357,10 +314,8 @@ TEST_F(EngineTest, ArticleRepliesWithAndWithoutTheirFields)
     LogIn();
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(h.Post(Command(H_NEWS_ARTICLE_REQUEST, [](kit::Message& m) {
-            m.AddString("category", "Board");
-            m.AddInt16("thread", 7);
-        })));
+        ASSERT_TRUE(
+            h.Post(kit::Message::Of(H_NEWS_ARTICLE_REQUEST, hl::NewsArticleRequest{Path("Board"), 7})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         auto bytes = c.reply.Build();
@@ -368,12 +323,14 @@ TEST_F(EngineTest, ArticleRepliesWithAndWithoutTheirFields)
         ASSERT_TRUE(client->Send(WithId(*bytes, request->Id())));
         auto article = h.App().Next(H_NEWS_ARTICLE_RECEIVED);
         ASSERT_TRUE(article);
-        EXPECT_EQ(article->GetString("subject", "?"), c.subject);
-        EXPECT_EQ(article->GetString("sender", "?"), c.sender);
-        EXPECT_EQ(article->GetString("date", "?"), c.date);
-        EXPECT_EQ(article->GetString("content", "?"), c.content);
-        EXPECT_EQ(article->GetString("category", "?"), "Board") << "what was asked for";
-        EXPECT_EQ(article->GetInt16("thread"), 7);
+        const auto* body = article->Body<hl::NewsArticle>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->subject, c.subject);
+        EXPECT_EQ(body->sender, c.sender);
+        EXPECT_EQ(body->date, c.date);
+        EXPECT_EQ(body->text, c.content);
+        EXPECT_EQ(body->category, Path("Board")) << "what was asked for";
+        EXPECT_EQ(body->article, 7);
     }
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
 }
@@ -387,8 +344,8 @@ TEST_F(EngineTest, FlatNewsAndNewPosts)
         std::string news;
     };
     const Case cases[] = {
-        {"the text as it came",
-         FakeHotlineConnection::Reply(0).AddText(hl::FIELD_DATA, "Old\rnews"), "Old\rnews"},
+        {"the text with line feeds",
+         FakeHotlineConnection::Reply(0).AddText(hl::FIELD_DATA, "Old\rnews"), "Old\nnews"},
         {"a first field other than 101",
          FakeHotlineConnection::Reply(0).AddText(hl::FIELD_NICK, "x").AddText(hl::FIELD_DATA, "y"),
          ""},
@@ -403,7 +360,8 @@ TEST_F(EngineTest, FlatNewsAndNewPosts)
         ASSERT_TRUE(client->Send(WithId(*bytes, request->Id())));
         auto news = h.App().Next(H_NEWS_FILE_RECEIVED);
         ASSERT_TRUE(news);
-        EXPECT_EQ(news->GetString("news", "?"), c.news);
+        ASSERT_TRUE(news->Body<hl::FlatNews>());
+        EXPECT_EQ(news->Body<hl::FlatNews>()->text, c.news);
     }
 
     const size_t start = h.App().Codes().size();
@@ -413,7 +371,8 @@ TEST_F(EngineTest, FlatNewsAndNewPosts)
     for (const char* text : {"Post", ""}) {
         auto posted = h.Main().Next(H_NEWS_POSTED);
         ASSERT_TRUE(posted);
-        EXPECT_EQ(posted->GetString("text", "?"), text);
+        ASSERT_TRUE(posted->Body<hl::FlatNews>());
+        EXPECT_EQ(posted->Body<hl::FlatNews>()->text, text);
     }
     Sentinel();
     EXPECT_EQ(AppCodesSince(start),
@@ -425,15 +384,11 @@ TEST_F(EngineTest, RefusedNewsRequestsAlertAndLeaveNothingBehind)
 {
     LogIn();
     const std::pair<kit::Message, TaskType> commands[] = {
-        {Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
+        {kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{Path("Board"), 0}),
          TASK_NEWS_FOLDER},
-        {Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
+        {kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{Path("Board")}),
          TASK_NEWS_CATEGORY},
-        {Command(H_NEWS_ARTICLE_REQUEST,
-                 [](kit::Message& m) {
-                     m.AddString("category", "Board");
-                     m.AddInt16("thread", 1);
-                 }),
+        {kit::Message::Of(H_NEWS_ARTICLE_REQUEST, hl::NewsArticleRequest{Path("Board"), 1}),
          TASK_NEWS_ARTICLE},
         {kit::Message(H_NEWS_FILE_REQUEST), TASK_NEWS_FILE},
     };
@@ -447,8 +402,10 @@ TEST_F(EngineTest, RefusedNewsRequestsAlertAndLeaveNothingBehind)
         // The waiting window hears of it too, so it can stop its busy indicator.
         auto failed = h.App().Next(MSG_NEWS_REQUEST_FAILED);
         ASSERT_TRUE(failed);
-        EXPECT_EQ(failed->GetInt32("task_type"), int32_t(type));
-        EXPECT_EQ(failed->GetString("text"), "You cannot read news.");
+        const auto* body = failed->Body<hl::NewsRequestFailed>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->request, type);
+        EXPECT_EQ(body->text, "You cannot read news.");
     }
     Sentinel();
     for (uint32_t what : {H_NEWS_FOLDER_RECEIVED, H_NEWS_CATEGORY_RECEIVED, H_NEWS_ARTICLE_RECEIVED,
@@ -463,9 +420,9 @@ TEST_F(EngineTest, UnansweredRequestsAreForgottenAtTheNextConnect)
 {
     LogIn();
     const kit::Message commands[] = {
-        Command(H_NEWS_DIR_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
-        Command(H_NEWS_CATEGORY_REQUEST, [](kit::Message& m) { m.AddString("path", "Board"); }),
-        Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 5); }),
+        kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{Path("Board"), 0}),
+        kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{Path("Board")}),
+        kit::Message::Of(H_PRVCHAT_JOIN, hl::PrivateChatJoin{5, false}),
         kit::Message::Of(MSG_FILE_GET, hl::FileGet{testing_support::WirePathOf("a"), {}, 0, false}),
         kit::Message::Of(H_FILE_LIST_REQUEST,
                          hl::FileListRequest{testing_support::WirePathOf("a"), 0}),

@@ -4,6 +4,7 @@
 
 #include "FakeServerQuirks.h"
 #include "RequestTable.h"
+#include "engine/PrivateChatMessages.h"
 
 #include <string>
 
@@ -11,10 +12,33 @@ namespace {
 
 const std::string k40 = "0123456789012345678901234567890123456789";
 
+kit::Message Create(uint16_t userId)
+{
+    return kit::Message::Of(H_PRVCHAT_CREATE, hl::PrivateChatCreate{userId});
+}
+
+kit::Message Join(uint32_t room, bool rejoin = false)
+{
+    return kit::Message::Of(H_PRVCHAT_JOIN, hl::PrivateChatJoin{room, rejoin});
+}
+
+const hl::PrivateChatMembers& MembersOf(const std::optional<kit::Message>& event)
+{
+    static const hl::PrivateChatMembers kNone{0xFFFFFFFFu, {}, {}, {}};
+    const auto* body = event ? event->Body<hl::PrivateChatMembers>() : nullptr;
+    return body ? *body : kNone;
+}
+
+uint32_t RoomOf(const std::optional<kit::Message>& event)
+{
+    const auto* body = event ? event->Body<hl::PrivateChatRoom>() : nullptr;
+    return body ? body->room : 0xFFFFFFFFu;
+}
+
 TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
+    ASSERT_TRUE(h.Post(Create(12)));
     auto create = client->ReadTransaction();
     ASSERT_TRUE(create);
     // The user id goes as a 2-byte field: a server drops the connection over a 4-byte one.
@@ -30,18 +54,13 @@ TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
                                  .AddText(hl::FIELD_NICK, k40)
                                  .AddInt32(hl::FIELD_CHAT_REF, 0x2A)));
 
-    auto joined = h.App().Next(H_PRVCHAT_JOINED);
-    ASSERT_TRUE(joined);
-    EXPECT_EQ(joined->GetInt32("pcref"), 0x2A);
-    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
-    ASSERT_TRUE(members);
-    ASSERT_EQ(members->CountValues("pcref"), 1u);
-    EXPECT_EQ(members->GetInt32("pcref"), 0x2A);
-    EXPECT_EQ(members->GetInt16("sock"), 7);
-    EXPECT_EQ(members->GetInt16("icon"), 130);
-    EXPECT_EQ(members->GetInt16("color"), 2);
-    EXPECT_EQ(members->GetString("nick"), k40.substr(0, 31));
-    EXPECT_FALSE(members->HasField("topic"));
+    EXPECT_EQ(RoomOf(h.App().Next(H_PRVCHAT_JOINED)), 0x2Au);
+    const hl::PrivateChatMembers members = MembersOf(h.App().Next(H_PRVCHAT_USER_LIST));
+    EXPECT_EQ(members.room, 0x2Au);
+    EXPECT_EQ(members.members,
+              (std::vector<hl::PrivateChatMember>{{7, 130, 2, k40.substr(0, 31)}}));
+    EXPECT_EQ(members.self, std::optional<uint16_t>(7)) << "the creator listed first is the user";
+    EXPECT_FALSE(members.topic);
     // Already a member: a join would be refused ("You were not invited to this chat.").
     EXPECT_TRUE(client->ExpectSilence(100ms));
     Sentinel();
@@ -54,30 +73,23 @@ TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
 TEST_F(EngineTest, ACreateReplyIsReadByFieldIdWhereverTheFieldsStand)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
+    ASSERT_TRUE(h.Post(Create(12)));
     auto create = client->ReadTransaction();
     ASSERT_TRUE(create);
     // mobius: the room, then the creator's nick ahead of the id, icon and flags.
     ASSERT_TRUE(client->Send(kobtest::MobiusChatCreateReply(create->Id(), 0x2A, "tester", 7, 130, 2)));
-    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
-    ASSERT_TRUE(members);
-    ASSERT_EQ(members->CountValues("sock"), 1u);
-    EXPECT_EQ(members->GetInt16("sock"), 7);
-    EXPECT_EQ(members->GetInt16("icon"), 130);
-    EXPECT_EQ(members->GetInt16("color"), 2);
-    EXPECT_EQ(members->GetString("nick"), "tester") << "the creator's own row keeps its nick";
+    EXPECT_EQ(MembersOf(h.App().Next(H_PRVCHAT_USER_LIST)).members,
+              (std::vector<hl::PrivateChatMember>{{7, 130, 2, "tester"}}))
+        << "the creator's own row keeps its nick";
 }
 
 TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)
 {
     LogIn();
-    ASSERT_TRUE(
-        h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 0x2A); })));
+    ASSERT_TRUE(h.Post(Join(0x2A)));
     auto join = client->ReadTransaction();
     ASSERT_TRUE(join);
-    auto joined = h.App().Next(H_PRVCHAT_JOINED);
-    ASSERT_TRUE(joined);
-    EXPECT_EQ(joined->GetInt32("pcref"), 0x2A);
+    EXPECT_EQ(RoomOf(h.App().Next(H_PRVCHAT_JOINED)), 0x2Au);
 
     ASSERT_TRUE(client->Send(
         FakeHotlineConnection::Reply(join->Id())
@@ -87,25 +99,12 @@ TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)
             .AddBytes(hl::FIELD_USER_ENTRY, FakeHotlineConnection::UserEntry(3, 191, 2, k40))
             .AddBytes(hl::FIELD_USER_ENTRY, Hex("0001 0002"))  // too short
             .AddBytes(hl::FIELD_USER_ENTRY, FakeHotlineConnection::UserEntry(1, 130, 1, "Me"))));
-    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
-    ASSERT_TRUE(members);
-    EXPECT_EQ(members->CountValues("topic"), 1u);
-    EXPECT_EQ(members->GetString("topic"), "Games");
-    struct Member {
-        int16_t sock, icon, color;
-        std::string nick;
-    };
-    const Member expected[] = {
-        {12, 128, 0, "Ann"}, {3, 191, 2, k40.substr(0, 31)}, {1, 130, 1, "Me"}};
-    ASSERT_EQ(members->CountValues("pcref"), std::size(expected));
-    ASSERT_EQ(members->CountValues("nick"), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_EQ(members->GetInt32("pcref", 0, i), 0x2A);
-        EXPECT_EQ(members->GetInt16("sock", 0, i), expected[i].sock);
-        EXPECT_EQ(members->GetInt16("icon", 0, i), expected[i].icon);
-        EXPECT_EQ(members->GetInt16("color", 0, i), expected[i].color);
-        EXPECT_EQ(members->GetString("nick", "", i), expected[i].nick);
-    }
+    const hl::PrivateChatMembers members = MembersOf(h.App().Next(H_PRVCHAT_USER_LIST));
+    EXPECT_EQ(members.room, 0x2Au);
+    EXPECT_EQ(members.topic, std::optional<std::string>("Games"));
+    EXPECT_EQ(members.members, (std::vector<hl::PrivateChatMember>{
+                                   {12, 128, 0, "Ann"}, {3, 191, 2, k40.substr(0, 31)}, {1, 130, 1, "Me"}}));
+    EXPECT_FALSE(members.self) << "a join's list does not say which member is the user";
     Sentinel();
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
     EXPECT_EQ(h.Engine().PendingEntryCount(), 0u);
@@ -114,7 +113,7 @@ TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)
 TEST_F(EngineTest, ACreateReplyWithoutARoomOpensNothing)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
+    ASSERT_TRUE(h.Post(Create(12)));
     auto create = client->ReadTransaction();
     ASSERT_TRUE(create);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(create->Id())));
@@ -131,61 +130,48 @@ TEST_F(EngineTest, PrivateChatCommandsBecomeTheirExactRequests)
         h, *client,
         {
             {"invite user 9 into chat 5",
-             Command(H_PRVCHAT_INVITE,
-                     [](kit::Message& m) {
-                         m.AddInt32("pcref", 5);
-                         m.AddInt32("sock", 9);
-                     }),
+             kit::Message::Of(H_PRVCHAT_INVITE, hl::PrivateChatInvite{5, 9}),
              Hex("00000071 00000000 00000000 00000010 00000010 0002"
                  "0072 0004 00000005 0067 0002 0009")},
             {"decline chat 7",
-             Command(H_PRVCHAT_DECLINE, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
+             kit::Message::Of(H_PRVCHAT_DECLINE, hl::PrivateChatRoom{7}),
              Hex("00000072 00000000 00000000 0000000A 0000000A 0001 0072 0004 00000007")},
-            {"leave chat 7, the reference given as int16",
-             Command(H_PRVCHAT_LEAVE, [](kit::Message& m) { m.AddInt16("pcref", 7); }),
+            {"leave chat 7",
+             kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{7}),
              Hex("00000074 00000000 00000000 0000000A 0000000A 0001 0072 0004 00000007")},
             {"join chat 0x10000",
-             Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 0x10000); }),
+             Join(0x10000),
              Hex("00000073 00000000 00000000 0000000A 0000000A 0001 0072 0004 00010000")},
             {"text hi in chat 5",
-             Command(H_SEND_PRVCHAT,
-                     [](kit::Message& m) {
-                         m.AddString("text", "hi");
-                         m.AddInt32("pcref", 5);
-                     }),
+             kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{5, "hi"}),
              Hex("00000069 00000000 00000000 00000010 00000010 0002"
                  "0065 0002 6869 0072 0004 00000005")},
             {"topic of chat 5",
-             Command(H_PRVCHAT_SET_TOPIC,
-                     [](kit::Message& m) {
-                         m.AddString("text", "Fun");
-                         m.AddInt32("pcref", 5);
-                     }),
+             kit::Message::Of(H_PRVCHAT_SET_TOPIC, hl::PrivateChatTopic{5, "Fun"}),
              Hex("00000078 00000000 00000000 00000011 00000011 0002"
                  "0073 0003 46756E 0072 0004 00000005")},
-            {"a topic command without text sends nothing",
-             Command(H_PRVCHAT_SET_TOPIC, [](kit::Message& m) { m.AddInt32("pcref", 5); }),
+            {"a line break in a room's text goes as a carriage return",
+             kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{5, "a\nb"}),
+             Hex("00000069 00000000 00000000 00000011 00000011 0002"
+                 "0065 0003 610D62 0072 0004 00000005")},
+            {"a topic command without its body sends nothing", kit::Message(H_PRVCHAT_SET_TOPIC),
              {}},
         });
-    auto joined = h.App().Next(H_PRVCHAT_JOINED);
-    ASSERT_TRUE(joined);
-    EXPECT_EQ(joined->GetInt32("pcref"), 0x10000);
+    EXPECT_EQ(RoomOf(h.App().Next(H_PRVCHAT_JOINED)), 0x10000u);
 }
 
 TEST_F(EngineTest, AMemberListWithoutMembersStillNamesItsRoom)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 9); })));
+    ASSERT_TRUE(h.Post(Join(9)));
     auto join = client->ReadTransaction();
     ASSERT_TRUE(join);
     ASSERT_TRUE(client->Send(
         FakeHotlineConnection::Reply(join->Id()).AddText(hl::FIELD_CHAT_TOPIC, "Quiet")));
-    auto members = h.App().Next(H_PRVCHAT_USER_LIST);
-    ASSERT_TRUE(members);
-    EXPECT_EQ(members->CountValues("pcref"), 1u);
-    EXPECT_EQ(members->GetInt32("pcref"), 9);
-    EXPECT_EQ(members->CountValues("nick"), 0u);
-    EXPECT_EQ(members->GetString("topic"), "Quiet");
+    const hl::PrivateChatMembers members = MembersOf(h.App().Next(H_PRVCHAT_USER_LIST));
+    EXPECT_EQ(members.room, 9u);
+    EXPECT_TRUE(members.members.empty());
+    EXPECT_EQ(members.topic, std::optional<std::string>("Quiet"));
 }
 
 TEST_F(EngineTest, InvitationsFollowRefusechat)
@@ -201,9 +187,11 @@ TEST_F(EngineTest, InvitationsFollowRefusechat)
     ASSERT_TRUE(client->Send(invite()));
     auto invitation = h.App().Next(MSG_PRVCHAT_INVITATION);
     ASSERT_TRUE(invitation);
-    EXPECT_EQ(invitation->GetString("nick"), k40) << "the inviter's name as received";
-    EXPECT_EQ(invitation->GetInt32("pcref"), 7);
-    EXPECT_EQ(invitation->GetInt32("sock"), 5);
+    const auto* invited = invitation->Body<hl::PrivateChatInvitation>();
+    ASSERT_TRUE(invited);
+    EXPECT_EQ(invited->inviterNick, k40) << "the inviter's name whole";
+    EXPECT_EQ(invited->room, 7u);
+    EXPECT_EQ(invited->inviterId, 5);
     EXPECT_EQ(AppCodesSince(start),
               (std::vector<uint32_t>{SOUND_INVITATION, MSG_PRVCHAT_INVITATION}));
     EXPECT_TRUE(client->ExpectSilence(50ms)) << "the user answers, not the engine";
@@ -247,30 +235,29 @@ TEST_F(EngineTest, MemberChangesLeavesAndTopics)
                                  .AddInt16(hl::FIELD_CHAT_REF, 5)
                                  .AddText(hl::FIELD_CHAT_TOPIC, "News")));
 
-    struct Change {
-        int32_t pcref;
-        int16_t sock, icon, color;
-        std::string nick;
-    };
-    for (const Change& e : {Change{5, 9, 130, 2, k40.substr(0, 31)}, Change{0, 0, 0, 0, ""}}) {
+    const hl::PrivateChatMemberChanged changes[] = {{5, {9, 130, 2, k40.substr(0, 31)}},
+                                                    {0, {0, 0, 0, ""}}};
+    for (const hl::PrivateChatMemberChanged& expected : changes) {
         auto changed = h.App().Next(H_PRVCHAT_USER_CHANGED);
         ASSERT_TRUE(changed);
-        EXPECT_EQ(changed->GetInt32("pcref", -1), e.pcref);
-        EXPECT_EQ(changed->GetInt16("sock", -1), e.sock);
-        EXPECT_EQ(changed->GetInt16("icon", -1), e.icon);
-        EXPECT_EQ(changed->GetInt16("color", -1), e.color);
-        EXPECT_EQ(changed->GetString("nick", "?"), e.nick);
+        const auto* body = changed->Body<hl::PrivateChatMemberChanged>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->room, expected.room);
+        EXPECT_EQ(body->member, expected.member);
     }
-    for (const auto& [pcref, sock] : {std::pair{0x10005, 9}, std::pair{0, 0}}) {
+    for (const auto& [room, id] : {std::pair{0x10005u, 9}, std::pair{0u, 0}}) {
         auto left = h.App().Next(H_PRVCHAT_USER_LEFT);
         ASSERT_TRUE(left);
-        EXPECT_EQ(left->GetInt32("pcref", -1), pcref);
-        EXPECT_EQ(left->GetInt32("sock", -1), sock);
+        const auto* body = left->Body<hl::PrivateChatMemberLeft>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->room, room);
+        EXPECT_EQ(body->userId, id);
     }
     auto topic = h.App().Next(H_PRVCHAT_TOPIC_CHANGED);
     ASSERT_TRUE(topic);
-    EXPECT_EQ(topic->GetString("text"), "News");
-    EXPECT_EQ(topic->GetInt32("pcref"), 5);
+    ASSERT_TRUE(topic->Body<hl::PrivateChatTopic>());
+    EXPECT_EQ(topic->Body<hl::PrivateChatTopic>()->topic, "News");
+    EXPECT_EQ(topic->Body<hl::PrivateChatTopic>()->room, 5u);
     Sentinel();
     EXPECT_EQ(h.App().Count(H_PRVCHAT_TOPIC_CHANGED), 1u);
 }
@@ -278,7 +265,7 @@ TEST_F(EngineTest, MemberChangesLeavesAndTopics)
 TEST_F(EngineTest, ARefusedJoinAlertsAndLeavesNothingBehind)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) { m.AddInt32("pcref", 7); })));
+    ASSERT_TRUE(h.Post(Join(7)));
     auto join = client->ReadTransaction();
     ASSERT_TRUE(join);
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(join->Id(), 1)
@@ -304,8 +291,7 @@ TEST_F(EngineTest, ACreateReplyKeepsEachMembersNickWhateverTheFieldOrder)
     LogIn();
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
-        ASSERT_TRUE(
-            h.Post(Command(H_PRVCHAT_CREATE, [](kit::Message& m) { m.AddInt32("sock", 12); })));
+        ASSERT_TRUE(h.Post(Create(12)));
         auto create = client->ReadTransaction();
         ASSERT_TRUE(create);
         auto reply = FakeHotlineConnection::Reply(create->Id());
@@ -315,12 +301,8 @@ TEST_F(EngineTest, ACreateReplyKeepsEachMembersNickWhateverTheFieldOrder)
         reply.AddInt16(hl::FIELD_USER_FLAGS, 2);
         if (!order.nickFirst) reply.AddText(hl::FIELD_NICK, "me");
         ASSERT_TRUE(client->Send(reply));
-        auto members = h.App().Next(H_PRVCHAT_USER_LIST);
-        ASSERT_TRUE(members);
-        ASSERT_EQ(members->CountValues("sock"), 1u);
-        EXPECT_EQ(members->GetInt16("sock"), 7);
-        EXPECT_EQ(members->GetInt16("icon"), 130);
-        EXPECT_EQ(members->GetString("nick"), "me");
+        EXPECT_EQ(MembersOf(h.App().Next(H_PRVCHAT_USER_LIST)).members,
+                  (std::vector<hl::PrivateChatMember>{{7, 130, 2, "me"}}));
         h.App().Clear();
     }
 }
@@ -328,10 +310,7 @@ TEST_F(EngineTest, ACreateReplyKeepsEachMembersNickWhateverTheFieldOrder)
 TEST_F(EngineTest, ARejoinOpensNoWindowAndARefusalIsToldToTheRoomNotAlerted)
 {
     LogIn();
-    ASSERT_TRUE(h.Post(Command(H_PRVCHAT_JOIN, [](kit::Message& m) {
-        m.AddInt32("pcref", 7);
-        m.AddBool("rejoin", true);
-    })));
+    ASSERT_TRUE(h.Post(Join(7, true)));
     auto join = client->ReadTransaction();
     ASSERT_TRUE(join);
     EXPECT_EQ(join->Type(), hl::TRAN_CHAT_JOIN);
@@ -339,8 +318,10 @@ TEST_F(EngineTest, ARejoinOpensNoWindowAndARefusalIsToldToTheRoomNotAlerted)
                                  .AddText(hl::FIELD_ERROR_TEXT, "Invalid chat.")));
     auto failed = h.App().Next(MSG_PRVCHAT_REJOIN_FAILED);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->GetInt32("pcref"), 7);
-    EXPECT_EQ(failed->GetString("text"), "Invalid chat.");
+    const auto* body = failed->Body<hl::PrivateChatRejoinFailed>();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->room, 7u);
+    EXPECT_EQ(body->text, "Invalid chat.");
     Sentinel();
     EXPECT_EQ(h.App().Count(H_PRVCHAT_JOINED), 0u);
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 0u);

@@ -3,6 +3,8 @@
 
 #include "EngineTestHelpers.h"
 #include "OutOfOrderReplies.h"
+#include "engine/NewsMessages.h"
+#include "engine/PrivateChatMessages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
@@ -184,15 +186,9 @@ TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)
     const Case cases[] = {
         {Typed(H_SEND_CHAT, 1, hl::SendChat{"hi", false}), hl::TRAN_CHAT_SEND},
         {Typed(H_CHANGE_USER, 2, hl::ChangeUser{"Bob", 128}), hl::TRAN_USER_CHANGE},
-        {Ticketed(H_PRVCHAT_DECLINE, 3, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
-         hl::TRAN_CHAT_DECLINE},
-        {Ticketed(H_PRVCHAT_LEAVE, 4, [](kit::Message& m) { m.AddInt32("pcref", 7); }),
-         hl::TRAN_CHAT_LEAVE},
-        {Ticketed(H_PRVCHAT_SET_TOPIC, 5,
-                  [](kit::Message& m) {
-                      m.AddInt32("pcref", 7);
-                      m.AddString("text", "Fun");
-                  }),
+        {Typed(H_PRVCHAT_DECLINE, 3, hl::PrivateChatRoom{7}), hl::TRAN_CHAT_DECLINE},
+        {Typed(H_PRVCHAT_LEAVE, 4, hl::PrivateChatRoom{7}), hl::TRAN_CHAT_LEAVE},
+        {Typed(H_PRVCHAT_SET_TOPIC, 5, hl::PrivateChatTopic{7, "Fun"}),
          hl::TRAN_CHAT_SET_TOPIC},
     };
     for (const Case& c : cases) {
@@ -224,9 +220,8 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
         H_FILE_LIST_REQUEST, hl::FileListRequest{testing_support::WirePathOf("Uploads"), 5})));
     ASSERT_TRUE(h.Post(MakeFolder(9, "New")));
     ASSERT_TRUE(h.Post(kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{3})));
-    kit::Message news(H_NEWS_CATEGORY_REQUEST);
-    news.AddString("path", "General");
-    ASSERT_TRUE(h.Post(news));
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{{hl::WireName::Typed("General")}})));
     auto listRequest = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
     ASSERT_TRUE(listRequest);
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_MAKE_FOLDER));
@@ -253,8 +248,10 @@ TEST_F(EngineTest, ARequestTheServerNeverAnswersEndsAfterTheTimeLimitAndLeavesNo
     // A server without threaded news ignores those requests: the news window is told.
     auto newsFailed = h.App().Next(MSG_NEWS_REQUEST_FAILED);
     ASSERT_TRUE(newsFailed);
-    EXPECT_EQ(newsFailed->GetInt32("task_type"), int32_t(TASK_NEWS_CATEGORY));
-    EXPECT_EQ(newsFailed->GetString("text"), "the server does not answer this request");
+    const auto* newsBody = newsFailed->Body<hl::NewsRequestFailed>();
+    ASSERT_TRUE(newsBody);
+    EXPECT_EQ(newsBody->request, TASK_NEWS_CATEGORY);
+    EXPECT_EQ(newsBody->text, "the server does not answer this request");
     ExpectAlert("Error", "Listing a folder: the server does not answer this request.");
     ExpectAlert("Error", "Getting user information: the server does not answer this request.");
     ExpectAlert("Error", "Listing news articles: the server does not answer this request.");

@@ -2,6 +2,8 @@
 
 #include "EngineTestHelpers.h"
 #include "TypedMessages.h"
+#include "engine/NewsMessages.h"
+#include "engine/PrivateChatMessages.h"
 
 #include "store/TextUtils.h"
 
@@ -109,11 +111,8 @@ TEST_F(EngineTest, RequestsOverTheSizeLimitAreRefusedNotCut)
             if (c.what == H_SEND_CHAT) return kit::Message::Of(c.what, hl::SendChat{text, false});
             if (c.what == H_SEND_MESSAGE)
                 return kit::Message::Of(c.what, hl::SendPrivateMessage{5, text});
-            kit::Message m(c.what);
-            m.AddString("text", text);
-            m.AddInt32("sock", 5);
-            m.AddInt32("pcref", 7);
-            return m;
+            if (c.what == H_POST_NEWS) return kit::Message::Of(c.what, hl::NewsPost{text});
+            return kit::Message::Of(c.what, hl::PrivateChatSend{7, text});
         };
         ASSERT_TRUE(h.Post(command(c.limit + 1)));
         ExpectAlert("Error", c.alert + ": " + std::to_string(c.limit + 1) + " bytes, at most " +
