@@ -635,8 +635,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
                 window->RemoveUserItem(left->userId);
             break;
         case H_PRVCHAT_TOPIC_CHANGED:
-            if (const auto* topic = message.Body<hl::PrivateChatTopic>(); topic && window)
-                window->ShowTopic(topic->topic);
+            if (window) window->MessageReceived(message);
             break;
         case chatmsg::kSendPrvChat:
         case chatmsg::kInviteToPrvChat: {

@@ -3,6 +3,8 @@
 
 #include "EngineTestHelpers.h"
 
+#include "engine/NewsMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "store/TextUtils.h"
 
 namespace {
@@ -115,6 +117,65 @@ TEST_F(EngineEncodingTest, TheServersGoodbyeIsConverted)
     ASSERT_TRUE(client->Send(
         FakeHotlineConnection::Unsolicited(hl::TRAN_SERVER_QUIT).AddText(hl::FIELD_DATA, kWire)));
     ExpectAlert("Message", "Server will stop services\n" + kShown);
+}
+
+// News and private chat reach the windows in UTF-8; a bundle's name keeps its wire bytes, and a
+// path made of it goes back to the server exactly as they were.
+TEST_F(EngineEncodingTest, NewsAndPrivateChatTextsAreConvertedAndNamesGoBackAsTheyCame)
+{
+    LogIn();
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{{}, 1})));
+    auto list = client->ReadTransaction();
+    ASSERT_TRUE(list);
+    hl::Bytes bundle;
+    hl::PutU16(bundle, hl::kNewsBundle);
+    hl::PutU16(bundle, 1);
+    bundle.push_back(uint8_t(kWire.size()));
+    hl::PutBytes(bundle, kWire);
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Reply(list->Id()).AddBytes(hl::FIELD_NEWS_PATH, bundle)));
+    auto folder = h.App().Next(H_NEWS_FOLDER_RECEIVED);
+    ASSERT_TRUE(folder);
+    const auto* entries = folder->Body<hl::NewsFolder>();
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->entries.size(), 1u);
+    EXPECT_EQ(entries->entries[0].name, (hl::WireName{kWire, kShown}));
+
+    // The bundle's own bytes in the path, the typed subject and text converted.
+    ASSERT_TRUE(h.Post(kit::Message::Of(
+        H_POST_THREAD, hl::NewsArticlePost{{entries->entries[0].name}, 0, kShown, kShown + "\n"})));
+    auto post = client->ReadTransaction();
+    ASSERT_TRUE(post);
+    const auto fields = post->Fields();
+    EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_TITLE), kWire);
+    EXPECT_EQ(fields.Text(hl::FIELD_ARTICLE_DATA), kWire + "\r");
+    const std::string path = fields.Text(hl::FIELD_NEWS_PATH);
+    ASSERT_GE(path.size(), kWire.size());
+    EXPECT_EQ(path.substr(path.size() - kWire.size()), kWire);
+
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_PRVCHAT_SET_TOPIC, hl::PrivateChatTopic{5, kShown})));
+    auto topic = client->ReadTransaction();
+    ASSERT_TRUE(topic);
+    EXPECT_EQ(topic->Fields().Text(hl::FIELD_CHAT_TOPIC), kWire);
+
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_TOPIC_CHANGED)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 5)
+                                 .AddText(hl::FIELD_CHAT_TOPIC, kWire)));
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_CHAT_INVITATION)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 6)
+                                 .AddInt16(hl::FIELD_USER_ID, 2)
+                                 .AddText(hl::FIELD_NICK, kWire)));
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Unsolicited(hl::TRAN_NEWS_POSTED).AddText(hl::FIELD_DATA, kWire)));
+    auto changed = h.App().Next(H_PRVCHAT_TOPIC_CHANGED);
+    ASSERT_TRUE(changed && changed->Body<hl::PrivateChatTopic>());
+    EXPECT_EQ(changed->Body<hl::PrivateChatTopic>()->topic, kShown);
+    auto invitation = h.App().Next(MSG_PRVCHAT_INVITATION);
+    ASSERT_TRUE(invitation && invitation->Body<hl::PrivateChatInvitation>());
+    EXPECT_EQ(invitation->Body<hl::PrivateChatInvitation>()->inviterNick, kShown);
+    auto posted = h.Main().Next(H_NEWS_POSTED);
+    ASSERT_TRUE(posted && posted->Body<hl::FlatNews>());
+    EXPECT_EQ(posted->Body<hl::FlatNews>()->text, kShown);
 }
 
 }  // namespace

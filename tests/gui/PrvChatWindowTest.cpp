@@ -9,6 +9,7 @@
 #include "chat/HSendMsgWindow.h"
 #include "chat/InvitationWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/UserMessages.h"
 #include "files/HDialog.h"
 #include "widgets/HUserItem.h"
@@ -51,8 +52,12 @@ protected:
                 kit::Message::Of(what, hl::UserChanged{hl::User{sock, 128, 0, nick}}));
             return;
         }
+        if (what == H_PRVCHAT_USER_CHANGED) {
+            m_window->MessageReceived(kit::Message::Of(
+                what, hl::PrivateChatMemberChanged{uint32_t(pcref), {sock, 128, 0, nick}}));
+            return;
+        }
         kit::Message m(what);
-        if (what == H_PRVCHAT_USER_CHANGED) m.AddInt32("pcref", pcref);
         m.AddInt16("sock", int16_t(sock));
         m.AddInt16("icon", 128);
         m.AddInt16("color", 0);
@@ -203,16 +208,8 @@ TEST_F(PrvChatWindowTest, MembersChangeOnlyForThisRoomAndSoundOnce)
 TEST_F(PrvChatWindowTest, MemberListEventAddsEveryMemberSilentlyAndItsTopic)
 {
     Open();
-    kit::Message list(H_PRVCHAT_USER_LIST);
-    const char* nicks[] = {"ann", "bob", "cy"};
-    for (int16_t i = 0; i < 3; ++i) {
-        list.AddInt32("pcref", kRoom);
-        list.AddInt16("sock", int16_t(10 + i));
-        list.AddInt16("icon", 128);
-        list.AddInt16("color", i);
-        list.AddString("nick", nicks[i]);
-    }
-    list.AddString("topic", "Games");
+    hl::PrivateChatMembers list{kRoom, {{10, 128, 0, "ann"}, {11, 128, 1, "bob"}, {12, 128, 2, "cy"}},
+                                std::nullopt, "Games"};
     m_window->AddMembers(list);
     Settle();
     ASSERT_EQ(Members(), 3);
@@ -224,25 +221,25 @@ TEST_F(PrvChatWindowTest, MemberListEventAddsEveryMemberSilentlyAndItsTopic)
 
 TEST_F(PrvChatWindowTest, TopicEventSetsTitleAndCaption)
 {
-    Prefs().SetData("encoding", kMacRoman);
     Open();
     HPrvChatCaption* caption = m_window->Caption();
     EXPECT_EQ(caption->text(), QStringLiteral("Topic: None       Last chat: 00:00:00   0 users"));
     EXPECT_EQ(caption->alignment() & Qt::AlignRight, Qt::AlignRight);
 
     m_window->MessageReceived(kit::Message(H_PRVCHAT_TOPIC_CHANGED));
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat")) << "no text, no change";
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat")) << "no topic, no change";
+    m_window->MessageReceived(
+        kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED, hl::PrivateChatTopic{kRoom + 1, "Other"}));
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat")) << "another room's";
 
-    kit::Message topic(H_PRVCHAT_TOPIC_CHANGED);
-    topic.AddString("text", "Games");
-    topic.AddInt32("pcref", kRoom);
-    m_window->MessageReceived(topic);
+    m_window->MessageReceived(
+        kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED, hl::PrivateChatTopic{kRoom, "Games"}));
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat:Games"));
     EXPECT_EQ(caption->Topic(), QStringLiteral("Games"));
     EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Topic: Games       Last chat: ")));
 
-    topic.ReplaceString("text", "Caf\x8E");
-    m_window->MessageReceived(topic);
+    m_window->MessageReceived(kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED,
+                                               hl::PrivateChatTopic{kRoom, "Caf\xc3\xa9"}));
     EXPECT_EQ(m_window->windowTitle(), QString::fromUtf8("Private Chat:Caf\xc3\xa9"));
 }
 
@@ -271,8 +268,9 @@ TEST_F(PrvChatWindowTest, UserDroppedOnTheMembersIsInvited)
     Drop(Flat(dragged));
     ASSERT_EQ(Count(m_toApp, chatmsg::kInviteToPrvChat), 1);
     const kit::Message invite = Last(m_toApp, chatmsg::kInviteToPrvChat);
-    EXPECT_EQ(invite.GetInt32("sock"), 7);
-    EXPECT_EQ(invite.GetInt32("pcref"), kRoom);
+    ASSERT_TRUE(invite.Body<hl::PrivateChatInvite>());
+    EXPECT_EQ(invite.Body<hl::PrivateChatInvite>()->userId, 7);
+    EXPECT_EQ(invite.Body<hl::PrivateChatInvite>()->room, uint32_t(kRoom));
 
     // Not a user: no invitation.
     kit::Message other(kit::FourCC("DATA"));
@@ -293,8 +291,9 @@ TEST_F(PrvChatWindowTest, TypedTextIsSentToTheRoomWithoutAnEcho)
     Settle();
     const kit::Message m = Last(m_toApp, chatmsg::kSendPrvChat);
     ASSERT_EQ(m.what, chatmsg::kSendPrvChat);
-    EXPECT_EQ(m.GetInt32("pcref"), kRoom);
-    EXPECT_EQ(m.GetString("text"), "caf\x8E");
+    ASSERT_TRUE(m.Body<hl::PrivateChatSend>());
+    EXPECT_EQ(m.Body<hl::PrivateChatSend>()->room, uint32_t(kRoom));
+    EXPECT_EQ(m.Body<hl::PrivateChatSend>()->text, "caf\xc3\xa9") << "UTF-8: the engine encodes";
     EXPECT_TRUE(input->toPlainText().isEmpty());
     EXPECT_TRUE(Log().isEmpty()) << "the server sends the line back";
 }
@@ -358,16 +357,16 @@ TEST_F(PrvChatWindowTest, ChangingTheTopicGoesThroughTheDialogToTheEngine)
     EXPECT_TRUE(dialog.isNull());
     ASSERT_EQ(Count(m_toEngine, H_PRVCHAT_SET_TOPIC), 1) << "Enter posts once";
     const kit::Message set = Last(m_toEngine, H_PRVCHAT_SET_TOPIC);
-    EXPECT_EQ(set.GetInt32("pcref"), kRoom);
-    EXPECT_EQ(set.GetString("text"), "Caf\x8E");
+    ASSERT_TRUE(set.Body<hl::PrivateChatTopic>());
+    EXPECT_EQ(set.Body<hl::PrivateChatTopic>()->room, uint32_t(kRoom));
+    EXPECT_EQ(set.Body<hl::PrivateChatTopic>()->topic, "Caf\xc3\xa9");
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat")) << "until the server says";
 }
 
 TEST_F(PrvChatWindowTest, InvitationAnswersWithItsKeysOnly)
 {
-    Prefs().SetData("encoding", kMacRoman);
     QPointer<InvitationWindow> decline =
-        new InvitationWindow(Prefs(), "Ren\x8E", 7, m_engine->Messenger());
+        new InvitationWindow("Ren\xc3\xa9", 7, m_engine->Messenger());
     decline->show();
     EXPECT_EQ(decline->windowTitle(), QStringLiteral("Invitation"));
     EXPECT_EQ(decline->size(), QSize(300, 80));
@@ -392,10 +391,11 @@ TEST_F(PrvChatWindowTest, InvitationAnswersWithItsKeysOnly)
     EXPECT_TRUE(decline.isNull());
     ASSERT_EQ(m_toEngine.size(), 1u);
     EXPECT_EQ(m_toEngine[0].what, H_PRVCHAT_DECLINE);
-    EXPECT_EQ(m_toEngine[0].GetInt32("pcref"), 7);
+    ASSERT_TRUE(m_toEngine[0].Body<hl::PrivateChatRoom>());
+    EXPECT_EQ(m_toEngine[0].Body<hl::PrivateChatRoom>()->room, 7u);
 
     QPointer<InvitationWindow> join =
-        new InvitationWindow(Prefs(), "bob", 8, m_engine->Messenger());
+        new InvitationWindow("bob", 8, m_engine->Messenger());
     join->show();
     join->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(join));
@@ -404,7 +404,9 @@ TEST_F(PrvChatWindowTest, InvitationAnswersWithItsKeysOnly)
     EXPECT_TRUE(join.isNull());
     ASSERT_EQ(m_toEngine.size(), 2u);
     EXPECT_EQ(m_toEngine[1].what, H_PRVCHAT_JOIN);
-    EXPECT_EQ(m_toEngine[1].GetInt32("pcref"), 8);
+    ASSERT_TRUE(m_toEngine[1].Body<hl::PrivateChatJoin>());
+    EXPECT_EQ(m_toEngine[1].Body<hl::PrivateChatJoin>()->room, 8u);
+    EXPECT_FALSE(m_toEngine[1].Body<hl::PrivateChatJoin>()->rejoin);
 }
 
 }  // namespace
