@@ -5,6 +5,7 @@
 
 #include "MessageRecorder.h"
 #include "engine/HLMessages.h"
+#include "engine/NewsMessages.h"
 #include "files/HDialog.h"
 #include "kit/Message.h"
 #include "news/NewsContext.h"
@@ -20,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -27,7 +29,54 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace newstest {
+
+// A news path of names as a server sent them ("Board/General"); "" is the root.
+inline hl::NewsPath P(std::string_view path)
+{
+    hl::NewsPath levels;
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string level(path.substr(start, end - start));
+        if (!level.empty()) levels.push_back(hl::WireName{level, level});
+        start = end + 1;
+    }
+    return levels;
+}
+
+// The path a news request names, whichever request it is; "?" when it carries none.
+inline hl::NewsPath PathOf(const kit::Message& m)
+{
+    if (const auto* b = m.Body<hl::NewsFolderRequest>()) return b->path;
+    if (const auto* b = m.Body<hl::NewsCategoryRequest>()) return b->path;
+    if (const auto* b = m.Body<hl::NewsArticleRequest>()) return b->category;
+    if (const auto* b = m.Body<hl::NewsArticlePost>()) return b->category;
+    if (const auto* b = m.Body<hl::NewsCreate>()) return b->in;
+    if (const auto* b = m.Body<hl::NewsArticleDelete>()) return b->category;
+    if (const auto* b = m.Body<hl::NewsCategoryDelete>()) return b->path;
+    return P("?");
+}
+
+// The index a folder request gives back with its answer; -1 for another message.
+inline int32_t IndexOf(const kit::Message& m)
+{
+    const auto* b = m.Body<hl::NewsFolderRequest>();
+    return b ? b->index : -1;
+}
+
+// The article an article request or a deletion names; 0xFFFF for another message.
+inline uint16_t ArticleIdOf(const kit::Message& m)
+{
+    if (const auto* b = m.Body<hl::NewsArticleRequest>()) return b->article;
+    if (const auto* b = m.Body<hl::NewsArticleDelete>()) return b->article;
+    return 0xFFFF;
+}
+
+}  // namespace newstest
 
 class NewsFixture : public ::testing::Test {
 protected:

@@ -35,6 +35,10 @@ using namespace newsmsg;
 
 namespace {
 
+using newstest::ArticleIdOf;
+using newstest::IndexOf;
+using newstest::P;
+using newstest::PathOf;
 using newstest::RowNamed;
 using newstest::Rows;
 
@@ -46,14 +50,10 @@ struct Entry {
 
 kit::Message FolderReply(int32_t index, std::initializer_list<Entry> entries)
 {
-    kit::Message m(H_NEWS_FOLDER_RECEIVED);
-    for (const Entry& e : entries) {
-        m.AddString("name", e.name);
-        m.AddInt16("posted", e.posted);
-        m.AddInt16("type", e.type);
-        m.AddInt32("index", index);
-    }
-    return m;
+    hl::NewsFolder folder{index, {}};
+    for (const Entry& e : entries)
+        folder.entries.push_back({{e.name, e.name}, uint16_t(e.type), uint16_t(e.posted)});
+    return kit::Message::Of(H_NEWS_FOLDER_RECEIVED, std::move(folder));
 }
 
 struct Post {
@@ -66,28 +66,20 @@ struct Post {
 
 kit::Message CategoryReply(const std::string& category, const std::vector<Post>& posts)
 {
-    kit::Message m(H_NEWS_CATEGORY_RECEIVED);
+    hl::NewsArticleList list{P(category), {}};
     for (const Post& p : posts) {
-        m.AddString("subject", p.subject);
-        m.AddString("sender", p.sender);
-        m.AddInt32("time", p.time);
-        m.AddInt32("parent_id", p.parent);
-        m.AddInt16("index", p.index);
+        list.articles.push_back(
+            {p.subject, p.sender, uint32_t(p.time), uint32_t(p.parent), uint16_t(p.index)});
     }
-    m.AddString("category", category);
-    return m;
+    return kit::Message::Of(H_NEWS_CATEGORY_RECEIVED, std::move(list));
 }
 
 kit::Message ArticleReply(const std::string& category, int16_t thread, const std::string& subject)
 {
-    kit::Message m(H_NEWS_ARTICLE_RECEIVED);
-    m.AddString("subject", subject);
-    m.AddString("sender", "<i>Ann</i>");
-    m.AddString("date", "Mon Jan  1 00:00:05 2001\n");
-    m.AddString("content", "Line one\rLine <b>two</b>");
-    m.AddString("category", category);
-    m.AddInt16("thread", thread);
-    return m;
+    return kit::Message::Of(H_NEWS_ARTICLE_RECEIVED,
+                            hl::NewsArticle{P(category), uint16_t(thread), subject, "<i>Ann</i>",
+                                            "Mon Jan  1 00:00:05 2001\n",
+                                            "Line one\nLine <b>two</b>"});
 }
 
 void Click(QTreeWidget& tree, QTreeWidgetItem* item)
@@ -137,12 +129,12 @@ TEST_F(NewsWindowTest, TreeShowsCountsAsksForBundlesAndForgetsClosedOnes)
     EXPECT_EQ(w->Caption()->Label(), QString());
 
     auto* board = static_cast<HCategoryItem*>(tree->topLevelItem(0));
-    EXPECT_EQ(board->Path(), "Board");
+    EXPECT_EQ(board->Path(), P("Board"));
     tree->expandItem(board);
     auto asked = app->Next(kFolderRequest);
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->GetString("path"), "Board");
-    EXPECT_EQ(asked->GetInt32("index"), int32_t(board->Index()));
+    EXPECT_EQ(PathOf(*asked), P("Board"));
+    EXPECT_EQ(IndexOf(*asked), int32_t(board->Index()));
     EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting News Categories…"));
 
     const auto index = int32_t(board->Index());
@@ -151,7 +143,7 @@ TEST_F(NewsWindowTest, TreeShowsCountsAsksForBundlesAndForgetsClosedOnes)
     w->MessageReceived(FolderReply(index, {{"Games", 3, 4}, {"Inner", 2, 0}}));
     EXPECT_EQ(Rows(*tree),
               (QStringList{"Board   (2)", "  Games   (4)", "  Inner   (0)", "General   (3)"}));
-    EXPECT_EQ(static_cast<HCategoryItem*>(board->child(1))->Path(), "Board/Inner");
+    EXPECT_EQ(static_cast<HCategoryItem*>(board->child(1))->Path(), P("Board/Inner"));
     const auto inner = int32_t(static_cast<HCategoryItem*>(board->child(1))->Index());
 
     tree->collapseItem(board);
@@ -245,26 +237,26 @@ TEST_F(NewsWindowTest, RefreshOpensAgainWhatWasOpenAndAnotherCategoryEmptiesTheR
     Settle();
     auto root = app->Next(kFolderRequest);
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->GetString("path"), "/");
+    EXPECT_EQ(PathOf(*root), P(""));
     w->MessageReceived(FolderReply(0, {{"Board", 2, 1}, {"Other", 2, 0}}));
     auto board = app->Next(kFolderRequest);
     ASSERT_TRUE(board) << "the bundle that was open asks for its contents again";
-    EXPECT_EQ(board->GetString("path"), "Board");
+    EXPECT_EQ(PathOf(*board), P("Board"));
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_FALSE(tree->topLevelItem(1)->isExpanded()) << "a closed bundle stays closed";
-    w->MessageReceived(FolderReply(board->GetInt32("index"), {{"General", 3, 2}}));
+    w->MessageReceived(FolderReply(IndexOf(*board), {{"General", 3, 2}}));
     Settle();
     ASSERT_TRUE(tree->SelectedCategory());
-    EXPECT_EQ(tree->SelectedCategory()->Path(), "Board/General");
+    EXPECT_EQ(tree->SelectedCategory()->Path(), P("Board/General"));
     auto category = app->Next(H_NEWS_CATEGORY_REQUEST);
     ASSERT_TRUE(category);
-    EXPECT_EQ(category->GetString("path"), "Board/General");
+    EXPECT_EQ(PathOf(*category), P("Board/General"));
     w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}, {"Re:Hello", 1, 2}}));
     ASSERT_TRUE(list->SelectedArticle());
     EXPECT_EQ(list->SelectedArticle()->Index(), 2);
     auto article = app->Next(kArticleRequest);
     ASSERT_TRUE(article) << "the article on show is asked for again";
-    EXPECT_EQ(article->GetInt16("thread"), 2);
+    EXPECT_EQ(ArticleIdOf(*article), 2);
     w->MessageReceived(ArticleReply("Board/General", 2, "Re:Hello"));
 
     // Another row of the tree: neither the list nor the article of the last category stays.
@@ -291,7 +283,7 @@ TEST_F(NewsWindowTest, OwnPostIsAskedForAgainAndSelectedWhenItsListIsOnShow)
     ASSERT_TRUE(app->Next(kPostThread));
     auto again = app->Next(H_NEWS_CATEGORY_REQUEST);
     ASSERT_TRUE(again) << "the list is asked for again after the post";
-    EXPECT_EQ(again->GetString("path"), "Board/General");
+    EXPECT_EQ(PathOf(*again), P("Board/General"));
     // The server's list: an older article of the same subject keeps its place unselected.
     w->MessageReceived(CategoryReply(
         "Board/General",
@@ -303,9 +295,8 @@ TEST_F(NewsWindowTest, OwnPostIsAskedForAgainAndSelectedWhenItsListIsOnShow)
 
     // A post to a category not on show asks for nothing.
     app->Clear();
-    kit::Message elsewhere(kArticlePosted);
-    elsewhere.AddString("category", "Board/Other");
-    elsewhere.AddString("subject", "Hi");
+    const kit::Message elsewhere =
+        kit::Message::Of(kArticlePosted, ArticlePosted{P("Board/Other"), "Hi"});
     w->MessageReceived(elsewhere);
     EXPECT_EQ(app->Count(H_NEWS_CATEGORY_REQUEST), 0u);
 }
@@ -334,7 +325,7 @@ TEST_F(NewsWindowTest, SelectingAsksAndOnlyTheAnswerForWhatIsShownIsTaken)
     HArticleList* list = w->ArticleList();
     auto asked = app->Next(H_NEWS_CATEGORY_REQUEST);
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->GetString("path"), "Board/General");
+    EXPECT_EQ(PathOf(*asked), P("Board/General"));
     EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting Article List…"));
 
     // The answer for a category the user has left is dropped, and the wait goes on.
@@ -342,20 +333,20 @@ TEST_F(NewsWindowTest, SelectingAsksAndOnlyTheAnswerForWhatIsShownIsTaken)
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_TRUE(w->Caption()->IsBusy());
     w->MessageReceived(CategoryReply("Board/General", {{"Hello", 0, 1}, {"<b>Bold</b>", 0, 2}}));
-    EXPECT_EQ(list->Category(), "Board/General");
+    EXPECT_EQ(list->Category(), P("Board/General"));
     EXPECT_EQ(list->topLevelItemCount(), 2);
     EXPECT_FALSE(w->Caption()->IsBusy());
 
     list->setCurrentItem(RowNamed(*list, "<b>Bold</b>"));
     auto article = app->Next(kArticleRequest);
     ASSERT_TRUE(article);
-    EXPECT_EQ(article->GetString("category"), "Board/General");
-    EXPECT_EQ(article->GetInt16("thread"), 2);
+    EXPECT_EQ(PathOf(*article), P("Board/General"));
+    EXPECT_EQ(ArticleIdOf(*article), 2);
     EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting Article…"));
 
     w->MessageReceived(ArticleReply("Board/General", 1, "Hello"));
     EXPECT_EQ(w->ArticleView()->Subject(), QString()) << "another article's answer";
-    w->MessageReceived(ArticleReply("Board/General", 2, "<b>Bold</b>\rtwo lines"));
+    w->MessageReceived(ArticleReply("Board/General", 2, "<b>Bold</b>\ntwo lines"));
     HArticleView* view = w->ArticleView();
     EXPECT_EQ(view->Subject(), QStringLiteral("<b>Bold</b>\ntwo lines"));
     EXPECT_EQ(view->Sender(), QStringLiteral("<i>Ann</i>"));
@@ -383,9 +374,8 @@ TEST_F(NewsWindowTest, RefusedRequestStopsTheCaptionWithTheServersText)
 {
     HNews15Window* w = OpenOnGeneral();
     ASSERT_TRUE(w->Caption()->IsBusy());
-    kit::Message failed(MSG_NEWS_REQUEST_FAILED);
-    failed.AddInt32("task_type", 7);  // the article list
-    failed.AddString("text", "You cannot read news.");
+    const kit::Message failed = kit::Message::Of(
+        MSG_NEWS_REQUEST_FAILED, hl::NewsRequestFailed{TASK_NEWS_CATEGORY, "You cannot read news."});
     w->MessageReceived(failed);
     EXPECT_FALSE(w->Caption()->IsBusy());
     EXPECT_EQ(w->Caption()->Label(), QStringLiteral("You cannot read news."));
@@ -415,15 +405,16 @@ TEST_F(NewsWindowTest, PostAndReplyOpenTheEditorWhichPostsTheExactFields)
     Settle();
     auto post = app->Next(kPostThread);
     ASSERT_TRUE(post);
-    EXPECT_EQ(post->GetString("message"), "one\rtwo");
-    EXPECT_EQ(post->GetString("category"), "General");
-    EXPECT_EQ(post->GetString("subject"), "Subject");
-    EXPECT_EQ(post->GetInt16("reply_thread"), 0);
-    EXPECT_EQ(post->GetInt16("parent_thread"), 0);
+    const auto* posted = post->Body<hl::NewsArticlePost>();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->text, "one\ntwo") << "UTF-8 with line feeds: the engine writes it";
+    EXPECT_EQ(posted->category, P("General"));
+    EXPECT_EQ(posted->subject, "Subject");
+    EXPECT_EQ(posted->replyTo, 0);
     EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr) << "the editor closes after posting";
 
     // Cancel closes the editor, a reply's too, and posts nothing.
-    const size_t posted = app->Count(kPostThread);
+    const size_t postsBefore = app->Count(kPostThread);
     for (uint32_t what : {kPostArticle, kReply}) {
         w->ArticleList()->setCurrentItem(RowNamed(*w->ArticleList(), QStringLiteral("Hello")));
         w->MessageReceived(kit::Message(what));
@@ -434,12 +425,12 @@ TEST_F(NewsWindowTest, PostAndReplyOpenTheEditorWhichPostsTheExactFields)
         editor->CancelButton()->click();
         Settle();
         EXPECT_EQ(Shown<HPostThreadWindow>(), nullptr);
-        EXPECT_EQ(app->Count(kPostThread), posted);
+        EXPECT_EQ(app->Count(kPostThread), postsBefore);
     }
 
     // "Re: " with its space, once: a reply to a reply keeps the subject.
-    for (const auto& [subject, reply, parent, replySubject] :
-         {std::tuple{"Hello", 4, 0, "Re: Hello"}, std::tuple{"Re:Hello", 9, 4, "Re:Hello"}}) {
+    for (const auto& [subject, reply, replySubject] :
+         {std::tuple{"Hello", 4, "Re: Hello"}, std::tuple{"Re:Hello", 9, "Re:Hello"}}) {
         SCOPED_TRACE(subject);
         w->ArticleList()->setCurrentItem(RowNamed(*w->ArticleList(), QString::fromUtf8(subject)));
         w->MessageReceived(kit::Message(kReply));
@@ -450,8 +441,8 @@ TEST_F(NewsWindowTest, PostAndReplyOpenTheEditorWhichPostsTheExactFields)
         editor->MessageReceived(kit::Message(kPostArticleNow));
         post = app->Next(kPostThread);
         ASSERT_TRUE(post);
-        EXPECT_EQ(post->GetInt16("reply_thread"), reply);
-        EXPECT_EQ(post->GetInt16("parent_thread"), parent);
+        ASSERT_TRUE(post->Body<hl::NewsArticlePost>());
+        EXPECT_EQ(post->Body<hl::NewsArticlePost>()->replyTo, reply);
         Settle();
     }
 }
@@ -482,8 +473,9 @@ TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
         auto created =
             engine->Next(what == kCreateFolder ? H_NEWS_CREATE_FOLDER : H_NEWS_CREATE_CATEGORY);
         ASSERT_TRUE(created);
-        EXPECT_EQ(created->GetString("path"), "Board");
-        EXPECT_EQ(created->GetString("text"), "Chess");
+        EXPECT_EQ(PathOf(*created), P("Board"));
+        ASSERT_TRUE(created->Body<hl::NewsCreate>());
+        EXPECT_EQ(created->Body<hl::NewsCreate>()->name, "Chess");
     }
 
     tree->clearSelection();
@@ -504,7 +496,7 @@ TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
         Settle();
     }
     ASSERT_EQ(engine->Count(H_NEWS_DELETE_CATEGORY), 1u) << "only after OK";
-    EXPECT_EQ(engine->Next(H_NEWS_DELETE_CATEGORY)->GetString("path"), "General");
+    EXPECT_EQ(PathOf(*engine->Next(H_NEWS_DELETE_CATEGORY)), P("General"));
 
     ASSERT_EQ(w->ArticleList()->topLevelItemCount(), 1);
     Click(*w->ArticleList(), w->ArticleList()->topLevelItem(0));
@@ -515,8 +507,8 @@ TEST_F(NewsWindowTest, CreateThroughTheDialogAndDeleteAfterTheQuestion)
     Settle();
     auto thread = engine->Next(H_NEWS_DELETE_THREAD);
     ASSERT_TRUE(thread);
-    EXPECT_EQ(thread->GetString("path"), "General");
-    EXPECT_EQ(thread->GetInt16("thread"), 4);
+    EXPECT_EQ(PathOf(*thread), P("General"));
+    EXPECT_EQ(ArticleIdOf(*thread), 4);
     EXPECT_EQ(w->ArticleList()->topLevelItemCount(), 1) << "the list is not refreshed";
 }
 
@@ -548,8 +540,8 @@ TEST_F(NewsWindowTest, RefreshStartsOverAndClosingStoresTheLayout)
     EXPECT_EQ(w->ArticleList()->topLevelItemCount(), 0);
     auto asked = app->Next(kFolderRequest);
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->GetString("path"), "/");
-    EXPECT_EQ(asked->GetInt32("index"), 0);
+    EXPECT_EQ(PathOf(*asked), P(""));
+    EXPECT_EQ(IndexOf(*asked), 0);
 
     auto* outer = w->findChild<QSplitter*>();
     ASSERT_TRUE(outer);
@@ -609,18 +601,13 @@ TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
     EXPECT_EQ(w->TextView()->font().family(),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 
-    kit::Message set(kSetNews);
-    set.AddString("text", "Old post\r<b>not bold</b>\r");
-    w->MessageReceived(set);
+    w->MessageReceived(kit::Message::Of(kSetNews, hl::FlatNews{"Old post\n<b>not bold</b>\n"}));
     EXPECT_EQ(w->TextView()->toPlainText(), QStringLiteral("Old post\n<b>not bold</b>\n"));
     EXPECT_FALSE(w->Caption()->IsBusy());
     EXPECT_EQ(w->Caption()->Label(), QString());
 
-    for (const char* text : {"First\r", "Second\r"}) {
-        kit::Message posted(H_NEWS_POSTED);
-        posted.AddString("text", text);
-        w->MessageReceived(posted);
-    }
+    for (const char* text : {"First\n", "Second\n"})
+        w->MessageReceived(kit::Message::Of(H_NEWS_POSTED, hl::FlatNews{text}));
     EXPECT_EQ(w->TextView()->toPlainText(),
               QStringLiteral("Second\nFirst\nOld post\n<b>not bold</b>\n"));
 
@@ -638,7 +625,8 @@ TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
     Settle();
     auto post = app->Next(kPostNews);
     ASSERT_TRUE(post);
-    EXPECT_EQ(post->GetString("text"), "My post\rline two");
+    ASSERT_TRUE(post->Body<hl::NewsPost>());
+    EXPECT_EQ(post->Body<hl::NewsPost>()->text, "My post\nline two");
     EXPECT_EQ(Shown<HPostNewsDialog>(), nullptr);
     EXPECT_FALSE(w->TextView()->toPlainText().contains(QStringLiteral("My post")))
         << "shown only when the server announces it";
