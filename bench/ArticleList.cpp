@@ -1,10 +1,9 @@
 // Filling the threaded news article list from one category reply, as the window does when the
-// answer arrives: every article converted, threaded and sorted. Threads of three and one chain
+// answer arrives: every article (its texts decoded by the engine already) threaded and sorted. Threads of three and one chain
 // of replies as long as a quarter of the list, at sizes from a busy category to a huge one. The
 // window must take a list of hundreds without a visible stall.
 
-#include "engine/HLMessages.h"
-#include "kit/Message.h"
+#include "engine/NewsMessages.h"
 #include "news/HArticleList.h"
 #include "store/HPrefs.h"
 
@@ -16,12 +15,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-kit::Message CategoryReply(int count)
+std::vector<hl::NewsArticleEntry> CategoryReply(int count)
 {
-    kit::Message m(H_NEWS_CATEGORY_RECEIVED);
+    std::vector<hl::NewsArticleEntry> articles;
     const int chain = count / 4;
     for (int id = 1; id <= count; ++id) {
         int parent = 0;
@@ -30,14 +30,11 @@ kit::Message CategoryReply(int count)
         } else if ((id - chain) % 4 != 1) {
             parent = id - 1;  // threads of a first article and three replies
         }
-        m.AddString("subject", (parent ? "Re:Article " : "Article ") + std::to_string(id));
-        m.AddString("sender", "Sender " + std::to_string(id % 37));
-        m.AddInt32("time", 1796115600 + id * 60);
-        m.AddInt32("parent_id", parent);
-        m.AddInt16("index", int16_t(id));
+        articles.push_back({(parent ? "Re:Article " : "Article ") + std::to_string(id),
+                            "Sender " + std::to_string(id % 37), uint32_t(1796115600 + id * 60),
+                            uint32_t(parent), uint16_t(id)});
     }
-    m.AddString("category", "Board/General");
-    return m;
+    return articles;
 }
 
 void BM_FillArticleList(benchmark::State& state)
@@ -47,11 +44,10 @@ void BM_FillArticleList(benchmark::State& state)
     std::filesystem::create_directories(dir);
     HPrefs prefs(HPrefs::kFileName, "", HPrefs::Environment{}, dir);
     prefs.SetAlertHandler([](const std::string&, const std::string&) {});
-    prefs.SetData("encoding", int32_t(1));  // converted, as for most servers
     HArticleList list(prefs, {}, nullptr);
     list.resize(600, 400);
     list.show();
-    const kit::Message reply = CategoryReply(int(state.range(0)));
+    const std::vector<hl::NewsArticleEntry> reply = CategoryReply(int(state.range(0)));
     for (auto _ : state) {
         list.RemoveAll();
         list.AddArticles(reply);

@@ -8,6 +8,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "engine/AccessBits.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/HLProtocol.h"
 #include "kit/FourCC.h"
 #include "widgets/HUserItem.h"
@@ -138,13 +139,7 @@ TEST_F(AccessRightsTest, ThePrivateChatWindowFollowsTheAccessBits)
 {
     auto* window = new HPrvChatWindow(Context(), 0x2A);
     window->show();
-    kit::Message members(H_PRVCHAT_USER_LIST);
-    members.AddInt32("pcref", 0x2A);
-    members.AddInt16("sock", 5);
-    members.AddInt16("icon", 128);
-    members.AddInt16("color", 0);
-    members.AddString("nick", "bob");
-    window->AddMembers(members);
+    window->AddMembers(hl::PrivateChatMembers{0x2A, {{5, 128, 0, "bob"}}, {}, {}});
     window->MemberList()->setCurrentRow(0);
     auto update = [&] { window->MessageReceived(kit::Message(chatmsg::kUpdateToolbarButton)); };
     update();

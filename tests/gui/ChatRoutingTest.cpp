@@ -7,6 +7,7 @@
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/UserMessages.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
@@ -128,8 +129,7 @@ TEST_F(ChatRoutingTest, ALeavingUserGetsTheLogoutNoticeInTheConversation)
 
 TEST_F(ChatRoutingTest, PrivateChatEventsReachTheirRoomOnly)
 {
-    kit::Message joined(H_PRVCHAT_JOINED);
-    joined.AddInt32("pcref", 77);
+    const kit::Message joined = kit::Message::Of(H_PRVCHAT_JOINED, hl::PrivateChatRoom{77});
     m_app->MessageReceived(joined);
     ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
     HPrvChatWindow* room = m_app->PrvChatWindows().front();
@@ -148,10 +148,8 @@ TEST_F(ChatRoutingTest, PrivateChatEventsReachTheirRoomOnly)
     EXPECT_TRUE(log.contains(QStringLiteral("in the room")));
     EXPECT_FALSE(log.contains(QStringLiteral("not here")));
 
-    kit::Message topic(H_PRVCHAT_TOPIC_CHANGED);
-    topic.AddInt32("pcref", 77);
-    topic.AddString("text", "Games");
-    m_app->MessageReceived(topic);
+    m_app->MessageReceived(
+        kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED, hl::PrivateChatTopic{77, "Games"}));
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat:Games"));
 
     room->close();
@@ -165,8 +163,7 @@ TEST_F(ChatRoutingTest, ADisconnectKeepsConversationsAndRoomsOpenAndReadOnly)
     MessageFromBob("hi");
     HMsgChatWindow* chat = m_window->FindMsgChat(5);
     ASSERT_NE(chat, nullptr);
-    kit::Message joined(H_PRVCHAT_JOINED);
-    joined.AddInt32("pcref", 77);
+    const kit::Message joined = kit::Message::Of(H_PRVCHAT_JOINED, hl::PrivateChatRoom{77});
     m_app->MessageReceived(joined);
     ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
     QPointer<HPrvChatWindow> room = m_app->PrvChatWindows()[0];
@@ -265,8 +262,7 @@ TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
 {
     m_app->Prefs().SetData("nick", std::string("me"));
     Settle();  // the connect window of a start without an address is up first
-    kit::Message joined(H_PRVCHAT_JOINED);
-    joined.AddInt32("pcref", 77);
+    const kit::Message joined = kit::Message::Of(H_PRVCHAT_JOINED, hl::PrivateChatRoom{77});
     m_app->MessageReceived(joined);
     ASSERT_EQ(m_app->PrvChatWindows().size(), 1u);
     HPrvChatWindow* room = m_app->PrvChatWindows().front();
@@ -277,38 +273,23 @@ TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
     EXPECT_EQ(room->focusWidget(), room->Input()) << "the caret is in the room's input";
 
     // A create reply in which the server left out the creator's nick.
-    kit::Message members(H_PRVCHAT_USER_LIST);
-    for (const auto& [sock, nick] :
-         {std::pair<int16_t, const char*>{9, ""}, {5, "bob"}, {6, "carol"}}) {
-        members.AddInt32("pcref", 77);
-        members.AddInt16("sock", sock);
-        members.AddInt16("icon", 128);
-        members.AddInt16("color", 0);
-        members.AddString("nick", nick);
-    }
-    members.AddInt16("self", 9);
-    m_app->MessageReceived(members);
+    m_app->MessageReceived(kit::Message::Of(
+        H_PRVCHAT_USER_LIST,
+        hl::PrivateChatMembers{77, {{9, 128, 0, ""}, {5, 128, 0, "bob"}, {6, 128, 0, "carol"}}, 9,
+                               {}}));
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat with bob, carol"));
     const QStringList nicks = room->MemberList()->Nicks();
     EXPECT_TRUE(nicks.contains(QStringLiteral("me"))) << nicks.join(u',').toStdString();
 
-    kit::Message left(H_PRVCHAT_USER_LEFT);
-    left.AddInt32("pcref", 77);
-    left.AddInt32("sock", 6);
-    m_app->MessageReceived(left);
+    m_app->MessageReceived(kit::Message::Of(H_PRVCHAT_USER_LEFT, hl::PrivateChatMemberLeft{77, 6}));
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat with bob"));
-    kit::Message topic(H_PRVCHAT_TOPIC_CHANGED);
-    topic.AddInt32("pcref", 77);
-    topic.AddString("text", "Games");
-    m_app->MessageReceived(topic);
+    m_app->MessageReceived(
+        kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED, hl::PrivateChatTopic{77, "Games"}));
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat:Games")) << "a topic names it";
 
     // An invitation: the box is the active window with Join focused, so Enter joins.
-    kit::Message invitation(MSG_PRVCHAT_INVITATION);
-    invitation.AddString("nick", "bob");
-    invitation.AddInt32("sock", 5);
-    invitation.AddInt32("pcref", 80);
-    m_app->MessageReceived(invitation);
+    m_app->MessageReceived(
+        kit::Message::Of(MSG_PRVCHAT_INVITATION, hl::PrivateChatInvitation{80, 5, "bob"}));
     QWidget* box = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowTitle() == QStringLiteral("Invitation")) box = w;
@@ -319,21 +300,13 @@ TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
 
     // Joined from it on a server that names every guest "Guest": the room of two is titled
     // with the inviter alone, the other member being the user.
-    kit::Message joinedInvited(H_PRVCHAT_JOINED);
-    joinedInvited.AddInt32("pcref", 80);
-    m_app->MessageReceived(joinedInvited);
+    m_app->MessageReceived(kit::Message::Of(H_PRVCHAT_JOINED, hl::PrivateChatRoom{80}));
     HPrvChatWindow* invited = nullptr;
     for (HPrvChatWindow* w : m_app->PrvChatWindows())
         if (w->PrivateChatReference() == 80) invited = w;
     ASSERT_NE(invited, nullptr);
-    kit::Message two(H_PRVCHAT_USER_LIST);
-    for (int16_t sock : {5, 12}) {
-        two.AddInt32("pcref", 80);
-        two.AddInt16("sock", sock);
-        two.AddInt16("icon", 128);
-        two.AddInt16("color", 0);
-        two.AddString("nick", "Guest");
-    }
-    m_app->MessageReceived(two);
+    m_app->MessageReceived(kit::Message::Of(
+        H_PRVCHAT_USER_LIST,
+        hl::PrivateChatMembers{80, {{5, 128, 0, "Guest"}, {12, 128, 0, "Guest"}}, {}, {}}));
     EXPECT_EQ(invited->windowTitle(), QStringLiteral("Private Chat with Guest"));
 }

@@ -3,6 +3,7 @@
 #include "GuiWait.h"
 #include "chat/ChatLogView.h"
 #include "chat/ChatUtils.h"
+#include "engine/PrivateChatMessages.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
@@ -450,8 +451,7 @@ TEST_F(ChatViews, AUserDroppedOnTheLogIsGreetedInItsChat)
         << target->got[0].GetString("text");
     EXPECT_TRUE(log.toPlainText().isEmpty()) << "the log itself does not change";
 
-    // With the wire encoding ISO-8859-1: the public chat's greeting stays UTF-8 (the engine
-    // converts it), a private chat's goes in the wire encoding.
+    // With the wire encoding ISO-8859-1 both greetings stay UTF-8: the engine converts them.
     prefs->SetData("encoding", int32_t(1));
     EXPECT_TRUE(Drop(log, *UserDrag("Zo\xC3\xAB"), {20, 20}));
     ASSERT_EQ(target->got.size(), 2u);
@@ -461,8 +461,10 @@ TEST_F(ChatViews, AUserDroppedOnTheLogIsGreetedInItsChat)
     EXPECT_TRUE(Drop(log, *UserDrag("Zo\xC3\xAB"), {20, 20}));
     ASSERT_EQ(target->got.size(), 3u);
     EXPECT_EQ(target->got[2].what, kit::FourCC("PCSM"));
-    EXPECT_EQ(target->got[2].GetInt32("pcref"), 42);
-    EXPECT_TRUE(target->got[2].GetString("text").ends_with(" Zo\xEB."));
+    const auto* line = target->got[2].Body<hl::PrivateChatSend>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->room, 42u);
+    EXPECT_TRUE(line->text.ends_with(" Zo\xC3\xAB.")) << line->text;
 
     kit::Message noNick(HUserList::kUserDragCode);
     noNick.AddInt32("sock", 3);

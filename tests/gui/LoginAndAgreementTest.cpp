@@ -8,6 +8,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/HLProtocol.h"
 #include "store/HPrefs.h"
 
@@ -218,8 +219,7 @@ TEST_F(LoginAndAgreementTest, PrivateChatIdsAboveTwoToThe31FindTheirRoom)
     constexpr uint32_t kRoom = 3550880145u;
     HApp app(Options());
     app.Start();
-    kit::Message joined(H_PRVCHAT_JOINED);
-    joined.AddInt32("pcref", int32_t(kRoom));
+    const kit::Message joined = kit::Message::Of(H_PRVCHAT_JOINED, hl::PrivateChatRoom{kRoom});
     app.MessageReceived(joined);
     ASSERT_EQ(app.PrvChatWindows().size(), 1u);
     HPrvChatWindow* room = app.PrvChatWindows().front();

@@ -16,6 +16,7 @@
 #include "dialogs/NumberControl.h"
 #include "dialogs/PassControl.h"
 #include "engine/HLMessages.h"
+#include "engine/PrivateChatMessages.h"
 #include "kit/FourCC.h"
 #include "store/HIconSet.h"
 #include "store/HPrefs.h"
@@ -873,9 +874,7 @@ TEST(PreferencesBroadcastTest, ApplyChangesTheChatFontOfEveryOpenChatWindow)
     {
         HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
         app.Start();
-        kit::Message joined(H_PRVCHAT_JOINED);
-        joined.AddInt32("pcref", 9);
-        app.MessageReceived(joined);
+        app.MessageReceived(kit::Message::Of(H_PRVCHAT_JOINED, hl::PrivateChatRoom{9}));
         ASSERT_EQ(app.PrvChatWindows().size(), 1u);
         HPrvChatWindow* room = app.PrvChatWindows().front();
         HMsgChatWindow* talk = app.MainWindow()->MakeMessageChat(4, 128, "bob", "");

@@ -6,6 +6,7 @@
 
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
+#include "engine/PrivateChatMessages.h"
 
 #include <filesystem>
 #include <sstream>
@@ -159,32 +160,30 @@ TEST_P(InteropTest, PrivateChatCreateInviteJoinChatLeaveWithASecondClient)
                       Run().Admin().With({"--nick", creator}));
     auto invitation = other.App().Next(MSG_PRVCHAT_INVITATION, 15s);
     ASSERT_TRUE(invitation);
-    const int32_t pcref = invitation->GetInt32("pcref");
-    EXPECT_EQ(invitation->GetString("nick"), creator);
-    kit::Message join(H_PRVCHAT_JOIN);
-    join.AddInt32("pcref", pcref);
-    ASSERT_TRUE(other.Post(join));
+    const auto* invited = invitation->Body<hl::PrivateChatInvitation>();
+    ASSERT_TRUE(invited);
+    const uint32_t pcref = invited->room;
+    EXPECT_EQ(invited->inviterNick, creator);
+    ASSERT_TRUE(other.Post(kit::Message::Of(H_PRVCHAT_JOIN, hl::PrivateChatJoin{pcref, false})));
     auto members = other.App().Next(H_PRVCHAT_USER_LIST, 10s);
     ASSERT_TRUE(members);
+    const auto* list = members->Body<hl::PrivateChatMembers>();
+    ASSERT_TRUE(list);
     bool creatorListed = false;
-    for (size_t i = 0; i < members->CountValues("nick"); ++i)
-        creatorListed = creatorListed || members->GetString("nick", {}, i) == creator;
+    for (const hl::PrivateChatMember& member : list->members)
+        creatorListed = creatorListed || member.nick == creator;
     EXPECT_TRUE(creatorListed) << "the room lists the one who made it, by name";
 
     EXPECT_TRUE(WaitFor([&] {
         return OutputSoFar(*room).find(guestNick + " [" + std::to_string(*id) + "] is here") !=
                std::string::npos;
     })) << OutputSoFar(*room);
-    kit::Message say(H_SEND_PRVCHAT);
-    say.AddInt32("pcref", pcref);
-    say.AddString("text", "hello room " + guestNick);
-    ASSERT_TRUE(other.Post(say));
+    ASSERT_TRUE(other.Post(
+        kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{pcref, "hello room " + guestNick})));
     EXPECT_TRUE(WaitFor([&] {
         return OutputSoFar(*room).find("hello room " + guestNick) != std::string::npos;
     })) << OutputSoFar(*room);
-    kit::Message leave(H_PRVCHAT_LEAVE);
-    leave.AddInt32("pcref", pcref);
-    ASSERT_TRUE(other.Post(leave));
+    ASSERT_TRUE(other.Post(kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{pcref})));
     EXPECT_TRUE(WaitFor([&] {
         return OutputSoFar(*room).find(guestNick + " [" + std::to_string(*id) + "] left") !=
                std::string::npos;
