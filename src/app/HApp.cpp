@@ -534,8 +534,8 @@ HPrvChatWindow* HApp::FindPrvChat(uint32_t pcref) const
 
 namespace {
 
-// The room a private chat event or request is about: from its body, else (the windows' own
-// requests) from its "pcref".
+// The room a private chat event or request is about: from its body, else (a room's text, the
+// main window's create request) from its "pcref".
 uint32_t RoomOf(const kit::Message& message)
 {
     if (const auto* b = message.Body<hl::ChatReceived>()) return b->room;
@@ -548,6 +548,7 @@ uint32_t RoomOf(const kit::Message& message)
     if (const auto* b = message.Body<hl::PrivateChatRejoinFailed>()) return b->room;
     if (const auto* b = message.Body<hl::PrivateChatSend>()) return b->room;
     if (const auto* b = message.Body<hl::PrivateChatInvite>()) return b->room;
+    if (const auto* b = message.Body<chatmsg::PrvChatClosed>()) return b->room;
     return chatmsg::ChatRef(message);
 }
 
@@ -653,7 +654,8 @@ void HApp::RoutePrvChat(const kit::Message& message)
             break;
         case chatmsg::kPrvChatClosed: {
             m_engine->PostMessage(kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{pcref}));
-            const int64_t id = message.GetInt64("window");
+            const auto* closed = message.Body<chatmsg::PrvChatClosed>();
+            const int64_t id = closed ? closed->window : 0;
             std::erase_if(m_prvChats, [id](const QPointer<HPrvChatWindow>& w) {
                 return !w || HUserList::WindowId(w.data()) == id;
             });

@@ -19,10 +19,13 @@ constexpr uint32_t kSendMessage = kit::FourCC("SMSM");
 constexpr uint32_t kOpenConversation = kit::FourCC("MSCM");
 // "pointer" int64 (HUserList::WindowId of the window), "sock" int32
 constexpr uint32_t kConversationClosed = kit::FourCC("MCLM");
-constexpr uint32_t kSendPrvChat = kit::FourCC("PCSM");      // "pcref" int32, "text" (wire)
-constexpr uint32_t kInviteToPrvChat = kit::FourCC("PLCI");  // "pcref" int32, "sock" int32
-// "window" int64 (HUserList::WindowId of the window), "pcref" int32
-constexpr uint32_t kPrvChatClosed = kit::FourCC("PCDL");
+constexpr uint32_t kSendPrvChat = kit::FourCC("PCSM");      // hl::PrivateChatSend
+constexpr uint32_t kInviteToPrvChat = kit::FourCC("PLCI");  // hl::PrivateChatInvite
+constexpr uint32_t kPrvChatClosed = kit::FourCC("PCDL");    // PrvChatClosed
+struct PrvChatClosed {
+    int64_t window = 0;  // HUserList::WindowId of the window
+    uint32_t room = 0;
+};
 constexpr uint32_t kSoundChat = kit::FourCC("SDCH");
 constexpr uint32_t kSoundMessage = kit::FourCC("SDSM");
 constexpr uint32_t kSoundUserLogin = kit::FourCC("SDLI");

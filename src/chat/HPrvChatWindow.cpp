@@ -405,10 +405,8 @@ void HPrvChatWindow::closeEvent(QCloseEvent* event)
     }
 
     if (m_leaveOnClose) {
-        kit::Message closed(chatmsg::kPrvChatClosed);
-        closed.AddInt64("window", HUserList::WindowId(this));
-        closed.AddInt32("pcref", int32_t(m_pcref));
-        m_context.application.SendMessage(std::move(closed));
+        m_context.application.SendMessage(kit::Message::Of(
+            chatmsg::kPrvChatClosed, chatmsg::PrvChatClosed{HUserList::WindowId(this), m_pcref}));
     }
     event->accept();
 }

@@ -21,21 +21,22 @@ constexpr uint32_t H_LOGIN = 0x104;
 constexpr uint32_t H_SEND_CHAT = 0x109;              // hl::SendChat
 constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // hl::FileListRequest
 constexpr uint32_t H_SEND_MESSAGE = 0x112;           // hl::SendPrivateMessage
-constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // "text", "pcref" int32
-constexpr uint32_t H_PRVCHAT_CREATE = 0x116;         // "sock" int32
-constexpr uint32_t H_PRVCHAT_LEAVE = 0x122;          // "pcref" int32
-constexpr uint32_t H_PRVCHAT_INVITE = 0x123;         // "pcref" int32, "sock" int32
-constexpr uint32_t H_NEWS_FILE_REQUEST = 0x126;      // none
-constexpr uint32_t H_POST_NEWS = 0x127;              // "text"
-constexpr uint32_t H_NEWS_DIR_REQUEST = 0x129;       // "path", "index" int32
-constexpr uint32_t H_NEWS_CATEGORY_REQUEST = 0x131;  // "path"
-constexpr uint32_t H_NEWS_ARTICLE_REQUEST = 0x133;   // "category", "thread" int16
-// "message", "category", "subject"; "reply_thread", "parent_thread" int16
-constexpr uint32_t H_POST_THREAD = 0x135;
-constexpr uint32_t H_NEWS_CREATE_FOLDER = 0x136;    // "path", "text"
-constexpr uint32_t H_NEWS_CREATE_CATEGORY = 0x137;  // "path", "text"
-constexpr uint32_t H_NEWS_DELETE_THREAD = 0x138;    // "path", "thread" int16
-constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;  // "path"
+// Private chat commands carry the bodies of engine/PrivateChatMessages.h, news commands those of
+// engine/NewsMessages.h; a command without its body changes nothing.
+constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // hl::PrivateChatSend
+constexpr uint32_t H_PRVCHAT_CREATE = 0x116;         // hl::PrivateChatCreate
+constexpr uint32_t H_PRVCHAT_LEAVE = 0x122;          // hl::PrivateChatRoom
+constexpr uint32_t H_PRVCHAT_INVITE = 0x123;         // hl::PrivateChatInvite
+constexpr uint32_t H_NEWS_FILE_REQUEST = 0x126;      // no body
+constexpr uint32_t H_POST_NEWS = 0x127;              // hl::NewsPost
+constexpr uint32_t H_NEWS_DIR_REQUEST = 0x129;       // hl::NewsFolderRequest
+constexpr uint32_t H_NEWS_CATEGORY_REQUEST = 0x131;  // hl::NewsCategoryRequest
+constexpr uint32_t H_NEWS_ARTICLE_REQUEST = 0x133;   // hl::NewsArticleRequest
+constexpr uint32_t H_POST_THREAD = 0x135;            // hl::NewsArticlePost
+constexpr uint32_t H_NEWS_CREATE_FOLDER = 0x136;     // hl::NewsCreate
+constexpr uint32_t H_NEWS_CREATE_CATEGORY = 0x137;   // hl::NewsCreate
+constexpr uint32_t H_NEWS_DELETE_THREAD = 0x138;     // hl::NewsArticleDelete
+constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;   // hl::NewsCategoryDelete
 constexpr uint32_t H_KICK_USER = 0x140;             // hl::UserTarget
 constexpr uint32_t H_BAN_USER = 0x141;              // hl::UserTarget (kicked and banned)
 constexpr uint32_t H_CHANGE_USER = 0x142;           // hl::ChangeUser
@@ -43,9 +44,9 @@ constexpr uint32_t H_MAKE_FOLDER = 0x143;           // hl::NewFolder
 constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // hl::FileInfoRequest
 constexpr uint32_t H_DELETE_FILE = 0x145;           // hl::FileDelete
 constexpr uint32_t H_MOVE_FILE = 0x152;             // hl::FileMove
-constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // "pcref" int32; "rejoin" bool
-constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // "pcref" int32
-constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // "text", "pcref" int32
+constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // hl::PrivateChatJoin
+constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // hl::PrivateChatRoom
+constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // hl::PrivateChatTopic
 constexpr uint32_t H_DISCONNECT = 0x1020;           // none
 // The user agreed to the server's agreement: 121 with the nick, icon and options of the login
 // (servers of kUserOptionsVersion and later only; older ones are sent nothing).
@@ -84,47 +85,34 @@ constexpr uint32_t H_CHAT_RECEIVED = 0x105;          // hl::ChatReceived (room 0
 constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // hl::PrivateMessage
 constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // hl::ChatReceived of a room
 constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // hl::AgreementReceived
-constexpr uint32_t H_PRVCHAT_JOINED = 0x113;  // "pcref" int32
-// Per member, in reply order: "pcref" int32 (the same reference each time), "sock", "icon",
-// "color" int16, "nick"; "topic" once when the reply has one. With no member at all "pcref"
-// is still there once, so the event finds its room.
-constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;
+constexpr uint32_t H_PRVCHAT_JOINED = 0x113;     // hl::PrivateChatRoom
+constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;  // hl::PrivateChatMembers
 constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // hl::UserInfoReceived
-// "pcref" int32, "sock", "icon", "color" int16, "nick"
-constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;
-constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // "pcref" int32, "sock" int32
+constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;     // hl::PrivateChatMemberChanged
+constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // hl::PrivateChatMemberLeft
 constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int32
 // hl::FileList, in the server's order. A listing the server refused or left unanswered:
 // hl::FileListFailed (not posted for the keep-alive, index 0).
 constexpr uint32_t H_FILE_LIST_RECEIVED = 0x125;
 constexpr uint32_t MSG_FILE_LIST_FAILED = kit::FourCC("EFLF");
-constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;  // "news"
-// per entry "name", "type" int16 (2 bundle, 3 category), "posted" int16 (its count), "index"
-// int32 (the request's index, 0 when none was recorded); posted also with no entry
-constexpr uint32_t H_NEWS_FOLDER_RECEIVED = 0x130;
-// per article "subject", "sender", "time" int32 (seconds since 1970), "parent_id" int32 (0
-// starts a thread), "index" int16 (the article id's low 16 bits); then "category" once: the
-// path of the request ("" when none)
-constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;
-// "subject", "sender", "content" (wire bytes), "date" (a local time text ending in a line feed,
-// "" without a date); each "" when the reply lacks it; "category" and "thread" int16: what the
-// request asked for ("" and 0 when the reply matches no recorded request)
-constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;
-constexpr uint32_t H_NEWS_POSTED = 0x146;  // main window: "text"
+constexpr uint32_t H_NEWS_FILE_RECEIVED = 0x128;      // hl::FlatNews
+constexpr uint32_t H_NEWS_FOLDER_RECEIVED = 0x130;    // hl::NewsFolder, posted also with no entry
+constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;  // hl::NewsArticleList
+constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;   // hl::NewsArticle
+constexpr uint32_t H_NEWS_POSTED = 0x146;             // main window: hl::FlatNews
 constexpr uint32_t H_USER_ADDED = 0x147;             // main window: hl::UserList, never empty
 constexpr uint32_t H_USER_CHANGED = 0x149;           // hl::UserChanged
 constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: hl::UserLeft
-constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // "text", "pcref" int32
+constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // hl::PrivateChatTopic
 
 // Windows the engine asks the application to open (the engine never opens one itself).
 // A file information reply: hl::FileInfo.
 constexpr uint32_t MSG_FILE_INFO_RECEIVED = kit::FourCC("EFIN");
 // An invitation into another user's private chat (only while "refusechat" is off; 'SDIV' comes
-// first): "nick" the inviter's name (wire encoding, as received), "sock" int32 the inviter's
-// id, "pcref" int32 the chat. Answer with H_PRVCHAT_JOIN or H_PRVCHAT_DECLINE ("pcref").
+// first): hl::PrivateChatInvitation. Answer with H_PRVCHAT_JOIN or H_PRVCHAT_DECLINE.
 constexpr uint32_t MSG_PRVCHAT_INVITATION = kit::FourCC("EINV");
-// A join sent with "rejoin" (a room taken up again after a reconnect) that the server refused:
-// "pcref" int32, "text" the server's reason. No alert is raised for it.
+// A rejoin (a room taken up again after a reconnect) that the server refused:
+// hl::PrivateChatRejoinFailed. No alert is raised for it.
 constexpr uint32_t MSG_PRVCHAT_REJOIN_FAILED = kit::FourCC("EPRF");
 
 // The end of a command that carried a ticket (kit::Message::ticket): the same ticket, and an
@@ -153,8 +141,8 @@ constexpr uint32_t MSG_LOGGED_IN = kit::FourCC("ELGI");
 constexpr uint32_t MSG_ACCOUNT_LIST_RECEIVED = kit::FourCC("EALS");
 constexpr uint32_t MSG_ACCOUNT_RECEIVED = kit::FourCC("EACC");
 
-// A news request the server refused (after the error alert): "task_type" int32 (TASK_NEWS_FILE,
-// _FOLDER, _CATEGORY or _ARTICLE), "text" the server's reason (UTF-8, "" when it gave none).
+// A news request the server refused (after the error alert) or left unanswered:
+// hl::NewsRequestFailed.
 constexpr uint32_t MSG_NEWS_REQUEST_FAILED = kit::FourCC("ENRF");
 
 // The connection ended without this program asking: a connect that failed or a connection that

@@ -132,8 +132,9 @@ TEST_F(PrvChatWindowTest, LayoutToolbarAndTheSavedPlaces)
     EXPECT_EQ(Prefs().GetRect("prvchat_window_rect").Width(), 520);
     const kit::Message left = Last(m_toApp, chatmsg::kPrvChatClosed);
     ASSERT_EQ(left.what, chatmsg::kPrvChatClosed) << "closing leaves the room";
-    EXPECT_EQ(left.GetInt64("window"), id);
-    EXPECT_EQ(left.GetInt32("pcref"), kRoom);
+    ASSERT_TRUE(left.Body<chatmsg::PrvChatClosed>());
+    EXPECT_EQ(left.Body<chatmsg::PrvChatClosed>()->window, id);
+    EXPECT_EQ(left.Body<chatmsg::PrvChatClosed>()->room, uint32_t(kRoom));
 }
 
 TEST_F(PrvChatWindowTest, ChatLinesColourTheSpeakerAndStampTheTime)
