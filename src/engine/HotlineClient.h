@@ -79,11 +79,11 @@ class NetEndpoint;
 // for a thread. The transaction counter is atomic.
 //
 // Each area (accounts, users and chat, news, private chat, ...) has a handler of its own, given
-// an hl::EngineContext. Three tables
-// in HotlineClientRoutes.cpp say who runs what: the transactions the server pushes, the replies
-// by the TaskType their request registered with AddTaskList, and the commands by their code.
-// Adding a transaction, a reply or a command is one row there and one handler function. Adding
-// a pending list: clear it in ClearPendingLists.
+// an hl::EngineContext. Three tables in HotlineClientRoutes.cpp say who runs what: the
+// transactions the server pushes, the replies by the TaskType their request registered with
+// AddTaskList, and the commands by their code. Adding a transaction, a reply or a command is
+// one row there and one handler function. Adding a pending list: clear it in
+// ClearPendingLists.
 class HotlineClient : public kit::Looper, private hl::EngineSession {
 public:
     // Where events go (see hl::EventSink).
