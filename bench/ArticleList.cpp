@@ -1,7 +1,7 @@
 // Filling the threaded news article list from one category reply, as the window does when the
-// answer arrives: every article (its texts decoded by the engine already) threaded and sorted. Threads of three and one chain
-// of replies as long as a quarter of the list, at sizes from a busy category to a huge one. The
-// window must take a list of hundreds without a visible stall.
+// answer arrives: every article (its texts decoded by the engine already) threaded and sorted.
+// Threads of three and one chain of replies as long as a quarter of the list, at sizes from a busy
+// category to a huge one. The window must take a list of hundreds without a visible stall.
 
 #include "engine/NewsMessages.h"
 #include "news/HArticleList.h"

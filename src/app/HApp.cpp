@@ -15,9 +15,9 @@
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
-#include "engine/PrivateChatMessages.h"
 #include "engine/HotlineClient.h"
 #include "transfer/MemoryDownloadJob.h"
+#include "engine/PrivateChatMessages.h"
 #include "engine/ReconnectSchedule.h"
 #include "engine/UserMessages.h"
 #include "files/FileMessages.h"
@@ -680,8 +680,7 @@ void HApp::RoutePrvChat(const kit::Message& message)
             const auto* invited = message.Body<hl::PrivateChatInvitation>();
             if (!invited) break;
             m_inviters[pcref] = invited->inviterId;
-            auto* invitation =
-                new InvitationWindow(invited->inviterNick, pcref, EngineMessenger());
+            auto* invitation = new InvitationWindow(invited->inviterNick, pcref, EngineMessenger());
             m_invitations.emplace_back(invitation);
             invitation->show();
             invitation->raise();

@@ -51,16 +51,14 @@ void HApp::NotifyFor(const kit::Message& message)
             if (!invitation) break;
             const uint32_t pcref = invitation->room;
             QPointer<QWidget> main(m_mainWindow.get());
-            m_notifier->Invitation(
-                invitation->inviterNick,
-                [this, main, pcref]() -> QWidget* {
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        if (auto* box = qobject_cast<InvitationWindow*>(w);
-                            box && box->isVisible() && box->PrivateChatReference() == pcref)
-                            return box;
-                    if (HPrvChatWindow* room = FindPrvChat(pcref)) return room;
-                    return main.data();
-                });
+            m_notifier->Invitation(invitation->inviterNick, [this, main, pcref]() -> QWidget* {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<InvitationWindow*>(w);
+                        box && box->isVisible() && box->PrivateChatReference() == pcref)
+                        return box;
+                if (HPrvChatWindow* room = FindPrvChat(pcref)) return room;
+                return main.data();
+            });
             break;
         }
         default:

@@ -25,9 +25,8 @@ InvitationWindow::InvitationWindow(const std::string& name, uint32_t pcref, kit:
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(Pictures::Pixmap("BMP:INVITATION", 32));
     picture->setFixedSize(32, 32);
-    m_title = new QLabel(QStringLiteral("Private chat invitation from ") +
-                             QString::fromStdString(name),
-                         this);
+    m_title = new QLabel(
+        QStringLiteral("Private chat invitation from ") + QString::fromStdString(name), this);
     m_title->setObjectName(QStringLiteral("title"));
     m_time = new QLabel(QStringLiteral("Time: ") + ChatUtils::ClockText(time(nullptr)), this);
     m_time->setObjectName(QStringLiteral("time"));

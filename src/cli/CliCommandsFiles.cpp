@@ -110,11 +110,11 @@ int CliCommands::News(CliSession& session, CliPrinter& printer)
 
 int CliCommands::NewsFolders(CliSession& session, CliPrinter& printer)
 {
-    const auto folder = Request(
-        session,
-        kit::Message::Of(H_NEWS_DIR_REQUEST,
-                         hl::NewsFolderRequest{NewsPath(m_options.path), kNewsFolderIndex}),
-        H_NEWS_FOLDER_RECEIVED);
+    const auto folder =
+        Request(session,
+                kit::Message::Of(H_NEWS_DIR_REQUEST,
+                                 hl::NewsFolderRequest{NewsPath(m_options.path), kNewsFolderIndex}),
+                H_NEWS_FOLDER_RECEIVED);
     if (!folder) return m_requestExit;
     if (const auto* entries = folder->Body<hl::NewsFolder>()) {
         for (const hl::NewsFolderItem& entry : entries->entries)
@@ -125,10 +125,11 @@ int CliCommands::NewsFolders(CliSession& session, CliPrinter& printer)
 
 int CliCommands::Articles(CliSession& session, CliPrinter& printer)
 {
-    const auto category = Request(
-        session,
-        kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{NewsPath(m_options.path)}),
-        H_NEWS_CATEGORY_RECEIVED);
+    const auto category =
+        Request(session,
+                kit::Message::Of(H_NEWS_CATEGORY_REQUEST,
+                                 hl::NewsCategoryRequest{NewsPath(m_options.path)}),
+                H_NEWS_CATEGORY_RECEIVED);
     if (!category) return m_requestExit;
     if (const auto* list = category->Body<hl::NewsArticleList>()) {
         // The time is the bit pattern of a signed 32-bit count, as it always was here.
@@ -143,9 +144,9 @@ int CliCommands::Article(CliSession& session, CliPrinter& printer)
 {
     const auto reply = Request(
         session,
-        kit::Message::Of(H_NEWS_ARTICLE_REQUEST,
-                         hl::NewsArticleRequest{NewsPath(m_options.path),
-                                                uint16_t(m_options.articleId)}),
+        kit::Message::Of(
+            H_NEWS_ARTICLE_REQUEST,
+            hl::NewsArticleRequest{NewsPath(m_options.path), uint16_t(m_options.articleId)}),
         H_NEWS_ARTICLE_RECEIVED);
     if (!reply) return m_requestExit;
     const auto* article = reply->Body<hl::NewsArticle>();
@@ -157,9 +158,9 @@ int CliCommands::Article(CliSession& session, CliPrinter& printer)
 int CliCommands::PostArticle(CliSession& session)
 {
     // The engine converts the texts and their line breaks itself.
-    return PostAndConfirm(session, kit::Message::Of(H_POST_THREAD,
-                                                    hl::NewsArticlePost{NewsPath(m_options.path),
-                                                                        uint16_t(m_options.replyTo),
-                                                                        m_options.subject,
-                                                                        m_options.text}));
+    return PostAndConfirm(
+        session,
+        kit::Message::Of(H_POST_THREAD,
+                         hl::NewsArticlePost{NewsPath(m_options.path), uint16_t(m_options.replyTo),
+                                             m_options.subject, m_options.text}));
 }

@@ -218,10 +218,8 @@ void CliPrinter::Left(uint16_t sock, const std::string& nick)
 void CliPrinter::Invitation(uint16_t sock, const std::string& nick, uint32_t pcref)
 {
     if (m_json) {
-        return PrintJson(m_out, Json{{"type", "invitation"},
-                                     {"id", sock},
-                                     {"nick", nick},
-                                     {"chat", pcref}});
+        return PrintJson(
+            m_out, Json{{"type", "invitation"}, {"id", sock}, {"nick", nick}, {"chat", pcref}});
     }
     Line(nick + " [" + std::to_string(sock) + "] invites you to private chat " +
          std::to_string(pcref));

@@ -38,8 +38,8 @@ uint32_t IdOf(std::span<const uint8_t> transaction)
 template <class Entry>
 std::optional<Entry> Take(std::list<Entry>& list, uint32_t id)
 {
-    auto found = std::find_if(list.begin(), list.end(),
-                              [id](const Entry& entry) { return entry.id == id; });
+    auto found =
+        std::find_if(list.begin(), list.end(), [id](const Entry& entry) { return entry.id == id; });
     if (found == list.end()) return std::nullopt;
     Entry entry = std::move(*found);
     list.erase(found);
@@ -152,32 +152,32 @@ void NewsHandler::PostArticle(const NewsArticlePost& command)
     // Field 326 names the article replied to (0 starts a thread), which is all a server needs
     // to place the post; the request has no field for the thread's first article. The flags
     // are the article's own (none for a new post), never the reply id.
-    SendUnanswered(BuildNewsPostThread(m_context.session.NextTransactionId(),
-                                       WirePathOf(command.category), command.replyTo,
-                                       Written(command.subject), Written(command.text),
-                                       kArticleFlavor, 0),
-                   "The article");
+    SendUnanswered(
+        BuildNewsPostThread(m_context.session.NextTransactionId(), WirePathOf(command.category),
+                            command.replyTo, Written(command.subject), Written(command.text),
+                            kArticleFlavor, 0),
+        "The article");
 }
 
 void NewsHandler::CreateBundle(const NewsCreate& command)
 {
     const uint32_t id = m_context.session.NextTransactionId();
-    SendCreate(BuildNewsCreateFolder(id, WirePathOf(command.in),
-                                     m_context.text.ToWire(command.name)),
-               id, command, "Creating news folder ...", "The news folder name", {5, 9});
+    SendCreate(
+        BuildNewsCreateFolder(id, WirePathOf(command.in), m_context.text.ToWire(command.name)), id,
+        command, "Creating news folder ...", "The news folder name", {5, 9});
 }
 
 void NewsHandler::CreateCategory(const NewsCreate& command)
 {
     const uint32_t id = m_context.session.NextTransactionId();
-    SendCreate(BuildNewsCreateCategory(id, WirePathOf(command.in),
-                                       m_context.text.ToWire(command.name)),
-               id, command, "Creating news category ...", "The news category name", {4, 6, 8});
+    SendCreate(
+        BuildNewsCreateCategory(id, WirePathOf(command.in), m_context.text.ToWire(command.name)),
+        id, command, "Creating news category ...", "The news category name", {4, 6, 8});
 }
 
 void NewsHandler::SendCreate(const std::optional<Bytes>& request, uint32_t id,
-                             const NewsCreate& command, const char* label,
-                             const char* unsendable, std::initializer_list<int32_t> afterSend)
+                             const NewsCreate& command, const char* label, const char* unsendable,
+                             std::initializer_list<int32_t> afterSend)
 {
     if (!request) return m_context.events.ReportUnsendable(unsendable);
     m_context.events.AddTask(label, id, kEngineTaskType);
@@ -215,14 +215,14 @@ void NewsHandler::SendUnanswered(const std::optional<Bytes>& request, const char
 
 void NewsHandler::ReceiveFlatNews(std::span<const uint8_t> transaction)
 {
-    m_context.events.ToApplication(kit::Message::Of(
-        H_NEWS_FILE_RECEIVED, FlatNews{Shown(FlatNewsText(transaction))}));
+    m_context.events.ToApplication(
+        kit::Message::Of(H_NEWS_FILE_RECEIVED, FlatNews{Shown(FlatNewsText(transaction))}));
 }
 
 void NewsHandler::ReceivePosted(std::span<const uint8_t> transaction)
 {
-    m_context.events.ToMainWindow(kit::Message::Of(
-        H_NEWS_POSTED, FlatNews{Shown(FlatNewsText(transaction))}));
+    m_context.events.ToMainWindow(
+        kit::Message::Of(H_NEWS_POSTED, FlatNews{Shown(FlatNewsText(transaction))}));
     m_context.events.ToApplication(kit::Message(SOUND_NEWS_POSTED));
 }
 
@@ -240,8 +240,7 @@ void NewsHandler::ReceiveFolder(std::span<const uint8_t> transaction)
         const auto entry = ReadNewsFolderEntry(field->data);
         if (!entry) continue;  // too short to name anything
         folder.entries.push_back(
-            NewsFolderItem{WireName{entry->name, Shown(entry->name)},
-                            entry->type, entry->count});
+            NewsFolderItem{WireName{entry->name, Shown(entry->name)}, entry->type, entry->count});
     }
     m_context.events.ToApplication(kit::Message::Of(H_NEWS_FOLDER_RECEIVED, std::move(folder)));
 }
@@ -261,8 +260,8 @@ void NewsHandler::ReceiveArticleList(std::span<const uint8_t> transaction)
             list.articles.reserve(articles->articles.size());
             for (const ArticleRecord& article : articles->articles) {
                 list.articles.push_back(NewsArticleEntry{
-                    Shown(article.title), Shown(article.poster),
-                    SecondsOf(article.date), uint32_t(article.parentId), uint16_t(article.id)});
+                    Shown(article.title), Shown(article.poster), SecondsOf(article.date),
+                    uint32_t(article.parentId), uint16_t(article.id)});
             }
         }
     }

@@ -79,7 +79,8 @@ void PrivateChatHandler::Invite(const PrivateChatInvite& command)
 
 void PrivateChatHandler::Decline(const PrivateChatRoom& command)
 {
-    m_context.session.SendData(BuildDeclineChat(m_context.session.NextTransactionId(), command.room));
+    m_context.session.SendData(
+        BuildDeclineChat(m_context.session.NextTransactionId(), command.room));
 }
 
 void PrivateChatHandler::Leave(const PrivateChatRoom& command)
@@ -99,8 +100,8 @@ void PrivateChatHandler::Send(const PrivateChatSend& command)
 
 void PrivateChatHandler::SetTopic(const PrivateChatTopic& command)
 {
-    const auto request = BuildPrvChatTopicChange(m_context.session.NextTransactionId(),
-                                                 m_context.text.ToWire(command.topic), command.room);
+    const auto request = BuildPrvChatTopicChange(
+        m_context.session.NextTransactionId(), m_context.text.ToWire(command.topic), command.room);
     if (!request) return m_context.events.ReportUnsendable("The topic");
     m_context.session.SendData(*request);
 }
@@ -129,8 +130,7 @@ void PrivateChatHandler::ReceiveInvitation(std::span<const uint8_t> transaction)
     });
     if (m_context.prefs.GetBool("refusechat")) return Decline(PrivateChatRoom{invitation.room});
     m_context.events.ToApplication(kit::Message(SOUND_INVITATION));
-    m_context.events.ToApplication(
-        kit::Message::Of(MSG_PRVCHAT_INVITATION, std::move(invitation)));
+    m_context.events.ToApplication(kit::Message::Of(MSG_PRVCHAT_INVITATION, std::move(invitation)));
 }
 
 void PrivateChatHandler::ReceiveCreated(std::span<const uint8_t> transaction)
@@ -158,8 +158,7 @@ void PrivateChatHandler::ReceiveCreated(std::span<const uint8_t> transaction)
     });
     if (!hasId) list.members.clear();
     if (list.room == 0) return;  // a reply that names no room has nothing to open
-    m_context.events.ToApplication(
-        kit::Message::Of(H_PRVCHAT_JOINED, PrivateChatRoom{list.room}));
+    m_context.events.ToApplication(kit::Message::Of(H_PRVCHAT_JOINED, PrivateChatRoom{list.room}));
     // The creator listed first is the user: the one place a server says which id is theirs.
     if (!list.members.empty()) list.self = list.members.front().id;
     m_context.events.ToApplication(kit::Message::Of(H_PRVCHAT_USER_LIST, std::move(list)));
@@ -184,8 +183,8 @@ void PrivateChatHandler::ReceiveMembers(std::span<const uint8_t> transaction)
         } else if (field.id == FIELD_USER_ENTRY) {
             const auto member = ReadMemberRecord(field.data);
             if (!member) return;
-            list.members.push_back(
-                PrivateChatMember{member->sock, member->icon, member->color, KeepNick(member->nick)});
+            list.members.push_back(PrivateChatMember{member->sock, member->icon, member->color,
+                                                     KeepNick(member->nick)});
         }
     });
     m_context.events.ToApplication(kit::Message::Of(H_PRVCHAT_USER_LIST, std::move(list)));

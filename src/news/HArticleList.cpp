@@ -168,7 +168,7 @@ void HArticleList::SelectionChanged()
     if (m_changing) return;
     HArticleItem* item = SelectedArticle();
     if (!item) return;
-    m_application.SendMessage(kit::Message::Of(
-        newsmsg::kArticleRequest, hl::NewsArticleRequest{m_category, item->Index()}));
+    m_application.SendMessage(kit::Message::Of(newsmsg::kArticleRequest,
+                                               hl::NewsArticleRequest{m_category, item->Index()}));
     StartBarberPole();
 }

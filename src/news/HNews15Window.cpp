@@ -190,7 +190,8 @@ void HNews15Window::ReceiveFolder(const kit::Message& message)
     const auto parent = uint32_t(folder->index);
     // The row asked about may have gone (closed or refreshed) while the answer was on its way.
     if (!m_categories->BeginContents(parent)) return;
-    for (const hl::NewsFolderItem& entry : folder->entries) m_categories->AddCategory(entry, parent);
+    for (const hl::NewsFolderItem& entry : folder->entries)
+        m_categories->AddCategory(entry, parent);
     RestoreRows(parent);
 }
 
@@ -395,13 +396,12 @@ void HNews15Window::Delete()
         if (!m_context.Allowed(item->IsBundle() ? AccessBits::NewsDeleteFolder
                                                 : AccessBits::NewsDeleteCategory))
             return;
-        AskToDelete(
-            kit::Message::Of(H_NEWS_DELETE_CATEGORY, hl::NewsCategoryDelete{item->Path()}));
+        AskToDelete(kit::Message::Of(H_NEWS_DELETE_CATEGORY, hl::NewsCategoryDelete{item->Path()}));
     } else if (m_focusList == m_articles) {
         const HArticleItem* article = m_articles->SelectedArticle();
         if (!article || !m_context.Allowed(AccessBits::NewsDeleteArticle)) return;
-        AskToDelete(kit::Message::Of(H_NEWS_DELETE_THREAD,
-                                     hl::NewsArticleDelete{m_articles->Category(), article->Index()}));
+        AskToDelete(kit::Message::Of(
+            H_NEWS_DELETE_THREAD, hl::NewsArticleDelete{m_articles->Category(), article->Index()}));
     }
 }
 

@@ -88,8 +88,7 @@ TEST_F(EngineTest, NewsCommandsBecomeTheirExactRequests)
         {
             {"flat news", kit::Message(H_NEWS_FILE_REQUEST),
              Hex("00000065 00000000 00000000 00000002 00000002 0000")},
-            {"flat news post",
-             kit::Message::Of(H_POST_NEWS, hl::NewsPost{"hello"}),
+            {"flat news post", kit::Message::Of(H_POST_NEWS, hl::NewsPost{"hello"}),
              Hex("00000067 00000000 00000000 0000000B 0000000B 0001 0065 0005 68656C6C6F")},
             {"the top folder: no field",
              kit::Message::Of(H_NEWS_DIR_REQUEST, hl::NewsFolderRequest{}),
@@ -259,8 +258,8 @@ TEST_F(EngineTest, ArticleListsOfAThreadAndListsThatLie)
     LogIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(
-            h.Post(kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{Path(c.path)})));
+        ASSERT_TRUE(h.Post(
+            kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{Path(c.path)})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         ASSERT_TRUE(client->Send(
@@ -271,7 +270,8 @@ TEST_F(EngineTest, ArticleListsOfAThreadAndListsThatLie)
         ASSERT_TRUE(list);
         EXPECT_EQ(list->category, Path(c.path));
         std::vector<std::string> subjects;
-        for (const hl::NewsArticleEntry& article : list->articles) subjects.push_back(article.subject);
+        for (const hl::NewsArticleEntry& article : list->articles)
+            subjects.push_back(article.subject);
         EXPECT_EQ(subjects, c.subjects);
         if (c.subjects.size() < 2) continue;
         // The reply hangs under the first article, known by the low 16 bits of its id.
@@ -314,8 +314,8 @@ TEST_F(EngineTest, ArticleRepliesWithAndWithoutTheirFields)
     LogIn();
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(
-            h.Post(kit::Message::Of(H_NEWS_ARTICLE_REQUEST, hl::NewsArticleRequest{Path("Board"), 7})));
+        ASSERT_TRUE(h.Post(
+            kit::Message::Of(H_NEWS_ARTICLE_REQUEST, hl::NewsArticleRequest{Path("Board"), 7})));
         auto request = client->ReadTransaction();
         ASSERT_TRUE(request);
         auto bytes = c.reply.Build();

@@ -102,8 +102,9 @@ TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)
     const hl::PrivateChatMembers members = MembersOf(h.App().Next(H_PRVCHAT_USER_LIST));
     EXPECT_EQ(members.room, 0x2Au);
     EXPECT_EQ(members.topic, std::optional<std::string>("Games"));
-    EXPECT_EQ(members.members, (std::vector<hl::PrivateChatMember>{
-                                   {12, 128, 0, "Ann"}, {3, 191, 2, k40.substr(0, 31)}, {1, 130, 1, "Me"}}));
+    EXPECT_EQ(members.members,
+              (std::vector<hl::PrivateChatMember>{
+                  {12, 128, 0, "Ann"}, {3, 191, 2, k40.substr(0, 31)}, {1, 130, 1, "Me"}}));
     EXPECT_FALSE(members.self) << "a join's list does not say which member is the user";
     Sentinel();
     EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
@@ -133,17 +134,13 @@ TEST_F(EngineTest, PrivateChatCommandsBecomeTheirExactRequests)
              kit::Message::Of(H_PRVCHAT_INVITE, hl::PrivateChatInvite{5, 9}),
              Hex("00000071 00000000 00000000 00000010 00000010 0002"
                  "0072 0004 00000005 0067 0002 0009")},
-            {"decline chat 7",
-             kit::Message::Of(H_PRVCHAT_DECLINE, hl::PrivateChatRoom{7}),
+            {"decline chat 7", kit::Message::Of(H_PRVCHAT_DECLINE, hl::PrivateChatRoom{7}),
              Hex("00000072 00000000 00000000 0000000A 0000000A 0001 0072 0004 00000007")},
-            {"leave chat 7",
-             kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{7}),
+            {"leave chat 7", kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{7}),
              Hex("00000074 00000000 00000000 0000000A 0000000A 0001 0072 0004 00000007")},
-            {"join chat 0x10000",
-             Join(0x10000),
+            {"join chat 0x10000", Join(0x10000),
              Hex("00000073 00000000 00000000 0000000A 0000000A 0001 0072 0004 00010000")},
-            {"text hi in chat 5",
-             kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{5, "hi"}),
+            {"text hi in chat 5", kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{5, "hi"}),
              Hex("00000069 00000000 00000000 00000010 00000010 0002"
                  "0065 0002 6869 0072 0004 00000005")},
             {"topic of chat 5",
@@ -154,7 +151,8 @@ TEST_F(EngineTest, PrivateChatCommandsBecomeTheirExactRequests)
              kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{5, "a\nb"}),
              Hex("00000069 00000000 00000000 00000011 00000011 0002"
                  "0065 0003 610D62 0072 0004 00000005")},
-            {"a topic command without its body sends nothing", kit::Message(H_PRVCHAT_SET_TOPIC),
+            {"a topic command without its body sends nothing",
+             kit::Message(H_PRVCHAT_SET_TOPIC),
              {}},
         });
     EXPECT_EQ(RoomOf(h.App().Next(H_PRVCHAT_JOINED)), 0x10000u);

@@ -275,8 +275,8 @@ TEST_F(ChatRoutingTest, ARoomTakesTheFocusShowsOwnNickAndIsTitledWithTheOthers)
     // A create reply in which the server left out the creator's nick.
     m_app->MessageReceived(kit::Message::Of(
         H_PRVCHAT_USER_LIST,
-        hl::PrivateChatMembers{77, {{9, 128, 0, ""}, {5, 128, 0, "bob"}, {6, 128, 0, "carol"}}, 9,
-                               {}}));
+        hl::PrivateChatMembers{
+            77, {{9, 128, 0, ""}, {5, 128, 0, "bob"}, {6, 128, 0, "carol"}}, 9, {}}));
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Private Chat with bob, carol"));
     const QStringList nicks = room->MemberList()->Nicks();
     EXPECT_TRUE(nicks.contains(QStringLiteral("me"))) << nicks.join(u',').toStdString();

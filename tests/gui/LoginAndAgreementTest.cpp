@@ -8,8 +8,8 @@
 #include "chat/HPrvChatWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
-#include "engine/PrivateChatMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/PrivateChatMessages.h"
 #include "store/HPrefs.h"
 
 #include "GuiWait.h"

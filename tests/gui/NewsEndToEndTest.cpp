@@ -7,9 +7,9 @@
 #include "app/AppMessages.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
-#include "engine/NewsMessages.h"
 #include "engine/AccessBits.h"
 #include "engine/HLProtocol.h"
+#include "engine/NewsMessages.h"
 #include "files/HDialog.h"
 #include "news/HArticleItem.h"
 #include "news/HArticleList.h"
@@ -216,7 +216,8 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     HArticleList* list = news->ArticleList();
     ASSERT_TRUE(WaitFor([&] { return list->CountAll() == 4; }));
-    EXPECT_EQ(list->Category(), (hl::NewsPath{{"Announcements", "Announcements"}, {"General", "General"}}));
+    EXPECT_EQ(list->Category(),
+              (hl::NewsPath{{"Announcements", "Announcements"}, {"General", "General"}}));
     list->sortByColumn(HArticleItem::kDateColumn, Qt::AscendingOrder);
     EXPECT_EQ(Rows(*list), (QStringList{"Rules", "Welcome", "  Re:Welcome", "    Re:Re:Welcome"}));
 

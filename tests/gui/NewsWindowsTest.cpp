@@ -76,10 +76,10 @@ kit::Message CategoryReply(const std::string& category, const std::vector<Post>&
 
 kit::Message ArticleReply(const std::string& category, int16_t thread, const std::string& subject)
 {
-    return kit::Message::Of(H_NEWS_ARTICLE_RECEIVED,
-                            hl::NewsArticle{P(category), uint16_t(thread), subject, "<i>Ann</i>",
-                                            "Mon Jan  1 00:00:05 2001\n",
-                                            "Line one\nLine <b>two</b>"});
+    return kit::Message::Of(
+        H_NEWS_ARTICLE_RECEIVED,
+        hl::NewsArticle{P(category), uint16_t(thread), subject, "<i>Ann</i>",
+                        "Mon Jan  1 00:00:05 2001\n", "Line one\nLine <b>two</b>"});
 }
 
 void Click(QTreeWidget& tree, QTreeWidgetItem* item)
@@ -374,8 +374,9 @@ TEST_F(NewsWindowTest, RefusedRequestStopsTheCaptionWithTheServersText)
 {
     HNews15Window* w = OpenOnGeneral();
     ASSERT_TRUE(w->Caption()->IsBusy());
-    const kit::Message failed = kit::Message::Of(
-        MSG_NEWS_REQUEST_FAILED, hl::NewsRequestFailed{TASK_NEWS_CATEGORY, "You cannot read news."});
+    const kit::Message failed =
+        kit::Message::Of(MSG_NEWS_REQUEST_FAILED,
+                         hl::NewsRequestFailed{TASK_NEWS_CATEGORY, "You cannot read news."});
     w->MessageReceived(failed);
     EXPECT_FALSE(w->Caption()->IsBusy());
     EXPECT_EQ(w->Caption()->Label(), QStringLiteral("You cannot read news."));

@@ -209,8 +209,10 @@ TEST_F(PrvChatWindowTest, MembersChangeOnlyForThisRoomAndSoundOnce)
 TEST_F(PrvChatWindowTest, MemberListEventAddsEveryMemberSilentlyAndItsTopic)
 {
     Open();
-    hl::PrivateChatMembers list{kRoom, {{10, 128, 0, "ann"}, {11, 128, 1, "bob"}, {12, 128, 2, "cy"}},
-                                std::nullopt, "Games"};
+    hl::PrivateChatMembers list{kRoom,
+                                {{10, 128, 0, "ann"}, {11, 128, 1, "bob"}, {12, 128, 2, "cy"}},
+                                std::nullopt,
+                                "Games"};
     m_window->AddMembers(list);
     Settle();
     ASSERT_EQ(Members(), 3);
@@ -239,8 +241,8 @@ TEST_F(PrvChatWindowTest, TopicEventSetsTitleAndCaption)
     EXPECT_EQ(caption->Topic(), QStringLiteral("Games"));
     EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Topic: Games       Last chat: ")));
 
-    m_window->MessageReceived(kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED,
-                                               hl::PrivateChatTopic{kRoom, "Caf\xc3\xa9"}));
+    m_window->MessageReceived(
+        kit::Message::Of(H_PRVCHAT_TOPIC_CHANGED, hl::PrivateChatTopic{kRoom, "Caf\xc3\xa9"}));
     EXPECT_EQ(m_window->windowTitle(), QString::fromUtf8("Private Chat:Caf\xc3\xa9"));
 }
 
@@ -395,8 +397,7 @@ TEST_F(PrvChatWindowTest, InvitationAnswersWithItsKeysOnly)
     ASSERT_TRUE(m_toEngine[0].Body<hl::PrivateChatRoom>());
     EXPECT_EQ(m_toEngine[0].Body<hl::PrivateChatRoom>()->room, 7u);
 
-    QPointer<InvitationWindow> join =
-        new InvitationWindow("bob", 8, m_engine->Messenger());
+    QPointer<InvitationWindow> join = new InvitationWindow("bob", 8, m_engine->Messenger());
     join->show();
     join->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(join));
