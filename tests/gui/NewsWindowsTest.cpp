@@ -653,8 +653,7 @@ TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
     EXPECT_EQ(app->Count(kNewsRequest), 1u);
     EXPECT_EQ(w->Caption()->Label(), QStringLiteral("Getting News…"));
     EXPECT_TRUE(w->TextView()->toPlainText().contains(QStringLiteral("Old post")));
-    set.ReplaceString("text", "Fresh\r");
-    w->MessageReceived(set);
+    w->MessageReceived(kit::Message::Of(kSetNews, hl::FlatNews{"Fresh\n"}));
     EXPECT_EQ(w->TextView()->toPlainText(), QStringLiteral("Fresh\n"));
 
     w->resize(333, 444);
