@@ -161,9 +161,8 @@ void HPrvChatWindow::MessageReceived(const kit::Message& message)
         case H_PRVCHAT_USER_CHANGED:
             if (const auto* changed = message.Body<hl::PrivateChatMemberChanged>();
                 changed && changed->room == m_pcref) {
-                const hl::PrivateChatMember& member = changed->member;
-                ChangeUserItem(member.id, member.icon, member.flags,
-                               ChatUtils::FromWire(m_context.prefs, member.nick), true);
+                const hl::User& member = changed->member;
+                ChangeUserItem(member.id, member.icon, member.flags, member.nick, true);
             }
             break;
         case H_PRVCHAT_TOPIC_CHANGED:
@@ -267,9 +266,8 @@ void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
 
 void HPrvChatWindow::AddMembers(const hl::PrivateChatMembers& list)
 {
-    for (const hl::PrivateChatMember& member : list.members)
-        AddUserItem(member.id, member.icon, member.flags,
-                    ChatUtils::FromWire(m_context.prefs, member.nick));
+    for (const hl::User& member : list.members)
+        AddUserItem(member.id, member.icon, member.flags, member.nick);
     if (list.topic) ShowTopic(*list.topic);
 }
 

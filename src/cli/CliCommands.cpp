@@ -395,15 +395,11 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
             return false;
         }
         const auto ours = [pcref](uint32_t room) { return pcref != 0 && room == pcref; };
-        // Member nicks of the room events come as the server sent them.
-        const auto asUser = [&text](const hl::PrivateChatMember& member) {
-            return CliUser{member.id, member.icon, member.flags, text.Shown(member.nick)};
-        };
         switch (m.what) {
             case H_PRVCHAT_USER_LIST:
                 if (const auto* list = m.Body<hl::PrivateChatMembers>(); list && ours(list->room)) {
-                    for (const hl::PrivateChatMember& member : list->members)
-                        printer.PrivateChatMember(pcref, asUser(member));
+                    for (const hl::User& member : list->members)
+                        printer.PrivateChatMember(pcref, member);
                     if (list->topic) printer.PrivateChatTopic(pcref, *list->topic);
                 }
                 break;
@@ -414,7 +410,7 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
             case H_PRVCHAT_USER_CHANGED:
                 if (const auto* changed = m.Body<hl::PrivateChatMemberChanged>();
                     changed && ours(changed->room))
-                    printer.PrivateChatChanged(pcref, asUser(changed->member));
+                    printer.PrivateChatChanged(pcref, changed->member);
                 break;
             case H_PRVCHAT_USER_LEFT:
                 if (const auto* left = m.Body<hl::PrivateChatMemberLeft>(); left && ours(left->room)) {

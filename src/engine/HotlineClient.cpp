@@ -238,7 +238,6 @@ size_t HotlineClient::PendingEntryCount() const
 void HotlineClient::DropPendingEntries(const HLTASK& task)
 {
     kit::AutoLock lock(m_listLock);
-    const auto sameId = [&task](const auto& entry) { return entry.id == task.id; };
     switch (task.type) {
         case TASK_FILE_LIST:
         case TASK_TRANSFER:

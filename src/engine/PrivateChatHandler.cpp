@@ -154,7 +154,7 @@ void PrivateChatHandler::ReceiveCreated(std::span<const uint8_t> transaction)
         }
         if (field.id == FIELD_ICON) list.members.back().icon = uint16_t(field.Integer());
         if (field.id == FIELD_USER_FLAGS) list.members.back().flags = uint16_t(field.Integer());
-        if (field.id == FIELD_NICK) list.members.back().nick = KeepNick(field.Text());
+        if (field.id == FIELD_NICK) list.members.back().nick = ShownNick(field.Text());
     });
     if (!hasId) list.members.clear();
     if (list.room == 0) return;  // a reply that names no room has nothing to open
@@ -183,8 +183,8 @@ void PrivateChatHandler::ReceiveMembers(std::span<const uint8_t> transaction)
         } else if (field.id == FIELD_USER_ENTRY) {
             const auto member = ReadMemberRecord(field.data);
             if (!member) return;
-            list.members.push_back(PrivateChatMember{member->sock, member->icon, member->color,
-                                                     KeepNick(member->nick)});
+            list.members.push_back(
+                User{member->sock, member->icon, member->color, ShownNick(member->nick)});
         }
     });
     m_context.events.ToApplication(kit::Message::Of(H_PRVCHAT_USER_LIST, std::move(list)));
@@ -196,7 +196,7 @@ void PrivateChatHandler::ReceiveMemberChanged(std::span<const uint8_t> transacti
     ForEachField(FieldBytesOf(transaction), [&](const Field& field) {
         switch (field.id) {
             case FIELD_NICK:
-                changed.member.nick = KeepNick(AsText(field.data));
+                changed.member.nick = ShownNick(AsText(field.data));
                 break;
             case FIELD_USER_ID:
                 changed.member.id = uint16_t(field.Integer());
@@ -255,6 +255,11 @@ size_t PrivateChatHandler::PendingCount() const
 {
     kit::AutoLock lock(m_context.listLock);
     return m_joins.size();
+}
+
+std::string PrivateChatHandler::ShownNick(std::string_view wire) const
+{
+    return m_context.text.FromWire(KeepNick(wire));
 }
 
 }  // namespace hl

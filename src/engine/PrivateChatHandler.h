@@ -9,6 +9,7 @@
 #include <list>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace hl {
 
@@ -52,6 +53,9 @@ private:
         uint32_t id;
         bool rejoin = false;
     };
+
+    // A member's nick as the windows show it: cut to the longest nick kept, in UTF-8.
+    std::string ShownNick(std::string_view wire) const;
 
     EngineContext m_context;
     std::list<PendingJoin> m_joins;

@@ -2,7 +2,10 @@
 
 // Typed bodies of the private chat commands and of the events the engine posts for them. A
 // room is the server's chat reference (unsigned 32 bits; some servers pick random ones).
-// Texts are UTF-8, except the members' nicks (see PrivateChatMembers).
+// Every text is UTF-8, the members' nicks too: the engine converts from and to the server's
+// encoding. A room's line comes as hl::ChatReceived (engine/UserMessages.h).
+
+#include "engine/UserMessages.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,16 +13,6 @@
 #include <vector>
 
 namespace hl {
-
-// One member of a room. The nick is the server's bytes, as the user rows take them (and as
-// H_USER_CHANGED gives them).
-struct PrivateChatMember {
-    uint16_t id = 0;
-    uint16_t icon = 0;
-    uint16_t flags = 0;  // status flags: the nick's colour
-    std::string nick;
-    bool operator==(const PrivateChatMember&) const = default;
-};
 
 // --- Commands ---
 struct PrivateChatCreate {  // H_PRVCHAT_CREATE: a new room with one user
@@ -53,14 +46,14 @@ struct PrivateChatTopic {
 // H_PRVCHAT_USER_LIST: the members in reply order.
 struct PrivateChatMembers {
     uint32_t room = 0;
-    std::vector<PrivateChatMember> members;
+    std::vector<User> members;
     // The user's own id, when the reply says it (the creator of a room is listed first).
     std::optional<uint16_t> self;
     std::optional<std::string> topic;
 };
 struct PrivateChatMemberChanged {  // H_PRVCHAT_USER_CHANGED: a member came or changed
     uint32_t room = 0;
-    PrivateChatMember member;
+    User member;
 };
 struct PrivateChatMemberLeft {  // H_PRVCHAT_USER_LEFT
     uint32_t room = 0;

@@ -58,7 +58,7 @@ TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
     const hl::PrivateChatMembers members = MembersOf(h.App().Next(H_PRVCHAT_USER_LIST));
     EXPECT_EQ(members.room, 0x2Au);
     EXPECT_EQ(members.members,
-              (std::vector<hl::PrivateChatMember>{{7, 130, 2, k40.substr(0, 31)}}));
+              (std::vector<hl::User>{{7, 130, 2, k40.substr(0, 31)}}));
     EXPECT_EQ(members.self, std::optional<uint16_t>(7)) << "the creator listed first is the user";
     EXPECT_FALSE(members.topic);
     // Already a member: a join would be refused ("You were not invited to this chat.").
@@ -79,7 +79,7 @@ TEST_F(EngineTest, ACreateReplyIsReadByFieldIdWhereverTheFieldsStand)
     // mobius: the room, then the creator's nick ahead of the id, icon and flags.
     ASSERT_TRUE(client->Send(kobtest::MobiusChatCreateReply(create->Id(), 0x2A, "tester", 7, 130, 2)));
     EXPECT_EQ(MembersOf(h.App().Next(H_PRVCHAT_USER_LIST)).members,
-              (std::vector<hl::PrivateChatMember>{{7, 130, 2, "tester"}}))
+              (std::vector<hl::User>{{7, 130, 2, "tester"}}))
         << "the creator's own row keeps its nick";
 }
 
@@ -103,7 +103,7 @@ TEST_F(EngineTest, AJoinListsTheMembersAndTheTopic)
     EXPECT_EQ(members.room, 0x2Au);
     EXPECT_EQ(members.topic, std::optional<std::string>("Games"));
     EXPECT_EQ(members.members,
-              (std::vector<hl::PrivateChatMember>{
+              (std::vector<hl::User>{
                   {12, 128, 0, "Ann"}, {3, 191, 2, k40.substr(0, 31)}, {1, 130, 1, "Me"}}));
     EXPECT_FALSE(members.self) << "a join's list does not say which member is the user";
     Sentinel();
@@ -300,7 +300,7 @@ TEST_F(EngineTest, ACreateReplyKeepsEachMembersNickWhateverTheFieldOrder)
         if (!order.nickFirst) reply.AddText(hl::FIELD_NICK, "me");
         ASSERT_TRUE(client->Send(reply));
         EXPECT_EQ(MembersOf(h.App().Next(H_PRVCHAT_USER_LIST)).members,
-                  (std::vector<hl::PrivateChatMember>{{7, 130, 2, "me"}}));
+                  (std::vector<hl::User>{{7, 130, 2, "me"}}));
         h.App().Clear();
     }
 }

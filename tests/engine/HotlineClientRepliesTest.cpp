@@ -15,14 +15,6 @@
 
 namespace {
 
-kit::Message Ticketed(uint32_t what, int32_t ticket, const std::function<void(kit::Message&)>& fill)
-{
-    kit::Message m(what);
-    fill(m);
-    m.ticket = ticket;
-    return m;
-}
-
 template <class Body>
 kit::Message Typed(uint32_t what, int32_t ticket, Body body)
 {

@@ -170,7 +170,7 @@ TEST_P(InteropTest, PrivateChatCreateInviteJoinChatLeaveWithASecondClient)
     const auto* list = members->Body<hl::PrivateChatMembers>();
     ASSERT_TRUE(list);
     bool creatorListed = false;
-    for (const hl::PrivateChatMember& member : list->members)
+    for (const hl::User& member : list->members)
         creatorListed = creatorListed || member.nick == creator;
     EXPECT_TRUE(creatorListed) << "the room lists the one who made it, by name";
 
