@@ -2,6 +2,7 @@
 // encoding other than UTF-8, whose bytes would show as garbage if a conversion were left out.
 
 #include "EngineTestHelpers.h"
+#include "FakeServerQuirks.h"
 
 #include "engine/NewsMessages.h"
 #include "engine/PrivateChatMessages.h"
@@ -176,6 +177,61 @@ TEST_F(EngineEncodingTest, NewsAndPrivateChatTextsAreConvertedAndNamesGoBackAsTh
     auto posted = h.Main().Next(H_NEWS_POSTED);
     ASSERT_TRUE(posted && posted->Body<hl::FlatNews>());
     EXPECT_EQ(posted->Body<hl::FlatNews>()->text, kShown);
+}
+
+// A room's members and lines reach the windows in UTF-8, from each form a server sends them
+// in (a create reply's fields, mobius's create reply, a join's user entries, a change), and a
+// line typed in the room goes out in the wire encoding.
+TEST_F(EngineEncodingTest, PrivateChatMembersAndLinesAreConvertedBothWays)
+{
+    LogIn();
+    const auto members = [this] {
+        auto event = h.App().Next(H_PRVCHAT_USER_LIST);
+        return event ? BodyOf<hl::PrivateChatMembers>(*event).members : std::vector<hl::User>{};
+    };
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_PRVCHAT_CREATE, hl::PrivateChatCreate{3})));
+    auto create = client->ReadTransaction();
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(create->Id())
+                                 .AddInt16(hl::FIELD_USER_ID, 7)
+                                 .AddText(hl::FIELD_NICK, kWire)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 5)));
+    EXPECT_EQ(members(), (std::vector<hl::User>{{7, 0, 0, kShown}}));
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_PRVCHAT_CREATE, hl::PrivateChatCreate{3})));
+    create = client->ReadTransaction();
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(client->Send(kobtest::MobiusChatCreateReply(create->Id(), 6, kWire, 7, 130, 2)));
+    EXPECT_EQ(members(), (std::vector<hl::User>{{7, 130, 2, kShown}}));
+
+    ASSERT_TRUE(h.Post(kit::Message::Of(H_PRVCHAT_JOIN, hl::PrivateChatJoin{8, false})));
+    auto join = client->ReadTransaction();
+    ASSERT_TRUE(join);
+    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(join->Id())
+                                 .AddBytes(hl::FIELD_USER_ENTRY,
+                                           FakeHotlineConnection::UserEntry(4, 128, 1, kWire))));
+    EXPECT_EQ(members(), (std::vector<hl::User>{{4, 128, 1, kShown}}));
+
+    const auto pushed = [](uint16_t type) { return FakeHotlineConnection::Unsolicited(type); };
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_CHAT_USER_CHANGE)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 8)
+                                 .AddInt16(hl::FIELD_USER_ID, 4)
+                                 .AddText(hl::FIELD_NICK, kWire)));
+    ASSERT_TRUE(client->Send(pushed(hl::TRAN_CHAT_RECEIVED)
+                                 .AddInt32(hl::FIELD_CHAT_REF, 8)
+                                 .AddText(hl::FIELD_DATA, kWire + "\r" + kWire)));
+    auto changed = h.App().Next(H_PRVCHAT_USER_CHANGED);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(BodyOf<hl::PrivateChatMemberChanged>(*changed).member, (hl::User{4, 0, 0, kShown}));
+    auto line = h.App().Next(H_PRVCHAT_TEXT_RECEIVED);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(BodyOf<hl::ChatReceived>(*line).room, 8u);
+    EXPECT_EQ(BodyOf<hl::ChatReceived>(*line).text, kShown + "\n" + kShown);
+
+    ASSERT_TRUE(
+        h.Post(kit::Message::Of(H_SEND_PRVCHAT, hl::PrivateChatSend{8, kShown + "\n" + kShown})));
+    auto said = client->ReadTransactionOfType(hl::TRAN_CHAT_SEND);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->Fields().Text(hl::FIELD_DATA), kWire + "\r" + kWire);
 }
 
 }  // namespace

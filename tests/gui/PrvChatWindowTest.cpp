@@ -57,12 +57,7 @@ protected:
                 what, hl::PrivateChatMemberChanged{uint32_t(pcref), {sock, 128, 0, nick}}));
             return;
         }
-        kit::Message m(what);
-        m.AddInt16("sock", int16_t(sock));
-        m.AddInt16("icon", 128);
-        m.AddInt16("color", 0);
-        m.AddString("nick", nick);
-        m_window->MessageReceived(m);
+        ADD_FAILURE() << "no member event " << what;
     }
     QString Log() const { return m_window->ChatLog()->toPlainText(); }
     QColor At(int position) const { return ColourAt(m_window->ChatLog(), position); }
@@ -220,6 +215,22 @@ TEST_F(PrvChatWindowTest, MemberListEventAddsEveryMemberSilentlyAndItsTopic)
     EXPECT_EQ(m_window->MemberList()->UserItemAt(1)->Sock(), 11);
     EXPECT_EQ(Count(m_toApp, chatmsg::kSoundUserLogin), 0);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Private Chat:Games"));
+}
+
+// The engine gives members' nicks in UTF-8: the window shows them as they come, whatever the
+// server's encoding (read again as MacRoman, "Zo\xC3\xAB" would show as "Zo\u221A\u00B4").
+TEST_F(PrvChatWindowTest, MemberNicksOutsideAsciiAreShownAsTheEngineGivesThem)
+{
+    Prefs().SetData("encoding", kMacRoman);
+    Open();
+    m_window->AddMembers(hl::PrivateChatMembers{kRoom, {{10, 128, 0, "Zo\xC3\xAB"}}, 10, {}});
+    Member(H_PRVCHAT_USER_CHANGED, kRoom, 11, "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80");
+    Settle();
+    ASSERT_EQ(Members(), 2);
+    EXPECT_EQ(NickOf(0), QStringLiteral("Zo\u00EB"));
+    EXPECT_EQ(NickOf(1), QStringLiteral("\u041F\u0451\u0442\u0440"));
+    Member(H_PRVCHAT_USER_CHANGED, kRoom, 10, "Zo\xC3\xAB!");
+    EXPECT_EQ(NickOf(0), QStringLiteral("Zo\u00EB!"));
 }
 
 TEST_F(PrvChatWindowTest, TopicEventSetsTitleAndCaption)
