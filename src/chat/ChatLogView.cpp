@@ -4,7 +4,6 @@
 #include "engine/PrivateChatMessages.h"
 #include "kit/FourCC.h"
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 #include "widgets/HUserList.h"
 
 #include <QAction>

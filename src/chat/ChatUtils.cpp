@@ -2,7 +2,6 @@
 
 #include "chat/ChatLogView.h"
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -13,21 +12,6 @@
 #include <QWidget>
 
 #include <algorithm>
-
-std::string ChatUtils::FromWire(const HPrefs& prefs, std::string text)
-{
-    TextUtils::ConvertReturnsToLF(text);
-    TextUtils::ConvertToUTF8(text, prefs.GetInt32("encoding") - 1);
-    return text;
-}
-
-std::string ChatUtils::ToWire(const HPrefs& prefs, const QString& text)
-{
-    std::string wire = text.toStdString();
-    TextUtils::ConvertFromUTF8(wire, prefs.GetInt32("encoding") - 1);
-    TextUtils::ConvertReturnCode(wire, 1);
-    return wire;
-}
 
 QString ChatUtils::Utf8(const std::string& text)
 {

@@ -23,10 +23,6 @@ class QWidget;
 // Small helpers that the message and private chat windows share.
 class ChatUtils {
 public:
-    // Wire text for showing: carriage returns become line feeds, then "encoding" converts it.
-    static std::string FromWire(const HPrefs& prefs, std::string text);
-    // Typed text for sending: converted to the wire encoding, line feeds become returns.
-    static std::string ToWire(const HPrefs& prefs, const QString& text);
     static QString Utf8(const std::string& text);
     // A chat line typed as "/me waves" is an action: true, and text becomes "waves".
     static bool TakeEmote(QString& text);

@@ -11,7 +11,6 @@
 #include "files/HDialog.h"
 #include "store/ChatLog.h"
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 #include "widgets/AccessGate.h"
 #include "widgets/HUserItem.h"
 #include "widgets/MLTextControl.h"

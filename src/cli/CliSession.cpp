@@ -349,16 +349,6 @@ std::vector<CliUser> CliSession::UsersOf(const kit::Message& message)
     return {};
 }
 
-CliUser CliSession::UserFromEvent(const kit::Message& message, size_t index)
-{
-    CliUser user;
-    user.id = uint16_t(message.GetInt16("sock", 0, index));
-    user.icon = uint16_t(message.GetInt16("icon", 0, index));
-    user.flags = uint16_t(message.GetInt16("color", 0, index));
-    user.nick = message.GetString("nick", {}, index);
-    return user;
-}
-
 kit::Messenger CliSession::Events() const
 {
     return kit::Messenger(m_queue);

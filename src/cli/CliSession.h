@@ -96,9 +96,6 @@ public:
     // Where the engine's events go; others (the input reader) may post there too.
     kit::Messenger Events() const;
 
-    // The index-th member of a private chat event's "sock", "icon", "color" int16 and "nick"
-    // fields, the nick as the server sent it (ids above 32767 arrive as negative numbers).
-    static CliUser UserFromEvent(const kit::Message& message, size_t index = 0);
     // The users of a user list (H_USER_ADDED) or of a change (H_USER_CHANGED).
     static std::vector<CliUser> UsersOf(const kit::Message& message);
     // A time limit as the messages give it: "30", "0.5".
