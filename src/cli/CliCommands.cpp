@@ -413,7 +413,8 @@ int CliCommands::ChatCreate(CliSession& session, CliPrinter& printer)
                     printer.PrivateChatChanged(pcref, changed->member);
                 break;
             case H_PRVCHAT_USER_LEFT:
-                if (const auto* left = m.Body<hl::PrivateChatMemberLeft>(); left && ours(left->room)) {
+                if (const auto* left = m.Body<hl::PrivateChatMemberLeft>();
+                    left && ours(left->room)) {
                     const CliUser* user = session.FindUser(left->userId);
                     printer.PrivateChatLeft(pcref, left->userId, user ? user->nick : std::string());
                 }

@@ -308,7 +308,6 @@ private:
     std::string ToWire(std::string text) const { return m_text.ToWire(std::move(text)); }
     std::string FromWire(std::string text) const { return m_text.FromWire(std::move(text)); }
 
-
     HPrefs& m_prefs;
     std::shared_ptr<const EngineClock> m_clock;
     hl::EventSink m_events;

@@ -141,8 +141,8 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
          NewsRefused},
         {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveArticle(t); },
          NewsRefused},
-        {TASK_PRVCHAT_CREATE,
-         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveCreated(t); }, nullptr},
+        {TASK_PRVCHAT_CREATE, [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveCreated(t); },
+         nullptr},
         {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMembers(t); },
          [](HotlineClient& c, const HLTASK& t) {
              return c.m_privateChat.JoinFailed(t.id, Joined(c.ReplyErrorTexts(), " "));
@@ -294,8 +294,7 @@ void HotlineClient::RunCommand(const kit::Message& message)
          }},
         {H_PRVCHAT_SET_TOPIC,
          [](HotlineClient& c, M m) {
-             WithBody<hl::PrivateChatTopic>(m,
-                                            [&](const auto& b) { c.m_privateChat.SetTopic(b); });
+             WithBody<hl::PrivateChatTopic>(m, [&](const auto& b) { c.m_privateChat.SetTopic(b); });
          }},
         // Accounts and the broadcast
         {MSG_BANNER_GET, [](HotlineClient& c, M) { c.m_banner.Request(); }},

@@ -206,9 +206,9 @@ TEST_F(EngineEncodingTest, PrivateChatMembersAndLinesAreConvertedBothWays)
     ASSERT_TRUE(h.Post(kit::Message::Of(H_PRVCHAT_JOIN, hl::PrivateChatJoin{8, false})));
     auto join = client->ReadTransaction();
     ASSERT_TRUE(join);
-    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(join->Id())
-                                 .AddBytes(hl::FIELD_USER_ENTRY,
-                                           FakeHotlineConnection::UserEntry(4, 128, 1, kWire))));
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Reply(join->Id())
+            .AddBytes(hl::FIELD_USER_ENTRY, FakeHotlineConnection::UserEntry(4, 128, 1, kWire))));
     EXPECT_EQ(members(), (std::vector<hl::User>{{4, 128, 1, kShown}}));
 
     const auto pushed = [](uint16_t type) { return FakeHotlineConnection::Unsolicited(type); };

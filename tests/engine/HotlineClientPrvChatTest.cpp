@@ -57,8 +57,7 @@ TEST_F(EngineTest, TheCreateReplyOpensTheRoomWithTheCreatorAndSendsNoJoin)
     EXPECT_EQ(RoomOf(h.App().Next(H_PRVCHAT_JOINED)), 0x2Au);
     const hl::PrivateChatMembers members = MembersOf(h.App().Next(H_PRVCHAT_USER_LIST));
     EXPECT_EQ(members.room, 0x2Au);
-    EXPECT_EQ(members.members,
-              (std::vector<hl::User>{{7, 130, 2, k40.substr(0, 31)}}));
+    EXPECT_EQ(members.members, (std::vector<hl::User>{{7, 130, 2, k40.substr(0, 31)}}));
     EXPECT_EQ(members.self, std::optional<uint16_t>(7)) << "the creator listed first is the user";
     EXPECT_FALSE(members.topic);
     // Already a member: a join would be refused ("You were not invited to this chat.").

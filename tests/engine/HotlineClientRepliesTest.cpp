@@ -180,8 +180,7 @@ TEST_F(EngineTest, RequestsThatServersNeverAnswerAreDoneOnceWritten)
         {Typed(H_CHANGE_USER, 2, hl::ChangeUser{"Bob", 128}), hl::TRAN_USER_CHANGE},
         {Typed(H_PRVCHAT_DECLINE, 3, hl::PrivateChatRoom{7}), hl::TRAN_CHAT_DECLINE},
         {Typed(H_PRVCHAT_LEAVE, 4, hl::PrivateChatRoom{7}), hl::TRAN_CHAT_LEAVE},
-        {Typed(H_PRVCHAT_SET_TOPIC, 5, hl::PrivateChatTopic{7, "Fun"}),
-         hl::TRAN_CHAT_SET_TOPIC},
+        {Typed(H_PRVCHAT_SET_TOPIC, 5, hl::PrivateChatTopic{7, "Fun"}), hl::TRAN_CHAT_SET_TOPIC},
     };
     for (const Case& c : cases) {
         const int32_t ticket = c.command.ticket;
