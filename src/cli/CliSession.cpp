@@ -9,6 +9,7 @@
 #include "engine/HLProtocol.h"
 #include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
+#include "engine/NewsMessages.h"
 #include "engine/RequestMessages.h"
 #include "kit/AlertRequest.h"
 
@@ -450,12 +451,15 @@ void CliSession::LogStep(const kit::Message& m) const
             Step("answer: the news text");
             break;
         case H_NEWS_FOLDER_RECEIVED:
-        case H_NEWS_CATEGORY_RECEIVED:
-            Step("answer: a news list of " +
-                 std::to_string(
-                     m.CountValues(m.what == H_NEWS_FOLDER_RECEIVED ? "name" : "subject")) +
-                 " entries");
+        case H_NEWS_CATEGORY_RECEIVED: {
+            const auto* folder = m.Body<hl::NewsFolder>();
+            const auto* articles = m.Body<hl::NewsArticleList>();
+            const size_t count = folder     ? folder->entries.size()
+                                 : articles ? articles->articles.size()
+                                            : 0;
+            Step("answer: a news list of " + std::to_string(count) + " entries");
             break;
+        }
         case H_NEWS_ARTICLE_RECEIVED:
             Step("answer: the article");
             break;

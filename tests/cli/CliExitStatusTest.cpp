@@ -4,6 +4,7 @@
 #include "CliRunFixture.h"
 
 #include "cli/CliTable.h"
+#include "engine/ByteOrder.h"
 #include "engine/HLProtocol.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,31 @@ TEST_F(CliRunTest, QuietAndVerboseChangeOnlyWhatGoesToStandardError)
         for (const std::string& part : c.errHas)
             EXPECT_NE(outcome.err.find(part), std::string::npos) << part << "\n" << outcome.err;
     }
+}
+
+// -v counts the entries of a news list as the engine gives them.
+TEST_F(CliRunTest, VerboseCountsTheEntriesOfANewsList)
+{
+    auto process = Run({Address(), "bundles", "-v"});
+    auto client = LogIn();
+    ASSERT_TRUE(client);
+    auto request = client->ReadTransactionOfType(hl::TRAN_NEWS_DIR_LIST);
+    ASSERT_TRUE(request);
+    auto reply = F::Reply(request->Id());
+    for (const std::string name : {"Board", "Games"}) {
+        hl::Bytes bundle;
+        hl::PutU16(bundle, hl::kNewsBundle);
+        hl::PutU16(bundle, 1);
+        bundle.push_back(uint8_t(name.size()));
+        hl::PutBytes(bundle, name);
+        reply.AddBytes(hl::FIELD_NEWS_PATH, bundle);
+    }
+    client->Send(reply);
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("* answer: a news list of 2 entries"), std::string::npos)
+        << outcome.err;
 }
 
 }  // namespace
