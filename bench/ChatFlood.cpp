@@ -13,9 +13,9 @@
 // Run it on a display (Xvfb: xvfb-run -a build/bench/kob_bench_chat_flood) or offscreen. At the
 // end each figure is printed beside its limit, with the load of the machine.
 
-#include "MachineLoad.h"
 #include "FakeHotlineServer.h"
 #include "FakeLyingServer.h"
+#include "MachineLoad.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"

@@ -12,9 +12,9 @@
 // more than 1 KiB above a bare row, 100,000 chat lines held in what the scroll-back allows.
 
 #include "chat/ChatLogView.h"
+#include "engine/UserMessages.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserItem.h"
-#include "engine/UserMessages.h"
 #include "widgets/HUserList.h"
 #include "widgets/MessageBridge.h"
 
@@ -209,7 +209,8 @@ BENCHMARK(BM_BareChatLog)
 
 hl::User UserNumber(int i)
 {
-    return hl::User{uint16_t(i + 1), uint16_t(128 + i % 200), 0, "user number " + std::to_string(i)};
+    return hl::User{uint16_t(i + 1), uint16_t(128 + i % 200), 0,
+                    "user number " + std::to_string(i)};
 }
 
 // One user's list, as a change or join arrives.
@@ -285,8 +286,8 @@ void BM_BareUserList(benchmark::State& state)
             kUsers, UserMessage,
             [&](const kit::Message& m) {
                 const hl::User& user = m.Body<hl::UserList>()->users.front();
-                list.addItem(new QListWidgetItem(QIcon(Icon(user.icon)),
-                                                 QString::fromStdString(user.nick)));
+                list.addItem(
+                    new QListWidgetItem(QIcon(Icon(user.icon)), QString::fromStdString(user.nick)));
             },
             [&] { return list.count() == kUsers; }, list);
         Record(state, "bare user list", f);

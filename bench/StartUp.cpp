@@ -4,15 +4,16 @@
 //
 // Start: from the fork to the moment a listener of this benchmark takes the connection, every
 // start with fresh settings that hold only the nick (a first start asks for one first), and on
-// a session bus of nobody's (a running program would take the start over). Memory: the process's resident set 3 s after it started
-// against a real server (phxd, from the peers' peers.env), where the program has logged in.
+// a session bus of nobody's (a running program would take the start over). Memory: the process's
+// resident set 3 s after it started against a real server (phxd, from the peers' peers.env), where
+// the program has logged in.
 //
 //   . /tmp/peers-x/peers.env; export KOB_PEER_PHXD
 //   xvfb-run -a build/bench/kob_bench_start_up     (or QT_QPA_PLATFORM=offscreen)
 // Limits: start at most 1.5x the bare program's, memory at most 1.25x.
 
-#include "MachineLoad.h"
 #include <benchmark/benchmark.h>
+#include "MachineLoad.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,7 +52,8 @@ pid_t Launch(bool bare, const std::string& host, uint16_t port, const fs::path& 
         fs::create_directories(home / "config" / "kobaltrine");
         std::ofstream(home / "config" / "kobaltrine" / "Kobaltrine-Prefs")
             << R"({"kobaltrine_message":1,"what":0,"fields":[)"
-            << R"({"name":"nick","type":"string","values":["bench"]}]})" << "\n";
+            << R"({"name":"nick","type":"string","values":["bench"]}]})"
+            << "\n";
     }
     const pid_t child = fork();
     if (child == 0) {

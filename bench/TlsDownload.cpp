@@ -9,8 +9,8 @@
 //   build/bench/kob_bench_tls_download      (KOB_BENCH_MIB: the file's size, default 256)
 // The file is made in the served folder on the first run.
 
-#include "MachineLoad.h"
 #include <benchmark/benchmark.h>
+#include "MachineLoad.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

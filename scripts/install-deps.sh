@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "${1:-}" in
-  --tests) packages+=(xauth microsocks clang libclang-rt-dev dbus-daemon dbus-bin gnome-keyring) ;;
+  --tests) packages+=(xauth microsocks clang libclang-rt-dev dbus-daemon dbus-bin gnome-keyring clang-format) ;;
   --package) packages+=(dpkg-dev lintian appstream desktop-file-utils) ;;
 esac
 

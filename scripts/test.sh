@@ -17,6 +17,8 @@ while [ $# -gt 0 ]; do
 done
 if [ -z "$peers" ] && [ -x "$here/../shared/peers/start.sh" ]; then peers=$here/../shared/peers; fi
 "$here/scripts/install-deps.sh" --tests
+# The tree is formatted as .clang-format says; a file that is not fails the run at once.
+"$here/scripts/check-format.sh"
 werror=OFF
 if [ "${CI:-}" = "true" ]; then
   werror=ON

@@ -1,9 +1,9 @@
 #include "accounts/HAccountsWindow.h"
 
 #include "accounts/HAccountEditor.h"
+#include "engine/AccountMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
-#include "engine/AccountMessages.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -285,11 +285,11 @@ void HAccountsWindow::Save()
         creating ? kit::Message::Of(MSG_ACCOUNT_NEW,
                                     hl::AccountNew{login, m_editor->Name(), access, password})
                  // An empty field leaves the password as it is.
-                 : kit::Message::Of(MSG_ACCOUNT_SET,
-                                    hl::AccountSet{login, m_editor->Name(), access,
-                                                   password.empty()
-                                                       ? std::nullopt
-                                                       : std::optional<std::string>(password)});
+                 : kit::Message::Of(
+                       MSG_ACCOUNT_SET,
+                       hl::AccountSet{
+                           login, m_editor->Name(), access,
+                           password.empty() ? std::nullopt : std::optional<std::string>(password)});
     Post(std::move(edit), creating ? Kind::Create : Kind::Save, login);
     ShowStatus(creating ? QStringLiteral("Creating…") : QStringLiteral("Saving…"), false);
 }

@@ -1,8 +1,8 @@
 #include "accounts/HBroadcastWindow.h"
 
+#include "engine/AccountMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
-#include "engine/AccountMessages.h"
 
 #include "widgets/WindowKeys.h"
 

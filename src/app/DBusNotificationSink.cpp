@@ -39,7 +39,8 @@ void DBusNotificationSink::Show(const QString& summary, const QString& body,
     const QString safeBody = body.toHtmlEscaped();
     call << QStringLiteral("Kobaltrine") << uint(0) << QStringLiteral("kobaltrine") << summary
          << safeBody << QStringList{QStringLiteral("default"), QStringLiteral("Show")}
-         << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("org.kobaltrine.Kobaltrine")}}
+         << QVariantMap{{QStringLiteral("desktop-entry"),
+                         QStringLiteral("org.kobaltrine.Kobaltrine")}}
          << int(kTimeoutMs);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(

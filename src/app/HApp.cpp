@@ -16,7 +16,6 @@
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
-#include "transfer/MemoryDownloadJob.h"
 #include "engine/PrivateChatMessages.h"
 #include "engine/ReconnectSchedule.h"
 #include "engine/UserMessages.h"
@@ -29,6 +28,7 @@
 #include "store/HIconSet.h"
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
+#include "transfer/MemoryDownloadJob.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/BroadcastTarget.h"
 #include "widgets/HUserItem.h"
@@ -413,9 +413,8 @@ void HApp::MessageReceived(const kit::Message& message)
                 m_agreedAgreements[server] = text;
             }
             HAgreeWindow* agreement =
-                body->awaitsAnswer
-                    ? HAgreeWindow::AgreementToAnswer(*m_prefs, text, Messenger())
-                    : HAgreeWindow::Agreement(*m_prefs, text);
+                body->awaitsAnswer ? HAgreeWindow::AgreementToAnswer(*m_prefs, text, Messenger())
+                                   : HAgreeWindow::Agreement(*m_prefs, text);
             m_agreement = agreement;
             // Once it is read, the person can type into the chat at once.
             connect(agreement, &QObject::destroyed, this, [this] {
@@ -727,7 +726,8 @@ void HApp::ConnectRequest(const kit::Message& message)
     QString left;
     if (IsConnected()) {
         const std::string name = ServerName();
-        const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
+        const QString where =
+            QStringLiteral("%1:%2").arg(QString::fromStdString(m_address)).arg(m_port);
         left = name.empty() ? where
                             : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), where);
     }

@@ -56,9 +56,9 @@ void HApp::FetchBanner(const hl::BannerGrant& grant)
     params.tlsFingerprint = grant.tlsFingerprint;
     // The tag tells its end apart from the transfers'; no alert and no sound go anywhere.
     params.tag = &kBannerTag;
-    m_bannerJob = std::make_unique<hl::MemoryDownloadJob>(
-        params, grant.size, size_t(BannerView::kMostBytes),
-        hl::TransferTargets{{}, Messenger(), {}});
+    m_bannerJob =
+        std::make_unique<hl::MemoryDownloadJob>(params, grant.size, size_t(BannerView::kMostBytes),
+                                                hl::TransferTargets{{}, Messenger(), {}});
     m_bannerJob->Start();
 }
 

@@ -51,18 +51,17 @@ void HApp::KeepHistoryOnDisk()
     m_chatLogs->Sync();
 }
 
-std::vector<std::string> HApp::SearchHistory(const std::string& conversation,
-                                             const QString& needle, const std::string& before,
-                                             size_t limit) const
+std::vector<std::string> HApp::SearchHistory(const std::string& conversation, const QString& needle,
+                                             const std::string& before, size_t limit) const
 {
     std::vector<std::string> found;
     if (m_historyServer.empty() || !m_keepHistory || needle.isEmpty() || limit == 0) return found;
     // The chat shows the newest lines of before it opened dimmed at its top (ChatHistory),
     // rooms excepted: those are found where they are shown.
-    const int32_t shown = m_prefs->GetBool("chat_history") &&
-                                  !ChatLog::IsRoomConversation(conversation)
-                              ? std::max(m_prefs->GetInt32("history_lines"), 0)
-                              : 0;
+    const int32_t shown =
+        m_prefs->GetBool("chat_history") && !ChatLog::IsRoomConversation(conversation)
+            ? std::max(m_prefs->GetInt32("history_lines"), 0)
+            : 0;
     size_t older = 0;
     m_chatLogs->VisitNewestFirst(m_historyServer, conversation, [&](const std::string& line) {
         // "[YYYY-MM-DD HH:MM:SS] text": what is newer is on the screen already.

@@ -31,8 +31,7 @@ void HApp::NotifyFor(const kit::Message& message)
             const uint32_t sock = said->senderId;
             QPointer<QWidget> main(m_mainWindow.get());
             m_notifier->PrivateMessage(
-                said->senderNick, said->text,
-                [this, main, sock]() -> QWidget* {
+                said->senderNick, said->text, [this, main, sock]() -> QWidget* {
                     if (!main) return nullptr;
                     if (HMsgChatWindow* chat = m_mainWindow->FindMsgChat(uint16_t(sock)))
                         return chat;

@@ -5,7 +5,6 @@
 #include "app/HNotifier.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatLogView.h"
-#include "widgets/BannerView.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatUtils.h"
 #include "chat/HCaption.h"
@@ -15,9 +14,9 @@
 #include "dialogs/HBookmarksWindow.h"
 #include "dialogs/HConnectWindow.h"
 #include "engine/HLMessages.h"
-#include "engine/UserMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
+#include "engine/UserMessages.h"
 #include "files/FileMessages.h"
 #include "files/TrackerUtils.h"
 #include "kit/AlertRequest.h"
@@ -29,6 +28,7 @@
 #include "trackerui/HServersWindow.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/AboutBox.h"
+#include "widgets/BannerView.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
@@ -84,8 +84,7 @@ HWindow::HWindow(HApp& app) : m_app(app)
     kit::Rect frame;
     if (m_app.Prefs().FirstStart())
         setGeometry(WindowPlacement::FirstFrame(screen()));
-    else if (m_app.LoadRect("window_rect", &frame))
-    {
+    else if (m_app.LoadRect("window_rect", &frame)) {
         setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
         // A frame from a larger screen, or a scale that grew since, would hang off this one.
         WindowPlacement::KeepOnScreen(*this);
@@ -486,8 +485,8 @@ void HWindow::ReceiveChat(const kit::Message& message)
         uint32_t icon = 0;
         if (nick.empty()) FindUser(chat->senderId.value_or(0), &icon, &nick);
         const int own = m_userList->OwnRow();
-        const bool mine = chat->senderId && own >= 0 &&
-                          m_userList->UserItemAt(own)->Sock() == *chat->senderId;
+        const bool mine =
+            chat->senderId && own >= 0 && m_userList->UserItemAt(own)->Sock() == *chat->senderId;
         InsertChatMessage(TextUtils::ActionLine(nick, text, "\n"), !mine);
         return;
     }
@@ -796,9 +795,8 @@ void HWindow::OpenBookmarksWindow()
         m_bookmarksWindow->activateWindow();
         return;
     }
-    m_bookmarksWindow =
-        new HBookmarksWindow(Messenger(), m_app.BookmarkDir(), this, &m_app.Passwords(),
-                             m_app.Messenger());
+    m_bookmarksWindow = new HBookmarksWindow(Messenger(), m_app.BookmarkDir(), this,
+                                             &m_app.Passwords(), m_app.Messenger());
     m_bookmarksWindow->show();
 }
 
@@ -838,7 +836,7 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
 void HWindow::OpenConnectWindow(bool saveMode, const kit::Message* filled)
 {
     auto* window = new HConnectWindow(m_app.Messenger(), saveMode, m_app.BookmarkDir(), this,
-                                     &m_app.Passwords());
+                                      &m_app.Passwords());
     if (filled && filled->HasField("address")) {
         // A server picked elsewhere (the servers window): its address, nothing of the current one.
         window->SetName(filled->GetString("name"));

@@ -6,9 +6,9 @@
 #include "app/AppMessages.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
-#include "files/HFileWindow.h"
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
+#include "files/HFileWindow.h"
 
 #include <QAction>
 

@@ -24,11 +24,16 @@ void HWindow::ApplyAccessRights()
         AccessBits::Bit bit;
     };
     static constexpr Gate kGates[] = {
-        {"msgbtn", AccessBits::SendMessage},     {"Send Message", AccessBits::SendMessage},
-        {"prvchatbtn", AccessBits::OpenChat},    {"Private Chat", AccessBits::OpenChat},
-        {"infobtn", AccessBits::GetClientInfo},  {"Get User Information", AccessBits::GetClientInfo},
-        {"kickbtn", AccessBits::DisconnectUser}, {"Kick User", AccessBits::DisconnectUser},
-        {"banbtn", AccessBits::DisconnectUser},  {"Ban User", AccessBits::DisconnectUser},
+        {"msgbtn", AccessBits::SendMessage},
+        {"Send Message", AccessBits::SendMessage},
+        {"prvchatbtn", AccessBits::OpenChat},
+        {"Private Chat", AccessBits::OpenChat},
+        {"infobtn", AccessBits::GetClientInfo},
+        {"Get User Information", AccessBits::GetClientInfo},
+        {"kickbtn", AccessBits::DisconnectUser},
+        {"Kick User", AccessBits::DisconnectUser},
+        {"banbtn", AccessBits::DisconnectUser},
+        {"Ban User", AccessBits::DisconnectUser},
     };
     const std::optional<AccessBits> access =
         m_app.IsConnected() ? m_app.Engine().Access() : std::nullopt;

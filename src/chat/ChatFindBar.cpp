@@ -32,9 +32,8 @@ QTextCharFormat MatchFormat()
 QString LineText(const std::string& line)
 {
     const size_t end = line.find("] ");
-    return QString::fromStdString(line.starts_with('[') && end != std::string::npos
-                                      ? line.substr(end + 2)
-                                      : line);
+    return QString::fromStdString(
+        line.starts_with('[') && end != std::string::npos ? line.substr(end + 2) : line);
 }
 
 }  // namespace
@@ -155,9 +154,8 @@ void ChatFindBar::Search()
     m_again->stop();
     const QString needle = m_field->text();
     // A search again keeps the match gone to, where it still is.
-    const int keptAt = m_current >= 0 && m_current < m_matches.size()
-                           ? m_matches[m_current].selectionStart()
-                           : -1;
+    const int keptAt =
+        m_current >= 0 && m_current < m_matches.size() ? m_matches[m_current].selectionStart() : -1;
     m_matches.clear();
     m_current = -1;
     if (!needle.isEmpty()) {
@@ -215,10 +213,10 @@ void ChatFindBar::ShowStatus()
                                     .arg(m_matches.size())
                               : QStringLiteral("%1 shown").arg(m_matches.size());
         if (history > 0) {
-            text += QStringLiteral(", %1%2 in the history")
-                        .arg(history)
-                        .arg(size_t(history) >= kMostHistoryLines ? QStringLiteral("+")
-                                                                  : QString());
+            text +=
+                QStringLiteral(", %1%2 in the history")
+                    .arg(history)
+                    .arg(size_t(history) >= kMostHistoryLines ? QStringLiteral("+") : QString());
         }
     }
     m_status->setText(text);

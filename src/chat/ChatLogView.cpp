@@ -83,9 +83,8 @@ void ChatLogView::OpenFind()
     if (!m_findBar) {
         m_findBar = new ChatFindBar(*this);
         m_findBar->SetHistorySearch(m_historySearch);
-        connect(m_findBar, &ChatFindBar::TopChanged, this, [this](int height) {
-            setViewportMargins(0, height, 0, 0);
-        });
+        connect(m_findBar, &ChatFindBar::TopChanged, this,
+                [this](int height) { setViewportMargins(0, height, 0, 0); });
     }
     m_findBar->Open();
 }

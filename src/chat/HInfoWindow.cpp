@@ -2,9 +2,9 @@
 
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
-#include "widgets/WindowPlacement.h"
 #include "widgets/CTextView.h"
 #include "widgets/WindowKeys.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -10,10 +10,10 @@
 #include "engine/RequestMessages.h"
 #include "engine/UserMessages.h"
 #include "store/HPrefs.h"
-#include "widgets/WindowPlacement.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/WindowKeys.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -37,11 +37,11 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     m_log->SetGreetsDroppedUsers(false);
     if (m_context.searchHistory) {
         // What this window shows is searched in it; the history before it opened on disk.
-        m_log->SetHistorySearch([search = m_context.searchHistory, who = nick.toStdString(),
-                                 since = ChatContext::HistoryTime()](const QString& needle,
-                                                                      size_t limit) {
-            return search(who, needle, since, limit);
-        });
+        m_log->SetHistorySearch(
+            [search = m_context.searchHistory, who = nick.toStdString(),
+             since = ChatContext::HistoryTime()](const QString& needle, size_t limit) {
+                return search(who, needle, since, limit);
+            });
     }
     m_log->setMinimumHeight(kMinLogHeight);
     m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), this);

@@ -90,12 +90,11 @@ void HPrvChatWindow::BuildViews()
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_log->SetPrivateChatReference(m_pcref);
     if (m_context.searchHistory) {
-        m_log->SetHistorySearch([search = m_context.searchHistory,
-                                 room = ChatLog::RoomConversation(m_pcref),
-                                 since = ChatContext::HistoryTime()](const QString& needle,
-                                                                      size_t limit) {
-            return search(room, needle, since, limit);
-        });
+        m_log->SetHistorySearch(
+            [search = m_context.searchHistory, room = ChatLog::RoomConversation(m_pcref),
+             since = ChatContext::HistoryTime()](const QString& needle, size_t limit) {
+                return search(room, needle, since, limit);
+            });
     }
 
     m_input = new MLTextControl(chatmsg::kPrvChatInput, Messenger(), m_inner);
@@ -204,8 +203,7 @@ void HPrvChatWindow::ShowText(const kit::Message& message)
 {
     const auto* chat = message.Body<hl::ChatReceived>();
     if (!chat) return;
-    for (const std::string& line : ChatLogView::SplitChatLines(chat->text))
-        InsertChatMessage(line);
+    for (const std::string& line : ChatLogView::SplitChatLines(chat->text)) InsertChatMessage(line);
 }
 
 void HPrvChatWindow::InsertChatMessage(const std::string& line)

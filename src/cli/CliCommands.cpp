@@ -194,9 +194,9 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         }
         case Command::Msg:
             return PostAndConfirm(
-                session, kit::Message::Of(H_SEND_MESSAGE,
-                                          hl::SendPrivateMessage{uint16_t(m_options.userId),
-                                                                 m_options.text}));
+                session,
+                kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{uint16_t(m_options.userId),
+                                                                        m_options.text}));
         case Command::Whois:
             return Whois(session, printer);
         case Command::Nick: {
@@ -259,8 +259,8 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
         }
         case Command::Broadcast: {
             // The engine converts the text and its line breaks itself.
-            return PostAndConfirm(
-                session, kit::Message::Of(MSG_BROADCAST, hl::Broadcast{m_options.text}));
+            return PostAndConfirm(session,
+                                  kit::Message::Of(MSG_BROADCAST, hl::Broadcast{m_options.text}));
         }
         case Command::ArticleRm: {
             return PostAndConfirm(
@@ -335,7 +335,8 @@ int CliCommands::Listen(CliSession& session, CliPrinter& printer, std::chrono::m
                 case H_SEND_CHAT:
                     if (const auto* said = m.Body<hl::ServerMessage>()) {
                         printer.ServerMessage(said->text);
-                        m_sentAway = m_sentAway || ReconnectSchedule::SaysKickedOrBanned(said->text);
+                        m_sentAway =
+                            m_sentAway || ReconnectSchedule::SaysKickedOrBanned(said->text);
                     }
                     break;
                 case MSG_PRVCHAT_INVITATION:

@@ -4,8 +4,8 @@
 
 #include "cli/CliPrinter.h"
 #include "engine/AccessBits.h"
-#include "engine/HLMessages.h"
 #include "engine/AccountMessages.h"
+#include "engine/HLMessages.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ int CliCommands::Accounts(CliSession& session, CliPrinter& printer)
 
 std::optional<hl::AccountEntry> CliCommands::ReadAccount(CliSession& session)
 {
-    const auto reply = Request(
-        session, kit::Message::Of(MSG_ACCOUNT_GET, hl::AccountGet{m_options.account}),
-        MSG_ACCOUNT_RECEIVED);
+    const auto reply =
+        Request(session, kit::Message::Of(MSG_ACCOUNT_GET, hl::AccountGet{m_options.account}),
+                MSG_ACCOUNT_RECEIVED);
     const auto* read = reply ? reply->Body<hl::AccountRead>() : nullptr;
     if (read == nullptr) return std::nullopt;
     return read->account;
@@ -64,8 +64,8 @@ int CliCommands::EditAccount(CliSession& session)
                                       hl::AccountNew{m_options.account, name, access.Word(),
                                                      m_options.accountPassword.value_or("")}));
     }
-    return PostAndConfirm(session, kit::Message::Of(MSG_ACCOUNT_SET,
-                                                    hl::AccountSet{m_options.account, name,
-                                                                   access.Word(),
-                                                                   m_options.accountPassword}));
+    return PostAndConfirm(
+        session,
+        kit::Message::Of(MSG_ACCOUNT_SET, hl::AccountSet{m_options.account, name, access.Word(),
+                                                         m_options.accountPassword}));
 }

@@ -28,12 +28,12 @@ int CliCommands::DownloadFolder(CliSession& session, CliPrinter& printer)
     // makes it so). LOCALDIR is made when missing, as get makes it for a file.
     fs::create_directories(into, error);
 
-    const auto grant = Request(
-        session,
-        kit::Message::Of(MSG_FOLDER_GET,
-                         hl::FolderGet{CliPath::Typed(levels),
-                                       hl::DownloadFileName::RequestPath(into, wireName)}),
-        MSG_FOLDER_DOWNLOAD_GRANTED);
+    const auto grant =
+        Request(session,
+                kit::Message::Of(MSG_FOLDER_GET,
+                                 hl::FolderGet{CliPath::Typed(levels),
+                                               hl::DownloadFileName::RequestPath(into, wireName)}),
+                MSG_FOLDER_DOWNLOAD_GRANTED);
     if (!grant) return m_requestExit;
     return RunTransfer(session, printer, *grant, levels.back(), JobOptions());
 }
@@ -47,10 +47,10 @@ int CliCommands::UploadFolder(CliSession& session, CliPrinter& printer)
     std::vector<std::string> levels = CliPath::Levels(m_options.path);
     levels.push_back(folder.filename().string());
 
-    const auto grant =
-        Request(session,
-                kit::Message::Of(MSG_FOLDER_PUT, hl::FolderPut{CliPath::Typed(levels), folder.string()}),
-                MSG_FOLDER_UPLOAD_GRANTED);
+    const auto grant = Request(
+        session,
+        kit::Message::Of(MSG_FOLDER_PUT, hl::FolderPut{CliPath::Typed(levels), folder.string()}),
+        MSG_FOLDER_UPLOAD_GRANTED);
     if (!grant) return m_requestExit;
 
     // Said here, once, as warnings: the job's alert of them would end the wait as a failure.

@@ -235,8 +235,7 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
         const int exit = Report(status, session);
         // Whatever alert ended the transfer, it failed; a timeout or a lost connection says
         // more than that.
-        return exit == int(Exit::Refused) || exit == int(Exit::Failed) ? int(Exit::Transfer)
-                                                                       : exit;
+        return exit == int(Exit::Refused) || exit == int(Exit::Failed) ? int(Exit::Transfer) : exit;
     }
     transfers.Ended(*ended);
     switch (hl::TransferResult(ended->GetInt32("result"))) {

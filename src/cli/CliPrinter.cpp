@@ -133,10 +133,8 @@ void CliPrinter::UserInfo(uint16_t sock, const std::string& nick, const std::str
 {
     const std::string shown = Trimmed(info);
     if (m_json) {
-        PrintJson(m_out, Json{{"type", "user_info"},
-                              {"id", sock},
-                              {"nick", nick},
-                              {"info", shown}});
+        PrintJson(m_out,
+                  Json{{"type", "user_info"}, {"id", sock}, {"nick", nick}, {"info", shown}});
         return;
     }
     Line(Who(sock, nick));
@@ -161,10 +159,9 @@ void CliPrinter::PrivateChat(uint32_t pcref, const std::string& text)
 void CliPrinter::Message(uint16_t sock, const std::string& nick, const std::string& text)
 {
     if (m_json) {
-        return PrintJson(m_out, Json{{"type", "message"},
-                                     {"id", sock},
-                                     {"nick", nick},
-                                     {"text", Trimmed(text)}});
+        return PrintJson(
+            m_out,
+            Json{{"type", "message"}, {"id", sock}, {"nick", nick}, {"text", Trimmed(text)}});
     }
     Line("Message from " + Who(sock, nick) + ": " + Trimmed(text));
 }
@@ -209,8 +206,7 @@ void CliPrinter::Changed(const CliUser& before, const CliUser& after)
 void CliPrinter::Left(uint16_t sock, const std::string& nick)
 {
     if (m_json) {
-        return PrintJson(m_out,
-                         Json{{"type", "leave"}, {"id", sock}, {"nick", nick}});
+        return PrintJson(m_out, Json{{"type", "leave"}, {"id", sock}, {"nick", nick}});
     }
     Line(Who(sock, nick) + " left");
 }
@@ -399,10 +395,9 @@ void CliPrinter::PrivateChatChanged(uint32_t pcref, const CliUser& user)
 void CliPrinter::PrivateChatLeft(uint32_t pcref, uint16_t sock, const std::string& nick)
 {
     if (m_json) {
-        return PrintJson(m_out, Json{{"type", "private_chat_leave"},
-                                     {"chat", pcref},
-                                     {"id", sock},
-                                     {"nick", nick}});
+        return PrintJson(
+            m_out,
+            Json{{"type", "private_chat_leave"}, {"chat", pcref}, {"id", sock}, {"nick", nick}});
     }
     Line("[chat " + std::to_string(pcref) + "] " + Who(sock, nick) + " left");
 }

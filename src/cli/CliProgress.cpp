@@ -94,8 +94,7 @@ void CliProgress::Status(const std::string& text)
     if (progress) {
         // The tenth from the bytes the advance before the text counted, not from the text,
         // whose first number is an item count for a folder.
-        const int tenth =
-            m_total == 0 ? 0 : int(std::min(m_done, m_total) * 10 / m_total);
+        const int tenth = m_total == 0 ? 0 : int(std::min(m_done, m_total) * 10 / m_total);
         if (tenth == m_lastTenth) {
             m_held = true;
             return;

@@ -7,7 +7,6 @@
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
-#include "engine/RequestMessages.h"
 #include "engine/HotlineClient.h"
 #include "engine/NewsMessages.h"
 #include "engine/RequestMessages.h"

@@ -140,8 +140,8 @@ void HConnectWindow::BuildControls()
     std::vector<QWidget*> order;
     if (m_name) order.push_back(m_name);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{m_address, m_bookmarks, m_port, m_login, m_password,
-                                         m_tls, m_keepHistory, m_ok, m_cancel})
+         std::initializer_list<QWidget*>{m_address, m_bookmarks, m_port, m_login, m_password, m_tls,
+                                         m_keepHistory, m_ok, m_cancel})
         order.push_back(w);
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     m_bookmarks->setFocusPolicy(Qt::StrongFocus);

@@ -101,7 +101,7 @@ private:
     bool m_saveMode;
     std::filesystem::path m_bookmarkDir;
     PasswordKeeper* m_keeper = nullptr;
-    int m_loads = 0;  // a password read from the keyring fills in only the latest bookmark
+    int m_loads = 0;        // a password read from the keyring fills in only the latest bookmark
     std::string m_editing;  // the bookmark being edited, empty when adding
 
     QLineEdit* m_name = nullptr;

@@ -43,7 +43,7 @@ void AccountsHandler::New(const AccountNew& command)
 
 void AccountsHandler::Set(const AccountSet& command)
 {
-    const PasswordChange change = !command.password          ? PasswordChange::Keep
+    const PasswordChange change = !command.password           ? PasswordChange::Keep
                                   : command.password->empty() ? PasswordChange::Remove
                                                               : PasswordChange::Set;
     // The one byte that says "keep it" is a convention of 1.5 and later servers; older ones,
@@ -100,8 +100,8 @@ void AccountsHandler::ReceiveAccount(std::span<const uint8_t> transaction)
 {
     const auto account = ReadAccount(FieldList::FromTransaction(transaction));
     if (!account) return;
-    m_context.events.ToApplication(kit::Message::Of(
-        MSG_ACCOUNT_RECEIVED, AccountRead{EntryOf(*account, m_context.text)}));
+    m_context.events.ToApplication(
+        kit::Message::Of(MSG_ACCOUNT_RECEIVED, AccountRead{EntryOf(*account, m_context.text)}));
 }
 
 }  // namespace hl

@@ -9,7 +9,7 @@
 
 namespace hl {
 
-struct BannerOffer {  // MSG_BANNER_OFFERED
+struct BannerOffer {   // MSG_BANNER_OFFERED
     std::string kind;  // what the server says it is ("JPEG", "GIF "...); the bytes decide
     std::string url;   // where a click on it goes: http or https only, else empty
 };

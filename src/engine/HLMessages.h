@@ -18,9 +18,9 @@ constexpr uint32_t H_CONNECT = 0x101;
 constexpr uint32_t MSG_CERTIFICATE_ANSWER = kit::FourCC("CCRA");
 // "login", "password", "nick", "icon" int32; "agree" bool: answer the agreement without asking
 constexpr uint32_t H_LOGIN = 0x104;
-constexpr uint32_t H_SEND_CHAT = 0x109;              // hl::SendChat
-constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;      // hl::FileListRequest
-constexpr uint32_t H_SEND_MESSAGE = 0x112;           // hl::SendPrivateMessage
+constexpr uint32_t H_SEND_CHAT = 0x109;          // hl::SendChat
+constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;  // hl::FileListRequest
+constexpr uint32_t H_SEND_MESSAGE = 0x112;       // hl::SendPrivateMessage
 // Private chat commands carry the bodies of engine/PrivateChatMessages.h, news commands those of
 // engine/NewsMessages.h; a command without its body changes nothing.
 constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // hl::PrivateChatSend
@@ -37,17 +37,17 @@ constexpr uint32_t H_NEWS_CREATE_FOLDER = 0x136;     // hl::NewsCreate
 constexpr uint32_t H_NEWS_CREATE_CATEGORY = 0x137;   // hl::NewsCreate
 constexpr uint32_t H_NEWS_DELETE_THREAD = 0x138;     // hl::NewsArticleDelete
 constexpr uint32_t H_NEWS_DELETE_CATEGORY = 0x139;   // hl::NewsCategoryDelete
-constexpr uint32_t H_KICK_USER = 0x140;             // hl::UserTarget
-constexpr uint32_t H_BAN_USER = 0x141;              // hl::UserTarget (kicked and banned)
-constexpr uint32_t H_CHANGE_USER = 0x142;           // hl::ChangeUser
-constexpr uint32_t H_MAKE_FOLDER = 0x143;           // hl::NewFolder
-constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;     // hl::FileInfoRequest
-constexpr uint32_t H_DELETE_FILE = 0x145;           // hl::FileDelete
-constexpr uint32_t H_MOVE_FILE = 0x152;             // hl::FileMove
-constexpr uint32_t H_PRVCHAT_JOIN = 0x153;          // hl::PrivateChatJoin
-constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;       // hl::PrivateChatRoom
-constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;     // hl::PrivateChatTopic
-constexpr uint32_t H_DISCONNECT = 0x1020;           // none
+constexpr uint32_t H_KICK_USER = 0x140;              // hl::UserTarget
+constexpr uint32_t H_BAN_USER = 0x141;               // hl::UserTarget (kicked and banned)
+constexpr uint32_t H_CHANGE_USER = 0x142;            // hl::ChangeUser
+constexpr uint32_t H_MAKE_FOLDER = 0x143;            // hl::NewFolder
+constexpr uint32_t H_FILE_INFO_REQUEST = 0x144;      // hl::FileInfoRequest
+constexpr uint32_t H_DELETE_FILE = 0x145;            // hl::FileDelete
+constexpr uint32_t H_MOVE_FILE = 0x152;              // hl::FileMove
+constexpr uint32_t H_PRVCHAT_JOIN = 0x153;           // hl::PrivateChatJoin
+constexpr uint32_t H_PRVCHAT_DECLINE = 0x154;        // hl::PrivateChatRoom
+constexpr uint32_t H_PRVCHAT_SET_TOPIC = 0x155;      // hl::PrivateChatTopic
+constexpr uint32_t H_DISCONNECT = 0x1020;            // none
 // The user agreed to the server's agreement: 121 with the nick, icon and options of the login
 // (servers of kUserOptionsVersion and later only; older ones are sent nothing).
 constexpr uint32_t H_AGREE = 0x157;  // none
@@ -81,13 +81,13 @@ constexpr uint32_t H_CONNECTED = 0x103;
 // "problem" (what the chain check found, "" when nothing), "file" (where trust is kept). The
 // connect waits for 'CCRA' (or a close) before it goes on.
 constexpr uint32_t MSG_CERTIFICATE_QUESTION = kit::FourCC("ECRQ");
-constexpr uint32_t H_CHAT_RECEIVED = 0x105;          // hl::ChatReceived (room 0)
-constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;       // hl::PrivateMessage
-constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;  // hl::ChatReceived of a room
-constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;     // hl::AgreementReceived
-constexpr uint32_t H_PRVCHAT_JOINED = 0x113;         // hl::PrivateChatRoom
-constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;      // hl::PrivateChatMembers
-constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;  // hl::UserInfoReceived
+constexpr uint32_t H_CHAT_RECEIVED = 0x105;            // hl::ChatReceived (room 0)
+constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;         // hl::PrivateMessage
+constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;    // hl::ChatReceived of a room
+constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;       // hl::AgreementReceived
+constexpr uint32_t H_PRVCHAT_JOINED = 0x113;           // hl::PrivateChatRoom
+constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;        // hl::PrivateChatMembers
+constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;       // hl::UserInfoReceived
 constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;     // hl::PrivateChatMemberChanged
 constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // hl::PrivateChatMemberLeft
 constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int32
@@ -100,10 +100,10 @@ constexpr uint32_t H_NEWS_FOLDER_RECEIVED = 0x130;    // hl::NewsFolder, posted 
 constexpr uint32_t H_NEWS_CATEGORY_RECEIVED = 0x132;  // hl::NewsArticleList
 constexpr uint32_t H_NEWS_ARTICLE_RECEIVED = 0x134;   // hl::NewsArticle
 constexpr uint32_t H_NEWS_POSTED = 0x146;             // main window: hl::FlatNews
-constexpr uint32_t H_USER_ADDED = 0x147;             // main window: hl::UserList, never empty
-constexpr uint32_t H_USER_CHANGED = 0x149;           // hl::UserChanged
-constexpr uint32_t H_USER_REMOVED = 0x150;           // main window: hl::UserLeft
-constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;  // hl::PrivateChatTopic
+constexpr uint32_t H_USER_ADDED = 0x147;              // main window: hl::UserList, never empty
+constexpr uint32_t H_USER_CHANGED = 0x149;            // hl::UserChanged
+constexpr uint32_t H_USER_REMOVED = 0x150;            // main window: hl::UserLeft
+constexpr uint32_t H_PRVCHAT_TOPIC_CHANGED = 0x156;   // hl::PrivateChatTopic
 
 // Windows the engine asks the application to open (the engine never opens one itself).
 // A file information reply: hl::FileInfo.

@@ -219,8 +219,7 @@ bool HotlineClient::ReceiveHandshakeReply()
         for (;;) {
             const hl::TransactionCutter::Cut cut = hl::TransactionCutter::First(held);
             if (cut.kind == hl::TransactionCutter::Cut::Kind::Whole) break;
-            if (cut.kind == hl::TransactionCutter::Cut::Kind::Oversized ||
-                cut.size > kMaxEarlyPush)
+            if (cut.kind == hl::TransactionCutter::Cut::Kind::Oversized || cut.size > kMaxEarlyPush)
                 return false;
             const size_t had = held.size();
             held.resize(cut.size);

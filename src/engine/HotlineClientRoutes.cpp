@@ -73,8 +73,7 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveSelfInfo(t); }},
         {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveBroadcast(t); }},
         {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveOffer(t); }},
-        {hl::TYPEWORD_KOBALTRINE_MODE,
-         [](HotlineClient& c, Bytes) { c.ReceiveKobaltrineMode(); }},
+        {hl::TYPEWORD_KOBALTRINE_MODE, [](HotlineClient& c, Bytes) { c.ReceiveKobaltrineMode(); }},
     };
     for (const Route& route : kRoutes) {
         if (route.typeWord == typeWord) {
@@ -184,8 +183,8 @@ void HotlineClient::RunCommand(const kit::Message& message)
          }},
         {H_SEND_MESSAGE,
          [](HotlineClient& c, M m) {
-             WithBody<hl::SendPrivateMessage>(m,
-                                              [&](const auto& b) { c.m_users.SendPrivateMessage(b); });
+             WithBody<hl::SendPrivateMessage>(
+                 m, [&](const auto& b) { c.m_users.SendPrivateMessage(b); });
          }},
         {H_KICK_USER,
          [](HotlineClient& c, M m) {

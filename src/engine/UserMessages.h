@@ -13,7 +13,7 @@ namespace hl {
 
 // One user as a user list (300), a change (301) or a private chat's member list shows it.
 struct User {
-    uint16_t id = 0;     // the server's id of the user, unique while it is connected
+    uint16_t id = 0;  // the server's id of the user, unique while it is connected
     uint16_t icon = 0;
     uint16_t flags = 0;  // status flags (kUserFlagAway, kUserFlagAdmin, ...): the nick's colour
     std::string nick;    // at most kMaxNickLength wire bytes

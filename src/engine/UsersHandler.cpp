@@ -60,7 +60,8 @@ void UsersHandler::GetUserInfo(const UserTarget& command)
 
 void UsersHandler::Kick(const UserTarget& command)
 {
-    m_context.session.SendData(BuildUserKick(m_context.session.NextTransactionId(), command.userId));
+    m_context.session.SendData(
+        BuildUserKick(m_context.session.NextTransactionId(), command.userId));
 }
 
 void UsersHandler::KickAndBan(const UserTarget& command)
@@ -160,7 +161,8 @@ void UsersHandler::ReceiveUserList(std::span<const uint8_t> transaction)
     ForEachField(FieldBytesOf(transaction), [&](const Field& field) {
         if (field.id != FIELD_USER_ENTRY) return m_context.session.Walking();
         if (const auto entry = ReadUserEntry(field.data))
-            list.users.push_back(User{entry->sock, entry->icon, entry->color, ShownNick(entry->nick)});
+            list.users.push_back(
+                User{entry->sock, entry->icon, entry->color, ShownNick(entry->nick)});
         return m_context.session.Walking();
     });
     if (list.users.empty()) return;
@@ -194,8 +196,8 @@ void UsersHandler::ReceiveUserChanged(std::span<const uint8_t> transaction)
 void UsersHandler::ReceiveUserLeft(std::span<const uint8_t> transaction)
 {
     const FieldList fields = FieldList::FromTransaction(transaction);
-    m_context.events.ToMainWindow(kit::Message::Of(
-        H_USER_REMOVED, UserLeft{uint16_t(fields.Integer(FIELD_USER_ID, 0))}));
+    m_context.events.ToMainWindow(
+        kit::Message::Of(H_USER_REMOVED, UserLeft{uint16_t(fields.Integer(FIELD_USER_ID, 0))}));
 }
 
 void UsersHandler::ReceiveChat(std::span<const uint8_t> transaction)
@@ -223,8 +225,8 @@ void UsersHandler::ReceiveMessage(std::span<const uint8_t> transaction)
     const auto sender = uint16_t(fields.Integer(FIELD_USER_ID, 0));
     if (sender != 0) {
         m_context.events.ToApplication(kit::Message::Of(
-            H_MESSAGE_RECEIVED, PrivateMessage{sender, ShownNick(fields.Text(FIELD_NICK)),
-                                               Shown(std::move(wire))}));
+            H_MESSAGE_RECEIVED,
+            PrivateMessage{sender, ShownNick(fields.Text(FIELD_NICK)), Shown(std::move(wire))}));
     } else {
         // From the server itself: shown as an administrator message.
         m_context.events.ToApplication(

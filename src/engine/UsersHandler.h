@@ -48,16 +48,16 @@ public:
     void RemoveAllUsers();
 
     // --- Received: pushed transactions and replies ---
-    void ReceiveUserList(std::span<const uint8_t> transaction);    // reply to 300
-    void ReceiveUserChanged(std::span<const uint8_t> transaction); // 301
-    void ReceiveUserLeft(std::span<const uint8_t> transaction);    // 302
-    void ReceiveChat(std::span<const uint8_t> transaction);        // 106
-    void ReceiveMessage(std::span<const uint8_t> transaction);     // 104
+    void ReceiveUserList(std::span<const uint8_t> transaction);     // reply to 300
+    void ReceiveUserChanged(std::span<const uint8_t> transaction);  // 301
+    void ReceiveUserLeft(std::span<const uint8_t> transaction);     // 302
+    void ReceiveChat(std::span<const uint8_t> transaction);         // 106
+    void ReceiveMessage(std::span<const uint8_t> transaction);      // 104
     // 109; loginPending: the login reply, which brings the server's version, is still to come.
     void ReceiveAgreement(std::span<const uint8_t> transaction, bool loginPending);
-    void ReceiveUserInfo(std::span<const uint8_t> transaction);    // reply to 303
-    void ReceiveSelfInfo(std::span<const uint8_t> transaction);    // 354
-    void ReceiveBroadcast(std::span<const uint8_t> transaction);   // 355
+    void ReceiveUserInfo(std::span<const uint8_t> transaction);   // reply to 303
+    void ReceiveSelfInfo(std::span<const uint8_t> transaction);   // 354
+    void ReceiveBroadcast(std::span<const uint8_t> transaction);  // 355
 
 private:
     // A 109: its text (wire encoding), or none (no text, or the server's no-agreement field).

@@ -446,12 +446,10 @@ void HFileWindow::DownloadSelected()
     }
     std::vector<Choice> choices;
     if (canResume)
-        choices.push_back({QStringLiteral("Resume"), [this, remote, local] {
-                               SendDownload(remote, local);
-                           }});
-    choices.push_back({QStringLiteral("Replace"), [this, remote, local] {
-                           SendDownload(remote, local, false);
-                       }});
+        choices.push_back(
+            {QStringLiteral("Resume"), [this, remote, local] { SendDownload(remote, local); }});
+    choices.push_back(
+        {QStringLiteral("Replace"), [this, remote, local] { SendDownload(remote, local, false); }});
     choices.push_back({QStringLiteral("Keep Both"), [this, remote, folder, name = item->Name()] {
                            SendDownload(remote, folder + "/" + FreeLocalName(folder, name), false);
                        }});
@@ -475,7 +473,8 @@ std::string HFileWindow::FreeLocalName(const std::string& folder, const std::str
     std::error_code ec;
     for (int n = 2;; ++n) {
         const std::string name = stem + " (" + std::to_string(n) + ")" + extension;
-        if (!fs::exists(fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
+        if (!fs::exists(
+                fs::symlink_status(hl::DownloadFileName::PathIn(folder, name, Encoding()), ec)))
             return name;
     }
 }
@@ -559,9 +558,8 @@ void HFileWindow::SendDownload(const std::string& remotePath, const std::string&
     const fs::path target = hl::DownloadFileName::TargetOf(localPath, remotePath, Encoding()).path;
     const uint64_t held = resume ? hl::DownloadFileName::HeldFor(target) : 0;
     m_context.engine.SendMessage(kit::Message::Of(
-        MSG_FILE_GET,
-        hl::FileGet{HFileList::WirePathOf(remotePath), localPath,
-                    uint32_t(std::min<uint64_t>(held, UINT32_MAX)), false}));
+        MSG_FILE_GET, hl::FileGet{HFileList::WirePathOf(remotePath), localPath,
+                                  uint32_t(std::min<uint64_t>(held, UINT32_MAX)), false}));
 }
 
 void HFileWindow::SendUpload(const std::string& remotePath, const std::string& localPath,
@@ -639,18 +637,18 @@ void HFileWindow::DeleteSelected()
             ? QStringLiteral("Delete the folder \u201C%1\u201D and everything in it?").arg(shown)
             : QStringLiteral("Delete \u201C%1\u201D?").arg(shown);
     std::vector<Choice> choices;
-    choices.push_back({QStringLiteral("Delete"), [this, path, name = item->Name()] {
-                           kit::Message m = kit::Message::Of(
-                               H_DELETE_FILE, hl::FileDelete{HFileList::WirePathOf(path)});
-                           Change change;
-                           change.failedText = "Could not delete \u201C" + name + "\u201D.";
-                           change.gone = path;
-                           const size_t cut = path.rfind('\\');
-                           change.folders.emplace_back(
-                               cut == std::string::npos ? std::string() : path.substr(0, cut),
-                               std::string());
-                           SendChange(std::move(m), std::move(change));
-                       }});
+    choices.push_back(
+        {QStringLiteral("Delete"), [this, path, name = item->Name()] {
+             kit::Message m =
+                 kit::Message::Of(H_DELETE_FILE, hl::FileDelete{HFileList::WirePathOf(path)});
+             Change change;
+             change.failedText = "Could not delete \u201C" + name + "\u201D.";
+             change.gone = path;
+             const size_t cut = path.rfind('\\');
+             change.folders.emplace_back(
+                 cut == std::string::npos ? std::string() : path.substr(0, cut), std::string());
+             SendChange(std::move(m), std::move(change));
+         }});
     // Cancel is the default: Enter on a question that cannot be undone keeps the file.
     Choose(QStringLiteral("Delete"), text,
            QStringLiteral("It is removed from the server. This cannot be undone."),

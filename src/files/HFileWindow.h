@@ -172,7 +172,7 @@ private:
     struct Change {
         std::string failedText;  // "Could not delete “Notes.txt”."
         std::vector<std::pair<std::string, std::string>> folders;  // folder, row to select
-        std::string gone;  // the remote path of a row that is no more
+        std::string gone;   // the remote path of a row that is no more
         bool opens = true;  // a closed folder opens to show the new row (not after a drag)
     };
     void SendChange(kit::Message request, Change change);

@@ -121,11 +121,20 @@ bool Looper::PostMessage(Message message, std::chrono::milliseconds wait)
     return m_queue->Push(std::move(message), wait, !IsLooperThread());
 }
 
-kit::Messenger Looper::Messenger() const { return kit::Messenger(m_queue); }
+kit::Messenger Looper::Messenger() const
+{
+    return kit::Messenger(m_queue);
+}
 
-bool Looper::IsLooperThread() const { return std::this_thread::get_id() == m_queue->loopThread.load(); }
+bool Looper::IsLooperThread() const
+{
+    return std::this_thread::get_id() == m_queue->loopThread.load();
+}
 
-bool Looper::IsRunning() const { return m_thread.joinable() && !m_queue->IsClosed(); }
+bool Looper::IsRunning() const
+{
+    return m_thread.joinable() && !m_queue->IsClosed();
+}
 
 void Looper::Loop()
 {

@@ -1,13 +1,13 @@
 #include "kit/Paths.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <pwd.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #ifndef KOB_INSTALL_DATA_DIR
@@ -116,8 +116,7 @@ fs::path Paths::UserIconSet()
     return UserDataDir() / "UserIcons" / "hotline.rsrc";
 }
 
-fs::path Paths::ParseUserDir(std::string_view fileText, std::string_view key,
-                             const fs::path& home)
+fs::path Paths::ParseUserDir(std::string_view fileText, std::string_view key, const fs::path& home)
 {
     fs::path found;
     while (!fileText.empty()) {

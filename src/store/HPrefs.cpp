@@ -14,9 +14,9 @@ HPrefs::HPrefs(std::string fileName, std::string folderName, Environment environ
 std::optional<kit::Rect> HPrefs::DefaultFrame(std::string_view key)
 {
     static const std::pair<std::string_view, kit::Rect> frames[] = {
-        {"window_rect", {50, 50, 500, 350}},  {"task_rect", {50, 50, 300, 200}},
-        {"news15_rect", {30, 30, 300, 400}},  {"news_rect", {30, 30, 450, 450}},
-        {"file_rect", {100, 100, 400, 300}},  {"prvchat_window_rect", {200, 200, 700, 450}},
+        {"window_rect", {50, 50, 500, 350}}, {"task_rect", {50, 50, 300, 200}},
+        {"news15_rect", {30, 30, 300, 400}}, {"news_rect", {30, 30, 450, 450}},
+        {"file_rect", {100, 100, 400, 300}}, {"prvchat_window_rect", {200, 200, 700, 450}},
     };
     for (const auto& [name, frame] : frames)
         if (name == key) return frame;

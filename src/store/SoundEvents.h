@@ -13,7 +13,7 @@
 // the user sees when assigning a sound to it) and its default file. Registration order.
 struct SoundEvent {
     uint32_t code;
-    const char* name;  // also names its settings key: never change it
+    const char* name;   // also names its settings key: never change it
     const char* label;  // what the sounds dialog shows
     // The default file as it has always been named. Two events share one sound, so there are
     // eight default files for nine events.
@@ -29,7 +29,8 @@ inline constexpr SoundEvent kSoundEvents[] = {
     {kit::FourCC("SDLO"), "Kobaltrine Logout", "User leaves", "user_logout.aiff"},
     {kit::FourCC("SDLD"), "Kobaltrine Join", "Logged in", "logged-in.aiff"},
     {kit::FourCC("SDDN"), "Kobaltrine Transfer Done", "Transfer done", "File transfer done.aiff"},
-    {kit::FourCC("SDNT"), "Kobaltrine Chat contain nick", "Chat mentions my nick", "invitation.aiff"},
+    {kit::FourCC("SDNT"), "Kobaltrine Chat contain nick", "Chat mentions my nick",
+     "invitation.aiff"},
 };
 
 inline constexpr std::size_t kSoundEventCount = sizeof(kSoundEvents) / sizeof(kSoundEvents[0]);

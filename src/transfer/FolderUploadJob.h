@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/FolderUploadTree.h"
 #include "transfer/FolderTransferCodec.h"
 #include "transfer/FolderTransferJob.h"
-#include "engine/FolderUploadTree.h"
 #include "transfer/UploadFileSender.h"
 
 #include <cstdint>

@@ -128,10 +128,10 @@ protected:
     // anything that still arrives (a TLS session ticket, say) with a reset, and a reset drops
     // what is still on its way to the server: the end of the upload.
     enum class End {
-        Closed,     // the server closed in order: it read everything
-        Spoke,      // the server sent something after the last byte and then went quiet
-        Quiet,      // neither a word nor a close within the limit, every byte acknowledged
-        Broken,     // a reset, an error, or bytes still unacknowledged: some may be lost
+        Closed,  // the server closed in order: it read everything
+        Spoke,   // the server sent something after the last byte and then went quiet
+        Quiet,   // neither a word nor a close within the limit, every byte acknowledged
+        Broken,  // a reset, an error, or bytes still unacknowledged: some may be lost
         Cancelled,
     };
     End EndSending(std::chrono::milliseconds limit);

@@ -107,9 +107,9 @@ void BannerView::Fit()
     if (m_movie) {
         m_movie->setScaledSize(shown);
     } else {
-        setPixmap(shown == m_natural ? m_picture
-                                     : m_picture.scaled(shown, Qt::KeepAspectRatio,
-                                                        Qt::SmoothTransformation));
+        setPixmap(shown == m_natural
+                      ? m_picture
+                      : m_picture.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 

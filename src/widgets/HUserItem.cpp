@@ -144,8 +144,7 @@ void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,
         plain.setBold(false);
         painter->setFont(plain);
         painter->setPen(text);
-        painter->drawText(QPoint(nameEnd + 6, rect.bottom() + 1 - kBaselineAboveBottom),
-                          OwnMark());
+        painter->drawText(QPoint(nameEnd + 6, rect.bottom() + 1 - kBaselineAboveBottom), OwnMark());
     }
     painter->restore();
 }

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QKeySequence>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace WindowKeys {
@@ -35,9 +35,9 @@ void AddComposerKeys(QWidget& window, QWidget& body, QAbstractButton* send,
         if (text) text->insertPlainText(QStringLiteral("\t"));
         if (plain) plain->insertPlainText(QStringLiteral("\t"));
     });
-    for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
-                              QKeySequence(Qt::CTRL | Qt::Key_Enter),
-                              QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))}) {
+    for (QKeySequence keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))}) {
         auto* shortcut = new QShortcut(keys, &window);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &window, [sendNow] { sendNow(); });

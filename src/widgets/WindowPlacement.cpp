@@ -1,8 +1,8 @@
 #include "widgets/WindowPlacement.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -29,11 +29,12 @@ QRect AvailableFor(const QWidget& window, QPoint at)
 QRect Fit(QRect frame, const QRect& area, QSize minimum)
 {
     if (!area.isValid()) return frame;
-    const QRect room = area.adjusted(kFrameAllowance, kTitleAllowance, -kFrameAllowance,
-                                     -kFrameAllowance);
-    frame.setWidth(std::max(std::min(frame.width(), room.width()), std::min(minimum.width(), room.width())));
-    frame.setHeight(
-        std::max(std::min(frame.height(), room.height()), std::min(minimum.height(), room.height())));
+    const QRect room =
+        area.adjusted(kFrameAllowance, kTitleAllowance, -kFrameAllowance, -kFrameAllowance);
+    frame.setWidth(
+        std::max(std::min(frame.width(), room.width()), std::min(minimum.width(), room.width())));
+    frame.setHeight(std::max(std::min(frame.height(), room.height()),
+                             std::min(minimum.height(), room.height())));
     frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
     frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
     return frame;
@@ -94,8 +95,8 @@ void AvoidCovering(QWidget& window)
         // Off the bottom or the right: start again from the top left of the screen.
         if (area.isValid() && (next.bottom() > area.bottom() - kFrameAllowance ||
                                next.right() > area.right() - kFrameAllowance))
-            next.moveTopLeft(area.topLeft() + QPoint(kFrameAllowance + tries * kStep / 2,
-                                                     kTitleAllowance));
+            next.moveTopLeft(area.topLeft() +
+                             QPoint(kFrameAllowance + tries * kStep / 2, kTitleAllowance));
         window.setGeometry(Fit(next, area, window.minimumSize()));
     }
 }

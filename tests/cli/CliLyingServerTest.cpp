@@ -138,8 +138,8 @@ TEST_F(CliRunTest, AQueuePositionThatNeverChangesIsShownOnceAndEndsAtTheQueueTim
         SCOPED_TRACE(quiet ? "-q" : "plain");
         const fs::path local = root / (quiet ? "quiet" : "local");
         fs::create_directories(local);
-        std::vector<std::string> args{"--queue-timeout", "2", Address(), "get", "song.mp3",
-                                      local.string()};
+        std::vector<std::string> args{"--queue-timeout", "2",           Address(), "get",
+                                      "song.mp3",        local.string()};
         if (quiet) args.push_back("-q");
         auto process = Run(args);
         auto client = LogIn();

@@ -244,8 +244,8 @@ TEST_F(DemoServerTest, ResidentsAnswerMessagesAndChat)
               "\n          Ada:  Welcome, Tester! Say hello, or "
               "send me a message.");
 
-    ASSERT_TRUE(h.Post(
-        kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{1, "are you there?"})));
+    ASSERT_TRUE(
+        h.Post(kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{1, "are you there?"})));
     const auto answer = h.App().Next(H_MESSAGE_RECEIVED);
     ASSERT_TRUE(answer);
     const auto* said = answer->Body<hl::PrivateMessage>();

@@ -8,8 +8,8 @@
 #include "dialogs/PassControl.h"
 #include "engine/HLProtocol.h"
 #include "kit/SecretStore.h"
-#include "store/HPrefs.h"
 #include "store/BookmarkFile.h"
+#include "store/HPrefs.h"
 #include "widgets/PasswordKeeper.h"
 
 #include "FakeHotlineServer.h"

@@ -18,8 +18,8 @@
 namespace {
 
 using kobtest::FakeAccounts;
-using testing_support::DoneOf;
 using kobtest::WireBytes;
+using testing_support::DoneOf;
 
 std::string Flip(std::string text)
 {
@@ -39,15 +39,14 @@ kit::Message Command(uint32_t what,
 {
     std::map<std::string, std::string> t;
     for (const auto& [name, value] : texts) t[name] = value;
-    const auto password = t.count("password") ? std::optional<std::string>(t["password"])
-                                              : std::nullopt;
+    const auto password =
+        t.count("password") ? std::optional<std::string>(t["password"]) : std::nullopt;
     switch (what) {
         case MSG_ACCOUNT_GET:
             return kit::Message::Of(what, hl::AccountGet{t["login"]});
         case MSG_ACCOUNT_NEW:
-            return kit::Message::Of(
-                what, hl::AccountNew{t["login"], t["name"], access.value_or(0),
-                                     password.value_or("")});
+            return kit::Message::Of(what, hl::AccountNew{t["login"], t["name"], access.value_or(0),
+                                                         password.value_or("")});
         case MSG_ACCOUNT_SET:
             return kit::Message::Of(
                 what, hl::AccountSet{t["login"], t["name"], access.value_or(0), password});
@@ -161,9 +160,9 @@ TEST_F(AccountsTest, AnAdministratorListsCreatesReadsChangesAndDeletes)
     EXPECT_EQ(entries[2].name, "Ada Lovelace");
     EXPECT_TRUE(entries[0].hasPassword);
     EXPECT_FALSE(entries[1].hasPassword);
-    EXPECT_EQ(entries[1].access,
-              FakeAccounts::Bit(2) | FakeAccounts::Bit(9) | FakeAccounts::Bit(10) |
-                  FakeAccounts::Bit(19) | FakeAccounts::Bit(20));
+    EXPECT_EQ(entries[1].access, FakeAccounts::Bit(2) | FakeAccounts::Bit(9) |
+                                     FakeAccounts::Bit(10) | FakeAccounts::Bit(19) |
+                                     FakeAccounts::Bit(20));
 
     const uint64_t rights = AccessBits().With(AccessBits::DownloadFile, true).Word();
     done = Run(

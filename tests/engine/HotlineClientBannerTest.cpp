@@ -49,8 +49,8 @@ TEST_F(EngineTest, TheBannerIsOfferedAskedForAndGrantedWithoutAnyAlert)
     ASSERT_TRUE(h.Post(kit::Message(MSG_BANNER_GET)));
     request = client->ReadTransactionOfType(hl::TRAN_DOWNLOAD_BANNER);
     ASSERT_TRUE(request);
-    ASSERT_TRUE(client->Send(FakeHotlineConnection::Reply(request->Id(), 1)
-                                 .AddText(hl::FIELD_ERROR_TEXT, "no banner")));
+    ASSERT_TRUE(client->Send(
+        FakeHotlineConnection::Reply(request->Id(), 1).AddText(hl::FIELD_ERROR_TEXT, "no banner")));
     // And one that never answers is given up quietly.
     ASSERT_TRUE(h.Post(kit::Message(MSG_BANNER_GET)));
     ASSERT_TRUE(client->ReadTransactionOfType(hl::TRAN_DOWNLOAD_BANNER));

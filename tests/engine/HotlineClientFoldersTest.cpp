@@ -3,8 +3,8 @@
 
 #include "RequestTable.h"
 
-#include "engine/Records.h"
 #include "engine/FolderUploadTree.h"
+#include "engine/Records.h"
 
 #include <cstdlib>
 #include <filesystem>

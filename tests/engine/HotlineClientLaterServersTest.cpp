@@ -151,7 +151,8 @@ TEST_F(LaterServersTest, AgreementBeforeTheLoginReplyWaitsForTheServersVersion)
             if (!none) {
                 auto agreement = h.App().Next(H_AGREEMENT_RECEIVED);
                 ASSERT_TRUE(agreement);
-                EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).awaitsAnswer, era.takesUserOptions);
+                EXPECT_EQ(BodyOf<hl::AgreementReceived>(*agreement).awaitsAnswer,
+                          era.takesUserOptions);
                 ASSERT_TRUE(h.Post(kit::Message(H_AGREE)));
             }
             if (era.takesUserOptions) {

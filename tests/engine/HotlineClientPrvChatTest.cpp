@@ -76,7 +76,8 @@ TEST_F(EngineTest, ACreateReplyIsReadByFieldIdWhereverTheFieldsStand)
     auto create = client->ReadTransaction();
     ASSERT_TRUE(create);
     // mobius: the room, then the creator's nick ahead of the id, icon and flags.
-    ASSERT_TRUE(client->Send(kobtest::MobiusChatCreateReply(create->Id(), 0x2A, "tester", 7, 130, 2)));
+    ASSERT_TRUE(
+        client->Send(kobtest::MobiusChatCreateReply(create->Id(), 0x2A, "tester", 7, 130, 2)));
     EXPECT_EQ(MembersOf(h.App().Next(H_PRVCHAT_USER_LIST)).members,
               (std::vector<hl::User>{{7, 130, 2, "tester"}}))
         << "the creator's own row keeps its nick";

@@ -143,9 +143,8 @@ TEST_F(EngineTest, MessagesFromUsersAndFromTheServer)
         client->Send(Unsolicited(hl::TRAN_MESSAGE_RECEIVED).AddInt16(hl::FIELD_USER_ID, 5)));
     Sentinel();
 
-    EXPECT_EQ(AppCodesSince(start),
-              (std::vector<uint32_t>{H_MESSAGE_RECEIVED, H_SEND_CHAT, H_SEND_CHAT,
-                                     H_CHAT_RECEIVED}));
+    EXPECT_EQ(AppCodesSince(start), (std::vector<uint32_t>{H_MESSAGE_RECEIVED, H_SEND_CHAT,
+                                                           H_SEND_CHAT, H_CHAT_RECEIVED}));
     const auto all = h.App().All();
     const auto message = BodyOf<hl::PrivateMessage>(all[start]);
     EXPECT_EQ(message.text, "yo");

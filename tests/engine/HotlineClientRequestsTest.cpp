@@ -30,11 +30,9 @@ TEST_F(EngineTest, CommandsBecomeTheirExactRequests)
         hl::Bytes expected;  // id left as 0
     };
     const Case cases[] = {
-        {"kick: the user id in 2 bytes",
-         kit::Message::Of(H_KICK_USER, hl::UserTarget{5}),
+        {"kick: the user id in 2 bytes", kit::Message::Of(H_KICK_USER, hl::UserTarget{5}),
          Hex("0000006E 00000000 00000000 00000008 00000008 0001 0067 0002 0005")},
-        {"kick by window request",
-         kit::Message::Of(MSG_KICK_USER, hl::UserTarget{5}),
+        {"kick by window request", kit::Message::Of(MSG_KICK_USER, hl::UserTarget{5}),
          Hex("0000006E 00000000 00000000 00000008 00000008 0001 0067 0002 0005")},
         {"ban", kit::Message::Of(H_BAN_USER, hl::UserTarget{5}),
          Hex("0000006E 00000000 00000000 0000000E 0000000E 0002 0071 0002 0001"
@@ -77,7 +75,8 @@ TEST_F(EngineTest, NickChangeIsSentInTheWireEncoding)
     h.Prefs().SetData("encoding", TextUtils::EncodingValueForLabel("Shift-JIS"));
     LogIn();
     // Two Japanese characters in UTF-8.
-    ASSERT_TRUE(h.Post(kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{"\xE6\x97\xA5\xE6\x9C\xAC", 130})));
+    ASSERT_TRUE(
+        h.Post(kit::Message::Of(H_CHANGE_USER, hl::ChangeUser{"\xE6\x97\xA5\xE6\x9C\xAC", 130})));
     auto request = client->ReadTransaction();
     ASSERT_TRUE(request);
     // Two bytes each in Shift_JIS: field 102 is 4 bytes long, the body 2 + 8 + 6 + 6.

@@ -154,7 +154,8 @@ TEST(Requests, EveryRequestHasItsFieldsInOrder)
         // 204 goes only with a resume; 108 takes the width its value needs.
         {"upload with resume", BuildFilePut(16, "up\\x.bin", 1, 0x1234),
          Expected(
-             203, 16,
+             203,
+             16,
              {{201, Ascii("x.bin")}, {202, Levels({"up"})}, {108, U16(0x1234)}, {204, U16(1)}})},
         {"upload without resume", BuildFilePut(16, "x.bin", 2, 70000),
          Expected(203, 16, {{201, Ascii("x.bin")}, {108, U32(70000)}})},

@@ -71,8 +71,7 @@ protected:
     void ListTwo()
     {
         hl::AccountList accounts;
-        for (const auto& [login, name] :
-             {std::pair{"admin", "Administrator"}, {"guest", "guest"}})
+        for (const auto& [login, name] : {std::pair{"admin", "Administrator"}, {"guest", "guest"}})
             accounts.accounts.push_back({login, name, kGuest, true});
         const kit::Message list = kit::Message::Of(MSG_ACCOUNT_LIST_RECEIVED, accounts);
         const bool first = window->List()->count() == 0;
@@ -190,9 +189,9 @@ TEST_F(AccountsWindowTest, ANewAccountIsTypedAndCreated)
     EXPECT_EQ(window->Status()->text(), QStringLiteral("Created bob."));
     Posted(MSG_ACCOUNT_LIST);
     // The new account comes selected and is read back.
-    window->MessageReceived(kit::Message::Of(
-        MSG_ACCOUNT_LIST_RECEIVED,
-        hl::AccountList{{{"admin", "", 0, false}, {"bob", "", 0, false}}}));
+    window->MessageReceived(
+        kit::Message::Of(MSG_ACCOUNT_LIST_RECEIVED,
+                         hl::AccountList{{{"admin", "", 0, false}, {"bob", "", 0, false}}}));
     EXPECT_EQ(window->List()->currentRow(), 1);
     EXPECT_EQ(Body<hl::AccountGet>(Posted(MSG_ACCOUNT_GET)).login, "bob");
 }
@@ -262,8 +261,8 @@ TEST(BroadcastWindowTest, SendsTheTypedTextAndShowsARefusal)
         ASSERT_TRUE(sent);
         EXPECT_EQ(Body<hl::Broadcast>(*sent).text, "Restart\nat noon");
         EXPECT_FALSE(dialog->SendButton()->isEnabled()) << "one broadcast at a time";
-        const kit::Message done = testing_support::Done(
-            sent->ticket, refused ? "You are not allowed to broadcast." : "");
+        const kit::Message done =
+            testing_support::Done(sent->ticket, refused ? "You are not allowed to broadcast." : "");
         dialog->MessageReceived(done);
         if (refused) {
             EXPECT_EQ(dialog->Status()->text(),

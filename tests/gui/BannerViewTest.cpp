@@ -27,14 +27,17 @@ QByteArray Encoded(const QSize& size, const char* format)
 // A 1×1 GIF of two frames that loops: Qt writes no GIF, so it is written out by hand.
 QByteArray AnimatedGif()
 {
-    static const unsigned char kBytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,               // screen, 2 colours
-        0, 0, 0, 0xFF, 0xFF, 0xFF,                                          // the colours
-        0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',  // loop
-        3, 1, 0, 0, 0,
-        0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
-        0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,
-        0x3B};
+    static const unsigned char kBytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,
+                                           0,    0x80, 0,    0,                 // screen, 2 colours
+                                           0,    0,    0,    0xFF, 0xFF, 0xFF,  // the colours
+                                           0x21, 0xFF, 11,   'N',  'E',  'T',  'S',  'C',  'A',
+                                           'P',  'E',  '2',  '.',  '0',  // loop
+                                           3,    1,    0,    0,    0,    0x21, 0xF9, 4,    0,
+                                           10,   0,    0,    0,    0x2C, 0,    0,    0,    0,
+                                           1,    0,    1,    0,    0,    2,    2,    0x44, 0x01,
+                                           0,    0x21, 0xF9, 4,    0,    10,   0,    0,    0,
+                                           0x2C, 0,    0,    0,    0,    1,    0,    1,    0,
+                                           0,    2,    2,    0x4C, 0x01, 0,    0x3B};
     return QByteArray(reinterpret_cast<const char*>(kBytes), sizeof kBytes);
 }
 

@@ -136,14 +136,14 @@ TEST(ChatFind, ALineSaidYesterdayOnTheSameServerIsFoundFromTheMainWindow)
         script.serverName = "Town Hall";
         auto client = server.Accept(std::chrono::seconds(10));
         if (!client || !client->AcceptHandshake() || !client->ServeLogin(script)) return;
-        client->Send(FakeHotlineConnection::Unsolicited(106).AddText(
-            101, "\r    bob:  see you Thursday"));
+        client->Send(
+            FakeHotlineConnection::Unsolicited(106).AddText(101, "\r    bob:  see you Thursday"));
         for (int i = 0; i < 500 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     {
-        HApp::Options options{dir.path / "config", dir.path / "Bookmarks", dir.path / "data", {},
-                              dir.path / "logs"};
+        HApp::Options options{
+            dir.path / "config", dir.path / "Bookmarks", dir.path / "data", {}, dir.path / "logs"};
         HApp app(options);
         app.Prefs().SetData("nick", std::string("tester"));
         app.Prefs().SetData("history_lines", int32_t(1));
@@ -162,8 +162,7 @@ TEST(ChatFind, ALineSaidYesterdayOnTheSameServerIsFoundFromTheMainWindow)
         QTest::keyClicks(bar->Field(), QStringLiteral("thursday"));
         QTest::keyClick(bar->Field(), Qt::Key_Return);
         EXPECT_EQ(bar->MatchCount(), 2) << "what is shown, the dimmed line of before too";
-        ASSERT_EQ(bar->HistoryList()->count(), 1)
-            << "this server's history, once, and no other's";
+        ASSERT_EQ(bar->HistoryList()->count(), 1) << "this server's history, once, and no other's";
         EXPECT_TRUE(bar->HistoryList()->item(0)->text().endsWith(
             QStringLiteral("alice:  the meeting moved to Thursday")));
         done = true;

@@ -171,7 +171,8 @@ TEST(EndToEnd, ConnectingElsewhereSaysInTheNewChatWhichServerWasLeft)
         app.Prefs().SetData("nick", std::string("tester"));
         app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(first.Port())});
         HWindow* window = app.MainWindow();
-        ASSERT_TRUE(WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Town Hall")); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Town Hall")); }));
 
         kit::Message elsewhere(kit::FourCC("CCRM"));
         elsewhere.AddString("address", "127.0.0.1");
@@ -179,10 +180,12 @@ TEST(EndToEnd, ConnectingElsewhereSaysInTheNewChatWhichServerWasLeft)
         elsewhere.AddString("login", "");
         elsewhere.AddString("password", "");
         app.MessageReceived(elsewhere);
-        ASSERT_TRUE(WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Harbour")); }));
-        const QString expected = QStringLiteral("Disconnected from Town Hall (127.0.0.1:%1) to connect to 127.0.0.1:%2.")
-                                     .arg(first.Port())
-                                     .arg(second.Port());
+        ASSERT_TRUE(
+            WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Harbour")); }));
+        const QString expected =
+            QStringLiteral("Disconnected from Town Hall (127.0.0.1:%1) to connect to 127.0.0.1:%2.")
+                .arg(first.Port())
+                .arg(second.Port());
         EXPECT_TRUE(window->ChatLog()->toPlainText().contains(expected))
             << window->ChatLog()->toPlainText().toStdString();
         done = true;
@@ -526,10 +529,9 @@ TEST(EndToEnd, QuitClosesEveryWindowEndsTheConnectionAndLeavesTheEventLoop)
                         FakeHotlineConnection::UserEntry(5, 128, 0, "bob")};
         if (!client->ServeLogin(script)) return;
         // An invitation to a private chat that stays unanswered.
-        client->Send(FakeHotlineConnection::Unsolicited(113)
-                         .AddInt32(114, 77)
-                         .AddInt16(103, 5)
-                         .AddText(102, "bob"));
+        client->Send(
+            FakeHotlineConnection::Unsolicited(113).AddInt32(114, 77).AddInt16(103, 5).AddText(
+                102, "bob"));
         closedByClient = client->WaitForClientClose(std::chrono::seconds(20));
         for (int i = 0; i < 500 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

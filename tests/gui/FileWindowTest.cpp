@@ -1,8 +1,8 @@
 // The tree and the one-folder file windows with stand-ins for the application, the engine and
 // the main window: listings, expanding, the questions, uploads by drop, moves by drag, folder
 // creation, refused listings, the one-folder window's path and what closing stores.
-#include "TypedMessages.h"
 #include "FileWindowsFixture.h"
+#include "TypedMessages.h"
 
 #include "files/HSingleFileWindow.h"
 #include "kit/AlertRequest.h"

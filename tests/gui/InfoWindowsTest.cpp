@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class InfoWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,8 +133,7 @@ TEST_F(InfoWindowsTest, AgreementToAnswerSendsTheChosenAnswerAndCloses)
 
 TEST_F(InfoWindowsTest, UserInfoShowsTheNickInItsTitleAndTheText)
 {
-    HInfoWindow* w =
-        Keep(HInfoWindow::UserInfo("Ren\xc3\xa9", "Name: Ren\xc3\xa9\nIdle"));
+    HInfoWindow* w = Keep(HInfoWindow::UserInfo("Ren\xc3\xa9", "Name: Ren\xc3\xa9\nIdle"));
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("User Info: Ren\xc3\xa9"));
     EXPECT_EQ(w->size(), QSize(300, 300));
     EXPECT_TRUE(w->isWindow());

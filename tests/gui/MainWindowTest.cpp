@@ -201,19 +201,16 @@ TEST_F(MainWindowTest, AUserListInOneMessageFillsTheRowsInOrderSilently)
     EXPECT_EQ(users->UserItemAt(users->IndexOfUser(9))->IconNumber(), 137);
     EXPECT_EQ(CountSeen(FourCC("SDLI")), 0);
     EXPECT_FALSE(LogText().contains(QStringLiteral("has joined")));
-    EXPECT_TRUE(WaitFor(
-        [&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("3 users"); }));
 }
 
 TEST_F(MainWindowTest, CaptionCountsUsersInTheSingularAndPlural)
 {
     EXPECT_EQ(m_window->Caption()->text(), QStringLiteral("0 users")) << "no chat yet to time";
     UserChanged(1, "a", H_USER_ADDED);
-    EXPECT_TRUE(
-        WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("1 user"); }));
     UserChanged(2, "b", H_USER_ADDED);
-    EXPECT_TRUE(WaitFor(
-        [&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
+    EXPECT_TRUE(WaitFor([&] { return m_window->Caption()->text() == QStringLiteral("2 users"); }));
     EXPECT_EQ(HCaption::Text(1, 0), QStringLiteral("1 user"));
     EXPECT_TRUE(HCaption::Text(2, 3600).startsWith(QStringLiteral("Last chat: ")));
     EXPECT_TRUE(HCaption::Text(2, 3600).endsWith(QStringLiteral("   2 users")));
@@ -349,7 +346,7 @@ TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
     ASSERT_NE(tasks, nullptr);
     tasks->hide();
     m_window->setGeometry(20, 20, 300, 300);  // room beside it on the 800-wide screen
-    tasks->move(m_window->pos());  // right behind the main window
+    tasks->move(m_window->pos());             // right behind the main window
     m_window->MessageReceived(kit::Message(FourCC("MFTR")));
     EXPECT_TRUE(tasks->isVisible());
     EXPECT_FALSE(tasks->frameGeometry().intersects(m_window->frameGeometry()));

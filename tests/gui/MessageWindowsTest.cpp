@@ -1,5 +1,5 @@
-#include "TypedMessages.h"
 #include "ChatWindowsFixture.h"
+#include "TypedMessages.h"
 
 #include "chat/ChatHistory.h"
 #include "chat/ChatLogView.h"

@@ -475,7 +475,9 @@ TEST(Reconnect, TheChatStaysTheSameAgreementIsNotAskedAgainAndRoomsAreRejoined)
             kept.assign(std::istreambuf_iterator<char>(in), {});
             return kept.find("alice:  hello room") != std::string::npos &&
                    kept.find("alice:  welcome back") != std::string::npos;
-        })) << roomFile << "\n" << kept;
+        })) << roomFile
+            << "\n"
+            << kept;
         done = true;
     }
     fs::remove_all(dir);

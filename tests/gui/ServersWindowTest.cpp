@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -136,8 +136,9 @@ TEST_F(ServersWindowTest, AListWithoutEndStopsAtItsCountAndASecondRoundStartsOve
         SCOPED_TRACE(round);
         if (round == 1) m_window->Refresh();
         ASSERT_TRUE(guitest::WaitFor([this] { return AllDone(); }));
-        EXPECT_EQ(Status(0), "Done: The tracker sent more servers than the 5 it announced; the "
-                             "rest were not read.");
+        EXPECT_EQ(Status(0),
+                  "Done: The tracker sent more servers than the 5 it announced; the "
+                  "rest were not read.");
         EXPECT_EQ(m_window->KnownCount(), 5);
         EXPECT_EQ(m_window->TrackerRows().topLevelItem(0)->text(1), "5");
     }

@@ -817,9 +817,9 @@ TEST(TaskViewTexts, SizesAndProgressInPlainWords)
     const struct {
         uint64_t bytes;
         const char* text;
-    } sizes[] = {{0, "0 bytes"},          {1, "1 byte"},           {62, "62 bytes"},
-                 {1023, "1023 bytes"},    {2560, "2.5 KB"},        {54525952, "52.0 MB"},
-                 {536870912, "512 MB"},   {2147483648u, "2.0 GB"}, {104857600, "100 MB"}};
+    } sizes[] = {{0, "0 bytes"},        {1, "1 byte"},           {62, "62 bytes"},
+                 {1023, "1023 bytes"},  {2560, "2.5 KB"},        {54525952, "52.0 MB"},
+                 {536870912, "512 MB"}, {2147483648u, "2.0 GB"}, {104857600, "100 MB"}};
     for (const auto& s : sizes)
         EXPECT_EQ(HTaskView::SizeText(s.bytes), QString::fromUtf8(s.text)) << s.bytes;
 
@@ -829,8 +829,8 @@ TEST(TaskViewTexts, SizesAndProgressInPlainWords)
         const char* text;
     } runs[] = {
         {54525952, 536870912, 20.8, "52.0 MB of 512 MB \u2014 2.5 MB/s \u2014 3 min left"},
-        {0, 4096, 3, "0 bytes of 4.0 KB"},            // nothing moved: no speed to tell
-        {2048, 4096, 0.1, "2.0 KB of 4.0 KB"},        // too soon to tell
+        {0, 4096, 3, "0 bytes of 4.0 KB"},      // nothing moved: no speed to tell
+        {2048, 4096, 0.1, "2.0 KB of 4.0 KB"},  // too soon to tell
         {2048, 4096, 1, "2.0 KB of 4.0 KB \u2014 2.0 KB/s \u2014 1 s left"},
         {4096, 4096, 2, "4.0 KB of 4.0 KB \u2014 2.0 KB/s"},
         {1048576, 8589934592ull, 1, "1.0 MB of 8.0 GB \u2014 1.0 MB/s \u2014 2 h 16 min left"},

@@ -325,8 +325,9 @@ TEST_F(UserList, OnlyOneRowIsMarkedAsOnesOwnAndTheMarkIsDrawnAfterTheNick)
     EXPECT_FALSE(list.UserItemAt(1)->IsOwn());
 
     // The mark stands to the right of the nick, in the row's text colour.
-    const int nickEnd = HUserItem::kNickLeft +
-                        QFontMetrics(UserIcon::NameFont()).horizontalAdvance(QStringLiteral("Mabel"));
+    const int nickEnd =
+        HUserItem::kNickLeft +
+        QFontMetrics(UserIcon::NameFont()).horizontalAdvance(QStringLiteral("Mabel"));
     EXPECT_TRUE(HasPixel(Render(*list.UserItemAt(0)), Qt::black, nickEnd + 4));
     EXPECT_FALSE(HasPixel(Render(*list.UserItemAt(1)), Qt::black, nickEnd + 4));
     list.MarkOwnUser(0);

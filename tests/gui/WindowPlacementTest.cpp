@@ -41,8 +41,8 @@ protected:
     }
     FileContext Files()
     {
-        return FileContext{Prefs(), m_app->Messenger(), m_engine->Messenger(),
-                           m_main->Messenger(), {}};
+        return FileContext{
+            Prefs(), m_app->Messenger(), m_engine->Messenger(), m_main->Messenger(), {}};
     }
     static QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     static bool WhollyOnScreen(const QWidget& w) { return Screen().contains(w.geometry()); }
@@ -62,10 +62,10 @@ TEST_F(WindowPlacementTest, FirstWindowsShowTheirContentFromTheMainWindowWhollyO
     EXPECT_NE(files->pos(), QPoint(100, 100));
 
     // Larger than this screen: as large as it holds, and all of it on it.
-    for (QWidget* news : {static_cast<QWidget*>(Keep(new HNews15Window(
-                              m_app->MakeNewsContext(m_main->Messenger())))),
-                          static_cast<QWidget*>(Keep(new HNewsWindow(
-                              m_app->MakeNewsContext(m_main->Messenger()))))}) {
+    for (QWidget* news : {static_cast<QWidget*>(
+                              Keep(new HNews15Window(m_app->MakeNewsContext(m_main->Messenger())))),
+                          static_cast<QWidget*>(Keep(
+                              new HNewsWindow(m_app->MakeNewsContext(m_main->Messenger()))))}) {
         EXPECT_TRUE(WhollyOnScreen(*news));
         EXPECT_GE(news->width(), std::min(900, Screen().width() - 20));
         EXPECT_GE(news->height(), std::min(600, Screen().height() - 60));
@@ -82,7 +82,7 @@ TEST_F(WindowPlacementTest, AChosenFrameIsKeptAndOneOffTheScreenComesBackOntoIt)
         kit::Rect stored;
         bool keptAsIs;
     } cases[] = {{{60, 70, 760, 540}, true},
-                 {{100, 500, 900, 1000}, false},   // hangs off the bottom
+                 {{100, 500, 900, 1000}, false},  // hangs off the bottom
                  {{-400, 40, 300, 500}, false}};  // and off the left
     for (const auto& c : cases) {
         Prefs().SetData("file_rect", c.stored);

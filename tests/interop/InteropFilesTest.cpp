@@ -148,8 +148,8 @@ TEST_P(InteropFiles, UploadWholeThenCutOffAndResumed)
     InteropRelay relay(peer.host, peer.port);
     ASSERT_TRUE(relay.Start());
     relay.CutNextTransfer(Cut::ToServerAfter, 1500000);
-    const auto cut = Admin({"put", (Local() / cutName).string(), "Uploads"},
-                           Run().At(relay.Address()));
+    const auto cut =
+        Admin({"put", (Local() / cutName).string(), "Uploads"}, Run().At(relay.Address()));
     EXPECT_NE(cut.status, 0) << cut.out;
     EXPECT_EQ(cut.out.find("Uploaded "), std::string::npos) << cut.out;
     EXPECT_EQ(relay.Cuts(), 1);
@@ -159,8 +159,8 @@ TEST_P(InteropFiles, UploadWholeThenCutOffAndResumed)
     // Neither server resumes an upload: both keep what they got of a broken one under the
     // file's name (mobius renames its partial file, phxd writes in place) and refuse another
     // upload of that name, resume or not (phxd refuses before its own resume code is reached).
-    EXPECT_TRUE(FailsWith(resumed, peer.mobius ? "there is already a file named"
-                                               : "File already exists."));
+    EXPECT_TRUE(
+        FailsWith(resumed, peer.mobius ? "there is already a file named" : "File already exists."));
     const std::string kept = ReadWhole(peer.files / "Uploads" / cutName);
     EXPECT_LT(kept.size(), data.size());
     EXPECT_EQ(kept, data.substr(0, kept.size()));
@@ -203,18 +203,19 @@ TEST_P(InteropFiles, FolderTransfers)
               ReadWhole(peer.files / "Subfolder" / "nested.txt"));
     // The files' data, not the transfer's headers, and the last progress line is the end.
     const size_t nested = fs::file_size(peer.files / "Subfolder" / "nested.txt");
-    EXPECT_NE(got.out.find(": " + std::to_string(nested) + " bytes"), std::string::npos)
-        << got.out;
+    EXPECT_NE(got.out.find(": " + std::to_string(nested) + " bytes"), std::string::npos) << got.out;
 
     const std::string folder = Unique("tree");
     WriteWhole(Local() / folder / "a.txt", "first file\n");
     WriteWhole(Local() / folder / "deeper" / "b.bin", Pattern(70000, 11));
     const auto put = Admin({"put", "-r", (Local() / folder).string(), "Uploads"});
     ASSERT_EQ(put.status, 0) << put.err;
-    EXPECT_TRUE(WaitFor([&] {
-        return ReadWhole(peer.files / "Uploads" / folder / "deeper" / "b.bin") ==
-               Pattern(70000, 11);
-    }, 10s));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return ReadWhole(peer.files / "Uploads" / folder / "deeper" / "b.bin") ==
+                   Pattern(70000, 11);
+        },
+        10s));
     EXPECT_EQ(ReadWhole(peer.files / "Uploads" / folder / "a.txt"), "first file\n");
 }
 
@@ -242,8 +243,7 @@ TEST_P(InteropFiles, AFolderDownloadResumesAPartialItemAndGoesOn)
     InteropRelay relay(peer.host, peer.port);
     ASSERT_TRUE(relay.Start());
     relay.CutNextTransfer(Cut::ToClientAfter, 900000);
-    EXPECT_NE(Cli({"get", "-r", folder, second.string()}, Run().At(relay.Address())).status,
-              0);
+    EXPECT_NE(Cli({"get", "-r", folder, second.string()}, Run().At(relay.Address())).status, 0);
     const auto resumed = Cli({"get", "-r", folder, second.string()});
     EXPECT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_TRUE(ReadWhole(second / folder / "a.bin") == big);

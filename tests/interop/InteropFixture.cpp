@@ -34,9 +34,9 @@ std::optional<std::pair<std::string, uint16_t>> HostPort(const std::string& text
 
 std::optional<Peer> FindPeer(const std::string& name)
 {
-    const char* variable = name == "mobius"  ? "KOB_PEER_MOBIUS"
-                           : name == "phxd"  ? "KOB_PEER_PHXD"
-                                             : "KOB_PEER_PHXD_TLS";
+    const char* variable = name == "mobius" ? "KOB_PEER_MOBIUS"
+                           : name == "phxd" ? "KOB_PEER_PHXD"
+                                            : "KOB_PEER_PHXD_TLS";
     const auto address = HostPort(Env(variable));
     if (!address) return std::nullopt;
     Peer peer;
@@ -148,9 +148,9 @@ CliProcess::Outcome InteropTest::Cli(std::vector<std::string> command, Run run)
 
 std::unique_ptr<CliProcess> InteropTest::Start(std::vector<std::string> command, Run run)
 {
-    auto process = std::make_unique<CliProcess>(m_root / ("run" + std::to_string(m_runs++)),
-                                                Arguments(std::move(command), run),
-                                                Environment(run));
+    auto process =
+        std::make_unique<CliProcess>(m_root / ("run" + std::to_string(m_runs++)),
+                                     Arguments(std::move(command), run), Environment(run));
     EXPECT_TRUE(process->Start());
     return process;
 }

@@ -53,8 +53,8 @@ TEST_P(InteropNews, ThreadedNewsReadPostReplyAndDelete)
     auto idOf = [&](const std::string& title) -> std::optional<std::pair<int, int>> {
         const auto articles = Cli({"articles", "Testing"}, Run().With({"--json"}));
         std::smatch match;
-        const std::regex row("\"id\":([0-9]+),\"parent\":([0-9]+),[^\\n]*\"subject\":\"" +
-                             title + "\"");
+        const std::regex row("\"id\":([0-9]+),\"parent\":([0-9]+),[^\\n]*\"subject\":\"" + title +
+                             "\"");
         if (!std::regex_search(articles.out, match, row)) return std::nullopt;
         return std::pair{std::stoi(match[1]), std::stoi(match[2])};
     };
@@ -108,14 +108,17 @@ TEST_P(InteropNews, AccountsAsAdministratorAndRefusedAsGuest)
     const Run asNew = Run().With({"--login", login}).Env("KOBALTRINE_PASSWORD", "s3cret");
     const auto sent = Cli({"msg", std::to_string(*id), "from " + login}, asNew);
     EXPECT_EQ(sent.status, 0) << sent.err;
-    EXPECT_TRUE(WaitFor([&] { return OutputSoFar(*ear).find("from " + login) != std::string::npos; }))
-        << OutputSoFar(*ear) << ReadWhole(ear->ConfigHome().parent_path() / "stderr");
+    EXPECT_TRUE(WaitFor([&] {
+        return OutputSoFar(*ear).find("from " + login) != std::string::npos;
+    })) << OutputSoFar(*ear)
+        << ReadWhole(ear->ConfigHome().parent_path() / "stderr");
     ear->Signal(SIGINT);
     ear->Wait(10s);
 
     // A change of its name and rights keeps the password: on mobius as it is, on phxd (which
     // stores whatever comes as the password) only with the password given again.
-    const auto renamed = Admin({"account-set", login, "--name", "Renamed", "--deny", "download-file"});
+    const auto renamed =
+        Admin({"account-set", login, "--name", "Renamed", "--deny", "download-file"});
     if (peer.mobius) {
         EXPECT_EQ(renamed.status, 0) << renamed.err;
     } else {
@@ -147,9 +150,8 @@ TEST_P(InteropNews, TrustOnFirstUseAndAChangedCertificate)
 {
     if (!peer.tls) GTEST_SKIP() << "only phxd offers TLS";
     // Without the option, an unknown certificate is refused and shown.
-    auto process = std::make_unique<CliProcess>(Local() / "tls-run",
-                                                std::vector<std::string>{"--tls", peer.Address(),
-                                                                         "users"});
+    auto process = std::make_unique<CliProcess>(
+        Local() / "tls-run", std::vector<std::string>{"--tls", peer.Address(), "users"});
     ASSERT_TRUE(process->Start());
     const auto refused = process->Wait(30s);
     EXPECT_NE(refused.status, 0);
@@ -187,13 +189,16 @@ TEST_P(InteropNews, TheTrackerListsMobius)
     ASSERT_TRUE(tracker);
     // mobius registers at its start; the listing may lag it by a moment.
     CliProcess::Outcome listed;
-    EXPECT_TRUE(WaitFor([&] {
-        auto process = std::make_unique<CliProcess>(
-            Local() / Unique("tracker"), std::vector<std::string>{"tracker", *tracker});
-        if (!process->Start()) return false;
-        listed = process->Wait(20s);
-        return listed.status == 0 && listed.out.find("mobius test server") != std::string::npos;
-    }, 30s)) << listed.out << listed.err;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            auto process = std::make_unique<CliProcess>(
+                Local() / Unique("tracker"), std::vector<std::string>{"tracker", *tracker});
+            if (!process->Start()) return false;
+            listed = process->Wait(20s);
+            return listed.status == 0 && listed.out.find("mobius test server") != std::string::npos;
+        },
+        30s))
+        << listed.out << listed.err;
     EXPECT_NE(listed.out.find(std::to_string(peer.port)), std::string::npos) << listed.out;
 }
 

@@ -36,7 +36,8 @@ TEST_P(InteropTest, LoginRightAndWrong)
 
     // One error, in the server's words: mobius "Incorrect login.", phxd "Password is incorrect."
     // (after which phxd closes the connection).
-    const auto wrong = Cli({"users"}, Run().With({"--login", "admin"}).Env("KOBALTRINE_PASSWORD", "not-the-password"));
+    const auto wrong = Cli(
+        {"users"}, Run().With({"--login", "admin"}).Env("KOBALTRINE_PASSWORD", "not-the-password"));
     EXPECT_TRUE(FailsWith(wrong, peer.mobius ? "Incorrect login." : "Password is incorrect."));
     EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 1) << wrong.err;
 }
@@ -90,8 +91,7 @@ TEST_P(InteropTest, ChatActionMessageInfoNickBroadcastAndKick)
 {
     // The listener is an account of its own that may be kicked (the administrator may not).
     const std::string account = Unique("kickable");
-    ASSERT_EQ(Admin({"account-new", account, "--allow", "read-chat,send-chat,any-name"}).status,
-              0);
+    ASSERT_EQ(Admin({"account-new", account, "--allow", "read-chat,send-chat,any-name"}).status, 0);
     const std::string listener = Unique("ear");
     std::unique_ptr<CliProcess> ear;
     const auto id = StartListening(&ear, {"listen", "40"},
@@ -156,8 +156,8 @@ TEST_P(InteropTest, PrivateChatCreateInviteJoinChatLeaveWithASecondClient)
     ASSERT_TRUE(id);
 
     const std::string creator = Unique("host");
-    auto room = Start({"chat-create", std::to_string(*id), "25"},
-                      Run().Admin().With({"--nick", creator}));
+    auto room =
+        Start({"chat-create", std::to_string(*id), "25"}, Run().Admin().With({"--nick", creator}));
     auto invitation = other.App().Next(MSG_PRVCHAT_INVITATION, 15s);
     ASSERT_TRUE(invitation);
     const auto* invited = invitation->Body<hl::PrivateChatInvitation>();
@@ -224,14 +224,15 @@ TEST_P(InteropTest, ReconnectAfterTheServerGoesAwayAndComesBack)
 {
     InteropRelay relay(peer.host, peer.port);
     ASSERT_TRUE(relay.Start());
-    auto ear = Start({"listen", "40"}, Run().Admin().With({"--reconnect", "--nick", Unique("again")}).At(relay.Address()));
+    auto ear =
+        Start({"listen", "40"},
+              Run().Admin().With({"--reconnect", "--nick", Unique("again")}).At(relay.Address()));
     ASSERT_TRUE(WaitFor([&] { return relay.ControlConnections() >= 1; }));
     std::this_thread::sleep_for(2s);
     relay.GoDown();
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(relay.ComeBack());
-    EXPECT_TRUE(WaitFor([&] { return relay.ControlConnections() >= 2; }, 30s))
-        << OutputSoFar(*ear);
+    EXPECT_TRUE(WaitFor([&] { return relay.ControlConnections() >= 2; }, 30s)) << OutputSoFar(*ear);
     ear->Signal(SIGINT);
     const auto ended = ear->Wait(10s);
     EXPECT_TRUE(ended.ended);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <pwd.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using kit::Paths;
@@ -97,11 +97,10 @@ TEST_F(PathsTest, DownloadDirFromUserDirsFile)
     ScopedEnv home("HOME", (m_root / "home").c_str());
     ScopedEnv config("XDG_CONFIG_HOME", (m_root / "cfg").c_str());
     fs::create_directories(m_root / "cfg");
-    std::ofstream(m_root / "cfg" / "user-dirs.dirs")
-        << "# written by hand\n"
-           "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-           "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n"
-           "XDG_MUSIC_DIR=\"/srv/music\"\n";
+    std::ofstream(m_root / "cfg" / "user-dirs.dirs") << "# written by hand\n"
+                                                        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                        "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n"
+                                                        "XDG_MUSIC_DIR=\"/srv/music\"\n";
     EXPECT_EQ(Paths::DownloadDir(), m_root / "home" / "Dl");
 }
 
@@ -118,10 +117,10 @@ TEST(PathsParseTest, UserDirsValues)
         {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "/home/u"},
         {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/home/u/b"},
         {"#XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n", ""},
-        {"XDG_DOWNLOAD_DIR=\"Dl\"\n", ""},                 // relative: not allowed
+        {"XDG_DOWNLOAD_DIR=\"Dl\"\n", ""},  // relative: not allowed
         {"XDG_DOWNLOAD_DIR=\"$HOMEDIR/Dl\"\n", ""},
-        {"XDG_DOWNLOAD_DIR=$HOME/Dl\n", ""},                // unquoted
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Dl\n", ""},              // unterminated
+        {"XDG_DOWNLOAD_DIR=$HOME/Dl\n", ""},    // unquoted
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Dl\n", ""},  // unterminated
         {"XDG_DOWNLOAD_DIRS=\"/x\"\nXDG_DOWNLOAD=\"/y\"\n", ""},
         {"", ""},
     };

@@ -63,8 +63,8 @@ std::optional<FakeHotlineConnection::Transaction> AnswerKeepAlive(FakeHotlineCon
     return ping;
 }
 
-WireBuilder MobiusChatCreateReply(uint32_t id, uint32_t pcref, std::string_view nick,
-                                  uint16_t sock, uint16_t icon, uint16_t flags)
+WireBuilder MobiusChatCreateReply(uint32_t id, uint32_t pcref, std::string_view nick, uint16_t sock,
+                                  uint16_t icon, uint16_t flags)
 {
     // Field ids as the protocol's tables give them: chat id 114, nick 102, user id 103, icon
     // 104, flags 112.

@@ -57,7 +57,7 @@ std::optional<FakeHotlineConnection::Transaction> AnswerKeepAlive(
 
 // The reply to a private chat create (112) as mobius sends it: the room, then the creator's
 // nick ahead of its id, icon and flags.
-WireBuilder MobiusChatCreateReply(uint32_t id, uint32_t pcref, std::string_view nick,
-                                  uint16_t sock, uint16_t icon, uint16_t flags);
+WireBuilder MobiusChatCreateReply(uint32_t id, uint32_t pcref, std::string_view nick, uint16_t sock,
+                                  uint16_t icon, uint16_t flags);
 
 }  // namespace kobtest

@@ -36,7 +36,8 @@ T BodyOf(const kit::Message& message)
 
 inline kit::Message Done(int32_t ticket, std::string failure = {}, uint32_t id = 0)
 {
-    kit::Message done = kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{id, 0, std::move(failure)});
+    kit::Message done =
+        kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{id, 0, std::move(failure)});
     done.ticket = ticket;
     return done;
 }

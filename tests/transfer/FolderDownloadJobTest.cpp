@@ -180,8 +180,8 @@ TEST_F(FolderDownloadJobTest, AResumedItemSentWholeFromItsFirstByteIsWrittenWhol
         .Hold();
     ASSERT_TRUE(server.Start());
     FolderDownloadJob job(Params(server, 2), m_inbox.Targets());
-    EXPECT_EQ(RunToEnd(job), TransferResult::Done) << testing::PrintToString(
-        m_inbox.Texts(kit::kAlertRequest));
+    EXPECT_EQ(RunToEnd(job), TransferResult::Done)
+        << testing::PrintToString(m_inbox.Texts(kit::kAlertRequest));
     EXPECT_TRUE(test::ReadFile(Root() / "big.bin") == big);
     EXPECT_EQ(test::ReadFile(Root() / "after.txt"), "next one");
     // What the transfer says it moved is the files' data, not the headers around it.
