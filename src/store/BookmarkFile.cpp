@@ -254,9 +254,12 @@ std::string BookmarkFile::FormatUrl(const Bookmark& b)
         if (!b.password.empty()) url += ":" + PercentEncode(b.password);
         url += "@";
     }
-    if (b.address.find(':') != std::string::npos)
-        url += "[" + b.address + "]";
-    else
+    if (b.address.find(':') != std::string::npos) {
+        // Inside the brackets only a zone's "%" needs writing out: the parser decodes there too.
+        std::string inner;
+        for (const char c : b.address) inner += c == '%' ? std::string("%25") : std::string(1, c);
+        url += "[" + inner + "]";
+    } else
         url += PercentEncode(b.address);
     if (b.port != (b.tls ? kDefaultTlsPort : kDefaultPort)) url += ":" + std::to_string(b.port);
     url += "/";

@@ -156,8 +156,14 @@ TEST(BookmarkUrl, ParsesEveryFormAndRefusesOthers)
 TEST(BookmarkUrl, FormatRoundTrips)
 {
     const Bookmark samples[] = {
-        {"hl.example.org", "", "", 5500}, {"h", "ann", "p@ss:w/rd", 40000}, {"::1", "x", "", 5501},
-        {"h", "", "", 5600, true},        {"h", "", "", 5500, true},
+        {"hl.example.org", "", "", 5500},
+        {"h", "ann", "p@ss:w/rd", 40000},
+        {"::1", "x", "", 5501},
+        {"h", "", "", 5600, true},
+        {"h", "", "", 5500, true},
+        // A zone's "%" (the fuzzer's "[09:0000002%250768]"): written out, or "%07" comes back
+        // as a control byte.
+        {"09:0000002%0768", "", "", 5500},
     };
     for (const auto& b : samples) {
         const std::string url = BookmarkFile::FormatUrl(b);
