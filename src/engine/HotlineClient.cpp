@@ -62,21 +62,6 @@ std::string HotlineClient::ServerFingerprint() const
     return m_serverFingerprint;
 }
 
-int64_t HotlineClient::IntegerOf(const kit::Message& message, std::string_view name,
-                                 int64_t fallback)
-{
-    // Windows send ids and numbers as int16 or int32 as it suits them.
-    int32_t i32 = 0;
-    int16_t i16 = 0;
-    int64_t i64 = 0;
-    int8_t i8 = 0;
-    if (message.FindInt32(name, &i32)) return i32;
-    if (message.FindInt16(name, &i16)) return i16;
-    if (message.FindInt64(name, &i64)) return i64;
-    if (message.FindInt8(name, &i8)) return i8;
-    return fallback;
-}
-
 // --- Wire I/O ---
 
 std::shared_ptr<kit::NetEndpoint> HotlineClient::Endpoint() const
@@ -139,11 +124,6 @@ int32_t HotlineClient::WireEncoding() const
 void HotlineClient::PostToApplication(kit::Message message) const
 {
     m_events.ToApplication(std::move(message));
-}
-
-void HotlineClient::PostToMainWindow(kit::Message message) const
-{
-    m_events.ToMainWindow(std::move(message));
 }
 
 void HotlineClient::PostToTaskWindow(kit::Message message) const

@@ -186,7 +186,6 @@ private:
 
     // --- Posting ---
     void PostToApplication(kit::Message message) const;
-    void PostToMainWindow(kit::Message message) const;
     void PostToTaskWindow(kit::Message message) const;
     void PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
                    hl::AlertReason reason = hl::AlertReason::Other) const;
@@ -299,14 +298,6 @@ private:
     // The transaction now in the receive buffer, without the spare bytes.
     std::span<const uint8_t> Transaction() const;
     uint32_t TransactionIdOf() const;
-
-    // An integer field of a command whatever width the sender gave it; fallback when absent.
-    static int64_t IntegerOf(const kit::Message& message, std::string_view name,
-                             int64_t fallback = 0);
-
-    // A name or text in UTF-8 to the wire encoding and back.
-    std::string ToWire(std::string text) const { return m_text.ToWire(std::move(text)); }
-    std::string FromWire(std::string text) const { return m_text.FromWire(std::move(text)); }
 
     HPrefs& m_prefs;
     std::shared_ptr<const EngineClock> m_clock;
