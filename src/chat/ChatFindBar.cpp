@@ -48,7 +48,8 @@ ChatFindBar::ChatFindBar(QTextEdit& log) : QWidget(&log), m_log(log)
     m_field->setObjectName(QStringLiteral("findfield"));
     m_field->setPlaceholderText(QStringLiteral("Find in chat"));
     m_field->setClearButtonEnabled(true);
-    m_field->setMinimumWidth(180);
+    // Narrow enough that the whole bar fits over the log of a small window.
+    m_field->setMinimumWidth(100);
     m_field->installEventFilter(this);
     m_older = new QToolButton(this);
     m_older->setArrowType(Qt::UpArrow);
