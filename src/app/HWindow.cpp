@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/HApp.h"
 #include "app/HNotifier.h"
+#include "app/MainCommands.h"
 #include "chat/ChatContext.h"
 #include "chat/ChatLogView.h"
 #include "chat/ChatMessages.h"
@@ -110,58 +111,57 @@ HWindow::~HWindow()
     delete m_servers.data();
 }
 
-QAction* HWindow::AddAction(const char* name, const QString& text, const char* picture,
-                            uint32_t what, const QString& tip)
+QAction* HWindow::AddAction(MainCommand command, CommandPlace place, const QString& text,
+                            const char* picture, const QString& tip)
 {
+    const uint32_t what = RuleOf(command).what;
     auto* action = new QAction(text, this);
-    action->setObjectName(QString::fromUtf8(name));
     action->setData(what);
     if (picture) action->setIcon(Pictures::Icon(picture));
     if (!tip.isEmpty()) action->setToolTip(tip);
     const kit::Messenger self = Messenger();
     connect(action, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
-    m_actions[name] = action;
+    m_actions[{command, place}] = action;
     return action;
 }
 
-QAction* HWindow::Action(const char* name) const
+QAction* HWindow::Action(MainCommand command, CommandPlace place) const
 {
-    auto it = m_actions.find(name);
+    auto it = m_actions.find({command, place});
     return it == m_actions.end() ? nullptr : it->second;
 }
 
 void HWindow::BuildActions()
 {
     struct Button {
-        const char* name;
+        MainCommand command;
         const char* picture;
-        uint32_t what;
         const char* tip;
     };
-    // Toolbar buttons; the menu items below have their own enabling rules.
+    // Toolbar buttons (BuildToolBar puts them in order); the tip is their text too.
     const Button buttons[] = {
-        {"connectbtn", "BMP:CONNECT", kConnectWindow, "Connect"},
-        {"disconnectbtn", "BMP:DISCONNECT", kDisconnect, "Disconnect"},
-        {"msgbtn", "BMP:MESSAGE", kSendMessage, "Send Message"},
-        {"prvchatbtn", "BMP:PRVCHAT", kCreatePrvChat, "Create Private Chat"},
-        {"newsbtn", "BMP:NEWS", kNews, "News"},
-        {"filebtn", "BMP:FOLDER", kFiles, "Files"},
-        {"filetransbtn", "BMP:TRANS", kTasks, "Tasks"},
-        {"trackerbtn", "BMP:TRACKER", kTracker, "Servers"},
-        {"infobtn", "BMP:INFO", kUserInfo, "Get Info"},
-        {"kickbtn", "BMP:KICK", kKick, "Kick User"},
-        {"banbtn", "BMP:BAN", kBan, "Ban User"},
+        {MainCommand::Connect, "BMP:CONNECT", "Connect"},
+        {MainCommand::Disconnect, "BMP:DISCONNECT", "Disconnect"},
+        {MainCommand::SendMessage, "BMP:MESSAGE", "Send Message"},
+        {MainCommand::PrivateChat, "BMP:PRVCHAT", "Create Private Chat"},
+        {MainCommand::News, "BMP:NEWS", "News"},
+        {MainCommand::Files, "BMP:FOLDER", "Files"},
+        {MainCommand::Tasks, "BMP:TRANS", "Tasks"},
+        {MainCommand::Servers, "BMP:TRACKER", "Servers"},
+        {MainCommand::UserInfo, "BMP:INFO", "Get Info"},
+        {MainCommand::Kick, "BMP:KICK", "Kick User"},
+        {MainCommand::Ban, "BMP:BAN", "Ban User"},
     };
     for (const auto& b : buttons)
-        AddAction(b.name, QString::fromLatin1(b.tip), b.picture, b.what,
+        AddAction(b.command, CommandPlace::Toolbar, QString::fromLatin1(b.tip), b.picture,
                   QString::fromLatin1(b.tip));
 }
 
 void HWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(AddAction("Open Downloads Folder", QStringLiteral("Open Downloads Folder"),
-                              nullptr, kOpenDownloads));
+    file->addAction(AddAction(MainCommand::OpenDownloads, CommandPlace::Menu,
+                              QStringLiteral("Open Downloads Folder")));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { m_app.Quit(); });
     quit->setObjectName(QStringLiteral("quit"));
@@ -172,41 +172,40 @@ void HWindow::BuildMenus()
     // Filled once the chat exists (BuildViews).
     menuBar()->addMenu(QStringLiteral("&Edit"))->setObjectName(QStringLiteral("editmenu"));
 
-    // name: the action's key (tests and the rights table find it by it); text: what it says.
-    // "…" marks an item that asks for more before it acts.
+    // text: what the item says (a null text is a separator); "…" marks an item that asks for
+    // more before it acts.
     struct Item {
-        const char* name;
+        MainCommand command;
         const char* text;
         const char* picture;
-        uint32_t what;
         int key;
     };
     const Item commands[] = {
-        {"Connect…", "Connect…", "BMP:CONNECT", kConnectWindow, Qt::Key_K},
-        {"Disconnect", "Disconnect", "BMP:DISCONNECT", kDisconnect, 0},
-        {nullptr, nullptr, nullptr, 0, 0},
-        {"Send Message", "Send Message…", "BMP:MESSAGE", kSendMessage, 0},
-        {"Private Chat", "Create Private Chat", "BMP:PRVCHAT", kCreatePrvChat, 0},
-        {"Get User Information", "Get Info", "BMP:INFO", kUserInfo, Qt::Key_I},
-        {nullptr, nullptr, nullptr, 0, 0},
-        {"Kick User", "Kick User…", "BMP:KICK", kKick, 0},
-        {"Ban User", "Ban User", "BMP:BAN", kBan, 0},
-        {nullptr, nullptr, nullptr, 0, 0},
-        {"News", "News", "BMP:NEWS", kNews, Qt::Key_N},
-        {"Files", "Files", "BMP:FOLDER", kFiles, Qt::Key_F},
-        {"Tasks", "Tasks", "BMP:TRANS", kTasks, 0},
-        {"Tracker", "Servers…", "BMP:TRACKER", kTracker, Qt::Key_T},
-        {nullptr, nullptr, nullptr, 0, 0},
-        {"Accounts…", "Accounts…", nullptr, kAccounts, 0},
-        {"Broadcast…", "Broadcast…", nullptr, kBroadcast, 0},
+        {MainCommand::Connect, "Connect…", "BMP:CONNECT", Qt::Key_K},
+        {MainCommand::Disconnect, "Disconnect", "BMP:DISCONNECT", 0},
+        {},
+        {MainCommand::SendMessage, "Send Message…", "BMP:MESSAGE", 0},
+        {MainCommand::PrivateChat, "Create Private Chat", "BMP:PRVCHAT", 0},
+        {MainCommand::UserInfo, "Get Info", "BMP:INFO", Qt::Key_I},
+        {},
+        {MainCommand::Kick, "Kick User…", "BMP:KICK", 0},
+        {MainCommand::Ban, "Ban User", "BMP:BAN", 0},
+        {},
+        {MainCommand::News, "News", "BMP:NEWS", Qt::Key_N},
+        {MainCommand::Files, "Files", "BMP:FOLDER", Qt::Key_F},
+        {MainCommand::Tasks, "Tasks", "BMP:TRANS", 0},
+        {MainCommand::Servers, "Servers…", "BMP:TRACKER", Qt::Key_T},
+        {},
+        {MainCommand::Accounts, "Accounts…", nullptr, 0},
+        {MainCommand::Broadcast, "Broadcast…", nullptr, 0},
     };
     QMenu* command = menuBar()->addMenu(QStringLiteral("&Command"));
     for (const auto& c : commands) {
-        if (!c.name) {
+        if (!c.text) {
             command->addSeparator();
             continue;
         }
-        QAction* a = AddAction(c.name, QString::fromUtf8(c.text), c.picture, c.what);
+        QAction* a = AddAction(c.command, CommandPlace::Menu, QString::fromUtf8(c.text), c.picture);
         if (c.key) a->setShortcut(QKeySequence(Qt::CTRL | c.key));
         command->addAction(a);
     }
@@ -214,18 +213,18 @@ void HWindow::BuildMenus()
     command->setToolTipsVisible(true);  // a command the server forbids says why
 
     m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("&Bookmarks"));
-    m_bookmarksMenu->addAction(
-        AddAction("Add to Bookmarks…", QStringLiteral("Add to Bookmarks…"), nullptr, kAddBookmark));
-    m_bookmarksMenu->addAction(
-        AddAction("Edit Bookmarks…", QStringLiteral("Edit Bookmarks…"), nullptr, kEditBookmarks));
-    m_bookmarksMenu->addAction(AddAction("Rescan Bookmarks", QStringLiteral("Rescan Bookmarks"),
-                                         nullptr, kRescanBookmarks));
+    m_bookmarksMenu->addAction(AddAction(MainCommand::AddBookmark, CommandPlace::Menu,
+                                         QStringLiteral("Add to Bookmarks…")));
+    m_bookmarksMenu->addAction(AddAction(MainCommand::EditBookmarks, CommandPlace::Menu,
+                                         QStringLiteral("Edit Bookmarks…")));
+    m_bookmarksMenu->addAction(AddAction(MainCommand::RescanBookmarks, CommandPlace::Menu,
+                                         QStringLiteral("Rescan Bookmarks")));
     m_bookmarksMenu->addSeparator();
     m_fixedBookmarkItems = int(m_bookmarksMenu->actions().size());
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     QAction* prefs =
-        AddAction("Preferences…", QStringLiteral("Preferences…"), nullptr, kPreferences);
+        AddAction(MainCommand::Preferences, CommandPlace::Menu, QStringLiteral("Preferences…"));
     prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     settings->addAction(prefs);
 
@@ -247,14 +246,15 @@ void HWindow::BuildToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
-    const char* order[] = {
-        "connectbtn",   "disconnectbtn", nullptr, "msgbtn",  "prvchatbtn", "newsbtn", "filebtn",
-        "filetransbtn", "trackerbtn",    nullptr, "infobtn", nullptr,      "kickbtn", "banbtn"};
-    for (const char* name : order) {
-        if (!name)
+    using enum MainCommand;
+    const std::optional<MainCommand> order[] = {
+        Connect, Disconnect, std::nullopt, SendMessage, PrivateChat,  News, Files,
+        Tasks,   Servers,    std::nullopt, UserInfo,    std::nullopt, Kick, Ban};
+    for (const std::optional<MainCommand>& command : order) {
+        if (!command)
             m_toolBar->addSeparator();
         else
-            m_toolBar->addAction(Action(name));
+            m_toolBar->addAction(Action(*command, CommandPlace::Toolbar));
     }
 }
 
@@ -876,21 +876,28 @@ void HWindow::OpenDownloadsFolder()
 
 void HWindow::UpdateCommandStates()
 {
-    const bool connected = m_app.IsLoggedIn();
+    const bool loggedIn = m_app.IsLoggedIn();
     const bool selected = m_userList && m_userList->SelectedUser() != nullptr;
-    auto set = [this](const char* name, bool on) {
-        if (QAction* a = Action(name)) a->setEnabled(on);
-    };
-    for (const char* name : {"infobtn", "kickbtn", "banbtn", "msgbtn", "prvchatbtn"})
-        set(name, connected && selected);
-    for (const char* name : {"newsbtn", "filebtn", "Files", "News"}) set(name, connected);
-    // A login that is not answered may be given up.
-    for (const char* name : {"Disconnect", "disconnectbtn"}) set(name, m_app.IsConnected());
-    for (const char* name :
-         {"Send Message", "Private Chat", "Get User Information", "Kick User", "Ban User"})
-        set(name, connected && selected);
+    for (const MainCommandRule& rule : MainCommandRules()) {
+        bool on = true;
+        switch (rule.needs) {
+            case CommandNeeds::Nothing:
+                break;
+            case CommandNeeds::Connection:
+                // A login that is not answered may be given up.
+                on = m_app.IsConnected();
+                break;
+            case CommandNeeds::Login:
+                on = loggedIn;
+                break;
+            case CommandNeeds::SelectedUser:
+                on = loggedIn && selected;
+                break;
+        }
+        for (const CommandPlace place : {CommandPlace::Menu, CommandPlace::Toolbar})
+            if (QAction* a = Action(rule.command, place)) a->setEnabled(on);
+    }
     ApplyAccessRights();
-    UpdateAccountCommands(connected);
 }
 
 void HWindow::Pulse()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ConnectionState.h"
+#include "app/MainCommands.h"
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hl {
@@ -125,7 +127,8 @@ public:
     MLTextControl* ChatInput() const { return m_input; }
     HUserList* UserList() const { return m_userList; }
     HCaption* Caption() const { return m_caption; }
-    QAction* Action(const char* name) const;
+    // A command's action in the menu or the toolbar, or null where it is not offered.
+    QAction* Action(MainCommand command, CommandPlace place = CommandPlace::Menu) const;
     QLabel* ConnectionLabel() const { return m_connectionLabel; }
     QMenu* BookmarksMenu() const { return m_bookmarksMenu; }
     // The open file window of the form "single_window" chose, or null.
@@ -150,8 +153,8 @@ private:
     void BuildViews();
     // The chat font and colours, from a style message when given, else from the settings.
     void ApplyChatStyle(const kit::Message* style = nullptr);
-    QAction* AddAction(const char* name, const QString& text, const char* picture, uint32_t what,
-                       const QString& tip = {});
+    QAction* AddAction(MainCommand command, CommandPlace place, const QString& text,
+                       const char* picture = nullptr, const QString& tip = {});
 
     void ReceiveChat(const kit::Message& message);
     void SendChat();
@@ -196,7 +199,6 @@ private:
     bool RouteAccounts(const kit::Message& message);
     void OpenAccounts();
     void OpenBroadcast();
-    void UpdateAccountCommands(bool connected);
     // Conversations of a connection that is gone take no input; one whose user is back on the
     // same server (same id and nick) takes it again.
     void SetConversationsOffline(const QString& why);
@@ -224,7 +226,7 @@ private:
     QPointer<HBookmarksWindow> m_bookmarksWindow;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_pulse = nullptr;
-    std::map<std::string, QAction*> m_actions;
+    std::map<std::pair<MainCommand, CommandPlace>, QAction*> m_actions;
     std::vector<QPointer<HMsgChatWindow>> m_msgChats;
     std::vector<QPointer<HMsgWindow>> m_msgWindows;  // those that messages opened
     QPointer<HFileWindow> m_fileWindow;

@@ -1,5 +1,5 @@
 // The main window's part in administering the server: one "Accounts" window, the "Broadcast"
-// dialog, and their menu items, which follow the user's access bits once the server sent them.
+// dialog (their menu items follow the rules in HWindowRights.cpp).
 
 #include "accounts/HAccountsWindow.h"
 #include "accounts/HBroadcastWindow.h"
@@ -9,15 +9,6 @@
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "files/HFileWindow.h"
-
-#include <QAction>
-
-namespace {
-
-constexpr AccessBits::Bit kAccountRights[] = {AccessBits::OpenUser, AccessBits::ModifyUser,
-                                              AccessBits::CreateUser, AccessBits::DeleteUser};
-
-}  // namespace
 
 bool HWindow::RouteAccounts(const kit::Message& message)
 {
@@ -79,22 +70,4 @@ void HWindow::OpenBroadcast()
     m_broadcast = new HBroadcastWindow(
         AccountsContext{m_app.EngineMessenger(), [&engine] { return engine.Access(); }}, this);
     m_broadcast->show();
-}
-
-void HWindow::UpdateAccountCommands(bool connected)
-{
-    const std::optional<AccessBits> access = m_app.Engine().Access();
-    bool accounts = !access;
-    for (const AccessBits::Bit right : kAccountRights) accounts = accounts || access->Allows(right);
-    const bool broadcast = !access || access->Allows(AccessBits::Broadcast);
-    if (QAction* a = Action("Accounts…")) {
-        a->setEnabled(connected && accounts);
-        a->setToolTip(accounts ? QString()
-                               : QString::fromStdString(access->WhyNot(AccessBits::OpenUser)));
-    }
-    if (QAction* a = Action("Broadcast…")) {
-        a->setEnabled(connected && broadcast);
-        a->setToolTip(access ? QString::fromStdString(access->WhyNot(AccessBits::Broadcast))
-                             : QString());
-    }
 }

@@ -67,11 +67,18 @@ void HPrvChatWindow::BuildToolBar()
     m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, "Change Topic");
 }
 
-QAction* HPrvChatWindow::Button(const char* name) const
+QAction* HPrvChatWindow::Button(uint32_t what) const
 {
-    for (QAction* a : {m_msgButton, m_infoButton, m_topicButton})
-        if (a->objectName() == QLatin1String(name)) return a;
-    return nullptr;
+    switch (what) {
+        case chatmsg::kMessageMember:
+            return m_msgButton;
+        case chatmsg::kMemberInfo:
+            return m_infoButton;
+        case chatmsg::kChangeTopic:
+            return m_topicButton;
+        default:
+            return nullptr;
+    }
 }
 
 void HPrvChatWindow::BuildViews()

@@ -80,7 +80,8 @@ public:
     MLTextControl* Input() const { return m_input; }
     HPrvChatList* MemberList() const { return m_members; }
     HPrvChatCaption* Caption() const { return m_caption; }
-    QAction* Button(const char* name) const;
+    // The toolbar button that posts `what` (chatmsg::kMessageMember, ...), or null.
+    QAction* Button(uint32_t what) const;
     QSplitter* OuterSplit() const { return m_outer; }
     QSplitter* InnerSplit() const { return m_inner; }
 

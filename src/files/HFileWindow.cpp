@@ -171,34 +171,41 @@ void HFileWindow::BuildToolBar(Form form)
         a->setData(b.what);
         const uint32_t what = b.what;
         connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
-        m_buttons[b.name] = a;
+        m_buttons[b.what] = a;
     }
 }
 
-QAction* HFileWindow::Button(const char* name) const
+QAction* HFileWindow::Button(uint32_t what) const
 {
-    auto it = m_buttons.find(name);
+    auto it = m_buttons.find(what);
     return it == m_buttons.end() ? nullptr : it->second;
 }
 
-bool HFileWindow::ButtonEnabled(const std::string& name) const
+bool HFileWindow::ButtonEnabled(uint32_t what) const
 {
     const HFileItem* selected = m_list->SelectedItem();
     const bool folderOrNone = !selected || selected->IsFolder();
     const bool file = selected && !selected->IsFolder();
-    if (name == "folderbtn" || name == "uploadbtn") return folderOrNone;
-    if (name == "downloadbtn") return selected != nullptr;
-    if (name == "infobtn") return file;
-    if (name == "trashbtn") return selected != nullptr;
-    return true;
+    switch (what) {
+        case kMakeFolder:
+        case kUpload:
+            return folderOrNone;
+        case kDownloadCommand:
+        case kDelete:
+            return selected != nullptr;
+        case kInfo:
+            return file;
+        default:
+            return true;
+    }
 }
 
 void HFileWindow::UpdateButtons()
 {
     const HFileItem* selected = m_list->SelectedItem();
-    for (const auto& [name, action] : m_buttons) {
-        const std::string why = WhyNot(action->data().toUInt(), selected);
-        action->setEnabled(ButtonEnabled(name) && why.empty());
+    for (const auto& [what, action] : m_buttons) {
+        const std::string why = WhyNot(what, selected);
+        action->setEnabled(ButtonEnabled(what) && why.empty());
         // The label is the tip; a command the rights forbid says why instead.
         action->setToolTip(why.empty() ? action->text() : QString::fromStdString(why));
     }

@@ -75,7 +75,8 @@ public:
     HFileList* List() const { return m_list; }
     QToolBar* ToolBar() const { return m_toolBar; }
     HFileCaption* Caption() const { return m_caption; }
-    QAction* Button(const char* name) const;
+    // The toolbar button that posts `what` (filemsg::kParentFolder, ...), or null.
+    QAction* Button(uint32_t what) const;
     // The question now open, if any.
     QMessageBox* Question() const { return m_question; }
     QFileDialog* UploadPanel() const { return m_uploadPanel; }
@@ -104,7 +105,7 @@ protected:
     // The remote folder uploads go into now, "" for the top or ending in "\".
     virtual std::string UploadFolderPath() const;
     virtual void MoveDropped(const kit::Message& drop);
-    virtual bool ButtonEnabled(const std::string& name) const;
+    virtual bool ButtonEnabled(uint32_t what) const;
     virtual void ParentFolder() {}
 
     // Makes the rows of a listing (on a thread when it is large) and hands them to apply on
@@ -188,7 +189,7 @@ private:
     HFileList* m_list = nullptr;
     HFileCaption* m_caption = nullptr;
     QToolBar* m_toolBar = nullptr;
-    std::map<std::string, QAction*> m_buttons;
+    std::map<uint32_t, QAction*> m_buttons;  // by what each posts
     QPointer<QMessageBox> m_question;
     QPointer<QFileDialog> m_uploadPanel;
     QPointer<QFileDialog> m_folderPanel;

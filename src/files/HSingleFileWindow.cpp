@@ -157,9 +157,9 @@ void HSingleFileWindow::MoveDropped(const kit::Message& drop)
         [this, name, filePath, destPath] { SendMove(name, filePath, destPath); });
 }
 
-bool HSingleFileWindow::ButtonEnabled(const std::string& name) const
+bool HSingleFileWindow::ButtonEnabled(uint32_t what) const
 {
-    if (name == "parentbtn") return !m_currentPath.empty();
-    if (name == "uploadbtn") return true;
-    return HFileWindow::ButtonEnabled(name);
+    if (what == filemsg::kParentFolder) return !m_currentPath.empty();
+    if (what == filemsg::kUpload) return true;
+    return HFileWindow::ButtonEnabled(what);
 }

@@ -35,7 +35,7 @@ protected:
     std::string MakeFolderPath() const override;
     void UploadFile(const std::string& localPath) override;
     void MoveDropped(const kit::Message& drop) override;
-    bool ButtonEnabled(const std::string& name) const override;
+    bool ButtonEnabled(uint32_t what) const override;
     void ParentFolder() override;
 
 private:

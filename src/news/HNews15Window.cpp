@@ -117,16 +117,16 @@ void HNews15Window::BuildToolBar()
 
 void HNews15Window::UpdateRights()
 {
-    const auto set = [this](const char* name, bool on) {
-        if (QAction* a = m_toolBar->Button(name)) a->setEnabled(on);
+    const auto set = [this](uint32_t what, bool on) {
+        if (QAction* a = m_toolBar->Button(what)) a->setEnabled(on);
     };
-    set("bundlebtn", m_context.Allowed(AccessBits::NewsCreateFolder));
-    set("categorybtn", m_context.Allowed(AccessBits::NewsCreateCategory));
-    set("articlebtn", m_context.Allowed(AccessBits::NewsPostArticle));
-    set("replybtn", m_context.Allowed(AccessBits::NewsPostArticle));
-    set("trashbtn", m_context.Allowed(AccessBits::NewsDeleteArticle) ||
-                        m_context.Allowed(AccessBits::NewsDeleteCategory) ||
-                        m_context.Allowed(AccessBits::NewsDeleteFolder));
+    set(kCreateFolder, m_context.Allowed(AccessBits::NewsCreateFolder));
+    set(kCreateCategory, m_context.Allowed(AccessBits::NewsCreateCategory));
+    set(kPostArticle, m_context.Allowed(AccessBits::NewsPostArticle));
+    set(kReply, m_context.Allowed(AccessBits::NewsPostArticle));
+    set(kDelete, m_context.Allowed(AccessBits::NewsDeleteArticle) ||
+                     m_context.Allowed(AccessBits::NewsDeleteCategory) ||
+                     m_context.Allowed(AccessBits::NewsDeleteFolder));
 }
 
 void HNews15Window::MessageReceived(const kit::Message& message)

@@ -85,7 +85,7 @@ void HNewsWindow::ApplyFont()
 
 void HNewsWindow::UpdateRights()
 {
-    if (QAction* post = m_toolBar->Button("postbtn"))
+    if (QAction* post = m_toolBar->Button(kOpenPostDialog))
         post->setEnabled(m_context.Allowed(AccessBits::NewsPostArticle));
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/Pictures.h"
 
 #include <QAction>
+#include <QVariant>
 
 NewsToolBar::NewsToolBar(kit::Messenger window, QWidget* parent)
     : QToolBar(parent), m_window(std::move(window))
@@ -19,13 +20,16 @@ QAction* NewsToolBar::AddButton(const char* name, const char* picture, uint32_t 
     auto* action = new QAction(Pictures::Icon(picture), QString::fromUtf8(tip), this);
     action->setObjectName(QString::fromUtf8(name));
     action->setToolTip(QString::fromUtf8(tip));
+    action->setData(what);
     const kit::Messenger target = m_window;
     connect(action, &QAction::triggered, this, [target, what] { target.SendMessage(what); });
     addAction(action);
     return action;
 }
 
-QAction* NewsToolBar::Button(const char* name) const
+QAction* NewsToolBar::Button(uint32_t what) const
 {
-    return findChild<QAction*>(QString::fromUtf8(name));
+    for (QAction* action : actions())
+        if (!action->isSeparator() && action->data().toUInt() == what) return action;
+    return nullptr;
 }

@@ -10,10 +10,11 @@ class NewsToolBar : public QToolBar {
 public:
     NewsToolBar(kit::Messenger window, QWidget* parent);
 
-    // A button named `name` (its action carries the name too) showing picture, with tip as its
-    // tool tip, that posts `what`.
+    // A button (its action named `name`) showing picture, with tip as its tool tip, that posts
+    // `what`.
     QAction* AddButton(const char* name, const char* picture, uint32_t what, const char* tip);
-    QAction* Button(const char* name) const;
+    // The button that posts `what`, or null.
+    QAction* Button(uint32_t what) const;
 
 private:
     kit::Messenger m_window;

@@ -143,8 +143,8 @@ TEST_F(AccessRightsTest, ThePrivateChatWindowFollowsTheAccessBits)
     window->MemberList()->setCurrentRow(0);
     auto update = [&] { window->MessageReceived(kit::Message(chatmsg::kUpdateToolbarButton)); };
     update();
-    QAction* msg = window->Button("msgbtn");
-    QAction* info = window->Button("infobtn");
+    QAction* msg = window->Button(chatmsg::kMessageMember);
+    QAction* info = window->Button(chatmsg::kMemberInfo);
     ASSERT_TRUE(msg && info);
     EXPECT_TRUE(msg->isEnabled());
     EXPECT_TRUE(info->isEnabled());

@@ -84,9 +84,9 @@ protected:
         if (!guitest::WaitFor([&] { return m_app->IsLoggedIn() && served.loggedIn; }, 10000))
             return nullptr;
         main->UpdateCommandStates();
-        EXPECT_TRUE(main->Action("Files")->isEnabled());
-        EXPECT_TRUE(main->Action("filebtn")->isEnabled());
-        main->Action("filebtn")->trigger();
+        EXPECT_TRUE(main->Action(MainCommand::Files)->isEnabled());
+        EXPECT_TRUE(main->Action(MainCommand::Files, CommandPlace::Toolbar)->isEnabled());
+        main->Action(MainCommand::Files, CommandPlace::Toolbar)->trigger();
         guitest::WaitFor([&] { return main->FileWindow() != nullptr; });
         HFileWindow* files = main->FileWindow();
         if (files) guitest::WaitFor([&] { return files->List()->CountItems() == 9; }, 10000);
@@ -273,7 +273,7 @@ TEST_F(FileBrowserEndToEnd, OneFolderWindowOpensFoldersAndGoesBack)
     w->MessageReceived(kit::Message(kDownload));
     ASSERT_TRUE(guitest::WaitFor([&] { return Top(*w, "song.mp3") != nullptr; }));
     EXPECT_EQ(single->CurrentPath(), "Uploads\\Music\\");
-    w->Button("parentbtn")->trigger();
+    w->Button(filemsg::kParentFolder)->trigger();
     ASSERT_TRUE(guitest::WaitFor([&] { return Top(*w, "notes.txt") != nullptr; }));
     EXPECT_EQ(single->CurrentPath(), "Uploads\\");
 
@@ -299,7 +299,7 @@ TEST_F(FileBrowserEndToEnd, OneFolderWindowOpensFoldersAndGoesBack)
     EXPECT_EQ(single->CurrentPath(), "");
 
     // "Show Files" again brings the same window forward.
-    m_app->MainWindow()->Action("filebtn")->trigger();
+    m_app->MainWindow()->Action(MainCommand::Files, CommandPlace::Toolbar)->trigger();
     guitest::Settle(50);
     EXPECT_EQ(m_app->MainWindow()->FileWindow(), w);
 }
@@ -312,12 +312,12 @@ TEST_F(FileBrowserEndToEnd, TheOldStyleSwitchAppliesToTheNextFileWindow)
     // As the preferences' Apply leaves it, without a restart.
     m_app->Prefs().SetData("single_window", true);
     HWindow* main = m_app->MainWindow();
-    main->Action("filebtn")->trigger();
+    main->Action(MainCommand::Files, CommandPlace::Toolbar)->trigger();
     guitest::Settle(50);
     EXPECT_EQ(main->FileWindow(), tree) << "the open window keeps its form";
     tree->close();
     ASSERT_TRUE(guitest::WaitFor([&] { return main->FileWindow() == nullptr; }));
-    main->Action("filebtn")->trigger();
+    main->Action(MainCommand::Files, CommandPlace::Toolbar)->trigger();
     ASSERT_TRUE(guitest::WaitFor([&] { return main->FileWindow() != nullptr; }));
     EXPECT_NE(qobject_cast<HSingleFileWindow*>(main->FileWindow()), nullptr);
 }

@@ -471,27 +471,26 @@ TEST_F(FileWindowsFixture, ButtonsFollowTheSelectionAndTheRights)
     HFileWindow w(Context(access), QStringLiteral("Files"), false);
     w.show();
     w.MessageReceived(Listing(1, {"fldr:dir:0", "TEXT:a.txt:1"}));
-    EXPECT_FALSE(w.Button("parentbtn")) << "the tree has no parent button";
+    EXPECT_FALSE(w.Button(filemsg::kParentFolder)) << "the tree has no parent button";
     const struct {
         const char* selected;
-        std::vector<const char*> enabled;
+        std::vector<uint32_t> enabled;
     } cases[] = {
-        {nullptr, {"folderbtn", "uploadbtn", "refreshbtn"}},
-        {"dir", {"folderbtn", "uploadbtn", "downloadbtn", "refreshbtn", "trashbtn"}},
-        {"a.txt", {"downloadbtn", "refreshbtn", "infobtn"}},
+        {nullptr, {kMakeFolder, kUpload, kRefresh}},
+        {"dir", {kMakeFolder, kUpload, kDownloadCommand, kRefresh, kDelete}},
+        {"a.txt", {kDownloadCommand, kRefresh, kInfo}},
     };
     for (const auto& c : cases) {
         w.List()->SelectItem(c.selected ? Top(w, c.selected) : nullptr);
         w.UpdateButtons();
-        std::vector<const char*> enabled;
-        for (const char* name :
-             {"folderbtn", "uploadbtn", "downloadbtn", "refreshbtn", "infobtn", "trashbtn"})
-            if (w.Button(name)->isEnabled()) enabled.push_back(name);
-        EXPECT_EQ(std::vector<std::string>(enabled.begin(), enabled.end()),
-                  std::vector<std::string>(c.enabled.begin(), c.enabled.end()))
-            << (c.selected ? c.selected : "none");
+        std::vector<uint32_t> enabled;
+        for (const uint32_t what :
+             {kMakeFolder, kUpload, kDownloadCommand, kRefresh, kInfo, kDelete})
+            if (w.Button(what)->isEnabled()) enabled.push_back(what);
+        EXPECT_EQ(enabled, c.enabled) << (c.selected ? c.selected : "none");
     }
-    EXPECT_EQ(w.Button("trashbtn")->toolTip().toStdString(), access.WhyNot(AccessBits::DeleteFile));
+    EXPECT_EQ(w.Button(filemsg::kDelete)->toolTip().toStdString(),
+              access.WhyNot(AccessBits::DeleteFile));
     w.MessageReceived(kit::Message(kDelete));
     EXPECT_FALSE(w.Question());
 }
@@ -501,7 +500,7 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     HSingleFileWindow w(Context(), QStringLiteral("Files"), false);
     w.show();
     EXPECT_EQ(w.CurrentPath(), "");
-    EXPECT_FALSE(w.Button("parentbtn")->isEnabled());
+    EXPECT_FALSE(w.Button(filemsg::kParentFolder)->isEnabled());
     w.MessageReceived(Listing(1, {"fldr:Uploads:1", "TEXT:a.txt:1"}));
     ASSERT_EQ(w.List()->CountItems(), 2);
     EXPECT_FALSE(w.List()->Model()->hasChildren(w.List()->Model()->IndexOf(Top(w, "Uploads"))))
@@ -520,7 +519,7 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     };
     open("Uploads", {"fldr:Music:1", "TEXT:b.txt:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\");
-    EXPECT_TRUE(w.Button("parentbtn")->isEnabled());
+    EXPECT_TRUE(w.Button(filemsg::kParentFolder)->isEnabled());
     open("Music", {"MP3 :song.mp3:1"});
     EXPECT_EQ(w.CurrentPath(), "Uploads\\Music\\");
     // Shown with "/", as every remote path the program shows.
@@ -570,7 +569,7 @@ TEST_F(FileWindowsFixture, OneFolderWindowWalksDownAndUp)
     w.MessageReceived(kit::Message(kParentFolder));
     w.MessageReceived(kit::Message(kParentFolder));
     EXPECT_EQ(w.CurrentPath(), "");
-    EXPECT_FALSE(w.Button("parentbtn")->isEnabled());
+    EXPECT_FALSE(w.Button(filemsg::kParentFolder)->isEnabled());
 }
 
 TEST_F(FileWindowsFixture, ClosingStoresTheFrameAndTellsTheOwner)

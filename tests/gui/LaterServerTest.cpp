@@ -108,7 +108,10 @@ protected:
         return nullptr;
     }
 
-    QAction* Command(const char* name) const { return Window()->Action(name); }
+    QAction* Command(MainCommand command, CommandPlace place = CommandPlace::Menu) const
+    {
+        return Window()->Action(command, place);
+    }
     void SelectBob()
     {
         Window()->UserList()->setCurrentRow(1);
@@ -176,8 +179,15 @@ TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)
     Connect();
     SelectBob();
     // A server that sends no access bits keeps everything enabled.
-    for (const char* name : {"kickbtn", "Kick User", "banbtn", "msgbtn", "prvchatbtn"})
-        EXPECT_TRUE(Command(name)->isEnabled()) << name;
+    using enum MainCommand;
+    const auto toolbar = CommandPlace::Toolbar;
+    const auto menu = CommandPlace::Menu;
+    using Placed = std::pair<MainCommand, CommandPlace>;
+    for (const auto& [command, place] :
+         {Placed{Kick, toolbar}, Placed{Kick, menu}, Placed{Ban, toolbar},
+          Placed{SendMessage, toolbar}, Placed{PrivateChat, toolbar}})
+        EXPECT_TRUE(Command(command, place)->isEnabled())
+            << Command(command, place)->text().toStdString();
 
     // Everything but disconnecting users (bit 22).
     ASSERT_TRUE(
@@ -186,15 +196,20 @@ TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)
                                    hl::Bytes{0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
     ASSERT_TRUE(guitest::WaitFor([this] {
         Window()->UpdateCommandStates();
-        return !Command("kickbtn")->isEnabled();
+        return !Command(MainCommand::Kick, CommandPlace::Toolbar)->isEnabled();
     }));
     const QString why = QStringLiteral("The server does not allow you to disconnect users.");
-    for (const char* name : {"kickbtn", "Kick User", "banbtn", "Ban User"}) {
-        EXPECT_FALSE(Command(name)->isEnabled()) << name;
-        EXPECT_EQ(Command(name)->toolTip(), why) << name;
+    for (const MainCommand command : {Kick, Ban}) {
+        for (const CommandPlace place : {toolbar, menu}) {
+            EXPECT_FALSE(Command(command, place)->isEnabled())
+                << Command(command, place)->text().toStdString();
+            EXPECT_EQ(Command(command, place)->toolTip(), why)
+                << Command(command, place)->text().toStdString();
+        }
     }
-    for (const char* name : {"msgbtn", "prvchatbtn", "infobtn"})
-        EXPECT_TRUE(Command(name)->isEnabled()) << name;
+    for (const MainCommand command : {SendMessage, PrivateChat, UserInfo})
+        EXPECT_TRUE(Command(command, toolbar)->isEnabled())
+            << Command(command, toolbar)->text().toStdString();
     // The same refusal, with its reason, however the command comes (here as a keyboard
     // shortcut or a double click posts it).
     Window()->MessageReceived(kit::Message(kit::FourCC("MKIU")));
@@ -206,9 +221,10 @@ TEST_F(LaterServerTest, UserAccessDisablesTheKickButtonAndSaysWhy)
                                  .AddBytes(hl::FIELD_USER_ACCESS, hl::Bytes(8, 0xFF))));
     ASSERT_TRUE(guitest::WaitFor([this] {
         Window()->UpdateCommandStates();
-        return Command("kickbtn")->isEnabled();
+        return Command(MainCommand::Kick, CommandPlace::Toolbar)->isEnabled();
     }));
-    EXPECT_EQ(Command("kickbtn")->toolTip(), QStringLiteral("Kick User"));
+    EXPECT_EQ(Command(MainCommand::Kick, CommandPlace::Toolbar)->toolTip(),
+              QStringLiteral("Kick User"));
 }
 
 TEST_F(LaterServerTest, MessagesAndChatsToAUserWhoRefusesThemSaySoInsteadOfGoing)
@@ -237,8 +253,8 @@ TEST_F(LaterServerTest, AnAdministratorOpensTheAccountsAndBroadcasts)
 {
     Connect();
     Window()->UpdateCommandStates();
-    EXPECT_TRUE(Command("Accounts…")->isEnabled()) << "no access bits yet: offered";
-    EXPECT_TRUE(Command("Broadcast…")->isEnabled());
+    EXPECT_TRUE(Command(MainCommand::Accounts)->isEnabled()) << "no access bits yet: offered";
+    EXPECT_TRUE(Command(MainCommand::Broadcast)->isEnabled());
     // Everything but the account rights (14 to 17) and broadcasting (32).
     uint64_t word = ~uint64_t(0);
     for (int bit : {14, 15, 16, 17, 32}) word &= ~(uint64_t(1) << (63 - bit));
@@ -248,16 +264,16 @@ TEST_F(LaterServerTest, AnAdministratorOpensTheAccountsAndBroadcasts)
                                  .AddBytes(hl::FIELD_USER_ACCESS, bits)));
     ASSERT_TRUE(guitest::WaitFor([this] {
         Window()->UpdateCommandStates();
-        return !Command("Accounts…")->isEnabled();
+        return !Command(MainCommand::Accounts)->isEnabled();
     }));
-    EXPECT_FALSE(Command("Broadcast…")->isEnabled());
-    EXPECT_EQ(Command("Broadcast…")->toolTip(),
+    EXPECT_FALSE(Command(MainCommand::Broadcast)->isEnabled());
+    EXPECT_EQ(Command(MainCommand::Broadcast)->toolTip(),
               QStringLiteral("The server does not allow you to broadcast messages."));
     ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_SELF_INFO)
                                  .AddBytes(hl::FIELD_USER_ACCESS, hl::Bytes(8, 0xFF))));
     ASSERT_TRUE(guitest::WaitFor([this] {
         Window()->UpdateCommandStates();
-        return Command("Accounts…")->isEnabled();
+        return Command(MainCommand::Accounts)->isEnabled();
     }));
 
     // The window's list and read go to the server and their answers come back to it.

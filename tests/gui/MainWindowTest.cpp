@@ -328,16 +328,29 @@ TEST_F(MainWindowTest, ChatNeedsAConnection)
     Settle();
     EXPECT_EQ(CountSeen(FourCC("CHIC")), 0) << "nothing is sent while not connected";
     EXPECT_EQ(m_window->ChatInput()->toPlainText(), QStringLiteral("hello"));
-    for (const char* name : {"msgbtn", "kickbtn", "infobtn", "disconnectbtn", "Send Message"})
-        EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name;
+    using enum MainCommand;
+    for (const MainCommand command : {SendMessage, Kick, UserInfo, Disconnect})
+        for (const CommandPlace place : {CommandPlace::Toolbar, CommandPlace::Menu})
+            EXPECT_FALSE(m_window->Action(command, place)->isEnabled())
+                << m_window->Action(command, place)->text().toStdString();
 }
 
 TEST_F(MainWindowTest, CommandsThatNeedAServerWaitForAConnection)
 {
-    for (const char* name : {"newsbtn", "filebtn", "News", "Files", "Disconnect"})
-        EXPECT_FALSE(m_window->Action(name)->isEnabled()) << name << ": not connected";
-    for (const char* name : {"connectbtn", "filetransbtn", "trackerbtn", "Tracker"})
-        EXPECT_TRUE(m_window->Action(name)->isEnabled()) << name << " needs no server";
+    using enum MainCommand;
+    const std::pair<MainCommand, bool> expected[] = {
+        {News, false},   {Files, false}, {Disconnect, false}, {Accounts, false},
+        {Connect, true}, {Tasks, true},  {Servers, true},     {Preferences, true},
+    };
+    for (const auto& [command, enabled] : expected) {
+        for (const CommandPlace place : {CommandPlace::Toolbar, CommandPlace::Menu}) {
+            const QAction* action = m_window->Action(command, place);
+            if (!action) continue;  // not offered there
+            EXPECT_EQ(action->isEnabled(), enabled)
+                << action->text().toStdString()
+                << (enabled ? " needs no server" : ": not connected");
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ShowTasksShowsTheTransferListBesideTheMainWindow)
@@ -395,7 +408,7 @@ TEST_F(MainWindowTest, TheMenusSayWhatTheyDoAndEditBookmarksOpensTheEditor)
     for (const QString& item : items)
         EXPECT_FALSE(item.endsWith(QStringLiteral("..."))) << item.toStdString();
 
-    m_window->Action("Edit Bookmarks…")->trigger();
+    m_window->Action(MainCommand::EditBookmarks)->trigger();
     Settle();
     auto* editor = m_window->findChild<HBookmarksWindow*>();
     ASSERT_NE(editor, nullptr);

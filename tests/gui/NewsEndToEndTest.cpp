@@ -20,6 +20,7 @@
 #include "news/HNewsWindow.h"
 #include "news/HPostNewsDialog.h"
 #include "news/HPostThreadWindow.h"
+#include "news/NewsMessages.h"
 #include "news/NewsToolBar.h"
 #include "store/HPrefs.h"
 #include "widgets/URLTextView.h"
@@ -182,9 +183,9 @@ protected:
         HWindow* window = app->MainWindow();
         EXPECT_TRUE(WaitFor([&] { return app->ServerVersion() == version; }));
         window->UpdateCommandStates();
-        EXPECT_TRUE(window->Action("News")->isEnabled());
-        EXPECT_TRUE(window->Action("newsbtn")->isEnabled());
-        window->Action("News")->trigger();
+        EXPECT_TRUE(window->Action(MainCommand::News)->isEnabled());
+        EXPECT_TRUE(window->Action(MainCommand::News, CommandPlace::Toolbar)->isEnabled());
+        window->Action(MainCommand::News)->trigger();
         return window;
     }
 
@@ -230,7 +231,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     EXPECT_FALSE(news->ArticleView()->Date().isEmpty());
     EXPECT_FALSE(news->Caption()->IsBusy());
 
-    news->ToolBar()->Button("replybtn")->trigger();
+    news->ToolBar()->Button(newsmsg::kReply)->trigger();
     ASSERT_TRUE(WaitFor([] { return Shown<HPostThreadWindow>() != nullptr; }));
     HPostThreadWindow* editor = Shown<HPostThreadWindow>();
     // A reply to a reply keeps its subject: no "Re:" piles up.
@@ -259,7 +260,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
     const QRect row = list->visualItemRect(list->currentItem());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       QPoint(row.left() + 10, row.center().y()));
-    news->ToolBar()->Button("trashbtn")->trigger();
+    news->ToolBar()->Button(newsmsg::kDelete)->trigger();
     QMessageBox* box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = news->findChild<QMessageBox*>()) != nullptr; }));
     box->button(QMessageBox::Ok)->click();
@@ -270,7 +271,7 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
 
     // A new category in the bundle, through the one-line dialog.
     tree->setCurrentItem(tree->topLevelItem(0));
-    news->ToolBar()->Button("categorybtn")->trigger();
+    news->ToolBar()->Button(newsmsg::kCreateCategory)->trigger();
     ASSERT_TRUE(WaitFor([] { return Shown<HDialog>() != nullptr; }));
     Shown<HDialog>()->TextField()->setText(QStringLiteral("Chess"));
     Shown<HDialog>()->Button()->click();
@@ -311,7 +312,7 @@ TEST_F(NewsEndToEnd, FlatNewsOnAnOlderServerWithAPostComingBackOnTop)
         WaitFor([&] { return news->TextView()->toPlainText() == QString::fromStdString(before); }));
     EXPECT_FALSE(news->Caption()->IsBusy());
 
-    news->ToolBar()->Button("postbtn")->trigger();
+    news->ToolBar()->Button(newsmsg::kOpenPostDialog)->trigger();
     ASSERT_TRUE(WaitFor([] { return Shown<HPostNewsDialog>() != nullptr; }));
     Shown<HPostNewsDialog>()->TextView()->setPlainText(QStringLiteral("Hello all\nbye"));
     Shown<HPostNewsDialog>()->PostButton()->click();
@@ -325,7 +326,7 @@ TEST_F(NewsEndToEnd, FlatNewsOnAnOlderServerWithAPostComingBackOnTop)
     EXPECT_TRUE(news->TextView()->toPlainText().endsWith(QString::fromStdString(before)));
 
     // Asking again brings the open window forward instead of a second one.
-    window->Action("News")->trigger();
+    window->Action(MainCommand::News)->trigger();
     guitest::Settle();
     EXPECT_EQ(window->NewsWindow(), news);
 }
@@ -341,9 +342,11 @@ TEST_F(NewsEndToEnd, WhatTheServerDoesNotAllowIsNotOffered)
     HWindow* window = ConnectAndOpenNews(151, readOnly.Word());
     ASSERT_TRUE(WaitFor([&] { return window->News15Window() != nullptr; }));
     NewsToolBar* tools = window->News15Window()->ToolBar();
-    ASSERT_TRUE(WaitFor([&] { return !tools->Button("articlebtn")->isEnabled(); }));
-    for (const char* name : {"replybtn", "categorybtn", "trashbtn"})
-        EXPECT_FALSE(tools->Button(name)->isEnabled()) << name;
-    for (const char* name : {"refreshbtn", "bundlebtn"})
-        EXPECT_TRUE(tools->Button(name)->isEnabled()) << name;
+    ASSERT_TRUE(WaitFor([&] { return !tools->Button(newsmsg::kPostArticle)->isEnabled(); }));
+    for (const uint32_t what : {newsmsg::kReply, newsmsg::kCreateCategory, newsmsg::kDelete})
+        EXPECT_FALSE(tools->Button(what)->isEnabled())
+            << tools->Button(what)->toolTip().toStdString();
+    for (const uint32_t what : {newsmsg::kRefresh, newsmsg::kCreateFolder})
+        EXPECT_TRUE(tools->Button(what)->isEnabled())
+            << tools->Button(what)->toolTip().toStdString();
 }

@@ -233,7 +233,7 @@ TEST_F(NewsWindowTest, RefreshOpensAgainWhatWasOpenAndAnotherCategoryEmptiesTheR
     ASSERT_EQ(w->ArticleView()->Subject(), QStringLiteral("Re:Hello"));
 
     app->Clear();
-    w->ToolBar()->Button("refreshbtn")->trigger();
+    w->ToolBar()->Button(newsmsg::kRefresh)->trigger();
     Settle();
     auto root = app->Next(kFolderRequest);
     ASSERT_TRUE(root);
@@ -519,9 +519,10 @@ TEST_F(NewsWindowTest, WithoutTheRightsTheButtonsAreOffAndTheCommandsDoNothing)
               AccessBits::NewsCreateCategory, AccessBits::NewsDeleteArticle,
               AccessBits::NewsDeleteCategory, AccessBits::NewsDeleteFolder};
     HNews15Window* w = Open();
-    for (const char* name : {"bundlebtn", "categorybtn", "articlebtn", "replybtn", "trashbtn"})
-        EXPECT_FALSE(w->ToolBar()->Button(name)->isEnabled()) << name;
-    EXPECT_TRUE(w->ToolBar()->Button("refreshbtn")->isEnabled());
+    for (const uint32_t what : {kCreateFolder, kCreateCategory, kPostArticle, kReply, kDelete})
+        EXPECT_FALSE(w->ToolBar()->Button(what)->isEnabled())
+            << w->ToolBar()->Button(what)->toolTip().toStdString();
+    EXPECT_TRUE(w->ToolBar()->Button(newsmsg::kRefresh)->isEnabled());
     w->MessageReceived(FolderReply(0, {{"General", 3, 1}}));
     Click(*w->CategoryList(), w->CategoryList()->topLevelItem(0));
     for (uint32_t what : {kPostArticle, kCreateFolder, kDelete})
@@ -646,7 +647,7 @@ TEST_F(NewsFixture, FlatNewsShowsTheTextAndPutsNewPostsOnTop)
 
     // Refresh asks for the text again and says so until it is there; the old text stays.
     app->Clear();
-    QAction* refresh = w->ToolBar()->Button("refreshbtn");
+    QAction* refresh = w->ToolBar()->Button(newsmsg::kRefresh);
     ASSERT_NE(refresh, nullptr);
     refresh->trigger();
     Settle();

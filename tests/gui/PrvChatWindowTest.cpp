@@ -98,21 +98,22 @@ TEST_F(PrvChatWindowTest, LayoutToolbarAndTheSavedPlaces)
     EXPECT_EQ(m_window->OuterSplit()->sizes().value(0), 350);
     EXPECT_EQ(m_window->InnerSplit()->sizes().value(0), 180);
     struct Tool {
-        const char* name;
+        uint32_t what;
         const char* tip;
     };
-    for (const Tool& t : {Tool{"msgbtn", "Send Message"}, Tool{"infobtn", "Get Info"},
-                          Tool{"topicbtn", "Change Topic"}}) {
-        QAction* a = m_window->Button(t.name);
-        ASSERT_NE(a, nullptr) << t.name;
+    for (const Tool& t :
+         {Tool{chatmsg::kMessageMember, "Send Message"}, Tool{chatmsg::kMemberInfo, "Get Info"},
+          Tool{chatmsg::kChangeTopic, "Change Topic"}}) {
+        QAction* a = m_window->Button(t.what);
+        ASSERT_NE(a, nullptr) << t.tip;
         EXPECT_EQ(a->toolTip(), QString::fromLatin1(t.tip));
     }
-    EXPECT_FALSE(m_window->Button("msgbtn")->isEnabled()) << "nobody is selected";
-    EXPECT_TRUE(m_window->Button("topicbtn")->isEnabled());
+    EXPECT_FALSE(m_window->Button(chatmsg::kMessageMember)->isEnabled()) << "nobody is selected";
+    EXPECT_TRUE(m_window->Button(chatmsg::kChangeTopic)->isEnabled());
     m_window->AddUserItem(3, 128, 0, "carol");
     m_window->MemberList()->setCurrentRow(0);
-    EXPECT_TRUE(m_window->Button("msgbtn")->isEnabled());
-    EXPECT_TRUE(m_window->Button("infobtn")->isEnabled());
+    EXPECT_TRUE(m_window->Button(chatmsg::kMessageMember)->isEnabled());
+    EXPECT_TRUE(m_window->Button(chatmsg::kMemberInfo)->isEnabled());
 
     m_window->OuterSplit()->setSizes({300, 213});
     m_window->InnerSplit()->setSizes({150, 80});

@@ -429,8 +429,8 @@ TEST_P(InteropGui, AGuestMaySendMessages)
     window->UserList()->setCurrentRow(RowOf(QString::fromStdString(other)));
     guitest::Settle(1000);
     window->UpdateCommandStates();
-    for (const char* name : {"msgbtn", "Send Message"})
-        EXPECT_TRUE(window->Action(name)->isEnabled()) << name;
+    for (const CommandPlace place : {CommandPlace::Toolbar, CommandPlace::Menu})
+        EXPECT_TRUE(window->Action(MainCommand::SendMessage, place)->isEnabled()) << int(place);
     // And the server agrees: the message goes through.
     SendPrivateMessage(size_t(cli), other, "a guest's word, " + other);
 }
@@ -440,8 +440,8 @@ TEST_P(InteropGui, TheFileWindowListsTheTopFolderAndADownloadLandsWhole)
     ASSERT_TRUE(LogIn(false));
     HWindow* window = m_app->MainWindow();
     window->UpdateCommandStates();
-    ASSERT_TRUE(window->Action("filebtn")->isEnabled());
-    window->Action("filebtn")->trigger();
+    ASSERT_TRUE(window->Action(MainCommand::Files, CommandPlace::Toolbar)->isEnabled());
+    window->Action(MainCommand::Files, CommandPlace::Toolbar)->trigger();
     HFileWindow* files = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (files = window->FileWindow()) != nullptr; }));
     auto top = [&] {
@@ -498,7 +498,7 @@ TEST_P(InteropGui, TheNewsWindowShowsTheServersPosts)
     ASSERT_TRUE(LogIn(false));
     HWindow* window = m_app->MainWindow();
     window->UpdateCommandStates();
-    window->Action("newsbtn")->trigger();
+    window->Action(MainCommand::News, CommandPlace::Toolbar)->trigger();
     if (Peer().mobius) {
         // A server of version 190: the threaded news, bundle and category of its own.
         HNews15Window* news = nullptr;
@@ -583,7 +583,7 @@ TEST(InteropGuiTracker, TheServersWindowListsMobiusFromTheTracker)
         HApp app(HApp::Options{dir / "config", dir / "Bookmarks", dir / "data", {}});
         app.Prefs().SetData("trackers", tracker + "\n");
         app.Start();
-        app.MainWindow()->Action("trackerbtn")->trigger();
+        app.MainWindow()->Action(MainCommand::Servers, CommandPlace::Toolbar)->trigger();
         HServersWindow* servers = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (servers = FirstShown<HServersWindow>()) != nullptr; }));
         auto row = [&]() -> int {
