@@ -468,6 +468,8 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         case H_FILE_LIST_RECEIVED:
         case MSG_FILE_LIST_FAILED:
+        case MSG_PREVIEW_GRANTED:
+        case MSG_PREVIEW_FAILED:
             if (HFileWindow* files = m_mainWindow->FileWindow()) files->MessageReceived(message);
             break;
         case filemsg::kFileListRequest: {

@@ -468,6 +468,7 @@ CliArguments::Result CliArguments::Parse(const std::vector<std::string>& args,
             }
             break;
         case Command::Stat:
+        case Command::Cat:
         case Command::Mkdir:
         case Command::Rm:
             if (auto error = filePath(rest[0], &o.path, false); !error.empty()) return Bad(error);

@@ -145,6 +145,7 @@ bool CliCommands::RemotePathsSendable()
     switch (m_options.command) {
         case Command::Ls:
         case Command::Stat:
+        case Command::Cat:
         case Command::Mkdir:
         case Command::Rm:
         case Command::Get:
@@ -223,6 +224,8 @@ int CliCommands::RunCommand(CliSession& session, CliPrinter& printer)
             return List(session, printer);
         case Command::Stat:
             return FileInfo(session, printer);
+        case Command::Cat:
+            return Cat(session, printer);
         case Command::Mkdir:
             return MakeFolder(session);
         case Command::Rm: {

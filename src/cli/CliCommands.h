@@ -60,6 +60,8 @@ private:
     int DownloadFolder(CliSession& session, CliPrinter& printer);
     int Upload(CliSession& session, CliPrinter& printer);
     int UploadFolder(CliSession& session, CliPrinter& printer);
+    // cat: a text file fetched into memory with the preview option and printed.
+    int Cat(CliSession& session, CliPrinter& printer);
     // What every transfer takes from the command line.
     hl::TransferJobOptions JobOptions() const;
     // Hands the grant to a transfer manager, waits out the server's queue, shows the job's
@@ -71,7 +73,8 @@ private:
     // True when the parent folder lists the last level as a folder. A file found there has
     // its listed size put in `listedSize`.
     bool NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
-                      std::optional<uint64_t>* listedSize = nullptr);
+                      std::optional<uint64_t>* listedSize = nullptr,
+                      std::string* listedType = nullptr);
     std::optional<kit::Message> Request(CliSession& session, kit::Message request, uint32_t answer);
     // The news path in the engine's form: levels in the wire encoding, joined by "/".
     hl::NewsPath NewsPath(const std::string& path) const;

@@ -13,6 +13,8 @@
 #include "engine/HLMessages.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
+#include "transfer/FilePreview.h"
+#include "transfer/MemoryDownloadJob.h"
 #include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
 
@@ -85,7 +87,7 @@ int CliCommands::Download(CliSession& session, CliPrinter& printer)
 }
 
 bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::string>& levels,
-                               std::optional<uint64_t>* listedSize)
+                               std::optional<uint64_t>* listedSize, std::string* listedType)
 {
     // A server asked for a folder as a file grants a "file" of the folder's size and then
     // breaks off: the parent's listing tells a folder first.
@@ -112,6 +114,7 @@ bool CliCommands::NamesAFolder(CliSession& session, const std::vector<std::strin
         if (entry.name.text == levels.back()) {
             if (entry.type == "fldr") return true;
             if (listedSize) *listedSize = entry.size;
+            if (listedType) *listedType = entry.type;
             return false;
         }
     }
@@ -262,4 +265,92 @@ int CliCommands::RunTransfer(CliSession& session, CliPrinter& printer, const kit
     // The job's alert said why; it normally ends the wait before this.
     Complain("the transfer failed");
     return int(Exit::Transfer);
+}
+
+int CliCommands::Cat(CliSession& session, CliPrinter& printer)
+{
+    const std::vector<std::string> levels = CliPath::Levels(m_options.path);
+    const std::string& name = levels.back();
+    std::optional<uint64_t> listedSize;
+    std::string type;
+    if (NamesAFolder(session, levels, &listedSize, &type)) {
+        Complain("\"" + name + "\" is a folder; cat prints text files");
+        return int(Exit::NotText);
+    }
+    const auto tooLarge = [&](uint64_t size) {
+        Complain("\"" + name + "\" is " + std::to_string(size) + " bytes, more than the " +
+                 std::to_string(hl::FilePreview::kMostBytes) + " cat prints");
+        return int(Exit::NotText);
+    };
+    if (listedSize && *listedSize > hl::FilePreview::kMostBytes) return tooLarge(*listedSize);
+
+    const auto granted = Request(
+        session, kit::Message::Of(MSG_PREVIEW_GET, hl::PreviewGet{CliPath::Typed(levels), 1}),
+        MSG_PREVIEW_GRANTED);
+    if (!granted) return m_requestExit;
+    const auto* grant = granted->Body<hl::PreviewGrant>();
+    if (!grant) {
+        Complain("the server's answer said nothing");
+        return int(Exit::Failed);
+    }
+    const uint64_t size = grant->fileSize.value_or(grant->transferSize);
+    if (size > hl::FilePreview::kMostBytes || grant->transferSize > hl::FilePreview::kMostFetched)
+        return tooLarge(size);
+
+    std::vector<uint8_t> fetched;
+    if (grant->transferSize > 0) {
+        hl::TransferJob::Params params;
+        params.address = grant->address;
+        params.port = grant->port;
+        params.ref = grant->ref;
+        params.settings = m_prefs;
+        params.tlsFingerprint = grant->tlsFingerprint;
+        const hl::TransferJobOptions options = JobOptions();
+        if (options.silenceLimit) params.silenceLimit = *options.silenceLimit;
+        if (options.connectTimeout) params.connectTimeout = *options.connectTimeout;
+        // Its alerts end the wait with their words, as a transfer's do.
+        const kit::Messenger events = session.Events();
+        hl::MemoryDownloadJob job(params, uint32_t(grant->transferSize),
+                                  size_t(hl::FilePreview::kMostFetched), {{}, events, events});
+        if (!job.Start()) {
+            Complain("the transfer could not start");
+            return int(Exit::Transfer);
+        }
+        Step("transfer " + std::to_string(grant->ref) + " started into memory");
+        std::optional<hl::TransferResult> result;
+        const CliSession::Status status = session.WaitFor(
+            [&](const kit::Message& m) {
+                if (m.what != hl::MSG_TRANSFER_ENDED) return false;
+                result = hl::TransferResult(m.GetInt32("result"));
+                return true;
+            },
+            Forever());
+        if (status != CliSession::Status::Ok) {
+            job.Cancel();
+            const int exit = Report(status, session);
+            return exit == int(Exit::Refused) || exit == int(Exit::Failed) ? int(Exit::Transfer)
+                                                                           : exit;
+        }
+        if (result == hl::TransferResult::Silent) {
+            Complain("the server sent nothing for too long");
+            return int(Exit::Timeout);
+        }
+        if (result != hl::TransferResult::Done) {
+            Complain("the transfer failed");
+            return int(Exit::Transfer);
+        }
+        fetched = job.TakeBytes();
+    }
+    const hl::FilePreview::Content content = hl::FilePreview::Read(
+        hl::FilePreview::DataOf(std::move(fetched), grant->fileSize), type, m_encoding);
+    if (content.kind != hl::FilePreview::Kind::Text) {
+        Complain("\"" + name + "\" is not text (" +
+                 (content.kind == hl::FilePreview::Kind::Image
+                      ? "a " + content.imageFormat + " picture"
+                      : std::string("binary data")) +
+                 "); cat prints text files");
+        return int(Exit::NotText);
+    }
+    printer.FileText(name, content.text);
+    return 0;
 }

@@ -21,6 +21,7 @@ struct CliOptions {
         Listen,
         Ls,
         Stat,
+        Cat,
         Mkdir,
         Rm,
         Mv,

@@ -290,6 +290,14 @@ void CliPrinter::FileInfo(const hl::FileInfo& info)
     Line(shown);
 }
 
+void CliPrinter::FileText(const std::string& name, const std::string& text)
+{
+    if (m_json)
+        return PrintJson(m_out, Json{{"type", "file_text"}, {"name", name}, {"text", text}});
+    m_out << CliText::ForTerminal(text);
+    m_out.flush();
+}
+
 void CliPrinter::NewsText(const std::string& news)
 {
     const std::string& shown = news;

@@ -51,6 +51,8 @@ public:
     // The engine's information event: its finished text (UTF-8) for people, its fields for
     // --json.
     void FileInfo(const hl::FileInfo& info);
+    // A text file's text (UTF-8, line feeds), as it is: nothing added at its end.
+    void FileText(const std::string& name, const std::string& text);
 
     // News: every text UTF-8, as the engine gives it.
     void NewsText(const std::string& news);

@@ -181,6 +181,10 @@ inline constexpr Command kCommands[] = {
      "list a folder (default: the top): type, creator, size,\n"
      "modification time when the server gives it, and name"},
     {"stat", C::Stat, Section::Files, 1, 1, "stat PATH", "the file's information"},
+    {"cat", C::Cat, Section::Files, 1, 1, "cat PATH",
+     "print a text file (up to 8 MiB) in the server's encoding;\n"
+     "it is fetched into memory and written nowhere. Pictures and\n"
+     "other files that are not text are refused (exit 10)"},
     {"mkdir", C::Mkdir, Section::Files, 1, 1, "mkdir PATH", "create the folder PATH"},
     {"rm", C::Rm, Section::Files, 1, 1, "rm PATH", "delete a file or a folder"},
     {"mv", C::Mv, Section::Files, 2, 2, "mv PATH DESTFOLDER",
@@ -262,6 +266,7 @@ enum class Exit : int {
     Timeout = 7,
     Lost = 8,
     Transfer = 9,
+    NotText = 10,
 };
 
 struct ExitStatus {
@@ -295,8 +300,11 @@ inline constexpr ExitStatus kExitStatuses[] = {
      "the connection was lost during the command (closed by the\n"
      "server, kicked)"},
     {int(Exit::Transfer),
-     "get, put: the transfer failed or broke off; what arrived is\n"
-     "kept"},
+     "get, put, cat: the transfer failed or broke off; what get\n"
+     "and put moved is kept"},
+    {int(Exit::NotText),
+     "cat: the file is not text, or larger than the 8 MiB cat\n"
+     "prints; nothing was printed"},
     {129, "stopped by SIGHUP"},
     {130, "stopped by Ctrl+C (SIGINT)"},
     {143, "stopped by SIGTERM"},

@@ -70,6 +70,13 @@ struct FolderPut {  // MSG_FOLDER_PUT
     std::string localPath;
 };
 
+// A file's preview (MSG_PREVIEW_GET): `token` is the asker's, handed back with the grant or
+// the failure.
+struct PreviewGet {
+    WirePath remote;
+    uint32_t token = 0;
+};
+
 // --- Events ---
 
 struct FileList {       // H_FILE_LIST_RECEIVED
@@ -127,6 +134,26 @@ struct TransferGrant {
     {
         return kind == GrantKind::FileDownload || kind == GrantKind::FolderDownload;
     }
+};
+
+// MSG_PREVIEW_GRANTED: where to fetch a preview's bytes. A server that honours the preview
+// option sends the bare data fork (field 108 its length); one that does not sends the whole
+// flattened file, and 108 then counts its headers too.
+struct PreviewGrant {
+    uint32_t token = 0;
+    uint32_t ref = 0;
+    uint32_t queue = 0;
+    uint64_t transferSize = 0;         // field 108
+    std::optional<uint64_t> fileSize;  // field 207, when the server sent it
+    std::string address;
+    uint16_t port = 0;  // the control port; transfers use port + 1
+    std::string tlsFingerprint;
+};
+
+// MSG_PREVIEW_FAILED: the server refused the preview (its text) or did not answer.
+struct PreviewFailed {
+    uint32_t token = 0;
+    std::string text;
 };
 
 struct QueuePosition {  // MSG_QUEUE_POSITION: a granted transfer's place in the server's queue

@@ -129,6 +129,13 @@ constexpr uint32_t MSG_BANNER_OFFERED = kit::FourCC("EBNO");
 constexpr uint32_t MSG_BANNER_GET = kit::FourCC("BNRG");
 constexpr uint32_t MSG_BANNER_GRANTED = kit::FourCC("EBNG");
 
+// A file's preview: the command (202 with the preview option, an hl::PreviewGet), its grant
+// (an hl::PreviewGrant) and its refusal or silence (an hl::PreviewFailed), all to the
+// application and without an alert: the preview window says what became of it.
+constexpr uint32_t MSG_PREVIEW_GET = kit::FourCC("FPVG");
+constexpr uint32_t MSG_PREVIEW_GRANTED = kit::FourCC("EPVG");
+constexpr uint32_t MSG_PREVIEW_FAILED = kit::FourCC("EPVF");
+
 // The user's access bits from the server (354): hl::UserAccess. Without it the user may do
 // everything.
 constexpr uint32_t MSG_USER_ACCESS = kit::FourCC("UACC");

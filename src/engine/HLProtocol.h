@@ -141,6 +141,8 @@ constexpr uint16_t FIELD_FILE_NAME = 201;
 constexpr uint16_t FIELD_FILE_PATH = 202;
 constexpr uint16_t FIELD_RESUME_DATA = 203;
 constexpr uint16_t FIELD_TRANSFER_OPTIONS = 204;
+// Field 204 of a download that asks for a preview: the bare data fork, no flattened headers.
+constexpr uint16_t kTransferOptionPreview = 2;
 constexpr uint16_t FIELD_FOLDER_ITEM_COUNT = 220;
 constexpr uint16_t FIELD_FILE_TYPE = 205;
 constexpr uint16_t FIELD_FILE_CREATOR = 206;

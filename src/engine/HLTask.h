@@ -22,6 +22,7 @@ enum TaskType : int32_t {
     TASK_ACCOUNT = 14,     // one account read back (352)
     TASK_KEEP_ALIVE = 15,  // a 500: an error reply means the server does not know it
     TASK_BANNER = 16,      // a 212: its reply names the banner's transfer
+    TASK_PREVIEW = 17,     // a 202 with the preview option: its reply names the transfer
 };
 
 // One request that waits for its reply, known by its transaction id.

@@ -206,13 +206,15 @@ void HotlineClient::ClearPendingLists()
     m_files.Clear();
     m_news.Clear();
     m_privateChat.Clear();
+    m_preview.Clear();
     m_waiting.clear();
 }
 
 size_t HotlineClient::PendingEntryCount() const
 {
     kit::AutoLock lock(m_listLock);
-    return m_files.PendingEntryCount() + m_news.PendingCount() + m_privateChat.PendingCount();
+    return m_files.PendingEntryCount() + m_news.PendingCount() + m_privateChat.PendingCount() +
+           m_preview.PendingCount();
 }
 
 void HotlineClient::DropPendingEntries(const HLTASK& task)
@@ -230,6 +232,9 @@ void HotlineClient::DropPendingEntries(const HLTASK& task)
             break;
         case TASK_PRVCHAT_JOIN:
             m_privateChat.Drop(task);
+            break;
+        case TASK_PREVIEW:
+            m_preview.Drop(task);
             break;
         default:
             break;

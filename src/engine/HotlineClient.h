@@ -10,6 +10,7 @@
 #include "engine/FilesHandler.h"
 #include "engine/HLTask.h"
 #include "engine/NewsHandler.h"
+#include "engine/PreviewHandler.h"
 #include "engine/PrivateChatHandler.h"
 #include "engine/Socks5Connector.h"
 #include "engine/UsersHandler.h"
@@ -375,4 +376,5 @@ private:
     hl::FilesHandler m_files{m_context};
     hl::NewsHandler m_news{m_context};
     hl::PrivateChatHandler m_privateChat{m_context};
+    hl::PreviewHandler m_preview{m_context};
 };

@@ -81,6 +81,7 @@ int HotlineClient::ListenToServer()
         }
         if (!m_receiveRunning) break;
         m_files.ExpireTransferRequests();
+        m_preview.Expire();
         ExpireRequests();
         if (m_prefs.GetBool("keep_alive")) SendPing();
     }

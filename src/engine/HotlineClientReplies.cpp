@@ -212,8 +212,9 @@ void HotlineClient::ExpireRequests()
         for (auto it = m_waiting.begin(); it != m_waiting.end();) {
             const uint32_t id = it->id;
             if (IsTransfer(it->type)) {
-                // Given up (and said so) by ExpireTransferRequests once its entry is gone.
-                if (m_files.IsTransferPending(id)) {
+                // Given up (and said so) by ExpireTransferRequests, or a preview's by its
+                // handler, once its entry is gone.
+                if (m_files.IsTransferPending(id) || m_preview.IsPending(id)) {
                     ++it;
                 } else {
                     if (it->ticket != 0) expired.push_back(*it);

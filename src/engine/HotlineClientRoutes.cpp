@@ -152,6 +152,12 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
         // A banner that does not come is simply not shown: no alert.
         {TASK_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveGrant(t); },
          [](HotlineClient&, const HLTASK&) { return true; }},
+        // A refused preview is told in its window: no alert.
+        {TASK_PREVIEW, [](HotlineClient& c, Bytes t) { c.m_preview.ReceiveGrant(t); },
+         [](HotlineClient& c, const HLTASK& t) {
+             c.m_preview.Refused(t.id, Joined(c.ReplyErrorTexts(), "\n"));
+             return true;
+         }},
         {TASK_KEEP_ALIVE, nullptr, nullptr},
         {TASK_NONE, nullptr, nullptr},
     };
@@ -297,6 +303,8 @@ void HotlineClient::RunCommand(const kit::Message& message)
          }},
         // Accounts and the broadcast
         {MSG_BANNER_GET, [](HotlineClient& c, M) { c.m_banner.Request(); }},
+        {MSG_PREVIEW_GET,
+         [](HotlineClient& c, M m) { RunWithBody(m, c.m_preview, &hl::PreviewHandler::Request); }},
         {MSG_ACCOUNT_LIST, [](HotlineClient& c, M) { c.m_accounts.List(); }},
         {MSG_ACCOUNT_GET,
          [](HotlineClient& c, M m) {

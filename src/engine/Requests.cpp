@@ -179,6 +179,15 @@ Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffs
     return Finish(b.AddBytes(FIELD_RESUME_DATA, EncodeResumeRecord(dataOffset, resourceOffset)));
 }
 
+Request BuildFilePreview(uint32_t id, std::string_view remotePath)
+{
+    Builder b(TRAN_FILE_GET, id);
+    if (!AddItem(b, remotePath)) return std::nullopt;
+    // No resume record: a server that sees one leaves out what follows the data fork.
+    b.AddInt16(FIELD_TRANSFER_OPTIONS, kTransferOptionPreview);
+    return Finish(b);
+}
+
 Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,
                      uint64_t transferSize)
 {

@@ -76,6 +76,8 @@ Request BuildFileMove(uint32_t id, std::string_view name, std::string_view fileP
 // 202: 201, 202, 203 resume record with the fork offsets already held locally.
 Request BuildFileGet(uint32_t id, std::string_view remotePath, uint32_t dataOffset,
                      uint32_t resourceOffset);
+// 202 as a preview: 201, 202, 204 (2) = 2. Servers that honour it send the bare data fork.
+Request BuildFilePreview(uint32_t id, std::string_view remotePath);
 // 203: 201, 202, 108 = transferSize (2, 4 or 8 bytes as the value needs), then 204 (2) = 1
 // only when resume is 1: some servers take the mere presence of 204 as a request to resume.
 Request BuildFilePut(uint32_t id, std::string_view remotePath, uint32_t resume,

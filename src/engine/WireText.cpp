@@ -19,8 +19,12 @@ std::string WireText::ToWire(std::string utf8) const
 
 std::string WireText::FromWire(std::string wire) const
 {
-    if (const int32_t encoding = Encoding(); encoding != 0)
-        TextUtils::ConvertToUTF8(wire, encoding - 1);
+    return FromWire(std::move(wire), Encoding());
+}
+
+std::string WireText::FromWire(std::string wire, int32_t encoding)
+{
+    if (encoding != 0) TextUtils::ConvertToUTF8(wire, encoding - 1);
     return wire;
 }
 

@@ -17,6 +17,9 @@ public:
     int32_t Encoding() const;
     std::string ToWire(std::string utf8) const;
     std::string FromWire(std::string wire) const;
+    // The same for a stored "encoding" value, for text that reaches no engine (a preview's
+    // bytes, fetched over the transfer port).
+    static std::string FromWire(std::string wire, int32_t encoding);
 
 private:
     const HPrefs& m_prefs;

@@ -20,6 +20,8 @@ constexpr uint32_t kDownloadTo = kit::FourCC("FDTO");    // download into a chos
 constexpr uint32_t kDownloadCommand = kit::FourCC("FDCM");
 constexpr uint32_t kRefresh = kit::FourCC("FREF");
 constexpr uint32_t kInfo = kit::FourCC("FINF");
+// Space, the context menu's and the toolbar's Preview: the selected file shown in a window.
+constexpr uint32_t kPreview = kit::FourCC("FPRV");
 constexpr uint32_t kDelete = kit::FourCC("FDEL");
 constexpr uint32_t kUpload = kit::FourCC("FPFM");
 constexpr uint32_t kUploadFolder = kit::FourCC("FUFO");  // a whole local folder, chosen

@@ -16,6 +16,7 @@ std::optional<AccessBits::Bit> BitFor(uint32_t what, bool folder)
         case kDownload:
         case kDownloadTo:
         case kDownloadCommand:
+        case kPreview:
             return AccessBits::DownloadFile;
         case kDelete:
             return folder ? AccessBits::DeleteFolder : AccessBits::DeleteFile;

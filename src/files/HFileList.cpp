@@ -223,6 +223,7 @@ std::vector<HFileList::MenuEntry> HFileList::MenuEntries(const HFileItem* select
         {"Download", "BMP:DOWNLOAD", filemsg::kDownloadCommand, selected != nullptr, {}},
         {"Download to…", "BMP:DOWNLOAD", filemsg::kDownloadTo, selected != nullptr, {}},
         {"Get Info", "BMP:INFO", filemsg::kInfo, file, {}},
+        {"Preview", "BMP:PREVIEW", filemsg::kPreview, file, {}},
         {nullptr, nullptr, 0, false, {}},
         {"Delete…", "BMP:TRASH", filemsg::kDelete, selected != nullptr, {}},
     };
@@ -245,6 +246,11 @@ void HFileList::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SelectedItem()) {
         m_window.SendMessage(filemsg::kDownload);
+        return;
+    }
+    // Space shows the file, as the desktop's file managers do.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && SelectedItem()) {
+        m_window.SendMessage(filemsg::kPreview);
         return;
     }
     // Delete asks first, as the toolbar button does.

@@ -11,6 +11,7 @@
 #include "files/HFileItem.h"
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
+#include "files/HPreviewWindow.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
@@ -151,6 +152,7 @@ void HFileWindow::BuildToolBar(Form form)
         {nullptr, nullptr, 0, nullptr},
         {"refreshbtn", "BMP:REFRESH", kRefresh, "Refresh"},
         {"infobtn", "BMP:INFO", kInfo, "Get Info"},
+        {"previewbtn", "BMP:PREVIEW", kPreview, "Preview"},
         {nullptr, nullptr, 0, nullptr},
         {"trashbtn", "BMP:TRASH", kDelete, "Delete"},
     };
@@ -194,6 +196,7 @@ bool HFileWindow::ButtonEnabled(uint32_t what) const
         case kDelete:
             return selected != nullptr;
         case kInfo:
+        case kPreview:
             return file;
         default:
             return true;
@@ -248,6 +251,13 @@ void HFileWindow::MessageReceived(const kit::Message& message)
             break;
         case kInfo:
             GetInfo();
+            break;
+        case kPreview:
+            if (Allowed(kPreview, m_list->SelectedItem())) PreviewSelected();
+            break;
+        case MSG_PREVIEW_GRANTED:
+        case MSG_PREVIEW_FAILED:
+            if (m_preview) m_preview->MessageReceived(message);
             break;
         case kDelete:
             if (Allowed(kDelete, m_list->SelectedItem())) DeleteSelected();
@@ -631,6 +641,29 @@ void HFileWindow::GetInfo()
     if (!item || item->IsFolder()) return;
     m_context.engine.SendMessage(kit::Message::Of(
         H_FILE_INFO_REQUEST, hl::FileInfoRequest{HFileList::WirePathOf(RemotePathOf(*item))}));
+}
+
+HPreviewWindow* HFileWindow::Preview() const
+{
+    return m_preview.data();
+}
+
+void HFileWindow::PreviewSelected()
+{
+    HFileItem* item = m_list->SelectedItem();
+    if (!item || item->IsFolder()) return;
+    // One preview at a time, as in a file manager: the next file's replaces it.
+    if (m_preview) m_preview->close();
+    auto* preview = new HPreviewWindow(m_context.prefs, item->DecodedName(), item->Type(), this);
+    m_preview = preview;
+    preview->show();
+    if (item->ByteSize() > hl::FilePreview::kMostBytes) {
+        preview->ShowTooLarge(item->ByteSize());
+        return;
+    }
+    m_context.engine.SendMessage(kit::Message::Of(
+        MSG_PREVIEW_GET,
+        hl::PreviewGet{HFileList::WirePathOf(RemotePathOf(*item)), preview->Token()}));
 }
 
 void HFileWindow::DeleteSelected()

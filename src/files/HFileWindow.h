@@ -21,6 +21,7 @@ class FileRowBuilder;
 class HFileCaption;
 class HFileItem;
 class HFileList;
+class HPreviewWindow;
 class MessageBridge;
 class QAction;
 class QTimer;
@@ -82,6 +83,8 @@ public:
     QFileDialog* UploadPanel() const { return m_uploadPanel; }
     QFileDialog* FolderPanel() const { return m_folderPanel; }
     QFileDialog* FolderUploadPanel() const { return m_folderUploadPanel; }
+    // The preview now open, if any.
+    HPreviewWindow* Preview() const;
     // Listings whose rows are still being made.
     size_t PendingListings() const;
     // Enables the toolbar buttons by the selection (and the access rights).
@@ -151,6 +154,9 @@ private:
     void DownloadFolderSelected();
     void MakeFolder();
     void GetInfo();
+    // The selected file in a preview window: asked for with the preview option (a file over
+    // the preview's limit is only said to be so).
+    void PreviewSelected();
     void DeleteSelected();
     void ShowUploadPanel();
     void ShowFolderUploadPanel();
@@ -194,6 +200,7 @@ private:
     QPointer<QFileDialog> m_uploadPanel;
     QPointer<QFileDialog> m_folderPanel;
     QPointer<QFileDialog> m_folderUploadPanel;
+    QPointer<HPreviewWindow> m_preview;
     QTimer* m_pulse = nullptr;
     uint32_t m_nextIndex = 2;  // 1 stands for the root in listing requests
     bool m_closed = false;

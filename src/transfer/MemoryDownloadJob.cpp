@@ -2,6 +2,7 @@
 
 #include "transfer/TransferCodec.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hl {
@@ -36,15 +37,25 @@ TransferResult MemoryDownloadJob::Run()
         return opened;
     }
     std::vector<uint8_t> bytes(m_size);
-    switch (ReceiveInto(bytes.data(), bytes.size())) {
-        case Read::Ok:
-            break;
-        case Read::Cancelled:
-            return TransferResult::Cancelled;
-        case Read::Silent:
-            return TransferResult::Silent;
-        case Read::Closed:
-            return TransferResult::Broken;
+    PostMaximum(m_size);
+    BeginProgress(m_size);
+    // In pieces, so that a row (a preview's window) sees the bytes come.
+    constexpr size_t kPiece = 64 * 1024;
+    for (size_t have = 0; have < bytes.size();) {
+        const size_t piece = std::min(kPiece, bytes.size() - have);
+        switch (ReceiveInto(bytes.data() + have, piece)) {
+            case Read::Ok:
+                break;
+            case Read::Cancelled:
+                return TransferResult::Cancelled;
+            case Read::Silent:
+                return TransferResult::Silent;
+            case Read::Closed:
+                SetMoved(have);
+                return TransferResult::Broken;
+        }
+        have += piece;
+        Progress(uint32_t(have));
     }
     SetMoved(m_size);
     std::lock_guard guard(m_lock);

@@ -11,7 +11,8 @@ namespace hl {
 // A transfer whose raw bytes are kept in memory and never written to disk: a server's banner
 // (212) or a file's preview (202 with the preview option), which servers send as the bare
 // data, without the flattened file's headers. It reads exactly `size` bytes and refuses more
-// than `limit`. Give it no app target and it raises no alert and no sound.
+// than `limit`. Its row target, if any, is told the bytes' count and their progress. Give it
+// no app target and it raises no alert and no sound.
 class MemoryDownloadJob : public TransferJob {
 public:
     MemoryDownloadJob(Params params, uint32_t size, size_t limit, TransferTargets targets);

@@ -35,6 +35,7 @@ constexpr Entry kEntries[] = {
     {"BMP:TRANS", "bmp/trans.svg", nullptr},
     {"BMP:TRACKER", "bmp/tracker.svg", nullptr},
     {"BMP:INFO", "bmp/info.svg", "dialog-information"},
+    {"BMP:PREVIEW", "bmp/preview.svg", nullptr},
     {"BMP:KICK", "bmp/kick.svg", nullptr},
     {"BMP:BAN", "bmp/ban.svg", nullptr},
     {"BMP:UPLOAD", "bmp/upload.svg", nullptr},

@@ -220,13 +220,13 @@ TEST(FileList, ContextMenuEnabledItems)
                         : std::string();
          },
          {"New Folder…", "Download", "Download to…", "Delete…"}},
-        {"a file", file.get(), {}, {"Download", "Download to…", "Get Info", "Delete…"}},
+        {"a file", file.get(), {}, {"Download", "Download to…", "Get Info", "Preview", "Delete…"}},
         {"a file, no download right",
          file.get(),
          [](uint32_t what, const HFileItem*) {
-             const bool download =
-                 what == filemsg::kDownloadCommand || what == filemsg::kDownloadTo;
-             return download ? std::string("You may not download.") : std::string();
+             return FileRights::BitFor(what, false) == AccessBits::DownloadFile
+                        ? std::string("You may not download.")
+                        : std::string();
          },
          {"Get Info", "Delete…"}},
     };
@@ -238,7 +238,7 @@ TEST(FileList, ContextMenuEnabledItems)
             ++items;
             if (e.enabled) enabled.push_back(e.label);
         }
-        EXPECT_EQ(items, 7u) << c.what;
+        EXPECT_EQ(items, 8u) << c.what;
         EXPECT_EQ(enabled, c.enabled) << c.what;
     }
 }

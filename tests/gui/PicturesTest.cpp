@@ -18,7 +18,7 @@ const char* const kWindowPictures[] = {
     "BMP:FOLDER",     "BMP:TRANS",       "BMP:TRACKER",    "BMP:INFO",    "BMP:KICK",
     "BMP:BAN",        "BMP:UPLOAD",      "BMP:DOWNLOAD",   "BMP:REFRESH", "BMP:TRASH",
     "BMP:PARENT",     "BMP:BUNDLE",      "BMP:POST",       "BMP:REPLY",   "BMP:TOPIC",
-    "BMP:INVITATION", "BMP:SENDMESSAGE", "BMP:BARBERPOLE",
+    "BMP:INVITATION", "BMP:SENDMESSAGE", "BMP:BARBERPOLE", "BMP:PREVIEW",
 };
 
 const char* const kFileKinds[] = {
