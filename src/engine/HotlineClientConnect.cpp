@@ -337,6 +337,7 @@ void HotlineClient::Close()
 {
     PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
     m_users.RemoveAllUsers();
+    m_preview.Clear();
 
     m_closing = true;
     m_receiveRunning = false;

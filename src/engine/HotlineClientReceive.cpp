@@ -334,6 +334,7 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
     if (!ours) {
         PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
         m_users.RemoveAllUsers();
+        m_preview.Clear();  // a preview window would wait for nothing
         PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
     }
 }

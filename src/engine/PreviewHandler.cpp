@@ -28,8 +28,8 @@ void PreviewHandler::Request(const PreviewGet& command)
         const std::string wire =
             level.FromServer() ? level.wire : m_context.text.ToWire(level.text);
         if (!level.FromServer() && wire.find(kFilePathSeparator) != std::string::npos)
-            return Fail(command.token, "\"" + level.text +
-                                           "\" cannot be named to the server in this encoding");
+            return Fail(command.token,
+                        "\"" + level.text + "\" cannot be named to the server in this encoding");
         path += wire;
     }
     const uint32_t id = m_context.session.NextTransactionId();

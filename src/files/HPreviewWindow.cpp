@@ -98,6 +98,21 @@ HPreviewWindow::HPreviewWindow(HPrefs& prefs, const std::string& name, const std
     m_pages->addWidget(m_message);
 
     Show(Page::Progress);
+    PlaceOverOpener();
+}
+
+void HPreviewWindow::PlaceOverOpener()
+{
+    QRect frame(QPoint(), size());
+    const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (opener) frame.moveCenter(opener->frameGeometry().center());
+    const QScreen* on = opener ? opener->screen() : screen();
+    if (on) {
+        const QRect room = on->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height())));
+    }
+    move(frame.topLeft());
 }
 
 HPreviewWindow::~HPreviewWindow()
@@ -223,9 +238,10 @@ void HPreviewWindow::Fetched(const kit::Message& ended)
             return ShowMessage(
                 tr("%1 could not be fetched: the server sent nothing for too long.").arg(Quoted()));
         case hl::TransferResult::Broken:
-            return ShowMessage(tr("%1 could not be fetched: the connection broke off after %2 of %3.")
-                                   .arg(Quoted(), SizeText(uint64_t(ended.GetInt64("bytes"))),
-                                        SizeText(uint64_t(ended.GetInt64("total")))));
+            return ShowMessage(
+                tr("%1 could not be fetched: the connection broke off after %2 of %3.")
+                    .arg(Quoted(), SizeText(uint64_t(ended.GetInt64("bytes"))),
+                         SizeText(uint64_t(ended.GetInt64("total")))));
         default: {
             const QString why = m_alert.empty() ? tr("the transfer could not start")
                                                 : QString::fromStdString(m_alert);
@@ -233,8 +249,8 @@ void HPreviewWindow::Fetched(const kit::Message& ended)
         }
     }
     const int32_t encoding = hl::WireText(m_prefs).Encoding();
-    ShowContent(hl::FilePreview::Read(hl::FilePreview::DataOf(std::move(bytes), m_fileSize),
-                                      m_type, encoding));
+    ShowContent(hl::FilePreview::Read(hl::FilePreview::DataOf(std::move(bytes), m_fileSize), m_type,
+                                      encoding));
 }
 
 void HPreviewWindow::ShowContent(hl::FilePreview::Content content)
@@ -257,6 +273,7 @@ void HPreviewWindow::ShowContent(hl::FilePreview::Content content)
             if (const QScreen* s = screen())
                 want = want.boundedTo(s->availableGeometry().size() * 0.8);
             resize(want.expandedTo(QSize(200, 150)));
+            PlaceOverOpener();
             Show(Page::Image);
             ScaleImage();
             return;
@@ -276,10 +293,9 @@ void HPreviewWindow::ScaleImage()
 {
     if (m_picture.isNull()) return;
     const QSize room = m_image->size();
-    const bool fits =
-        m_picture.width() <= room.width() && m_picture.height() <= room.height();
-    m_image->setPixmap(fits ? m_picture
-                            : m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const bool fits = m_picture.width() <= room.width() && m_picture.height() <= room.height();
+    m_image->setPixmap(
+        fits ? m_picture : m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void HPreviewWindow::resizeEvent(QResizeEvent* event)

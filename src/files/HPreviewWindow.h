@@ -70,6 +70,8 @@ private:
     void Fetch(const hl::PreviewGrant& grant);
     void Fetched(const kit::Message& ended);
     void ScaleImage();
+    // Centred over the window that opened it, and wholly on its screen.
+    void PlaceOverOpener();
     void Show(Page page);
     // The file's name in quotation marks.
     QString Quoted() const;

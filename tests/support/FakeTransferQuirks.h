@@ -23,6 +23,10 @@ struct FakeTransferQuirks {
     // An upload is read fork by fork, as many as its object header announces; a fork that
     // never comes leaves the file partial until the connection closes.
     bool readAnnouncedForks = false;
+    // A download that asks for a preview (204 = 2) gets the bare data fork, 108 and 207 its
+    // length, and after it a resource fork header that nothing counts (mobius; phxd sends the
+    // fork alone). Off: the option is ignored and the whole flattened file comes.
+    bool previews = false;
 };
 
 }  // namespace kobtest

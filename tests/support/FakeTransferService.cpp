@@ -196,7 +196,9 @@ FakeTransferService::Outcome FakeTransferService::ServeDownload(
         offset = GetU32(std::string(resume->data.begin(), resume->data.end()), 46);
     }
     if (offset > file->second.size()) offset = uint32_t(file->second.size());
-    const std::string object = DownloadObject(name, file->second, offset);
+    const bool preview = m_quirks.previews && fields.Integer(hl::FIELD_TRANSFER_OPTIONS, 0) ==
+                                                  hl::kTransferOptionPreview;
+    const std::string object = preview ? file->second : DownloadObject(name, file->second, offset);
     const uint32_t ref = m_nextRef++;
     auto reply = FakeHotlineConnection::Reply(request.Id());
     AddInteger(reply, hl::FIELD_TRANSFER_REF, ref);
@@ -213,7 +215,8 @@ FakeTransferService::Outcome FakeTransferService::ServeDownload(
     if (!peer) return outcome;
     const auto head = ReadExactly(*peer, 16);
     if (!head || head->substr(0, 4) != "HTXF" || GetU32(*head, 4) != ref) return outcome;
-    if (peer->Send(object.data(), object.size()) != ssize_t(object.size())) return outcome;
+    const std::string sent = preview ? object + "MACR" + std::string(12, '\0') : object;
+    if (peer->Send(sent.data(), sent.size()) != ssize_t(sent.size())) return outcome;
     // The connection stays open until the client has taken it all and closes.
     WaitForClose(*peer);
     outcome.served = true;

@@ -567,7 +567,9 @@ void Usage(FILE* out)
                  "  --refuse-existing      an upload of a name the server holds is refused\n"
                  "                         with \"File already exists.\"\n"
                  "  --read-announced-forks an upload is read fork by fork, as many as it\n"
-                 "                         announces\n");
+                 "                         announces\n"
+                 "  --previews             a download with the preview option (204 = 2)\n"
+                 "                         gets the bare data fork\n");
 }
 
 }  // namespace
@@ -602,6 +604,8 @@ int main(int argc, char** argv)
             options.transfers = options.quirks.refuseExisting = true;
         } else if (arg == "--read-announced-forks") {
             options.transfers = options.quirks.readAnnouncedForks = true;
+        } else if (arg == "--previews") {
+            options.transfers = options.quirks.previews = true;
         } else if (arg == "--integer-width" && i + 1 < argc) {
             const long width = std::strtol(argv[++i], nullptr, 10);
             if (width != 2 && width != 4 && width != 8) {
