@@ -2,6 +2,7 @@
 // script tells a refused login from a server that is not there, and either from a timeout.
 
 #include "CliRunFixture.h"
+#include "FakeFileTree.h"
 
 #include "cli/CliTable.h"
 #include "engine/ByteOrder.h"
@@ -127,6 +128,20 @@ TEST_F(CliRunTest, EachKindOfFailureHasItsOwnExitStatus)
          loggedIn([](F& client) { client.Close(); }),
          8,
          "Server was stopped or you were kicked."},
+        {"cat of a folder",
+         {"@", "cat", "Uploads"},
+         loggedIn([](F& client) {
+             auto listing = client.ReadTransactionOfType(hl::TRAN_FILE_LIST);
+             ASSERT_TRUE(listing);
+             kobtest::FakeFileTree::Node folder;
+             folder.name = "Uploads";
+             folder.type = "fldr";
+             client.Send(F::Reply(listing->Id())
+                             .AddBytes(hl::FIELD_FOLDER_ENTRY,
+                                       kobtest::FakeFileTree::EntryRecord(folder, false)));
+         }),
+         10,
+         "\"Uploads\" is a folder; cat prints text files"},
         {"a local file that cannot be read",
          {"@", "put", "/nonexistent/file"},
          {},

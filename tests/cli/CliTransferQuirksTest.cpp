@@ -286,3 +286,48 @@ TEST_F(CliQuirksTest, AFolderAskedForAsAFileIsRefusedHere)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliQuirksTest, CatPrintsTextWhetherTheServerHonoursThePreviewOptionAndRefusesTheRest)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(64, '\x03');
+    struct Case {
+        const char* what;
+        bool previews;
+        std::string data;
+        uint32_t listed;  // the size the listing gives
+        int status;
+        std::string out;
+        const char* err;
+    } const cases[] = {
+        {"the bare data fork", true, "Hello\rworld\r", 12, 0, "Hello\nworld\n", ""},
+        {"the whole flattened file", false, "Hello\rworld\r", 12, 0, "Hello\nworld\n", ""},
+        {"a picture", true, png, uint32_t(png.size()), 10, "", "is not text (a PNG picture)"},
+        {"larger than it prints: not even asked for", true, "", 9u << 20, 10, "",
+         "is 9437184 bytes, more than the 8388608 cat prints"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTransferService service(transfers, {.previews = c.previews});
+        service.AddFile("notes.txt", c.data);
+        auto process = Run({At(), "cat", "notes.txt"});
+        auto client = LogInThere();
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(AnswerListing(*client, FileRow("notes.txt", c.listed)));
+        if (!c.data.empty()) {
+            auto request = client->ReadTransactionOfType(hl::TRAN_FILE_GET);
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->Fields().Integer(hl::FIELD_TRANSFER_OPTIONS, 0), 2u);
+            EXPECT_TRUE(service.Serve(*client, *request).served);
+        }
+        const auto outcome = process->Wait();
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+        EXPECT_TRUE(fs::is_empty(local)) << "nothing is written";
+    }
+}
+
+}  // namespace

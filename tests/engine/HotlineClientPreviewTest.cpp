@@ -40,8 +40,8 @@ protected:
 
     void Ask(const std::string& name)
     {
-        ASSERT_TRUE(h.Post(kit::Message::Of(
-            MSG_PREVIEW_GET, hl::PreviewGet{{hl::WireName{name, name}}, kToken})));
+        ASSERT_TRUE(h.Post(
+            kit::Message::Of(MSG_PREVIEW_GET, hl::PreviewGet{{hl::WireName{name, name}}, kToken})));
     }
 
     // The grant fetched as the windows fetch it.
@@ -59,8 +59,8 @@ protected:
         EXPECT_TRUE(owner->Next(hl::MSG_TRANSFER_ENDED));
         EXPECT_EQ(job.Result(), hl::TransferResult::Done);
         EXPECT_GE(owner->Count(hl::MSG_TRANSFER_ADVANCE), 1u) << "its progress is told";
-        return hl::FilePreview::Read(hl::FilePreview::DataOf(job.TakeBytes(), grant.fileSize),
-                                     type, 0);
+        return hl::FilePreview::Read(hl::FilePreview::DataOf(job.TakeBytes(), grant.fileSize), type,
+                                     0);
     }
 
     kobtest::FakeHotlineServer server;
@@ -88,8 +88,9 @@ TEST_F(PreviewTest, TextAndAPictureComeWhetherTheServerHonoursTheOptionOrNot)
             EXPECT_EQ(fields.Text(hl::FIELD_FILE_NAME), name);
             EXPECT_EQ(fields.Integer(hl::FIELD_TRANSFER_OPTIONS, 0), 2u);
             EXPECT_FALSE(fields.Has(hl::FIELD_RESUME_DATA));
-            auto served = std::async(std::launch::async,
-                                     [&files, &request, this] { return files.Serve(*client, *request); });
+            auto served = std::async(std::launch::async, [&files, &request, this] {
+                return files.Serve(*client, *request);
+            });
             auto granted = h.App().Next(MSG_PREVIEW_GRANTED);
             ASSERT_TRUE(granted && granted->Body<hl::PreviewGrant>());
             const hl::PreviewGrant grant = *granted->Body<hl::PreviewGrant>();

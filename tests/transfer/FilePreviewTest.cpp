@@ -83,13 +83,11 @@ TEST(FilePreview, TakesTheDataForkOutOfAWholeFlattenedFileOnly)
 {
     const std::string data = "the data fork";
     const std::string info = std::string(74, 'i') + "name";
-    const std::string flattened = "FILP" + std::string("\0\1", 2) + std::string(16, '\0') +
-                                  std::string("\0\3", 2) +                          //
-                                  "INFO" + std::string(8, '\0') + U32(uint32_t(info.size())) +
-                                  info +                                            //
-                                  "DATA" + std::string(8, '\0') + U32(uint32_t(data.size())) +
-                                  data +                                            //
-                                  "MACR" + std::string(8, '\0') + U32(3) + "rsr";
+    const std::string flattened =
+        "FILP" + std::string("\0\1", 2) + std::string(16, '\0') + std::string("\0\3", 2) +  //
+        "INFO" + std::string(8, '\0') + U32(uint32_t(info.size())) + info +                 //
+        "DATA" + std::string(8, '\0') + U32(uint32_t(data.size())) + data +                 //
+        "MACR" + std::string(8, '\0') + U32(3) + "rsr";
     struct Case {
         const char* what;
         std::string fetched;
@@ -104,9 +102,9 @@ TEST(FilePreview, TakesTheDataForkOutOfAWholeFlattenedFileOnly)
          flattened},
         {"cut short: no flattened file, kept as it came", flattened.substr(0, 60), std::nullopt,
          flattened.substr(0, 60)},
-        {"more forks announced than come", flattened.substr(0, 22) + std::string("\0\4", 2) +
-                                               flattened.substr(24),
-         std::nullopt, flattened.substr(0, 22) + std::string("\0\4", 2) + flattened.substr(24)},
+        {"more forks announced than come",
+         flattened.substr(0, 22) + std::string("\0\4", 2) + flattened.substr(24), std::nullopt,
+         flattened.substr(0, 22) + std::string("\0\4", 2) + flattened.substr(24)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
