@@ -109,7 +109,8 @@ TEST_F(PreviewFixture, SpaceShowsTextInTheTreeAndAPictureInTheOneFolderWindow)
         EXPECT_EQ(preview->Token(), token);
         EXPECT_EQ(preview->Showing(), HPreviewWindow::Page::Progress);
         Serve(w, token, "First\rSecond\r\nend");
-        ASSERT_TRUE(guitest::WaitFor([&] { return preview->Showing() == HPreviewWindow::Page::Text; }));
+        ASSERT_TRUE(
+            guitest::WaitFor([&] { return preview->Showing() == HPreviewWindow::Page::Text; }));
         EXPECT_EQ(preview->TextView()->toPlainText(), QStringLiteral("First\nSecond\nend"));
         EXPECT_EQ(preview->Bar()->maximum(), 17) << "the bar counted the bytes";
         EXPECT_TRUE(preview->TextView()->isReadOnly());
@@ -141,7 +142,8 @@ TEST_F(PreviewFixture, SpaceShowsTextInTheTreeAndAPictureInTheOneFolderWindow)
     QPointer<HPreviewWindow> preview = w.Preview();
     ASSERT_TRUE(preview);
     Serve(w, BodyOf<hl::PreviewGet>(*asked).token, png);
-    ASSERT_TRUE(guitest::WaitFor([&] { return preview->Showing() == HPreviewWindow::Page::Image; }));
+    ASSERT_TRUE(
+        guitest::WaitFor([&] { return preview->Showing() == HPreviewWindow::Page::Image; }));
     EXPECT_EQ(preview->ImageSize(), QSize(300, 200));
     // Scaled to a smaller window, keeping its shape.
     preview->resize(160, 160);

@@ -123,6 +123,30 @@ TEST_P(InteropFiles, DownloadWholeThenCutOffAndResumedByteForByte)
     EXPECT_TRUE(ReadWhole(into / "random-5mb.bin") == server);
 }
 
+TEST_P(InteropFiles, CatPrintsTheReadmeAndRefusesAPictureAndBinaryData)
+{
+    // Both servers honour the preview option: the bare data fork, nothing written anywhere.
+    const auto text = Cli({"cat", "readme.txt"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::string served = ReadWhole(peer.files / "readme.txt");
+    // Its CR LF line ends are printed as line feeds.
+    std::erase(served, '\r');
+    EXPECT_EQ(text.out, served);
+    EXPECT_FALSE(fs::exists(Local() / "readme.txt"));
+
+    const std::string picture = Unique("picture") + ".png";
+    WriteWhole(peer.files / picture, std::string("\x89PNG\r\n\x1A\n", 8) + Pattern(2000, 7));
+    const auto refused = Cli({"cat", picture});
+    fs::remove(peer.files / picture);
+    EXPECT_EQ(refused.status, 10) << refused.err;
+    EXPECT_NE(refused.err.find("is not text (a PNG picture)"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+
+    const auto binary = Cli({"cat", "random-5mb.bin"});
+    EXPECT_EQ(binary.status, 10) << binary.err;
+    EXPECT_NE(binary.err.find("is not text (binary data)"), std::string::npos) << binary.err;
+}
+
 TEST_P(InteropFiles, ALocalCopyLongerThanTheServersFileIsNoSuccess)
 {
     // A partial file that cannot be the server's (longer than it) is never reported done.

@@ -23,6 +23,7 @@
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
 #include "files/HFileWindow.h"
+#include "files/HPreviewWindow.h"
 #include "news/HCategoryList.h"
 #include "news/HNews15Window.h"
 #include "news/HNewsWindow.h"
@@ -46,9 +47,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -491,6 +495,61 @@ TEST_P(InteropGui, TheFileWindowListsTheTopFolderAndADownloadLandsWhole)
     }
     guitest::Settle(500);
     for (QMessageBox* box : Shown<QMessageBox>()) ADD_FAILURE() << box->text().toStdString();
+}
+
+TEST_P(InteropGui, SpacePreviewsTheReadmeAndAPicture)
+{
+    // A picture of our own beside the served files, for this run only.
+    const std::string picture = "kob-preview-" + std::to_string(getpid()) + ".png";
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QString::fromStdString((m_files / picture).string()), "PNG"));
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove(path); }
+    } remove{m_files / picture};
+
+    ASSERT_TRUE(LogIn(false));
+    HWindow* window = m_app->MainWindow();
+    window->UpdateCommandStates();
+    window->Action("filebtn")->trigger();
+    HFileWindow* files = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (files = window->FileWindow()) != nullptr; }));
+    auto row = [&](const std::string& name) -> HFileItem* {
+        const HFileItem* root = files->List()->Model()->Root();
+        for (int i = 0; i < root->ChildCount(); ++i)
+            if (root->ChildAt(i)->DecodedName() == name) return root->ChildAt(i);
+        return nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] { return row("readme.txt") && row(picture); }));
+
+    auto space = [&](const std::string& name) {
+        HPreviewWindow* before = files->Preview();
+        files->List()->SelectItem(row(name));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(files->List(), &press);
+        WaitFor([&] { return files->Preview() && files->Preview() != before; });
+        return files->Preview();
+    };
+    QPointer<HPreviewWindow> preview = space("readme.txt");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(WaitFor([&] { return preview->Showing() != HPreviewWindow::Page::Progress; }));
+    ASSERT_EQ(preview->Showing(), HPreviewWindow::Page::Text)
+        << preview->MessageView()->text().toStdString();
+    std::string served = ReadWhole(m_files / "readme.txt");
+    std::erase(served, '\r');  // CR LF line ends are shown as line breaks
+    EXPECT_EQ(preview->TextView()->toPlainText().toStdString(), served);
+    preview->close();
+
+    preview = space(picture);
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(WaitFor([&] { return preview->Showing() != HPreviewWindow::Page::Progress; }));
+    ASSERT_EQ(preview->Showing(), HPreviewWindow::Page::Image)
+        << preview->MessageView()->text().toStdString();
+    EXPECT_EQ(preview->ImageSize(), QSize(320, 240));
+    preview->close();
+    EXPECT_TRUE(Shown<QMessageBox>().empty());
+    EXPECT_FALSE(fs::exists(m_dir / "Downloads" / picture)) << "a preview is written nowhere";
 }
 
 TEST_P(InteropGui, TheNewsWindowShowsTheServersPosts)
