@@ -135,8 +135,8 @@ TEST_F(PreviewFixture, SpaceShowsTextInTheTreeAndAPictureInTheOneFolderWindow)
     w.List()->SelectItem(Top(w, "shot.bin"));
     // The context menu's and the toolbar's command: a name and type that say nothing decide
     // nothing, the bytes say it is a PNG.
-    ASSERT_TRUE(w.Button("previewbtn") && w.Button("previewbtn")->isEnabled());
-    w.Button("previewbtn")->trigger();
+    ASSERT_TRUE(w.Button(kPreview) && w.Button(kPreview)->isEnabled());
+    w.Button(kPreview)->trigger();
     auto asked = Take(*engine, MSG_PREVIEW_GET);
     ASSERT_TRUE(asked);
     QPointer<HPreviewWindow> preview = w.Preview();

@@ -512,7 +512,7 @@ TEST_P(InteropGui, SpacePreviewsTheReadmeAndAPicture)
     ASSERT_TRUE(LogIn(false));
     HWindow* window = m_app->MainWindow();
     window->UpdateCommandStates();
-    window->Action("filebtn")->trigger();
+    window->Action(MainCommand::Files, CommandPlace::Toolbar)->trigger();
     HFileWindow* files = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (files = window->FileWindow()) != nullptr; }));
     auto row = [&](const std::string& name) -> HFileItem* {
