@@ -103,16 +103,24 @@ HPreviewWindow::HPreviewWindow(HPrefs& prefs, const std::string& name, const std
 
 void HPreviewWindow::PlaceOverOpener()
 {
-    QRect frame(QPoint(), size());
+    // The frame as the window manager draws it once shown; before that, room for a title bar.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame =
+        isVisible() && outer != inner
+            ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom())
+            : QMargins(4, 32, 4, 4);
+    // Placed by its inside, which every platform places alike, the frame kept on the screen.
+    QRect box(QPoint(), size());
     const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
-    if (opener) frame.moveCenter(opener->frameGeometry().center());
-    const QScreen* on = opener ? opener->screen() : screen();
-    if (on) {
-        const QRect room = on->availableGeometry();
-        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width())));
-        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height())));
+    if (opener) box.moveCenter(opener->frameGeometry().center());
+    if (const QScreen* on = opener ? opener->screen() : screen()) {
+        const QRect room = on->availableGeometry().marginsRemoved(frame);
+        box.moveLeft(std::max(room.left(), std::min(box.left(), room.right() + 1 - box.width())));
+        box.moveTop(std::max(room.top(), std::min(box.top(), room.bottom() + 1 - box.height())));
     }
-    move(frame.topLeft());
+    setGeometry(box);
 }
 
 HPreviewWindow::~HPreviewWindow()
