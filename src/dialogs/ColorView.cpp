@@ -2,15 +2,51 @@
 
 #include "dialogs/SettingMessages.h"
 
+#include <QAccessibleWidget>
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+// A swatch is a button to assistive technology: pressing it opens the selector, and its
+// description says the colour it shows.
+class ColorViewAccessible : public QAccessibleWidget {
+public:
+    explicit ColorViewAccessible(ColorView* view) : QAccessibleWidget(view, QAccessible::PushButton)
+    {
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) static_cast<ColorView*>(widget())->OpenSelector();
+    }
+};
+
+QAccessibleInterface* ColorViewFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ColorView") && object && object->isWidgetType())
+        return new ColorViewAccessible(static_cast<ColorView*>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 ColorView::ColorView(const QString& name, int32_t rgb, QWidget* parent) : QWidget(parent)
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(ColorViewFactory);
+        return true;
+    }();
+    (void)factory;
     setObjectName(name);
     setFixedSize(40, 18);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it and Space or Enter opens the selector, as on a button.
+    setFocusPolicy(Qt::StrongFocus);
     SetColor(rgb);
 }
 
@@ -22,6 +58,7 @@ int32_t ColorView::Color() const
 void ColorView::SetColor(int32_t rgb)
 {
     m_color = QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    setAccessibleDescription(tr("Colour %1").arg(m_color.name()));
     update();
 }
 
@@ -56,6 +93,23 @@ void ColorView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), m_color);
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        focus.backgroundColor = m_color;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+void ColorView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        OpenSelector();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ColorView::mouseReleaseEvent(QMouseEvent* event)

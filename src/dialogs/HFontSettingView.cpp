@@ -59,7 +59,10 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
         auto* swatch = new ColorView(QString::fromLatin1(s.name), 0, this);
         m_swatches[s.name] = swatch;
         m_colorKeys[s.name] = s.key;
-        colours->addWidget(new QLabel(QString::fromLatin1(s.label), this), row / 2, (row % 2) * 2);
+        auto* label = new QLabel(QString::fromLatin1(s.label), this);
+        // The label names the swatch to a screen reader.
+        label->setBuddy(swatch);
+        colours->addWidget(label, row / 2, (row % 2) * 2);
         colours->addWidget(swatch, row / 2, (row % 2) * 2 + 1);
         ++row;
     }

@@ -14,6 +14,8 @@ void HIconView::SetIcon(uint32_t number)
 {
     m_number = number;
     m_picture = m_icons ? m_icons(int(number)) : QPixmap();
+    setAccessibleName(tr("Chosen icon"));
+    setAccessibleDescription(tr("Icon %1").arg(number));
     setMinimumHeight(std::max(32, m_picture.height()));
     update();
 }

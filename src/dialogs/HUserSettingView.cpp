@@ -69,6 +69,7 @@ HUserSettingView::HUserSettingView(const SettingContext& context, QWidget* paren
 
     m_nick = new QLineEdit(QString::fromStdString(m_context.prefs.GetString("nick")), this);
     m_nick->setObjectName(QStringLiteral("nick"));
+    m_nick->setAccessibleName(tr("Nickname"));
     grid->addWidget(new QLabel(QStringLiteral("Nickname:"), this), 0, 0);
     grid->addWidget(m_nick, 0, 1, 1, 2);
 
@@ -83,6 +84,8 @@ HUserSettingView::HUserSettingView(const SettingContext& context, QWidget* paren
     // Every icon of the set in a grid, filled as soon as the tab is made: choosing is a click.
     m_list = new HUserList(Messenger(), this);
     m_list->setObjectName(QStringLiteral("userlist"));
+    m_list->setAccessibleName(tr("Icons"));
+    m_list->setAccessibleDescription(tr("Choose the icon shown beside your nickname"));
     // A chooser of pictures: no user menu, nothing to drag.
     m_list->setDragEnabled(false);
     m_list->setViewMode(QListView::IconMode);
@@ -153,6 +156,9 @@ void HUserSettingView::MessageReceived(const kit::Message& message)
                 auto* item = new HUserItem(m_context.prefs, m_context.icons, 0, uint16_t(number), 0,
                                            std::string(), m_context.iconSetIsDataFile);
                 item->setToolTip(QString::number(uint16_t(number)));
+                // Only a picture on screen: a screen reader says its number.
+                item->setData(Qt::AccessibleTextRole,
+                              tr("Icon %1").arg(QString::number(uint16_t(number))));
                 m_list->AddUserItem(item);
                 // The icon in use shows chosen, in view, as the grid fills.
                 if (uint16_t(number) == m_iconView->Icon() && !m_list->currentItem()) {

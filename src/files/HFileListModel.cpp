@@ -170,6 +170,36 @@ bool HFileListModel::hasChildren(const QModelIndex& parent) const
     return item && (item->ChildCount() > 0 || item->IsExpandable());
 }
 
+QString HFileListModel::KindText(const HFileItem& item)
+{
+    switch (item.FileKind()) {
+        case HFileItem::Kind::Folder:
+            return tr("Folder");
+        case HFileItem::Kind::Text:
+            return tr("Text file");
+        case HFileItem::Kind::Partial:
+            return tr("Partly downloaded file");
+        case HFileItem::Kind::Binary:
+            return tr("Program");
+        case HFileItem::Kind::Archive:
+        case HFileItem::Kind::Sit:
+            return tr("Archive");
+        case HFileItem::Kind::Movie:
+            return tr("Movie");
+        case HFileItem::Kind::Image:
+            return tr("Image");
+        case HFileItem::Kind::Sound:
+            return tr("Sound");
+        case HFileItem::Kind::DiskImage:
+            return tr("Disk image");
+        case HFileItem::Kind::Bookmark:
+            return tr("Bookmark");
+        case HFileItem::Kind::Unknown:
+            break;
+    }
+    return tr("File");
+}
+
 QVariant HFileListModel::data(const QModelIndex& index, int role) const
 {
     const HFileItem* item = ItemOf(index);
@@ -180,6 +210,11 @@ QVariant HFileListModel::data(const QModelIndex& index, int role) const
         case Qt::DecorationRole:
             if (index.column() == HFileItem::kNameColumn) return item->Bitmap();
             return {};
+        case Qt::AccessibleDescriptionRole:
+            // The icon says the kind on screen; the size column says the size.
+            if (index.column() != HFileItem::kNameColumn) return {};
+            return QString(KindText(*item) + QStringLiteral(", ") +
+                           item->Text(HFileItem::kSizeColumn));
         case Qt::TextAlignmentRole:
             if (index.column() == HFileItem::kSizeColumn)
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

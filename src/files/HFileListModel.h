@@ -54,6 +54,8 @@ public:
     // Sorts rows as the list shows them: stable, so that rows equal by the column keep the
     // server's order. Any thread.
     static void SortRows(std::vector<std::unique_ptr<HFileItem>>& rows, SortKey key);
+    // The row's kind in words ("Folder", "Image"...), which its icon shows.
+    static QString KindText(const HFileItem& item);
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

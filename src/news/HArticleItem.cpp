@@ -2,6 +2,8 @@
 
 #include "widgets/Pictures.h"
 
+#include <QCoreApplication>
+
 HArticleItem::HArticleItem(const std::string& subject, const QString& subjectShown,
                            const QString& senderShown, uint32_t time, uint32_t parent,
                            uint16_t index)
@@ -11,6 +13,9 @@ HArticleItem::HArticleItem(const std::string& subject, const QString& subjectSho
     setText(kSubjectColumn, subjectShown);
     setText(kSenderColumn, senderShown);
     setText(kDateColumn, DateText(time_t(time)));
+    setData(kSubjectColumn, Qt::AccessibleDescriptionRole,
+            QCoreApplication::translate("HArticleList", "Article by %1, %2")
+                .arg(senderShown, text(kDateColumn)));
 }
 
 QString HArticleItem::DateText(time_t when)

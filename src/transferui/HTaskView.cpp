@@ -1,18 +1,22 @@
 #include "transferui/HTaskView.h"
 
+#include "transferui/TaskRowAccessible.h"
 #include "transfer/FolderTransferJob.h"
 #include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
 #include "widgets/Pictures.h"
 #include "widgets/ShowURL.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 
@@ -36,6 +40,7 @@ HTaskView::HTaskView(const QString& label, uint32_t task, uint32_t type, QWidget
       m_label(label),
       m_barColor(QColor::fromRgb(QRgb(kDefaultBarColor)))
 {
+    TaskRowAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     setFixedHeight(kHeight);
@@ -109,6 +114,8 @@ void HTaskView::SetFinished()
     }
     m_trailing = text;
     update();
+    NotifyAccessible(QAccessible::DescriptionChanged);
+    NotifyAccessible(QAccessible::ValueChanged);
 }
 
 bool HTaskView::OpenFile() const
@@ -170,6 +177,8 @@ void HTaskView::MessageReceived(const kit::Message& message)
             m_label = QString::fromStdString(message.GetString("text"));
             m_trailing.clear();
             update();
+            NotifyAccessible(QAccessible::NameChanged);
+            NotifyAccessible(QAccessible::ValueChanged);
             break;
         case hl::MSG_TRANSFER_MAXIMUM:
             SetBusy(false);
@@ -266,8 +275,10 @@ void HTaskView::FolderProgress(const kit::Message& message)
 
 void HTaskView::SetLabel(const QString& label)
 {
+    if (label == m_label) return;
     m_label = label;
     update();
+    NotifyAccessible(QAccessible::NameChanged);
 }
 
 void HTaskView::SetTrailingText(const QString& text)
@@ -275,6 +286,7 @@ void HTaskView::SetTrailingText(const QString& text)
     if (text == m_trailing) return;
     m_trailing = text;
     update();
+    NotifyAccessible(QAccessible::DescriptionChanged);
 }
 
 void HTaskView::SetMaxValue(uint64_t maximum)
@@ -282,12 +294,15 @@ void HTaskView::SetMaxValue(uint64_t maximum)
     m_max = maximum;
     m_value = std::min(m_value, m_max);
     update();
+    NotifyAccessible(QAccessible::ValueChanged);
 }
 
 void HTaskView::SetValue(uint64_t value)
 {
+    const uint64_t was = m_value;
     m_value = std::min(value, m_max);
     update();
+    if (m_value != was) NotifyAccessible(QAccessible::ValueChanged);
 }
 
 void HTaskView::Update(int64_t delta)
@@ -380,9 +395,54 @@ void HTaskView::mouseDoubleClickEvent(QMouseEvent* event)
     if (m_finished && event->button() == Qt::LeftButton) OpenFile();
 }
 
+void HTaskView::NotifyAccessible(int change) const
+{
+    if (!QAccessible::isActive()) return;
+    auto* self = const_cast<HTaskView*>(this);
+    if (change == QAccessible::ValueChanged) {
+        QAccessibleValueChangeEvent event(self, QVariant::fromValue<qulonglong>(m_value));
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    QAccessibleEvent event(self, QAccessible::Event(change));
+    QAccessible::updateAccessibility(&event);
+}
+
+void HTaskView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (m_finished) OpenFile();
+        return;
+    }
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End)
+        return QWidget::keyPressEvent(event);
+    QList<HTaskView*> rows;
+    if (parentWidget())
+        rows = parentWidget()->findChildren<HTaskView*>(Qt::FindDirectChildrenOnly);
+    rows.removeIf([](const HTaskView* r) { return r->isHidden(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const HTaskView* a, const HTaskView* b) { return a->y() < b->y(); });
+    const qsizetype here = rows.indexOf(this);
+    if (here < 0 || rows.isEmpty()) return;
+    qsizetype to = here;
+    if (key == Qt::Key_Up) to = std::max<qsizetype>(0, here - 1);
+    if (key == Qt::Key_Down) to = std::min<qsizetype>(rows.size() - 1, here + 1);
+    if (key == Qt::Key_Home) to = 0;
+    if (key == Qt::Key_End) to = rows.size() - 1;
+    rows[to]->setFocus(Qt::OtherFocusReason);
+}
+
 void HTaskView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    // A row reached by the keyboard is scrolled into view.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(this, 0, 0);
+            break;
+        }
+    }
     if (m_focused) return;
     m_focused = true;
     update();

@@ -118,6 +118,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Up, Down, Home and End move between the rows; Enter opens a finished row's file.
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -125,6 +127,8 @@ private:
     void FolderProgress(const kit::Message& message);
     void SetBusy(bool busy);
     QRect BarRect() const;
+    // Tells assistive technology that the row's name, state or bar changed.
+    void NotifyAccessible(int change) const;
 
     // "\nFrom /a/b" or "\nTo /a/b", for the tooltip; empty when the row has no remote path.
     QString WhereText() const;

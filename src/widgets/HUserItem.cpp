@@ -4,9 +4,11 @@
 #include "widgets/UserEmblems.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,17 @@ void HUserItem::ChangeUser(uint16_t sock, uint16_t icon, uint16_t color, const s
     setData(Qt::UserRole + 3, m_icon.cacheKey());
     const QString tip = UserEmblems::ToolTip(color);
     setData(Qt::ToolTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
+    UpdateAccessibleState();
+}
+
+void HUserItem::UpdateAccessibleState()
+{
+    // The colour and the emblems say the state on screen; a screen reader gets it in words.
+    QStringList state;
+    if (m_own) state << QCoreApplication::translate("HUserList", "you");
+    const QString flags = UserEmblems::ToolTip(m_color);
+    if (!flags.isEmpty()) state << flags.split(QLatin1Char('\n'));
+    setData(Qt::AccessibleDescriptionRole, state.join(QStringLiteral(", ")));
 }
 
 QColor HUserItem::NickColor(uint16_t flags)
@@ -120,6 +133,7 @@ void HUserItem::SetOwn(bool own)
     m_own = own;
     // Through the item's data, so the list redraws the row.
     setData(Qt::UserRole + 4, own);
+    UpdateAccessibleState();
 }
 
 void HUserItem::DrawItem(QPainter* painter, const QRect& rect, bool selected,

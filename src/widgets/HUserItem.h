@@ -74,6 +74,11 @@ public:
     // The contrast ratio of two colours (1 to 21), by their relative luminance.
     static double Contrast(const QColor& a, const QColor& b);
 
+private:
+    // The row's state as words (Qt::AccessibleDescriptionRole): one's own, away, admin...
+    void UpdateAccessibleState();
+
+public:
     const HPrefs& m_prefs;
     IconProvider m_icons;
     QString m_nick;

@@ -1,0 +1,489 @@
+// Every window and dialog as assistive technology sees it: each interactive element of its
+// accessibility tree has a name, and the painted lists say their rows' text and state.
+#include "FakeHotlineServer.h"
+#include "MessageRecorder.h"
+#include "ResourceSetWriter.h"
+#include "accounts/HAccountsWindow.h"
+#include "accounts/HBroadcastWindow.h"
+#include "app/HApp.h"
+#include "app/HWindow.h"
+#include "chat/HAgreeWindow.h"
+#include "chat/HInfoWindow.h"
+#include "chat/HMsgChatWindow.h"
+#include "chat/HMsgWindow.h"
+#include "chat/HPrvChatWindow.h"
+#include "chat/HSendMsgWindow.h"
+#include "chat/InvitationWindow.h"
+#include "dialogs/CertificateQuestion.h"
+#include "dialogs/ColorView.h"
+#include "dialogs/FirstNickDialog.h"
+#include "dialogs/HBookmarksWindow.h"
+#include "dialogs/HConnectWindow.h"
+#include "dialogs/HSettingWindow.h"
+#include "dialogs/HSoundWindow.h"
+#include "dialogs/HUserSettingView.h"
+#include "engine/FileMessages.h"
+#include "engine/HLMessages.h"
+#include "engine/HLProtocol.h"
+#include "engine/NewsMessages.h"
+#include "files/FileContext.h"
+#include "files/HDialog.h"
+#include "files/HFileWindow.h"
+#include "files/HSingleFileWindow.h"
+#include "kit/FourCC.h"
+#include "news/HNews15Window.h"
+#include "news/HNewsWindow.h"
+#include "news/HPostNewsDialog.h"
+#include "news/HPostThreadWindow.h"
+#include "store/HPrefs.h"
+#include "trackerui/HServersWindow.h"
+#include "trackerui/HTrackerListDialog.h"
+#include "transferui/HTaskView.h"
+#include "transferui/HTaskWindow.h"
+#include "widgets/AboutBox.h"
+#include "widgets/HUserList.h"
+
+#include "GuiWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QColorDialog>
+#include <QPointer>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace fs = std::filesystem;
+using kobtest::FakeHotlineConnection;
+
+namespace {
+
+// The roles a user acts on: each must be named.
+bool Interactive(QAccessible::Role role)
+{
+    switch (role) {
+        case QAccessible::PushButton:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::EditableText:
+        case QAccessible::SpinBox:
+        case QAccessible::Slider:
+        case QAccessible::Dial:
+        case QAccessible::ListItem:
+        case QAccessible::TreeItem:
+        case QAccessible::Cell:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::ButtonDropGrid:
+        case QAccessible::PageTab:
+        case QAccessible::ProgressBar:
+        case QAccessible::List:
+        case QAccessible::Tree:
+        case QAccessible::Table:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Node {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    QString path;
+    int column = 0;
+};
+
+// Every element below `iface`, depth first, with the path that leads to it.
+void Walk(QAccessibleInterface* iface, const QString& path, std::vector<Node>& out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 40) return;
+    QString where = path + QLatin1Char('/') +
+                    QString::number(int(iface->role()), 16) + QLatin1Char(':');
+    if (QObject* object = iface->object())
+        where += QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('#') +
+                 object->objectName();
+    Node node{iface->role(), iface->text(QAccessible::Name),
+              iface->text(QAccessible::Description), where};
+    if (QAccessibleTableCellInterface* cell = iface->tableCellInterface())
+        node.column = cell->columnIndex();
+    out.push_back(node);
+    for (int i = 0; i < iface->childCount(); ++i) Walk(iface->child(i), where, out, depth + 1);
+}
+
+// An element the user acts on without a name, as "path (role)"; a blank cell beside a
+// named one (a folder's empty date) is no control of its own.
+QStringList Unnamed(const std::vector<Node>& nodes)
+{
+    QStringList unnamed;
+    for (const Node& n : nodes) {
+        if (!Interactive(n.role) || !n.name.trimmed().isEmpty()) continue;
+        if ((n.role == QAccessible::Cell || n.role == QAccessible::TreeItem) && n.column > 0)
+            continue;
+        unnamed << n.path;
+    }
+    return unnamed;
+}
+
+// A row the window must expose: its role, name and a part of its description.
+struct Row {
+    QAccessible::Role role;
+    QString name;
+    QString described;
+};
+
+bool Exposes(const std::vector<Node>& nodes, const Row& row)
+{
+    for (const Node& n : nodes)
+        if (n.role == row.role && n.name == row.name && n.description.contains(row.described))
+            return true;
+    return false;
+}
+
+hl::Bytes User(uint16_t sock, uint16_t flags, const char* nick)
+{
+    return FakeHotlineConnection::UserEntry(sock, 128, flags, nick);
+}
+
+kit::Message Listing(const std::vector<std::tuple<std::string, std::string, uint32_t>>& entries)
+{
+    hl::FileList list{1, {}, false};
+    for (const auto& [type, name, size] : entries)
+        list.entries.push_back(hl::FileEntry{hl::WireName{name, name}, type, "KOBA", size, 0});
+    return kit::Message::Of(H_FILE_LIST_RECEIVED, std::move(list));
+}
+
+kit::Message NewsFolder(const std::string& name, uint16_t type, uint16_t count)
+{
+    hl::NewsFolder folder{0, {}};
+    folder.entries.push_back({{name, name}, type, count});
+    return kit::Message::Of(H_NEWS_FOLDER_RECEIVED, std::move(folder));
+}
+
+kit::Message Articles(const std::string& category)
+{
+    hl::NewsArticleList list{{hl::WireName{category, category}}, {}};
+    list.articles.push_back({"Hello", "ann", 1700000000u, 0u, uint16_t(1)});
+    return kit::Message::Of(H_NEWS_CATEGORY_RECEIVED, std::move(list));
+}
+
+// The whole program logged in to the fake server, and the recorders that stand in where a
+// window is tested on its own.
+class AccessibilityTreeTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("kob-a11y-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+        const resset::Bytes icons = resset::IconResourceSet(
+            {{128, resset::SolidPicture({200, 0, 0, 255})},
+             {129, resset::SolidPicture({0, 0, 200, 255})}});
+        std::ofstream(m_dir / "icons.rsrc", std::ios::binary)
+            .write(reinterpret_cast<const char*>(icons.data()), std::streamsize(icons.size()));
+        ASSERT_TRUE(m_server.Start());
+        m_serverSide = std::thread([this] {
+            auto client = m_server.Accept(std::chrono::seconds(10));
+            if (!client || !client->AcceptHandshake()) return;
+            FakeHotlineConnection::LoginScript script;
+            script.serverName = "Town Hall";
+            script.users = {User(1, hl::kUserFlagAway | hl::kUserFlagAdmin, "alice"),
+                            User(2, hl::kUserFlagRefusesMessages, "bob"), User(3, 0, "tester")};
+            if (!client->ServeLogin(script)) return;
+            while (!m_done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        m_app = std::make_unique<HApp>(HApp::Options{m_dir / "config", m_dir / "Bookmarks",
+                                                     m_dir / "data", m_dir / "icons.rsrc"});
+        m_app->Prefs().SetData("nick", std::string("tester"));
+        m_app->Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(m_server.Port())});
+        ASSERT_TRUE(guitest::WaitFor([this] { return m_app->IsLoggedIn(); }, 10000));
+        ASSERT_TRUE(guitest::WaitFor(
+            [this] { return m_app->MainWindow()->UserList()->CountItems() == 3; }, 10000));
+    }
+    void TearDown() override
+    {
+        for (QPointer<QWidget>& w : m_opened) delete w.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app.reset();
+        m_done = true;
+        if (m_serverSide.joinable()) m_serverSide.join();
+        fs::remove_all(m_dir);
+    }
+
+    // A window the test made, deleted when the test ends.
+    template <typename W>
+    W* Keep(W* window)
+    {
+        m_opened.emplace_back(window);
+        return window;
+    }
+    FileContext Files()
+    {
+        return FileContext{m_app->Prefs(), m_files->Messenger(), m_engine->Messenger(),
+                           m_owner->Messenger(), [] { return std::optional<AccessBits>(); }};
+    }
+    NewsContext News() { return m_app->MakeNewsContext(m_owner->Messenger()); }
+    ChatContext Chat() { return m_app->MakeChatContext(); }
+
+    fs::path m_dir;
+    kobtest::FakeHotlineServer m_server;
+    std::thread m_serverSide;
+    std::atomic<bool> m_done{false};
+    std::unique_ptr<HApp> m_app;
+    std::shared_ptr<kobtest::MessageRecorder> m_files = kobtest::MessageRecorder::Create();
+    std::shared_ptr<kobtest::MessageRecorder> m_engine = kobtest::MessageRecorder::Create();
+    std::shared_ptr<kobtest::MessageRecorder> m_owner = kobtest::MessageRecorder::Create();
+    std::vector<QPointer<QWidget>> m_opened;
+};
+
+template <typename W>
+W* TopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<W*>(w)) return typed;
+    return nullptr;
+}
+
+TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow)
+{
+    using Open = std::function<QWidget*(AccessibilityTreeTest&)>;
+    const auto listItem = QAccessible::ListItem;
+    const auto treeItem = QAccessible::TreeItem;
+    const struct Case {
+        const char* window;
+        Open open;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"main window",
+         [](AccessibilityTreeTest& t) -> QWidget* { return t.m_app->MainWindow(); },
+         {{listItem, QStringLiteral("alice"), QStringLiteral("Away, Administrator")},
+          {listItem, QStringLiteral("bob"), QStringLiteral("Refuses private messages")},
+          {listItem, QStringLiteral("tester"), QStringLiteral("you")}}},
+        {"task window",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             HTaskWindow* tasks = t.m_app->TaskWindow();
+             tasks->MessageReceived(
+                 kit::Message::Of(MSG_TASK_ADD, hl::TaskAdd{"Getting file list...", 77, 1}));
+             tasks->findChild<HTaskView*>()->SetTrailingText(QStringLiteral("waiting queue: 3"));
+             return tasks;
+         },
+         {{QAccessible::ProgressBar, QStringLiteral("Getting file list..."),
+           QStringLiteral("waiting queue: 3")}}},
+        {"preferences",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             t.m_app->OpenPreferences();
+             auto* prefs = TopLevel<HSettingWindow>();
+             guitest::WaitFor([prefs] { return prefs->UserView()->IconList()->count() == 2; },
+                              5000);
+             return t.Keep(prefs);
+         },
+         {{listItem, QStringLiteral("Icon 129"), QString()}}},
+        {"sounds",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HSoundWindow(t.m_app->Prefs(), t.m_dir / "Sounds"));
+         },
+         {}},
+        {"connect",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HConnectWindow(t.m_app->Messenger(), false, t.m_dir / "Bookmarks"));
+         },
+         {}},
+        {"bookmarks",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HBookmarksWindow(t.m_app->Messenger(), t.m_dir / "Bookmarks"));
+         },
+         {}},
+        {"file tree",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             auto* w = t.Keep(new HFileWindow(t.Files(), QStringLiteral("Files"), true));
+             w->MessageReceived(
+                 Listing({{"fldr", "Uploads", 2}, {"TEXT", "Read Me.txt", 42}}));
+             return w;
+         },
+         {{treeItem, QStringLiteral("Uploads"), QStringLiteral("Folder")},
+          {treeItem, QStringLiteral("Read Me.txt"), QStringLiteral("Text file, 42")}}},
+        {"one folder",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             auto* w = t.Keep(new HSingleFileWindow(t.Files(), QStringLiteral("Files"), false));
+             w->MessageReceived(Listing({{"PNGf", "map.png", 4096}}));
+             return w;
+         },
+         {{treeItem, QStringLiteral("map.png"), QStringLiteral("Image")}}},
+        {"new folder dialog",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HDialog(t.m_app->Prefs(), QStringLiteral("New Folder"),
+                                       kit::Message(1), QStringLiteral("Name:"),
+                                       QStringLiteral("Create"), t.m_files->Messenger(),
+                                       QSize(300, 100)));
+         },
+         {}},
+        {"news",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             auto* w = t.Keep(new HNews15Window(t.News()));
+             w->MessageReceived(NewsFolder("General", 3, 1));
+             w->MessageReceived(Articles("General"));
+             return w;
+         },
+         {{treeItem, QStringLiteral("General   (1)"), QStringLiteral("Category")}}},
+        {"old news",
+         [](AccessibilityTreeTest& t) -> QWidget* { return t.Keep(new HNewsWindow(t.News())); },
+         {}},
+        {"post news",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HPostNewsDialog(t.m_app->Prefs(), t.m_app->Messenger()));
+         },
+         {}},
+        {"post article",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HPostThreadWindow(t.m_app->Messenger(), QStringLiteral("Post"),
+                                                 {hl::WireName{"General", "General"}},
+                                                 QStringLiteral("Re: Hello"), 1));
+         },
+         {}},
+        {"message",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HMsgWindow(t.Chat(), "alice", 1, 128, "hello"));
+         },
+         {}},
+        {"send message",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HSendMsgWindow(t.Chat(), QStringLiteral("Send message to bob"), 2));
+         },
+         {}},
+        {"conversation",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HMsgChatWindow(t.Chat(), QStringLiteral("alice"), 1, 128));
+         },
+         {}},
+        {"private chat",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             auto* w = t.Keep(new HPrvChatWindow(t.Chat(), 9));
+             w->AddUserItem(1, 128, hl::kUserFlagAway, "alice");
+             return w;
+         },
+         {{listItem, QStringLiteral("alice"), QStringLiteral("Away")}}},
+        {"invitation",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new InvitationWindow("alice", 9, t.m_engine->Messenger()));
+         },
+         {}},
+        {"user info",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HInfoWindow(QStringLiteral("User Info: alice"),
+                                           QStringLiteral("Nick: alice")));
+         },
+         {}},
+        {"agreement",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HAgreeWindow(t.m_app->Prefs(), QStringLiteral("Agreement"),
+                                            "Be nice", QSize(350, 300), nullptr,
+                                            t.m_engine->Messenger()));
+         },
+         {}},
+        {"accounts",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HAccountsWindow(AccountsContext{t.m_engine->Messenger(), {}}));
+         },
+         {}},
+        {"broadcast",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HBroadcastWindow(AccountsContext{t.m_engine->Messenger(), {}}));
+         },
+         {}},
+        {"servers",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HServersWindow(
+                 ServersContext{t.m_app->Prefs(), t.m_app->Messenger(), t.m_owner->Messenger()}));
+         },
+         {}},
+        {"trackers",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HTrackerListDialog({{"tracker.example", 5498}}));
+         },
+         {{listItem, QStringLiteral("tracker.example"), QString()}}},
+        {"certificate question",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new CertificateQuestion(kit::Message(kit::FourCC("ECRQ")),
+                                                   t.m_engine->Messenger()));
+         },
+         {}},
+        {"first nick",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new FirstNickDialog(QStringLiteral("tester")));
+         },
+         {}},
+        {"about", [](AccessibilityTreeTest& t) -> QWidget* { return t.Keep(new AboutBox); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* window = c.open(*this);
+        ASSERT_TRUE(window);
+        window->show();
+        guitest::Settle(20);
+        std::vector<Node> nodes;
+        Walk(QAccessible::queryAccessibleInterface(window), QString(), nodes);
+        EXPECT_GT(nodes.size(), 1u);
+        const QStringList unnamed = Unnamed(nodes);
+        EXPECT_TRUE(unnamed.isEmpty()) << "without a name:\n"
+                                       << unnamed.join(QLatin1Char('\n')).toStdString();
+        for (const Row& row : c.rows) {
+            EXPECT_TRUE(Exposes(nodes, row))
+                << "no row " << row.name.toStdString() << " saying "
+                << row.described.toStdString();
+        }
+        window->hide();
+    }
+}
+
+// The transfer rows and the colour swatches are painted widgets: the keyboard reaches and
+// works them as it would a list and a button.
+TEST(AccessibleKeyboardTest, ArrowsMoveBetweenTaskRowsAndSpaceOpensAColourSwatch)
+{
+    QWidget holder;
+    auto* first = new HTaskView(QStringLiteral("one"), 1, HTaskView::kProgressType, &holder);
+    auto* second = new HTaskView(QStringLiteral("two"), 2, HTaskView::kProgressType, &holder);
+    second->move(0, HTaskView::kHeight);
+    holder.show();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Down);
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Down);
+    EXPECT_TRUE(second->hasFocus()) << "the last row keeps the focus";
+    QTest::keyClick(second, Qt::Key_Home);
+    EXPECT_TRUE(first->hasFocus());
+
+    second->SetMaxValue(200);
+    second->SetValue(50);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(second);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("two"));
+    EXPECT_EQ(row->text(QAccessible::Value), QStringLiteral("25%"));
+    ASSERT_TRUE(row->valueInterface());
+    EXPECT_EQ(row->valueInterface()->currentValue().toULongLong(), 50u);
+
+    auto* swatch = new ColorView(QStringLiteral("FontColor"), 0x00FF0000, &holder);
+    swatch->move(0, 80);
+    swatch->show();
+    EXPECT_EQ(swatch->focusPolicy(), Qt::StrongFocus);
+    swatch->setFocus();
+    QTest::keyClick(swatch, Qt::Key_Space);
+    ASSERT_TRUE(swatch->Selector());
+    EXPECT_TRUE(swatch->Selector()->isVisible());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(swatch);
+    EXPECT_EQ(button->role(), QAccessible::PushButton);
+    EXPECT_TRUE(button->text(QAccessible::Description).contains(QStringLiteral("#ff0000")));
+    swatch->Selector()->close();
+}
+
+}  // namespace
