@@ -37,6 +37,7 @@ HAccountsWindow::HAccountsWindow(AccountsContext context, QWidget* parent)
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("accountlist"));
+    m_list->setAccessibleName(tr("Accounts"));
     m_list->setMinimumWidth(200);
     m_new = new QPushButton(QStringLiteral("New"), this);
     m_delete = new QPushButton(QStringLiteral("Delete…"), this);

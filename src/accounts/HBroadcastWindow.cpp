@@ -28,6 +28,7 @@ HBroadcastWindow::HBroadcastWindow(AccountsContext context, QWidget* parent)
     resize(420, 240);
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("broadcasttext"));
+    m_text->setAccessibleName(tr("Broadcast message"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);

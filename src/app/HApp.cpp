@@ -33,6 +33,7 @@
 #include "widgets/BroadcastTarget.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
+#include "widgets/KeyboardAccess.h"
 #include "widgets/PasswordKeeper.h"
 #include "widgets/PlainButtonStyle.h"
 
@@ -77,6 +78,8 @@ HApp::HApp() : HApp(Options()) {}
 HApp::HApp(Options options)
 {
     PlainButtonStyle::Install();
+    // Shift+F10 as the Menu key; the filter goes with this object.
+    if (qApp) qApp->installEventFilter(new KeyboardAccess::MenuKeyFilter(this));
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = Messenger();
     m_askFirstNick = options.askFirstNick;

@@ -32,6 +32,7 @@
 #include "widgets/BannerView.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
+#include "widgets/KeyboardAccess.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowPlacement.h"
@@ -256,6 +257,7 @@ void HWindow::BuildToolBar()
         else
             m_toolBar->addAction(Action(*command, CommandPlace::Toolbar));
     }
+    KeyboardAccess::NameToolBarExtension(*m_toolBar);
 }
 
 void HWindow::ShowBanner(const QByteArray& bytes, const QString& url)
@@ -275,6 +277,7 @@ void HWindow::BuildViews()
 
     m_chatLog = new ChatLogView(prefs, m_app.Messenger(), m_inner);
     m_chatLog->setObjectName(QStringLiteral("chatview"));
+    m_chatLog->setAccessibleName(tr("Public chat"));
     m_chatLog->setReadOnly(true);
     m_chatLog->SetHistorySearch([this](const QString& needle, size_t limit) {
         return m_app.SearchHistory(ChatLog::kPublicChat, needle, m_app.ChatShownSince(), limit);
@@ -284,9 +287,11 @@ void HWindow::BuildViews()
 
     m_input = new MLTextControl(kChatInput, Messenger(), m_inner);
     m_input->setObjectName(QStringLiteral("textview"));
+    m_input->setAccessibleName(tr("Chat message to send"));
 
     m_userList = new HUserList(Messenger(), m_outer);
     m_userList->setObjectName(QStringLiteral("userlist"));
+    m_userList->setAccessibleName(tr("Users"));
     m_userList->SetInvocationMessage(kit::Message(kSendMessage));
     m_userList->SetAccessSource([this] { return m_app.Engine().Access(); });
     m_input->SetNickSource([list = m_userList] { return list->Nicks(); });

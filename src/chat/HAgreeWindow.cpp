@@ -30,6 +30,7 @@ HAgreeWindow::HAgreeWindow(const HPrefs& prefs, const QString& title, std::strin
 
     m_view = new URLTextView(this);
     m_view->setObjectName(QStringLiteral("agreeview"));
+    m_view->setAccessibleName(tr("Agreement"));
     m_view->setReadOnly(true);
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     // Unconverted text is most often laid out for a fixed-width font (banners, tables).

@@ -21,6 +21,7 @@ HInfoWindow::HInfoWindow(const QString& title, const QString& text, QWidget* par
 
     m_view = new CTextView(this);
     m_view->setObjectName(QStringLiteral("infoview"));
+    m_view->setAccessibleName(tr("Information"));
     m_view->setReadOnly(true);
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));

@@ -32,6 +32,7 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
 
     m_log = new ChatLogView(m_context.prefs, m_context.application, this);
     m_log->setObjectName(QStringLiteral("chatview"));
+    m_log->setAccessibleName(tr("Conversation"));
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_log->SetGreetsDroppedUsers(false);
@@ -46,6 +47,7 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     m_log->setMinimumHeight(kMinLogHeight);
     m_input = new MLTextControl(chatmsg::kSendMessage, Messenger(), this);
     m_input->setObjectName(QStringLiteral("textview"));
+    m_input->setAccessibleName(tr("Message to send"));
     // Enter sends, Shift+Enter breaks the line; the input grows with what is written.
     m_input->SetGrowsToLines(kInputLines);
 

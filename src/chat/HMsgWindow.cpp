@@ -27,6 +27,7 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
         new MsgIconView(name, m_context.Icon(int(icon)), m_context.iconSetIsDataFile, this);
     m_view = new URLTextView(this);
     m_view->setObjectName(QStringLiteral("textview"));
+    m_view->setAccessibleName(tr("Message"));
     m_view->setReadOnly(true);
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
 

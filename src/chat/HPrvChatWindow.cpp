@@ -13,6 +13,7 @@
 #include "store/HPrefs.h"
 #include "widgets/AccessGate.h"
 #include "widgets/HUserItem.h"
+#include "widgets/KeyboardAccess.h"
 #include "widgets/MLTextControl.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowKeys.h"
@@ -65,6 +66,7 @@ void HPrvChatWindow::BuildToolBar()
     m_msgButton = add("msgbtn", "BMP:MESSAGE", chatmsg::kMessageMember, "Send Message");
     m_infoButton = add("infobtn", "BMP:INFO", chatmsg::kMemberInfo, "Get Info");
     m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, "Change Topic");
+    KeyboardAccess::ReachToolBar(*m_toolBar);
 }
 
 QAction* HPrvChatWindow::Button(uint32_t what) const
@@ -93,6 +95,7 @@ void HPrvChatWindow::BuildViews()
 
     m_log = new ChatLogView(prefs, m_context.application, m_inner);
     m_log->setObjectName(QStringLiteral("chatview"));
+    m_log->setAccessibleName(tr("Private chat"));
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::WidgetWidth);
     m_log->SetPrivateChatReference(m_pcref);
@@ -106,11 +109,13 @@ void HPrvChatWindow::BuildViews()
 
     m_input = new MLTextControl(chatmsg::kPrvChatInput, Messenger(), m_inner);
     m_input->setObjectName(QStringLiteral("textview"));
+    m_input->setAccessibleName(tr("Chat message to send"));
     // A line of text is enough, so a stored bar position is kept as it was.
     m_input->setMinimumHeight(24);
 
     m_members = new HPrvChatList(Messenger(), m_context.application, m_pcref, m_outer);
     m_members->setObjectName(QStringLiteral("userlist"));
+    m_members->setAccessibleName(tr("Members"));
     m_members->SetInvocationMessage(kit::Message(chatmsg::kMessageMember));
     m_members->SetAccessSource(m_context.access);
     m_input->SetNickSource([list = m_members] { return list->Nicks(); });

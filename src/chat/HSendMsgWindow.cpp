@@ -38,6 +38,7 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
 
     m_text = new CTextView(this);
     m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setAccessibleName(tr("Message"));
     m_text->setAcceptRichText(false);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
 

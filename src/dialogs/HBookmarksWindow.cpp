@@ -43,6 +43,7 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
     auto* row = new QHBoxLayout;
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("list"));
+    m_list->setAccessibleName(tr("Bookmarks"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     row->addWidget(m_list, 1);

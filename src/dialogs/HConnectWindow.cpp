@@ -90,10 +90,12 @@ void HConnectWindow::BuildControls()
     if (m_saveMode) {
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("name"));
+        m_name->setAccessibleName(tr("Bookmark name"));
         addRow(QStringLiteral("Name:"), 50, m_name);
     }
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("address"));
+    m_address->setAccessibleName(tr("Server address"));
     m_bookmarks = new QToolButton(this);
     m_bookmarks->setObjectName(QStringLiteral("Bookmarks"));
     m_bookmarks->setText(QStringLiteral("Bookmarks"));
@@ -104,12 +106,15 @@ void HConnectWindow::BuildControls()
 
     m_port = new NumberControl(kDefaultPort, this);
     m_port->setObjectName(QStringLiteral("port"));
+    m_port->setAccessibleName(tr("Port"));
     addRow(QStringLiteral("Port:"), labelWidth, m_port);
     m_login = new QLineEdit(this);
     m_login->setObjectName(QStringLiteral("login"));
+    m_login->setAccessibleName(tr("Login"));
     addRow(QStringLiteral("Login:"), labelWidth, m_login);
     m_password = new PassControl(this);
     m_password->setObjectName(QStringLiteral("password"));
+    m_password->setAccessibleName(tr("Password"));
     addRow(QStringLiteral("Password:"), labelWidth, m_password);
     m_tls = new QCheckBox(QStringLiteral("Secure connection (TLS)"), this);
     m_tls->setObjectName(QStringLiteral("tls"));

@@ -31,15 +31,19 @@ HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::
     m_socksBox->setObjectName(QStringLiteral("sock5"));
     m_server = new QLineEdit(this);
     m_server->setObjectName(QStringLiteral("server"));
+    m_server->setAccessibleName(tr("SOCKS5 server"));
     m_port = new NumberControl(0, this);
     m_port->setObjectName(QStringLiteral("port"));
+    m_port->setAccessibleName(tr("SOCKS5 port"));
     m_port->setMaxLength(5);
     m_authBox = new QCheckBox(QStringLiteral("Authentication Required"), this);
     m_authBox->setObjectName(QStringLiteral("auth"));
     m_user = new QLineEdit(this);
     m_user->setObjectName(QStringLiteral("username"));
+    m_user->setAccessibleName(tr("SOCKS5 user name"));
     m_password = new PassControl(this);
     m_password->setObjectName(QStringLiteral("password"));
+    m_password->setAccessibleName(tr("SOCKS5 password"));
 
     grid->addWidget(m_socksBox, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Server:"), this), 1, 0);

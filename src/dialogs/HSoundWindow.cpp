@@ -36,6 +36,7 @@ HSoundWindow::HSoundWindow(HPrefs& prefs, std::filesystem::path soundDir, QWidge
 
     m_events = new QTreeWidget(this);
     m_events->setObjectName(QStringLiteral("events"));
+    m_events->setAccessibleName(tr("Sound events"));
     m_events->setHeaderLabels({QStringLiteral("Event"), QStringLiteral("Sound")});
     m_events->setRootIsDecorated(false);
     m_events->setAllColumnsShowFocus(true);

@@ -15,6 +15,7 @@
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 #include "transfer/DownloadFileName.h"
+#include "widgets/KeyboardAccess.h"
 #include "widgets/MessageBridge.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowFrame.h"
@@ -67,6 +68,7 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     m_list = new HFileList(showModified, int(m_context.prefs.GetFloat("file_column_width")),
                            Messenger(), this);
     m_list->setObjectName(QStringLiteral("agreeview"));
+    m_list->setAccessibleName(tr("Files"));
     m_list->SetCommandFilter(
         [this](uint32_t what, const HFileItem* row) { return WhyNot(what, row); });
     if (form == Form::Tree)
@@ -175,6 +177,7 @@ void HFileWindow::BuildToolBar(Form form)
         connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
         m_buttons[b.what] = a;
     }
+    KeyboardAccess::ReachToolBar(*m_toolBar);
 }
 
 QAction* HFileWindow::Button(uint32_t what) const

@@ -40,6 +40,7 @@ HArticleView::HArticleView(const HPrefs& prefs, QWidget* parent) : QWidget(paren
 
     m_text = new URLTextView(this);
     m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setAccessibleName(tr("Article text"));
     m_text->setReadOnly(true);
     m_text->setAcceptRichText(false);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);

@@ -53,11 +53,13 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     m_categories =
         new HCategoryList(m_context.prefs, Messenger(), m_context.application, m_caption, m_outer);
     m_categories->setObjectName(QStringLiteral("catelist"));
+    m_categories->setAccessibleName(tr("News categories"));
     m_inner = new QSplitter(Qt::Vertical, m_outer);
     m_inner->setHandleWidth(5);
     m_inner->setChildrenCollapsible(false);
     m_articles = new HArticleList(m_context.prefs, m_context.application, m_caption, m_inner);
     m_articles->setObjectName(QStringLiteral("artlist"));
+    m_articles->setAccessibleName(tr("Articles"));
     m_view = new HArticleView(m_context.prefs, m_inner);
     m_view->setObjectName(QStringLiteral("articleview"));
     m_outer->addWidget(m_categories);

@@ -40,6 +40,7 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     auto* central = new QWidget(this);
     m_text = new URLTextView(central);
     m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setAccessibleName(tr("News"));
     m_text->setReadOnly(true);
     m_text->setAcceptRichText(false);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);

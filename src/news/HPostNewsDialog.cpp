@@ -24,6 +24,7 @@ HPostNewsDialog::HPostNewsDialog(const HPrefs& prefs, kit::Messenger application
 
     m_text = new QTextEdit(this);
     m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setAccessibleName(tr("News text"));
     m_text->setAcceptRichText(false);
     m_post = ChatUtils::MessageButton(*this, Messenger(), "Post", "ok", newsmsg::kPostNow);
     auto* buttons = new QHBoxLayout;

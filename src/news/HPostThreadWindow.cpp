@@ -27,9 +27,11 @@ HPostThreadWindow::HPostThreadWindow(kit::Messenger application, const QString& 
     auto* caption = new QLabel(QStringLiteral("Subject:"), this);
     m_subject = new QLineEdit(subject, this);
     m_subject->setObjectName(QStringLiteral("subject"));
+    m_subject->setAccessibleName(tr("Subject"));
     caption->setBuddy(m_subject);
     m_text = new QTextEdit(this);
     m_text->setObjectName(QStringLiteral("textview"));
+    m_text->setAccessibleName(tr("Article text"));
     m_text->setAcceptRichText(false);
     m_post = ChatUtils::MessageButton(*this, Messenger(), "Post", "post", newsmsg::kPostArticleNow);
 

@@ -1,5 +1,6 @@
 #include "news/NewsToolBar.h"
 
+#include "widgets/KeyboardAccess.h"
 #include "widgets/Pictures.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@ QAction* NewsToolBar::AddButton(const char* name, const char* picture, uint32_t 
     const kit::Messenger target = m_window;
     connect(action, &QAction::triggered, this, [target, what] { target.SendMessage(what); });
     addAction(action);
+    // No menu bar holds these commands: Tab reaches them.
+    KeyboardAccess::ReachToolBar(*this);
     return action;
 }
 

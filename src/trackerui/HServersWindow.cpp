@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -103,6 +104,12 @@ void HServersWindow::BuildControls()
     m_filterBox = new QLineEdit(this);
     m_filterBox->setPlaceholderText(QStringLiteral("Filter by name or description"));
     m_filterBox->setClearButtonEnabled(true);
+    m_filterBox->setAccessibleName(tr("Filter servers"));
+    // The field's clear button is a picture only.
+    for (QToolButton* clear : m_filterBox->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(tr("Clear the filter"));
+        clear->setAccessibleDescription(tr("Shows every server again"));
+    }
     connect(m_filterBox, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter.SetFilterText(text);
         UpdateCount();
@@ -120,6 +127,7 @@ void HServersWindow::BuildControls()
 
     m_trackers = new QTreeWidget(this);
     m_trackers->setColumnCount(3);
+    m_trackers->setAccessibleName(tr("Trackers"));
     m_trackers->setHeaderLabels(
         {QStringLiteral("Tracker"), QStringLiteral("Servers"), QStringLiteral("Status")});
     m_trackers->setRootIsDecorated(false);
@@ -133,6 +141,7 @@ void HServersWindow::BuildControls()
     m_filter.setSortCaseSensitivity(Qt::CaseInsensitive);
     m_table = new QTreeView(this);
     m_table->setModel(&m_filter);
+    m_table->setAccessibleName(tr("Servers"));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->setSortingEnabled(true);

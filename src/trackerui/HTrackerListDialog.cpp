@@ -13,6 +13,7 @@ HTrackerListDialog::HTrackerListDialog(const std::vector<hl::TrackerClient::Addr
 {
     setWindowTitle(QStringLiteral("Trackers"));
     m_list = new QListWidget(this);
+    m_list->setAccessibleName(tr("Trackers"));
     for (const auto& t : trackers) {
         auto* item = new QListWidgetItem(
             QString::fromStdString(hl::TrackerClient::FormatAddress(t)), m_list);

@@ -1,9 +1,9 @@
 #include "transferui/HTaskView.h"
 
-#include "transferui/TaskRowAccessible.h"
 #include "transfer/FolderTransferJob.h"
 #include "transfer/TransferManager.h"
 #include "transfer/TransferMessages.h"
+#include "transferui/TaskRowAccessible.h"
 #include "widgets/Pictures.h"
 #include "widgets/ShowURL.h"
 
@@ -418,8 +418,7 @@ void HTaskView::keyPressEvent(QKeyEvent* event)
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End)
         return QWidget::keyPressEvent(event);
     QList<HTaskView*> rows;
-    if (parentWidget())
-        rows = parentWidget()->findChildren<HTaskView*>(Qt::FindDirectChildrenOnly);
+    if (parentWidget()) rows = parentWidget()->findChildren<HTaskView*>(Qt::FindDirectChildrenOnly);
     rows.removeIf([](const HTaskView* r) { return r->isHidden(); });
     std::sort(rows.begin(), rows.end(),
               [](const HTaskView* a, const HTaskView* b) { return a->y() < b->y(); });

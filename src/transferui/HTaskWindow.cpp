@@ -7,6 +7,7 @@
 #include "store/TextUtils.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
+#include "widgets/KeyboardAccess.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
@@ -103,6 +104,7 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
         if (QWidget* button = m_toolBar->widgetForAction(action))
             button->setFocusPolicy(Qt::NoFocus);
     }
+    KeyboardAccess::NameToolBarExtension(*m_toolBar);
     layout->addWidget(m_toolBar);
 
     m_scroll = new QScrollArea(this);

@@ -51,9 +51,8 @@ QString TaskRowAccessible::text(QAccessible::Text t) const
         case QAccessible::Value:
             if (row->IsFinished()) return row->TrailingText();
             if (row->MaxValue() == 0) return QString();
-            return QStringLiteral("%1%").arg(
-                int(double(std::min(row->Value(), row->MaxValue())) * 100.0 /
-                    double(row->MaxValue())));
+            return QStringLiteral("%1%").arg(int(double(std::min(row->Value(), row->MaxValue())) *
+                                                 100.0 / double(row->MaxValue())));
         default:
             return QAccessibleWidget::text(t);
     }

@@ -4,8 +4,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace {
 
@@ -69,6 +73,10 @@ bool BannerView::Show(const QByteArray& bytes, const QString& url)
     m_url = url;
     setCursor(m_url.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setToolTip(m_url);
+    setFocusPolicy(m_url.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    // The picture is all it shows: a screen reader hears what a click does.
+    setAccessibleDescription(m_url.isEmpty() ? tr("The server's picture")
+                                             : tr("The server's picture, a link to %1").arg(m_url));
     show();
     Fit();
     return true;
@@ -89,6 +97,8 @@ void BannerView::Clear()
     m_natural = {};
     m_url.clear();
     setToolTip({});
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleDescription({});
     hide();
 }
 
@@ -123,4 +133,26 @@ void BannerView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && !m_url.isEmpty() && m_opener) m_opener(m_url);
     QLabel::mouseReleaseEvent(event);
+}
+
+void BannerView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (!m_url.isEmpty() && m_opener &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        m_opener(m_url);
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void BannerView::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }

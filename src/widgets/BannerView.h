@@ -36,6 +36,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A banner with a web address is reached by Tab, and Enter or Space opens the address.
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Fit();

@@ -6,6 +6,7 @@
 #include "widgets/Pictures.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -196,6 +197,19 @@ void HUserList::mouseDoubleClickEvent(QMouseEvent* event)
     QListWidget::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton) return;
     if (QListWidgetItem* under = itemAt(event->position().toPoint())) Invoke(row(under));
+}
+
+bool HUserList::event(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        QListWidgetItem* current = currentItem();
+        if (current && !current->isSelected()) current->setSelected(true);
+        const QPoint at = current ? visualItemRect(current).center() : viewport()->rect().center();
+        ShowMenu(viewport()->mapToGlobal(at));
+        return true;
+    }
+    return QListWidget::event(event);
 }
 
 void HUserList::keyPressEvent(QKeyEvent* event)

@@ -70,6 +70,9 @@ public:
     static bool MessageFromMime(const QMimeData* mime, kit::Message* out);
 
 protected:
+    // The Menu key (and Shift+F10) opens the pop-up menu at the current user: the mouse's
+    // own context menu events are prevented, as its right button opens the menu on press.
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Enter on the current user does what a double click does.

@@ -19,6 +19,7 @@
 #include "dialogs/FirstNickDialog.h"
 #include "dialogs/HBookmarksWindow.h"
 #include "dialogs/HConnectWindow.h"
+#include "dialogs/HIconView.h"
 #include "dialogs/HSettingWindow.h"
 #include "dialogs/HSoundWindow.h"
 #include "dialogs/HUserSettingView.h"
@@ -41,6 +42,7 @@
 #include "transferui/HTaskView.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/AboutBox.h"
+#include "widgets/BannerView.h"
 #include "widgets/HUserList.h"
 
 #include "GuiWait.h"
@@ -50,9 +52,14 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QBuffer>
 #include <QColorDialog>
+#include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -102,21 +109,33 @@ struct Node {
     QString description;
     QString path;
     int column = 0;
+    bool pictureOnly = false;  // nothing but a picture on screen: it needs a description
 };
+
+bool PictureOnly(const QObject* object)
+{
+    if (const auto* button = qobject_cast<const QToolButton*>(object))
+        return button->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->icon().isNull() &&
+               button->objectName() != QLatin1String("qt_toolbar_ext_button");
+    return qobject_cast<const ColorView*>(object) || qobject_cast<const HIconView*>(object) ||
+           (qobject_cast<const BannerView*>(object) &&
+            !static_cast<const BannerView*>(object)->isHidden());
+}
 
 // Every element below `iface`, depth first, with the path that leads to it.
 void Walk(QAccessibleInterface* iface, const QString& path, std::vector<Node>& out, int depth = 0)
 {
     if (!iface || !iface->isValid() || depth > 40) return;
-    QString where = path + QLatin1Char('/') +
-                    QString::number(int(iface->role()), 16) + QLatin1Char(':');
+    QString where =
+        path + QLatin1Char('/') + QString::number(int(iface->role()), 16) + QLatin1Char(':');
     if (QObject* object = iface->object())
         where += QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('#') +
                  object->objectName();
-    Node node{iface->role(), iface->text(QAccessible::Name),
-              iface->text(QAccessible::Description), where};
+    Node node{iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+              where};
     if (QAccessibleTableCellInterface* cell = iface->tableCellInterface())
         node.column = cell->columnIndex();
+    node.pictureOnly = PictureOnly(iface->object());
     out.push_back(node);
     for (int i = 0; i < iface->childCount(); ++i) Walk(iface->child(i), where, out, depth + 1);
 }
@@ -127,6 +146,10 @@ QStringList Unnamed(const std::vector<Node>& nodes)
 {
     QStringList unnamed;
     for (const Node& n : nodes) {
+        if (n.pictureOnly && (n.name.trimmed().isEmpty() || n.description.trimmed().isEmpty())) {
+            unnamed << n.path + QStringLiteral(" (a picture without a description)");
+            continue;
+        }
         if (!Interactive(n.role) || !n.name.trimmed().isEmpty()) continue;
         if ((n.role == QAccessible::Cell || n.role == QAccessible::TreeItem) && n.column > 0)
             continue;
@@ -186,9 +209,9 @@ public:
         m_dir = fs::temp_directory_path() / ("kob-a11y-" + std::to_string(getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "data");
-        const resset::Bytes icons = resset::IconResourceSet(
-            {{128, resset::SolidPicture({200, 0, 0, 255})},
-             {129, resset::SolidPicture({0, 0, 200, 255})}});
+        const resset::Bytes icons =
+            resset::IconResourceSet({{128, resset::SolidPicture({200, 0, 0, 255})},
+                                     {129, resset::SolidPicture({0, 0, 200, 255})}});
         std::ofstream(m_dir / "icons.rsrc", std::ios::binary)
             .write(reinterpret_cast<const char*>(icons.data()), std::streamsize(icons.size()));
         ASSERT_TRUE(m_server.Start());
@@ -205,6 +228,7 @@ public:
         m_app = std::make_unique<HApp>(HApp::Options{m_dir / "config", m_dir / "Bookmarks",
                                                      m_dir / "data", m_dir / "icons.rsrc"});
         m_app->Prefs().SetData("nick", std::string("tester"));
+        m_app->Prefs().SetData("icon", int32_t(128));
         m_app->Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(m_server.Port())});
         ASSERT_TRUE(guitest::WaitFor([this] { return m_app->IsLoggedIn(); }, 10000));
         ASSERT_TRUE(guitest::WaitFor(
@@ -265,7 +289,15 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
         std::vector<Row> rows;
     } cases[] = {
         {"main window",
-         [](AccessibilityTreeTest& t) -> QWidget* { return t.m_app->MainWindow(); },
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             QImage picture(40, 10, QImage::Format_RGB32);
+             picture.fill(Qt::blue);
+             QByteArray png;
+             QBuffer out(&png);
+             picture.save(&out, "PNG");
+             t.m_app->MainWindow()->ShowBanner(png, QStringLiteral("https://example.org/"));
+             return t.m_app->MainWindow();
+         },
          {{listItem, QStringLiteral("alice"), QStringLiteral("Away, Administrator")},
           {listItem, QStringLiteral("bob"), QStringLiteral("Refuses private messages")},
           {listItem, QStringLiteral("tester"), QStringLiteral("you")}}},
@@ -306,8 +338,7 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
         {"file tree",
          [](AccessibilityTreeTest& t) -> QWidget* {
              auto* w = t.Keep(new HFileWindow(t.Files(), QStringLiteral("Files"), true));
-             w->MessageReceived(
-                 Listing({{"fldr", "Uploads", 2}, {"TEXT", "Read Me.txt", 42}}));
+             w->MessageReceived(Listing({{"fldr", "Uploads", 2}, {"TEXT", "Read Me.txt", 42}}));
              return w;
          },
          {{treeItem, QStringLiteral("Uploads"), QStringLiteral("Folder")},
@@ -438,11 +469,32 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
                                        << unnamed.join(QLatin1Char('\n')).toStdString();
         for (const Row& row : c.rows) {
             EXPECT_TRUE(Exposes(nodes, row))
-                << "no row " << row.name.toStdString() << " saying "
-                << row.described.toStdString();
+                << "no row " << row.name.toStdString() << " saying " << row.described.toStdString();
         }
         window->hide();
     }
+}
+
+// Shift+F10 opens the user list's menu at the chosen user, as the Menu key does.
+TEST_F(AccessibilityTreeTest, ShiftF10OpensTheUserMenu)
+{
+    HWindow* window = m_app->MainWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    HUserList* users = window->UserList();
+    users->setFocus();
+    users->setCurrentRow(0);
+    QString shown;
+    QTimer::singleShot(50, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) shown += a->text() + QLatin1Char('|');
+            menu->close();
+        }
+    });
+    QTest::keyClick(users, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Get Info"))) << shown.toStdString();
+    EXPECT_EQ(users->SelectedUser(), users->UserItemAt(0));
 }
 
 // The transfer rows and the colour swatches are painted widgets: the keyboard reaches and
@@ -454,6 +506,8 @@ TEST(AccessibleKeyboardTest, ArrowsMoveBetweenTaskRowsAndSpaceOpensAColourSwatch
     auto* second = new HTaskView(QStringLiteral("two"), 2, HTaskView::kProgressType, &holder);
     second->move(0, HTaskView::kHeight);
     holder.show();
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Down);
     EXPECT_TRUE(second->hasFocus());
