@@ -79,7 +79,10 @@ HApp::HApp(Options options)
 {
     PlainButtonStyle::Install();
     // Shift+F10 as the Menu key; the filter goes with this object.
-    if (qApp) qApp->installEventFilter(new KeyboardAccess::MenuKeyFilter(this));
+    if (qApp) {
+        qApp->installEventFilter(new KeyboardAccess::MenuKeyFilter(this));
+        new KeyboardAccess::FocusRing(this);
+    }
     // The store may complain before the event loop runs; its alert waits in the queue.
     const kit::Messenger self = Messenger();
     m_askFirstNick = options.askFirstNick;

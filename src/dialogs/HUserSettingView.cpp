@@ -7,12 +7,14 @@
 #include "widgets/HUserList.h"
 #include "widgets/MessageBridge.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -37,6 +39,14 @@ public:
             painter->fillRect(cell, option.palette.highlight());
         else if (option.state & QStyle::State_MouseOver)
             painter->fillRect(cell, option.palette.midlight());
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = cell;
+            const QWidget* view = option.widget;
+            (view ? view->style() : QApplication::style())
+                ->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
         const QPixmap& picture = item->IconPixmap();
         if (picture.isNull()) return;
         QSize shown = picture.deviceIndependentSize().toSize();

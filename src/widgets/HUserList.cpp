@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -29,6 +30,16 @@ public:
         const HUserItem* item = m_list->UserItemAt(index.row());
         if (!item) return QStyledItemDelegate::paint(painter, option, index);
         item->DrawItem(painter, option.rect, option.state & QStyle::State_Selected, option.palette);
+        // The row the keyboard is on, as every other list shows it.
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = option.palette.color(
+                option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Base);
+            const QWidget* view = option.widget;
+            (view ? view->style() : QApplication::style())
+                ->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

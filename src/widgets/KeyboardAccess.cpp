@@ -1,11 +1,14 @@
 #include "widgets/KeyboardAccess.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -39,7 +42,8 @@ bool MenuKeyFilter::eventFilter(QObject* watched, QEvent* event)
     // Where the Menu key would open it: at the current row of a list, else mid-widget.
     QWidget* target = focus;
     QPoint at = focus->rect().center();
-    if (auto* view = qobject_cast<QAbstractItemView*>(focus); view && view->currentIndex().isValid()) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus);
+        view && view->currentIndex().isValid()) {
         const QRect row = view->visualRect(view->currentIndex());
         at = view->viewport()->mapTo(view, row.center());
     }
@@ -47,6 +51,73 @@ bool MenuKeyFilter::eventFilter(QObject* watched, QEvent* event)
                            key->modifiers());
     QCoreApplication::sendEvent(target, &menu);
     return true;
+}
+
+namespace {
+
+// The ring itself: a line in the highlight colour along the edge of the view it lies on, which
+// mouse clicks go through.
+class Ring : public QWidget {
+public:
+    explicit Ring(QWidget* view) : QWidget(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QPen pen(palette().color(QPalette::Highlight), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+}  // namespace
+
+FocusRing::FocusRing(QObject* parent) : QObject(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { FocusChanged(now); });
+}
+
+QWidget* FocusRing::Around() const
+{
+    return m_ring && m_ring->isVisible() ? m_view.data() : nullptr;
+}
+
+void FocusRing::FocusChanged(QWidget* now)
+{
+    if (m_view) m_view->removeEventFilter(this);
+    delete m_ring.data();
+    m_view = nullptr;
+    // Fields and buttons draw their own focus; scrolled views (lists, trees, text) do not.
+    auto* view = qobject_cast<QAbstractScrollArea*>(now);
+    if (!view) return;
+    m_view = view;
+    m_ring = new Ring(view);
+    view->installEventFilter(this);
+    Place();
+    m_ring->show();
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+        Place();
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::Place()
+{
+    if (!m_ring || !m_view) return;
+    m_ring->setGeometry(m_view->rect());
+    m_ring->raise();
 }
 
 }  // namespace KeyboardAccess

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+class QWidget;
 
 class QToolBar;
 
@@ -20,6 +23,24 @@ class MenuKeyFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Lists and text views show no focus of their own in most styles: a ring around the one that
+// has the focus shows where the keys go. Installed on the application once.
+class FocusRing : public QObject {
+public:
+    explicit FocusRing(QObject* parent = nullptr);
+    // The widget the ring is around, or null.
+    QWidget* Around() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FocusChanged(QWidget* now);
+    void Place();
+
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_ring;
 };
 
 }  // namespace KeyboardAccess

@@ -137,7 +137,18 @@ void MLTextControl::keyPressEvent(QKeyEvent* event)
                 event->accept();
                 return;
             }
+            // Nothing to complete: Tab goes on to the next control, as in any field (the text
+            // edit's own focusNextPrevChild keeps the focus in an editable text).
+            if (mods == Qt::NoModifier) {
+                QWidget::focusNextPrevChild(true);
+                event->accept();
+                return;
+            }
             break;
+        case Qt::Key_Backtab:
+            QWidget::focusNextPrevChild(false);
+            event->accept();
+            return;
         default:
             break;
     }
