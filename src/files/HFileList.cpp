@@ -271,6 +271,10 @@ void HFileList::contextMenuEvent(QContextMenuEvent* event)
 {
     const QPoint point = viewport()->mapFromGlobal(event->globalPos());
     HFileItem* item = event->reason() == QContextMenuEvent::Mouse ? ItemAt(point) : SelectedItem();
+    // From the keyboard, the row the arrows are on when nothing is selected (a folder that was
+    // just opened, say).
+    if (!item && event->reason() != QContextMenuEvent::Mouse)
+        item = m_model->ItemOf(currentIndex());
     SelectItem(item);
 
     auto* menu = new QMenu(this);

@@ -109,6 +109,9 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("bscroll"));
+    // The rows take the focus, never the area around them: the window's first row has it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setAccessibleName(tr("Transfers"));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
