@@ -116,6 +116,8 @@ HFileWindow::HFileWindow(FileContext context, const QString& title, bool showMod
     connect(zoom, &QShortcut::activated, this,
             [this] { isMaximized() ? showNormal() : showMaximized(); });
     UpdateButtons();
+    // The list has the focus first, not the tool bar before it.
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 HFileWindow::~HFileWindow() = default;

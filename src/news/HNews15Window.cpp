@@ -93,6 +93,8 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     auto* pulse = new QTimer(this);
     connect(pulse, &QTimer::timeout, this, [this] { UpdateRights(); });
     pulse->start(500);
+    // What the window is for has the focus first, not the tool bar before it.
+    m_categories->setFocus(Qt::OtherFocusReason);
 }
 
 HNews15Window::~HNews15Window() = default;

@@ -67,6 +67,8 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     auto* pulse = new QTimer(this);
     connect(pulse, &QTimer::timeout, this, [this] { UpdateRights(); });
     pulse->start(500);
+    // What the window is for has the focus first, not the tool bar before it.
+    m_text->setFocus(Qt::OtherFocusReason);
 }
 
 HNewsWindow::~HNewsWindow() = default;
