@@ -59,6 +59,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -110,7 +111,45 @@ struct Node {
     QString path;
     int column = 0;
     bool pictureOnly = false;  // nothing but a picture on screen: it needs a description
+    bool mouseOnly = false;    // a control Tab never reaches
 };
+
+// A control of its own (not a row or a tab of one), which Tab must reach.
+bool TakesFocus(QAccessible::Role role)
+{
+    switch (role) {
+        case QAccessible::PushButton:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::EditableText:
+        case QAccessible::SpinBox:
+        case QAccessible::Slider:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::List:
+        case QAccessible::Tree:
+        case QAccessible::Table:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// toolBarKeys: the window's tool bar commands have keys or menus of their own.
+bool MouseOnly(QAccessible::Role role, const QObject* object, bool toolBarKeys)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget || !TakesFocus(role) || !widget->isEnabled() ||
+        (widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    // Qt's own helpers: a field's clear button (select and delete do the same) and a tool
+    // bar's overflow button.
+    if (widget->inherits("QLineEditIconButton") ||
+        widget->objectName() == QLatin1String("qt_toolbar_ext_button"))
+        return false;
+    return !(toolBarKeys && qobject_cast<const QToolBar*>(widget->parentWidget()));
+}
 
 bool PictureOnly(const QObject* object)
 {
@@ -123,7 +162,8 @@ bool PictureOnly(const QObject* object)
 }
 
 // Every element below `iface`, depth first, with the path that leads to it.
-void Walk(QAccessibleInterface* iface, const QString& path, std::vector<Node>& out, int depth = 0)
+void Walk(QAccessibleInterface* iface, const QString& path, std::vector<Node>& out,
+          bool toolBarKeys, int depth = 0)
 {
     if (!iface || !iface->isValid() || depth > 40) return;
     QString where =
@@ -136,16 +176,19 @@ void Walk(QAccessibleInterface* iface, const QString& path, std::vector<Node>& o
     if (QAccessibleTableCellInterface* cell = iface->tableCellInterface())
         node.column = cell->columnIndex();
     node.pictureOnly = PictureOnly(iface->object());
+    node.mouseOnly = MouseOnly(iface->role(), iface->object(), toolBarKeys);
     out.push_back(node);
-    for (int i = 0; i < iface->childCount(); ++i) Walk(iface->child(i), where, out, depth + 1);
+    for (int i = 0; i < iface->childCount(); ++i)
+        Walk(iface->child(i), where, out, toolBarKeys, depth + 1);
 }
 
-// An element the user acts on without a name, as "path (role)"; a blank cell beside a
-// named one (a folder's empty date) is no control of its own.
-QStringList Unnamed(const std::vector<Node>& nodes)
+// An element the user acts on without a name or out of the keyboard's reach, by its path; a
+// blank cell beside a named one (a folder's empty date) is no control of its own.
+QStringList Faults(const std::vector<Node>& nodes)
 {
     QStringList unnamed;
     for (const Node& n : nodes) {
+        if (n.mouseOnly) unnamed << n.path + QStringLiteral(" (Tab never reaches it)");
         if (n.pictureOnly && (n.name.trimmed().isEmpty() || n.description.trimmed().isEmpty())) {
             unnamed << n.path + QStringLiteral(" (a picture without a description)");
             continue;
@@ -287,6 +330,7 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
         const char* window;
         Open open;
         std::vector<Row> rows;
+        bool toolBarKeys = false;  // the tool bar's commands have keys or menus elsewhere
     } cases[] = {
         {"main window",
          [](AccessibilityTreeTest& t) -> QWidget* {
@@ -300,7 +344,8 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
          },
          {{listItem, QStringLiteral("alice"), QStringLiteral("Away, Administrator")},
           {listItem, QStringLiteral("bob"), QStringLiteral("Refuses private messages")},
-          {listItem, QStringLiteral("tester"), QStringLiteral("you")}}},
+          {listItem, QStringLiteral("tester"), QStringLiteral("you")}},
+         true},
         {"task window",
          [](AccessibilityTreeTest& t) -> QWidget* {
              HTaskWindow* tasks = t.m_app->TaskWindow();
@@ -310,7 +355,9 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
              return tasks;
          },
          {{QAccessible::ProgressBar, QStringLiteral("Getting file list..."),
-           QStringLiteral("waiting queue: 3")}}},
+           QStringLiteral("waiting queue: 3")}},
+         // Delete and each row's menu.
+         true},
         {"preferences",
          [](AccessibilityTreeTest& t) -> QWidget* {
              t.m_app->OpenPreferences();
@@ -462,10 +509,10 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
         window->show();
         guitest::Settle(20);
         std::vector<Node> nodes;
-        Walk(QAccessible::queryAccessibleInterface(window), QString(), nodes);
+        Walk(QAccessible::queryAccessibleInterface(window), QString(), nodes, c.toolBarKeys);
         EXPECT_GT(nodes.size(), 1u);
-        const QStringList unnamed = Unnamed(nodes);
-        EXPECT_TRUE(unnamed.isEmpty()) << "without a name:\n"
+        const QStringList unnamed = Faults(nodes);
+        EXPECT_TRUE(unnamed.isEmpty()) << "without a name or out of reach:\n"
                                        << unnamed.join(QLatin1Char('\n')).toStdString();
         for (const Row& row : c.rows) {
             EXPECT_TRUE(Exposes(nodes, row))
