@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace {
 
@@ -90,16 +88,16 @@ void ColorView::OpenSelector()
 void ColorView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_color);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    QRect swatch = rect();
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(2, 2, -2, -2);
-        focus.backgroundColor = m_color;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        // A ring in the highlight colour around a narrower swatch: seen on any colour.
+        p.fillRect(rect(), palette().color(QPalette::Highlight));
+        p.fillRect(rect().adjusted(2, 2, -2, -2), palette().color(QPalette::Base));
+        swatch = rect().adjusted(3, 3, -3, -3);
     }
+    p.fillRect(swatch, m_color);
+    p.setPen(Qt::black);
+    p.drawRect(swatch.adjusted(0, 0, -1, -1));
 }
 
 void ColorView::keyPressEvent(QKeyEvent* event)
@@ -116,4 +114,16 @@ void ColorView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         OpenSelector();
+}
+
+void ColorView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ColorView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
