@@ -44,6 +44,8 @@
 #include "widgets/AboutBox.h"
 #include "widgets/BannerView.h"
 #include "widgets/HUserList.h"
+#include "widgets/KeyboardAccess.h"
+#include "widgets/MLTextControl.h"
 
 #include "GuiWait.h"
 
@@ -55,12 +57,15 @@
 #include <QBuffer>
 #include <QColorDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <unistd.h>
 
@@ -585,6 +590,56 @@ TEST(AccessibleKeyboardTest, ArrowsMoveBetweenTaskRowsAndSpaceOpensAColourSwatch
     EXPECT_EQ(button->role(), QAccessible::PushButton);
     EXPECT_TRUE(button->text(QAccessible::Description).contains(QStringLiteral("#ff0000")));
     swatch->Selector()->close();
+}
+
+// The focus ring follows the focus onto lists and text views, and leaves fields (which show
+// their own) without one; an empty chat input hands Tab on; a linked banner is a control.
+TEST(AccessibleKeyboardTest, TheRingFollowsTheFocusTabLeavesAnEmptyInputAndEnterOpensTheBannersLink)
+{
+    KeyboardAccess::FocusRing ring;
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* input = new MLTextControl(kit::FourCC("CHIC"), kit::Messenger(), &holder);
+    auto* list = new QListWidget(&holder);
+    list->addItem(QStringLiteral("row"));
+    auto* field = new QLineEdit(&holder);
+    auto* banner = new BannerView(&holder);
+    for (QWidget* w : std::initializer_list<QWidget*>{input, list, field, banner})
+        layout->addWidget(w);
+    holder.show();
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+
+    input->setFocus();
+    EXPECT_EQ(ring.Around(), input);
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_TRUE(list->hasFocus()) << "Tab in an empty input goes on";
+    EXPECT_TRUE(input->toPlainText().isEmpty()) << "and writes no tab";
+    EXPECT_EQ(ring.Around(), list);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(ring.Around(), nullptr);
+    QTest::keyClick(field, Qt::Key_Backtab);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    EXPECT_TRUE(input->hasFocus());
+
+    QImage picture(40, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    picture.save(&out, "PNG");
+    QString opened;
+    banner->SetOpener([&opened](const QString& url) {
+        opened = url;
+        return true;
+    });
+    ASSERT_TRUE(banner->Show(png, QStringLiteral("https://example.org/")));
+    EXPECT_TRUE(banner->focusPolicy() & Qt::TabFocus);
+    banner->setFocus();
+    QTest::keyClick(banner, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringLiteral("https://example.org/"));
+    ASSERT_TRUE(banner->Show(png, QString()));
+    EXPECT_EQ(banner->focusPolicy(), Qt::NoFocus) << "a banner without a link is a picture";
 }
 
 }  // namespace
