@@ -72,6 +72,11 @@ void HPrvChatList::mousePressEvent(QMouseEvent* event)
     MakeMenu()->exec(event->globalPosition().toPoint());
 }
 
+void HPrvChatList::ShowMenu(const QPoint& globalPos)
+{
+    MakeMenu()->exec(globalPos);
+}
+
 bool HPrvChatList::WhenDropped(const kit::Message& message)
 {
     if (message.what != kUserDragCode || !message.HasField("sock")) return false;

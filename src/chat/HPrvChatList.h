@@ -34,6 +34,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The members' menu, where the keyboard opens one.
+    void ShowMenu(const QPoint& globalPos) override;
 
 private:
     kit::Messenger m_window;

@@ -109,6 +109,7 @@ HUserSettingView::HUserSettingView(const SettingContext& context, QWidget* paren
     m_list->setGridSize(cell);
     m_list->setItemDelegate(new IconCellDelegate(m_list, cell));
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);  // nor the Menu key
     grid->addWidget(m_list, 2, 0, 1, 3);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
@@ -146,6 +147,7 @@ bool HUserSettingView::eventFilter(QObject* watched, QEvent* event)
          event->type() == QEvent::MouseButtonDblClick) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
         return true;
+    if (watched == m_list && event->type() == QEvent::ContextMenu) return true;
     return QWidget::eventFilter(watched, event);
 }
 

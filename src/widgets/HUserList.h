@@ -84,9 +84,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Runs the drag and owns it from here on.
     virtual void ExecDrag(QDrag* drag);
+    // The pop-up menu at that point, from the right button or the keyboard.
+    virtual void ShowMenu(const QPoint& globalPos);
 
 private:
-    void ShowMenu(const QPoint& globalPos);
     void Invoke(int row);
     // The newest row of `sock` by walking the list from the end: -1 when there is none.
     int ScanForUser(uint32_t sock) const;

@@ -11,6 +11,7 @@
 #include "chat/HInfoWindow.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HMsgWindow.h"
+#include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
 #include "chat/HSendMsgWindow.h"
 #include "chat/InvitationWindow.h"
@@ -527,26 +528,62 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
     }
 }
 
-// Shift+F10 opens the user list's menu at the chosen user, as the Menu key does.
-TEST_F(AccessibilityTreeTest, ShiftF10OpensTheUserMenu)
+// Shift+F10 opens each user list's own menu at the chosen row, as the Menu key does; the icon
+// grid, a user list too, has none.
+TEST_F(AccessibilityTreeTest, ShiftF10OpensEachUserListsOwnMenu)
 {
-    HWindow* window = m_app->MainWindow();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    HUserList* users = window->UserList();
-    users->setFocus();
-    users->setCurrentRow(0);
-    QString shown;
-    QTimer::singleShot(50, [&shown] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* a : menu->actions()) shown += a->text() + QLatin1Char('|');
-            menu->close();
+    auto* room = Keep(new HPrvChatWindow(Chat(), 9));
+    room->AddUserItem(1, 128, 0, "alice");
+    const struct {
+        const char* list;
+        std::function<HUserList*()> users;
+        QString menu;  // the menu's object name and one of its items; empty: no menu
+    } cases[] = {
+        {"main window", [this] { return m_app->MainWindow()->UserList(); },
+         QStringLiteral("|Create Private Chat")},
+        {"private chat", [room]() -> HUserList* { return room->findChild<HPrvChatList*>(); },
+         QStringLiteral("RIGHT_CLICK|Get Info")},
+        // Last: the preferences window keeps the main window from the keys while it is open.
+        {"icon grid",
+         [this]() -> HUserList* {
+             m_app->OpenPreferences();
+             auto* prefs = Keep(TopLevel<HSettingWindow>());
+             guitest::WaitFor([prefs] { return prefs->UserView()->IconList()->count() == 2; },
+                              5000);
+             return prefs->UserView()->IconList();
+         },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        HUserList* users = c.users();
+        ASSERT_TRUE(users);
+        QWidget* window = users->window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        users->setFocus();
+        users->setCurrentRow(0);
+        QString shown;
+        QTimer::singleShot(50, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = menu->objectName() + QLatin1Char('|');
+                for (QAction* a : menu->actions()) shown += a->text() + QLatin1Char('|');
+                menu->close();
+            }
+        });
+        QTest::keyClick(users, Qt::Key_F10, Qt::ShiftModifier);
+        guitest::Settle(80);
+        if (c.menu.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.startsWith(c.menu.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|')))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(c.menu.section(QLatin1Char('|'), 1))) << shown.toStdString();
+            EXPECT_EQ(users->SelectedUser(), users->UserItemAt(0));
         }
-    });
-    QTest::keyClick(users, Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Get Info"))) << shown.toStdString();
-    EXPECT_EQ(users->SelectedUser(), users->UserItemAt(0));
+        window->hide();
+    }
 }
 
 // The transfer rows and the colour swatches are painted widgets: the keyboard reaches and
