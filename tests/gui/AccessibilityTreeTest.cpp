@@ -31,6 +31,7 @@
 #include "files/FileContext.h"
 #include "files/HDialog.h"
 #include "files/HFileWindow.h"
+#include "files/HPreviewWindow.h"
 #include "files/HSingleFileWindow.h"
 #include "kit/FourCC.h"
 #include "news/HNews15Window.h"
@@ -409,6 +410,11 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
                                        kit::Message(1), QStringLiteral("Name:"),
                                        QStringLiteral("Create"), t.m_files->Messenger(),
                                        QSize(300, 100)));
+         },
+         {}},
+        {"preview",
+         [](AccessibilityTreeTest& t) -> QWidget* {
+             return t.Keep(new HPreviewWindow(t.m_app->Prefs(), "notes.txt", "TEXT"));
          },
          {}},
         {"news",
