@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   nlohmann-json3-dev libmagic-dev libssl-dev qtkeychain-qt6-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )

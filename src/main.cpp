@@ -1,5 +1,6 @@
 #include "app/HApp.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "widgets/Pictures.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::kServiceName));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(Pictures::Icon("APP:KOBALTRINE"));
+    Translations::Install(qapp);
 
     QCommandLineParser parser;
     Describe(parser);

@@ -44,9 +44,9 @@ HAccountEditor::HAccountEditor(QWidget* parent) : QWidget(parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("Login:"), m_login);
-    form->addRow(QStringLiteral("Name:"), m_name);
-    form->addRow(QStringLiteral("New password:"), m_password);
+    form->addRow(tr("Login:"), m_login);
+    form->addRow(tr("Name:"), m_name);
+    form->addRow(tr("New password:"), m_password);
 
     auto* grid = new QGridLayout;
     for (const Place& place : kPlaces) {
@@ -84,8 +84,7 @@ void HAccountEditor::SetAccount(const std::string& login, const std::string& nam
     m_login->setReadOnly(true);
     m_name->setText(QString::fromStdString(name));
     m_password->clear();
-    m_password->setPlaceholderText(hasPassword ? QStringLiteral("unchanged")
-                                               : QStringLiteral("none; type one to set it"));
+    m_password->setPlaceholderText(hasPassword ? tr("unchanged") : tr("none; type one to set it"));
     for (const auto& [bit, box] : m_boxes) {
         const QSignalBlocker quiet(box);
         box->setChecked(access.Allows(AccessBits::Bit(bit)));
@@ -98,7 +97,7 @@ void HAccountEditor::SetNew()
     SetAccount("", "", false, AccessBits());
     m_new = true;
     m_login->setReadOnly(false);
-    m_password->setPlaceholderText(QStringLiteral("none"));
+    m_password->setPlaceholderText(tr("none"));
     m_login->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "accounts/HAccountsWindow.h"
+#include "widgets/AccessWords.h"
 
 #include "accounts/HAccountEditor.h"
 #include "engine/AccountMessages.h"
@@ -29,7 +30,7 @@ QString Text(const std::string& text)
 HAccountsWindow::HAccountsWindow(AccountsContext context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(std::move(context)), m_nextTicket(kFirstTicket)
 {
-    setWindowTitle(QStringLiteral("Accounts"));
+    setWindowTitle(tr("Accounts"));
     setAttribute(Qt::WA_DeleteOnClose);
     WindowPlacement::Cascade(*this, QSize(900, 620));
     // Closing is Cancel: what is saved is on the server already.
@@ -39,10 +40,10 @@ HAccountsWindow::HAccountsWindow(AccountsContext context, QWidget* parent)
     m_list->setObjectName(QStringLiteral("accountlist"));
     m_list->setAccessibleName(tr("Accounts"));
     m_list->setMinimumWidth(200);
-    m_new = new QPushButton(QStringLiteral("New"), this);
-    m_delete = new QPushButton(QStringLiteral("Delete…"), this);
-    m_reload = new QPushButton(QStringLiteral("Reload"), this);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_new = new QPushButton(tr("New"), this);
+    m_delete = new QPushButton(tr("Delete…"), this);
+    m_reload = new QPushButton(tr("Reload"), this);
+    m_save = new QPushButton(tr("Save"), this);
     m_new->setObjectName(QStringLiteral("new"));
     m_delete->setObjectName(QStringLiteral("delete"));
     m_reload->setObjectName(QStringLiteral("reload"));
@@ -92,7 +93,7 @@ bool HAccountsWindow::Allows(AccessBits::Bit right) const
 
 QString HAccountsWindow::WhyNot(AccessBits::Bit right) const
 {
-    return Allows(right) ? QString() : Text(AccessBits().WhyNot(right));
+    return Allows(right) ? QString() : AccessWords::Forbidden(right);
 }
 
 std::string HAccountsWindow::SelectedLogin() const
@@ -133,7 +134,7 @@ void HAccountsWindow::Post(kit::Message request, Kind kind, const std::string& l
     m_pending[ticket] = Pending{kind, login};
     if (!m_context.engine.SendMessage(std::move(request))) {
         m_pending.erase(ticket);
-        ShowStatus(QStringLiteral("The request could not be sent."), true);
+        ShowStatus(tr("The request could not be sent."), true);
     }
 }
 
@@ -216,29 +217,31 @@ void HAccountsWindow::RequestDone(const kit::Message& message)
     m_pending.erase(it);
     const QString login = Text(pending.login);
     if (done->Failed()) {
-        static const char* const kDoing[] = {"Listing the accounts", "Reading %1", "Creating %1",
-                                             "Saving %1", "Deleting %1"};
-        QString doing = QString::fromLatin1(kDoing[int(pending.kind)]);
-        if (doing.contains(QLatin1String("%1"))) doing = doing.arg(login);
+        static const char* const kDoing[] = {
+            QT_TR_NOOP("Listing the accounts: %1"), QT_TR_NOOP("Reading %1: %2"),
+            QT_TR_NOOP("Creating %1: %2"), QT_TR_NOOP("Saving %1: %2"),
+            QT_TR_NOOP("Deleting %1: %2")};
         QString why = Text(done->failure);
         if (!why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!')))
             why += QLatin1Char('.');
-        ShowStatus(doing + QStringLiteral(": ") + why, true);
+        // The server's words, as they came, inside the program's.
+        QString doing = tr(kDoing[int(pending.kind)]);
+        ShowStatus(pending.kind == Kind::List ? doing.arg(why) : doing.arg(login, why), true);
         return;
     }
     switch (pending.kind) {
         case Kind::Create:
-            ShowStatus(QStringLiteral("Created %1.").arg(login), false);
+            ShowStatus(tr("Created %1.").arg(login), false);
             m_select = pending.login;
             m_editor->Clear();
             Reload();
             break;
         case Kind::Save:
-            ShowStatus(QStringLiteral("Saved %1.").arg(login), false);
+            ShowStatus(tr("Saved %1.").arg(login), false);
             Reload();
             break;
         case Kind::Delete:
-            ShowStatus(QStringLiteral("Deleted %1.").arg(login), false);
+            ShowStatus(tr("Deleted %1.").arg(login), false);
             m_editor->Clear();
             Reload();
             break;
@@ -269,8 +272,8 @@ void HAccountsWindow::NewAccount()
         m_list->clearSelection();
     }
     m_editor->SetNew();
-    ShowStatus(QStringLiteral("Type the new account's login, name and password and choose its "
-                              "rights, then Save."),
+    ShowStatus(tr("Type the new account's login, name and password and choose its "
+                  "rights, then Save."),
                false);
     UpdateCommands();
 }
@@ -292,7 +295,7 @@ void HAccountsWindow::Save()
                            login, m_editor->Name(), access,
                            password.empty() ? std::nullopt : std::optional<std::string>(password)});
     Post(std::move(edit), creating ? Kind::Create : Kind::Save, login);
-    ShowStatus(creating ? QStringLiteral("Creating…") : QStringLiteral("Saving…"), false);
+    ShowStatus(creating ? tr("Creating…") : tr("Saving…"), false);
 }
 
 void HAccountsWindow::ConfirmDelete()
@@ -300,12 +303,12 @@ void HAccountsWindow::ConfirmDelete()
     const std::string login = SelectedLogin();
     if (login.empty()) return;
     auto* box = new QMessageBox(
-        QMessageBox::Question, QStringLiteral("Delete Account"),
-        QStringLiteral("Delete the account \"%1\"? Whoever uses it can no longer log in with it.")
+        QMessageBox::Question, tr("Delete Account"),
+        tr("Delete the account \"%1\"? Whoever uses it can no longer log in with it.")
             .arg(Text(login)),
         QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("confirmdelete"));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, remove, login](QAbstractButton* b) {

@@ -23,7 +23,7 @@ int32_t g_nextTicket = kFirstTicket;
 HBroadcastWindow::HBroadcastWindow(AccountsContext context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context))
 {
-    setWindowTitle(QStringLiteral("Broadcast"));
+    setWindowTitle(tr("Broadcast"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(420, 240);
     m_text = new QPlainTextEdit(this);
@@ -33,10 +33,10 @@ HBroadcastWindow::HBroadcastWindow(AccountsContext context, QWidget* parent)
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    m_send = buttons->addButton(QStringLiteral("Send"), QDialogButtonBox::AcceptRole);
+    m_send = buttons->addButton(tr("Send"), QDialogButtonBox::AcceptRole);
     m_send->setObjectName(QStringLiteral("send"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("A message to every user online:"), this));
+    layout->addWidget(new QLabel(tr("A message to every user online:"), this));
     layout->addWidget(m_text, 1);
     layout->addWidget(m_status);
     layout->addWidget(buttons);
@@ -62,9 +62,9 @@ void HBroadcastWindow::Send()
     broadcast.ticket = m_ticket;
     if (!m_context.engine.SendMessage(std::move(broadcast))) {
         m_ticket = 0;
-        m_status->setText(QStringLiteral("The broadcast could not be sent."));
+        m_status->setText(tr("The broadcast could not be sent."));
     } else {
-        m_status->setText(QStringLiteral("Sending…"));
+        m_status->setText(tr("Sending…"));
     }
     m_status->setStyleSheet(QString());
     UpdateSend();
@@ -82,7 +82,7 @@ void HBroadcastWindow::MessageReceived(const kit::Message& message)
     }
     QString why = QString::fromStdString(done->failure);
     if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-    m_status->setText(QStringLiteral("Broadcasting: ") + why);
+    m_status->setText(tr("Broadcasting: %1").arg(why));
     m_status->setStyleSheet(QStringLiteral("color: #c00000;"));
     UpdateSend();
 }

@@ -49,7 +49,8 @@ void ConnectionState::Closed()
 
 std::string ConnectionState::Text() const
 {
-    if (m_phase == Phase::Disconnected && !m_reason.empty()) return "Disconnected: " + m_reason;
+    if (m_phase == Phase::Disconnected && !m_reason.empty())
+        return tr("Disconnected: %1").arg(QString::fromStdString(m_reason)).toStdString();
     return TitleText();
 }
 
@@ -57,12 +58,15 @@ std::string ConnectionState::TitleText() const
 {
     switch (m_phase) {
         case Phase::Connecting:
-            return "Connecting\xE2\x80\xA6";
-        case Phase::Connected:
-            return "Connected to " + (m_name.empty() ? m_address : m_name) +
-                   (m_tls ? " (TLS)" : "");
+            return tr("Connecting\u2026").toStdString();
+        case Phase::Connected: {
+            const QString where = QString::fromStdString(m_name.empty() ? m_address : m_name);
+            return (m_tls ? tr("Connected to %1 (TLS)") : tr("Connected to %1"))
+                .arg(where)
+                .toStdString();
+        }
         case Phase::Disconnected:
             break;
     }
-    return "Disconnected";
+    return tr("Disconnected").toStdString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <cstdint>
 #include <string>
 
@@ -7,6 +9,8 @@
 // makes and the engine's reports: "Connecting…", "Connected to NAME", "Disconnected" (with
 // the reason when the connection ended by itself).
 class ConnectionState {
+    Q_DECLARE_TR_FUNCTIONS(ConnectionState)
+
 public:
     enum class Phase { Disconnected, Connecting, Connected };
 

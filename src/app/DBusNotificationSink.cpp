@@ -38,7 +38,7 @@ void DBusNotificationSink::Show(const QString& summary, const QString& body,
     // Servers that read markup in the body would otherwise take a chat line's tags for theirs.
     const QString safeBody = body.toHtmlEscaped();
     call << QStringLiteral("Kobaltrine") << uint(0) << QStringLiteral("kobaltrine") << summary
-         << safeBody << QStringList{QStringLiteral("default"), QStringLiteral("Show")}
+         << safeBody << QStringList{QStringLiteral("default"), tr("Show")}
          << QVariantMap{{QStringLiteral("desktop-entry"),
                          QStringLiteral("org.kobaltrine.Kobaltrine")}}
          << int(kTimeoutMs);

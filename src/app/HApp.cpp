@@ -1,5 +1,6 @@
 #include "app/HApp.h"
 
+#include "app/AlertWords.h"
 #include "app/AppMessages.h"
 #include "app/HNotifier.h"
 #include "app/HSoundPlayer.h"
@@ -208,8 +209,13 @@ void HApp::OpenArgument(const QString& argument)
         return;
     }
     if (!portError.empty()) {
+        // The only complaint about an address that parses is its port.
         Messenger().SendMessage(kit::MakeAlertRequest(
-            "Error", "Cannot connect to " + text + ": " + portError, kit::AlertKind::Stop));
+            tr("Error").toStdString(),
+            tr("Cannot connect to %1: The port must be a number from 1 to 65535.")
+                .arg(argument)
+                .toStdString(),
+            kit::AlertKind::Stop));
         return;
     }
     Bookmark b;
@@ -221,20 +227,25 @@ void HApp::OpenArgument(const QString& argument)
             break;
         }
         case BookmarkFile::LoadStatus::Bad:
-            Messenger().SendMessage(kit::MakeAlertRequest("Error", BookmarkFile::kBadBookmarkText,
+            Messenger().SendMessage(kit::MakeAlertRequest(tr("Error").toStdString(),
+                                                          tr("Bad bookmark file...").toStdString(),
                                                           kit::AlertKind::Stop));
             break;
         case BookmarkFile::LoadStatus::BadPort:
             Messenger().SendMessage(kit::MakeAlertRequest(
-                "Error", "Bad bookmark file " + text + ": " + BookmarkFile::kBadPortText,
+                tr("Error").toStdString(),
+                tr("Bad bookmark file %1: The port must be a number from 1 to 65535.")
+                    .arg(argument)
+                    .toStdString(),
                 kit::AlertKind::Stop));
             break;
         case BookmarkFile::LoadStatus::CannotOpen:
             Messenger().SendMessage(
-                kit::MakeAlertRequest("Error",
-                                      "Cannot open " + text +
-                                          ": it is neither a bookmark file nor a hotline:// "
-                                          "address.",
+                kit::MakeAlertRequest(tr("Error").toStdString(),
+                                      tr("Cannot open %1: it is neither a bookmark file nor a "
+                                         "hotline:// address.")
+                                          .arg(argument)
+                                          .toStdString(),
                                       kit::AlertKind::Stop));
             break;
     }
@@ -330,7 +341,8 @@ void HApp::MessageReceived(const kit::Message& message)
                 files->UploadFinished(message.GetString("remotepath"));
             break;
         case kit::kAlertRequest:
-            m_connection.NoteAlert(kit::AlertOf(message).text);
+            m_connection.NoteAlert(AlertWords::Of(kit::AlertOf(message)).text.toStdString());
+
             if (IsCertificateAlert(message)) m_certificateChanged = true;
             ShowAlert(message);
             break;
@@ -618,10 +630,11 @@ void HApp::RoutePrvChat(const kit::Message& message)
                 const auto* failed = message.Body<hl::PrivateChatRejoinFailed>();
                 const std::string why = failed ? failed->text : std::string();
                 // Gone, or a server that lets in only the invited: either way it says no.
-                room->InsertChatMessage("\n<<<  Not back in the room: " +
-                                        (why.empty() ? std::string("the server refused")
-                                                     : "the server says \"" + why + "\"") +
-                                        "  >>>");
+                const QString said = why.empty()
+                                         ? tr("Not back in the room: the server refused")
+                                         : tr("Not back in the room: the server says \"%1\"")
+                                               .arg(QString::fromStdString(why));
+                room->InsertChatMessage("\n<<<  " + said.toStdString() + "  >>>");
                 m_offlineRooms.emplace_back(room);  // kept offline, with what was said
             }
             m_rejoining.erase(it);
@@ -677,8 +690,8 @@ void HApp::RoutePrvChat(const kit::Message& message)
             if (m_invitations.size() >= kMaxInvitations) {
                 if (!m_invitationsOverflowed) {
                     m_mainWindow->ShowNotice(
-                        QStringLiteral("More private chat invitations came than are shown at once; "
-                                       "later ones were left unanswered."));
+                        tr("More private chat invitations came than are shown at once; "
+                           "later ones were left unanswered."));
                 }
                 m_invitationsOverflowed = true;
                 break;
@@ -761,7 +774,7 @@ void HApp::ConnectRequest(const kit::Message& message)
     m_chatKept = m_reconnectAttempt;
     if (!m_chatKept) m_mainWindow->ClearChat();
     if (!left.isEmpty()) {
-        m_mainWindow->ShowNotice(QStringLiteral("Disconnected from %1 to connect to %2:%3.")
+        m_mainWindow->ShowNotice(tr("Disconnected from %1 to connect to %2:%3.")
                                      .arg(left, QString::fromStdString(m_address))
                                      .arg(m_port));
     }
@@ -803,15 +816,15 @@ void HApp::ShowAlert(const kit::Message& message)
 {
     if (AlertToChat(message)) return;
     const kit::Alert& alert = kit::AlertOf(message);
-    const QString title = QString::fromStdString(alert.title);
-    const QString text = QString::fromStdString(alert.text);
+    const AlertWords words = AlertWords::Of(alert);
     const kit::AlertKind kind = alert.kind;
     // Not exec(): a nested loop would run engine events in the middle of this one.
     auto* box = new QMessageBox(kind == kit::AlertKind::Stop      ? QMessageBox::Critical
                                 : kind == kit::AlertKind::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Information,
-                                title.isEmpty() ? QStringLiteral("Kobaltrine") : title, text,
-                                QMessageBox::Ok, m_mainWindow.get());
+                                words.title.isEmpty() ? QStringLiteral("Kobaltrine") : words.title,
+                                words.text, QMessageBox::Ok, m_mainWindow.get());
+    if (!words.details.isEmpty()) box->setInformativeText(words.details);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (alert.beep) QApplication::beep();
     box->setWindowModality(Qt::ApplicationModal);

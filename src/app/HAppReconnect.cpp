@@ -2,7 +2,9 @@
 // growing waits, with the same login, nick and icon, until it gets in, the server refuses the
 // login or sends the user away, the server's certificate has changed, or the user cancels.
 
+#include "app/AlertWords.h"
 #include "app/AppMessages.h"
+
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "engine/HLMessages.h"
@@ -50,7 +52,7 @@ void HApp::WatchConnection(const kit::Message& message)
             break;
         }
         case kCancelReconnect:
-            if (m_reconnect->Active()) CancelReconnect(QStringLiteral("Reconnecting cancelled."));
+            if (m_reconnect->Active()) CancelReconnect(tr("Reconnecting cancelled."));
             break;
         default:
             break;
@@ -89,17 +91,17 @@ void HApp::LostConnection()
         return;
     }
     if (m_sentAway) {
-        CancelReconnect(QStringLiteral("Not reconnecting: the server sent this user away."));
+        CancelReconnect(tr("Not reconnecting: the server sent this user away."));
         return;
     }
     if (!wasIn && m_attemptConnected) {
-        CancelReconnect(QStringLiteral("Reconnecting stopped: the server refused the login."));
+        CancelReconnect(tr("Reconnecting stopped: the server refused the login."));
         return;
     }
     if (m_certificateChanged) {
         // Trying again would meet the same certificate; the user has to decide first.
-        CancelReconnect(
-            QStringLiteral("Reconnecting stopped: the server's certificate has changed."));
+        CancelReconnect(tr("Reconnecting stopped: the server's certificate has changed."));
+
         return;
     }
     if (!m_prefs->GetBool("auto_reconnect")) {
@@ -109,8 +111,9 @@ void HApp::LostConnection()
     const auto wait = m_reconnect->Schedule(m_reconnectClock());
     const auto seconds = (wait.count() + 999) / 1000;
     m_shownSeconds = -1;
-    m_mainWindow->ShowNotice(QString::fromStdString(m_connection.Text()) +
-                             QStringLiteral(" \u2014 reconnecting in %1 s").arg(seconds));
+    m_mainWindow->ShowNotice(tr("%1 \u2014 reconnecting in %2 s")
+                                 .arg(QString::fromStdString(m_connection.Text()))
+                                 .arg(seconds));
     ReconnectTick();
 }
 
@@ -141,18 +144,17 @@ void HApp::ReconnectTick()
         kit::Message again = m_lastConnectRequest;
         again.RemoveName("reconnect");
         again.AddBool("reconnect", true);
-        m_mainWindow->ShowNotice(
-            QStringLiteral("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
+        m_mainWindow->ShowNotice(tr("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
         ConnectRequest(again);
-        m_mainWindow->ShowReconnect(
-            QStringLiteral("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
+        m_mainWindow->ShowReconnect(tr("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
         return;
     }
     const int seconds = m_reconnect->SecondsLeft(now);
     if (seconds == m_shownSeconds) return;
     m_shownSeconds = seconds;
-    m_mainWindow->ShowReconnect(QString::fromStdString(m_connection.Text()) +
-                                QStringLiteral(" \u2014 reconnecting in %1 s").arg(seconds));
+    m_mainWindow->ShowReconnect(tr("%1 \u2014 reconnecting in %2 s")
+                                    .arg(QString::fromStdString(m_connection.Text()))
+                                    .arg(seconds));
 }
 
 void HApp::CancelReconnect(const QString& why)
@@ -186,9 +188,13 @@ bool HApp::AlertToChat(const kit::Message& message)
                         alert.reason == int32_t(hl::AlertReason::ConnectionLost) && !m_sentAway &&
                         m_prefs->GetBool("auto_reconnect");
     if (!m_reconnect->Active() && !losing) return false;
-    std::string text = alert.text;
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    m_mainWindow->ShowNotice(QString::fromStdString(text));
+    const AlertWords words = AlertWords::Of(alert);
+    QString text =
+        words.details.isEmpty()
+            ? words.text
+            : tr("%1 (%2)", "an alert's text and the details").arg(words.text, words.details);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    m_mainWindow->ShowNotice(text);
+
     return true;
 }

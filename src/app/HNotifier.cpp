@@ -21,19 +21,20 @@ void HNotifier::SetSink(std::unique_ptr<NotificationSink> sink)
 
 void HNotifier::PrivateMessage(const std::string& nick, const std::string& text, Target target)
 {
-    Notify(QStringLiteral("Message from ") + QString::fromStdString(nick), text, std::move(target));
+    Notify(tr("Message from %1").arg(QString::fromStdString(nick)), text, std::move(target));
 }
 
 void HNotifier::Invitation(const std::string& nick, Target target)
 {
-    Notify(QStringLiteral("Private chat invitation"), nick + " invites you to a private chat.",
+    Notify(tr("Private chat invitation"),
+           tr("%1 invites you to a private chat.").arg(QString::fromStdString(nick)).toStdString(),
            std::move(target));
 }
 
 void HNotifier::NickNamed(const std::string& line, QWidget* window)
 {
     QPointer<QWidget> main(window);
-    Notify(QStringLiteral("Your nick in the chat"), line, [main]() -> QWidget* { return main; });
+    Notify(tr("Your nick in the chat"), line, [main]() -> QWidget* { return main; });
 }
 
 void HNotifier::Notify(const QString& summary, const std::string& body, Target target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,8 @@ class NotificationSink;
 // a private chat invitation, or a public chat line that names the user's nick, and only while
 // the user is looking elsewhere and "notify" is on. A click brings forward the window it is about.
 class HNotifier {
+    Q_DECLARE_TR_FUNCTIONS(HNotifier)
+
 public:
     static constexpr int kMaxBodyChars = 200;
     // At most this many notifications in any such period: a flood of messages raises a few.

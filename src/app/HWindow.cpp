@@ -141,37 +141,36 @@ void HWindow::BuildActions()
     };
     // Toolbar buttons (BuildToolBar puts them in order); the tip is their text too.
     const Button buttons[] = {
-        {MainCommand::Connect, "BMP:CONNECT", "Connect"},
-        {MainCommand::Disconnect, "BMP:DISCONNECT", "Disconnect"},
-        {MainCommand::SendMessage, "BMP:MESSAGE", "Send Message"},
-        {MainCommand::PrivateChat, "BMP:PRVCHAT", "Create Private Chat"},
-        {MainCommand::News, "BMP:NEWS", "News"},
-        {MainCommand::Files, "BMP:FOLDER", "Files"},
-        {MainCommand::Tasks, "BMP:TRANS", "Tasks"},
-        {MainCommand::Servers, "BMP:TRACKER", "Servers"},
-        {MainCommand::UserInfo, "BMP:INFO", "Get Info"},
-        {MainCommand::Kick, "BMP:KICK", "Kick User"},
-        {MainCommand::Ban, "BMP:BAN", "Ban User"},
+        {MainCommand::Connect, "BMP:CONNECT", QT_TR_NOOP("Connect")},
+        {MainCommand::Disconnect, "BMP:DISCONNECT", QT_TR_NOOP("Disconnect")},
+        {MainCommand::SendMessage, "BMP:MESSAGE", QT_TR_NOOP("Send Message")},
+        {MainCommand::PrivateChat, "BMP:PRVCHAT", QT_TR_NOOP("Create Private Chat")},
+        {MainCommand::News, "BMP:NEWS", QT_TR_NOOP("News")},
+        {MainCommand::Files, "BMP:FOLDER", QT_TR_NOOP("Files")},
+        {MainCommand::Tasks, "BMP:TRANS", QT_TR_NOOP("Tasks")},
+        {MainCommand::Servers, "BMP:TRACKER", QT_TR_NOOP("Servers")},
+        {MainCommand::UserInfo, "BMP:INFO", QT_TR_NOOP("Get Info")},
+        {MainCommand::Kick, "BMP:KICK", QT_TR_NOOP("Kick User")},
+        {MainCommand::Ban, "BMP:BAN", QT_TR_NOOP("Ban User")},
     };
     for (const auto& b : buttons)
-        AddAction(b.command, CommandPlace::Toolbar, QString::fromLatin1(b.tip), b.picture,
-                  QString::fromLatin1(b.tip));
+        AddAction(b.command, CommandPlace::Toolbar, tr(b.tip), b.picture, tr(b.tip));
 }
 
 void HWindow::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(AddAction(MainCommand::OpenDownloads, CommandPlace::Menu,
-                              QStringLiteral("Open Downloads Folder")));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(
+        AddAction(MainCommand::OpenDownloads, CommandPlace::Menu, tr("&Open Downloads Folder")));
     file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { m_app.Quit(); });
+    QAction* quit = file->addAction(tr("&Quit"), this, [this] { m_app.Quit(); });
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     // Quits from whichever of the program's windows is in front.
     quit->setShortcutContext(Qt::ApplicationShortcut);
 
     // Filled once the chat exists (BuildViews).
-    menuBar()->addMenu(QStringLiteral("&Edit"))->setObjectName(QStringLiteral("editmenu"));
+    menuBar()->addMenu(tr("&Edit"))->setObjectName(QStringLiteral("editmenu"));
 
     // text: what the item says (a null text is a separator); "…" marks an item that asks for
     // more before it acts.
@@ -182,55 +181,54 @@ void HWindow::BuildMenus()
         int key;
     };
     const Item commands[] = {
-        {MainCommand::Connect, "Connect…", "BMP:CONNECT", Qt::Key_K},
-        {MainCommand::Disconnect, "Disconnect", "BMP:DISCONNECT", 0},
+        {MainCommand::Connect, QT_TR_NOOP("&Connect…"), "BMP:CONNECT", Qt::Key_K},
+        {MainCommand::Disconnect, QT_TR_NOOP("&Disconnect"), "BMP:DISCONNECT", 0},
         {},
-        {MainCommand::SendMessage, "Send Message…", "BMP:MESSAGE", 0},
-        {MainCommand::PrivateChat, "Create Private Chat", "BMP:PRVCHAT", 0},
-        {MainCommand::UserInfo, "Get Info", "BMP:INFO", Qt::Key_I},
+        {MainCommand::SendMessage, QT_TR_NOOP("Send &Message…"), "BMP:MESSAGE", 0},
+        {MainCommand::PrivateChat, QT_TR_NOOP("Create &Private Chat"), "BMP:PRVCHAT", 0},
+        {MainCommand::UserInfo, QT_TR_NOOP("Get &Info"), "BMP:INFO", Qt::Key_I},
         {},
-        {MainCommand::Kick, "Kick User…", "BMP:KICK", 0},
-        {MainCommand::Ban, "Ban User", "BMP:BAN", 0},
+        {MainCommand::Kick, QT_TR_NOOP("&Kick User…"), "BMP:KICK", 0},
+        {MainCommand::Ban, QT_TR_NOOP("&Ban User"), "BMP:BAN", 0},
         {},
-        {MainCommand::News, "News", "BMP:NEWS", Qt::Key_N},
-        {MainCommand::Files, "Files", "BMP:FOLDER", Qt::Key_F},
-        {MainCommand::Tasks, "Tasks", "BMP:TRANS", 0},
-        {MainCommand::Servers, "Servers…", "BMP:TRACKER", Qt::Key_T},
+        {MainCommand::News, QT_TR_NOOP("&News"), "BMP:NEWS", Qt::Key_N},
+        {MainCommand::Files, QT_TR_NOOP("&Files"), "BMP:FOLDER", Qt::Key_F},
+        {MainCommand::Tasks, QT_TR_NOOP("&Tasks"), "BMP:TRANS", 0},
+        {MainCommand::Servers, QT_TR_NOOP("&Servers…"), "BMP:TRACKER", Qt::Key_T},
         {},
-        {MainCommand::Accounts, "Accounts…", nullptr, 0},
-        {MainCommand::Broadcast, "Broadcast…", nullptr, 0},
+        {MainCommand::Accounts, QT_TR_NOOP("&Accounts…"), nullptr, 0},
+        {MainCommand::Broadcast, QT_TR_NOOP("B&roadcast…"), nullptr, 0},
     };
-    QMenu* command = menuBar()->addMenu(QStringLiteral("&Command"));
+    QMenu* command = menuBar()->addMenu(tr("&Command"));
     for (const auto& c : commands) {
         if (!c.text) {
             command->addSeparator();
             continue;
         }
-        QAction* a = AddAction(c.command, CommandPlace::Menu, QString::fromUtf8(c.text), c.picture);
+        QAction* a = AddAction(c.command, CommandPlace::Menu, tr(c.text), c.picture);
         if (c.key) a->setShortcut(QKeySequence(Qt::CTRL | c.key));
         command->addAction(a);
     }
     connect(command, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
     command->setToolTipsVisible(true);  // a command the server forbids says why
 
-    m_bookmarksMenu = menuBar()->addMenu(QStringLiteral("&Bookmarks"));
-    m_bookmarksMenu->addAction(AddAction(MainCommand::AddBookmark, CommandPlace::Menu,
-                                         QStringLiteral("Add to Bookmarks…")));
-    m_bookmarksMenu->addAction(AddAction(MainCommand::EditBookmarks, CommandPlace::Menu,
-                                         QStringLiteral("Edit Bookmarks…")));
-    m_bookmarksMenu->addAction(AddAction(MainCommand::RescanBookmarks, CommandPlace::Menu,
-                                         QStringLiteral("Rescan Bookmarks")));
+    m_bookmarksMenu = menuBar()->addMenu(tr("&Bookmarks"));
+    m_bookmarksMenu->addAction(
+        AddAction(MainCommand::AddBookmark, CommandPlace::Menu, tr("&Add to Bookmarks…")));
+    m_bookmarksMenu->addAction(
+        AddAction(MainCommand::EditBookmarks, CommandPlace::Menu, tr("&Edit Bookmarks…")));
+    m_bookmarksMenu->addAction(
+        AddAction(MainCommand::RescanBookmarks, CommandPlace::Menu, tr("&Rescan Bookmarks")));
     m_bookmarksMenu->addSeparator();
     m_fixedBookmarkItems = int(m_bookmarksMenu->actions().size());
 
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
-    QAction* prefs =
-        AddAction(MainCommand::Preferences, CommandPlace::Menu, QStringLiteral("Preferences…"));
+    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    QAction* prefs = AddAction(MainCommand::Preferences, CommandPlace::Menu, tr("&Preferences…"));
     prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     settings->addAction(prefs);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("About Kobaltrine…"), this, [this] { AboutBox::Open(this); })
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&About Kobaltrine…"), this, [this] { AboutBox::Open(this); })
         ->setObjectName(QStringLiteral("about"));
 
     // Command-slash zooms the window.
@@ -243,7 +241,7 @@ void HWindow::BuildMenus()
 
 void HWindow::BuildToolBar()
 {
-    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar = addToolBar(tr("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
@@ -455,7 +453,7 @@ void HWindow::MessageReceived(const kit::Message& message)
             // seen again. File and news windows close; they show the old server.
             CloseFileWindows();
             CloseNewsWindows();
-            SetConversationsOffline(QStringLiteral("Disconnected"));
+            SetConversationsOffline(tr("Disconnected"));
             break;
         case kOpenDownloads:
             OpenDownloadsFolder();
@@ -531,9 +529,9 @@ void HWindow::ClearChat()
     m_chatLog->Clear();
 }
 
-void HWindow::ShowLoginLine(const std::string& nick, const char* what)
+void HWindow::ShowLoginLine(const QString& said)
 {
-    InsertChatMessage("\n<<<  " + nick + " has " + what + ". " + ClockNow() + "   >>>", false);
+    InsertChatMessage("\n<<<  " + said.toStdString() + " " + ClockNow() + "   >>>", false);
 }
 
 void HWindow::InsertUser(const hl::User& user)
@@ -551,7 +549,8 @@ void HWindow::ChangeUser(const hl::User& user)
         m_userList->UserItemAt(index)->ChangeUser(user.id, user.icon, user.flags, user.nick);
         return;
     }
-    if (m_app.Prefs().GetBool("showlogin")) ShowLoginLine(user.nick, "joined");
+    if (m_app.Prefs().GetBool("showlogin"))
+        ShowLoginLine(tr("%1 has joined.").arg(QString::fromStdString(user.nick)));
     m_app.Messenger().SendMessage(kSoundUserLogin);
     InsertUser(user);
 }
@@ -566,12 +565,12 @@ void HWindow::RemoveUser(uint16_t sock)
     // The item holds the nick in UTF-8 already.
     const std::string nick = item->Nick().toStdString();
     if (m_app.Prefs().GetBool("showlogin"))
-        InsertChatMessage("\n<<<  " + nick + " has left. " + ClockNow() + "   >>>", false);
+        ShowLoginLine(tr("%1 has left.").arg(QString::fromStdString(nick)));
     m_app.Messenger().SendMessage(kSoundUserLogout);
     // A message being written to them keeps its text and says why it cannot go.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* send = qobject_cast<HSendMsgWindow*>(w); send && send->Sock() == sock)
-            send->RecipientGone(QString::fromStdString(nick) + QStringLiteral(" has left"));
+            send->RecipientGone(tr("%1 has left").arg(QString::fromStdString(nick)));
     if (HMsgChatWindow* chat = FindMsgChat(sock)) {
         kit::Message logout(chatmsg::kUserLoggedOut);
         logout.AddString("nick", nick);
@@ -664,8 +663,8 @@ void HWindow::ShowUnopenedMessage(const std::string& nick, const std::string& te
     std::string shown = text;
     for (char& c : shown)
         if (c == '\n' || c == '\r') c = ' ';
-    ShowNotice(QStringLiteral("Private message from ") + QString::fromStdString(nick) +
-               QStringLiteral(": ") + QString::fromStdString(shown));
+    ShowNotice(tr("Private message from %1: %2")
+                   .arg(QString::fromStdString(nick), QString::fromStdString(shown)));
 }
 
 void HWindow::SendMessageToSelected()
@@ -685,7 +684,7 @@ void HWindow::SendMessageToSelected()
         Messenger().SendMessage(open);
         return;
     }
-    (new HSendMsgWindow(m_app.MakeChatContext(), QStringLiteral("Send message to ") + user->Nick(),
+    (new HSendMsgWindow(m_app.MakeChatContext(), tr("Send message to %1").arg(user->Nick()),
                         user->Sock()))
         ->show();
 }
@@ -820,15 +819,17 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
         case BookmarkFile::LoadStatus::Bad:
             if (alertIfBad)
                 m_app.Messenger().SendMessage(kit::MakeAlertRequest(
-                    "Error", BookmarkFile::kBadBookmarkText, kit::AlertKind::Stop));
+                    tr("Error").toStdString(), tr("Bad bookmark file...").toStdString(),
+                    kit::AlertKind::Stop));
             return;
         case BookmarkFile::LoadStatus::BadPort:
             if (alertIfBad)
-                m_app.Messenger().SendMessage(
-                    kit::MakeAlertRequest("Error",
-                                          "Bad bookmark file " + file.filename().string() + ": " +
-                                              BookmarkFile::kBadPortText,
-                                          kit::AlertKind::Stop));
+                m_app.Messenger().SendMessage(kit::MakeAlertRequest(
+                    tr("Error").toStdString(),
+                    tr("Bad bookmark file %1: The port must be a number from 1 to 65535.")
+                        .arg(QString::fromStdString(file.filename().string()))
+                        .toStdString(),
+                    kit::AlertKind::Stop));
             return;
         case BookmarkFile::LoadStatus::Ok:
             break;

@@ -175,7 +175,7 @@ private:
     void PlaceSplitsForFirstStart();
     void OpenDownloadsFolder();
     void Pulse();
-    void ShowLoginLine(const std::string& nick, const char* what);
+    void ShowLoginLine(const QString& said);
     void ReceiveMessage(const kit::Message& message);
     // A message for which no more windows are opened: into the chat as a notice instead.
     void ShowUnopenedMessage(const std::string& nick, const std::string& text);

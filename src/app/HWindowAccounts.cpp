@@ -9,6 +9,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "files/HFileWindow.h"
+#include "widgets/AccessWords.h"
 
 bool HWindow::RouteAccounts(const kit::Message& message)
 {

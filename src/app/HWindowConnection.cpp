@@ -16,7 +16,7 @@
 
 QString HWindow::HelpText()
 {
-    return QStringLiteral(
+    return tr(
         "Not connected.\n\nChoose Command \u25B8 Connect\u2026 (Ctrl+K) and type a server's "
         "address to connect, or pick a server from the Bookmarks menu.");
 }
@@ -27,8 +27,8 @@ void HWindow::SetConnectionState(const ConnectionState& state)
     const QString text = QString::fromStdString(state.Text());
     m_connectionLabel->setText(text);
     m_connectionLabel->setToolTip(text);
-    setWindowTitle(QStringLiteral("Kobaltrine \u2013 ") +
-                   QString::fromStdString(state.TitleText()));
+    setWindowTitle(tr("Kobaltrine \u2013 %1").arg(QString::fromStdString(state.TitleText())));
+
     m_chatLog->setPlaceholderText(
         state.phase() == ConnectionState::Phase::Disconnected ? HelpText() : QString());
     if (state.IsConnected()) {

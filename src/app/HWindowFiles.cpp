@@ -31,7 +31,7 @@ void HWindow::OpenFileWindow()
     HotlineClient& engine = m_app.Engine();
     FileContext context{m_app.Prefs(), m_app.Messenger(), m_app.EngineMessenger(), Messenger(),
                         [&engine] { return engine.Access(); }};
-    const QString title = QStringLiteral("Files");
+    const QString title = tr("Files");
     const bool showModified = m_app.Engine().IsKobaltrineMode();
     HFileWindow* window = nullptr;
     if (m_singleWindow) {

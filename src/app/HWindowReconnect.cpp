@@ -20,7 +20,7 @@ void HWindow::ShowReconnect(const QString& text)
         return;
     }
     if (!m_cancelReconnect) {
-        m_cancelReconnect = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancelReconnect = new QPushButton(tr("Cancel"), this);
         m_cancelReconnect->setObjectName(QStringLiteral("cancel_reconnect"));
         m_cancelReconnect->setAutoDefault(false);
         m_cancelReconnect->setFlat(true);

@@ -10,6 +10,7 @@
 #include "engine/HotlineClient.h"
 #include "kit/AlertRequest.h"
 #include "widgets/AccessGate.h"
+#include "widgets/AccessWords.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 
@@ -109,7 +110,7 @@ bool HWindow::ForbiddenCommand(uint32_t what)
         m_app.IsConnected() ? m_app.Engine().Access() : std::nullopt;
     if (!Forbids(access, *rule)) return false;
     QApplication::beep();
-    ShowNotice(QString::fromStdString(access->WhyNot(rule->rights.front())));
+    ShowNotice(AccessWords::WhyNot(*access, rule->rights.front()));
     return true;
 }
 
@@ -117,9 +118,10 @@ bool HWindow::SelectedUserRefuses(uint16_t flag)
 {
     const HUserItem* user = m_userList->SelectedUser();
     if (!user || !(user->Color() & flag)) return false;
-    const QString what = flag == hl::kUserFlagRefusesMessages ? QStringLiteral("private messages")
-                                                              : QStringLiteral("private chat");
-    const QString text = QStringLiteral("%1 does not accept %2.").arg(user->Nick(), what);
+    const QString text = flag == hl::kUserFlagRefusesMessages
+                             ? tr("%1 does not accept private messages.").arg(user->Nick())
+                             : tr("%1 does not accept private chat.").arg(user->Nick());
+
     m_app.Messenger().SendMessage(
         kit::MakeAlertRequest("", text.toStdString(), kit::AlertKind::Info));
     return true;

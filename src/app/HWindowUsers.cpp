@@ -16,12 +16,13 @@ void HWindow::ConfirmKick()
     if (!user || !m_app.IsLoggedIn()) return;
     const uint16_t sock = user->Sock();
     // Not exec(): engine events keep arriving while the question is open.
-    auto* ask = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kick"),
-                                QStringLiteral("Disconnect %1?").arg(user->Nick()),
-                                QMessageBox::NoButton, this);
+    auto* ask =
+        new QMessageBox(QMessageBox::Warning, tr("Kick"), tr("Disconnect %1?").arg(user->Nick()),
+                        QMessageBox::NoButton, this);
     ask->setObjectName(QStringLiteral("kickquestion"));
     ask->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* yes = ask->addButton(QStringLiteral("Disconnect"), QMessageBox::AcceptRole);
+    QPushButton* yes = ask->addButton(tr("Disconnect"), QMessageBox::AcceptRole);
+
     ask->addButton(QMessageBox::Cancel);
     ask->setDefaultButton(yes);
     connect(ask, &QMessageBox::finished, this, [this, ask, yes, sock] {

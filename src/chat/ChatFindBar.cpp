@@ -46,22 +46,22 @@ ChatFindBar::ChatFindBar(QTextEdit& log) : QWidget(&log), m_log(log)
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("findfield"));
-    m_field->setPlaceholderText(QStringLiteral("Find in chat"));
+    m_field->setPlaceholderText(tr("Find in chat"));
     m_field->setClearButtonEnabled(true);
     // Narrow enough that the whole bar fits over the log of a small window.
     m_field->setMinimumWidth(100);
     m_field->installEventFilter(this);
     m_older = new QToolButton(this);
     m_older->setArrowType(Qt::UpArrow);
-    m_older->setToolTip(QStringLiteral("Older match (Enter)"));
+    m_older->setToolTip(tr("Older match (Enter)"));
     m_older->setAccessibleName(QStringLiteral("Older match"));
     m_newer = new QToolButton(this);
     m_newer->setArrowType(Qt::DownArrow);
-    m_newer->setToolTip(QStringLiteral("Newer match (Shift+Enter)"));
+    m_newer->setToolTip(tr("Newer match (Shift+Enter)"));
     m_newer->setAccessibleName(QStringLiteral("Newer match"));
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(QStringLiteral("Close (Escape)"));
+    close->setToolTip(tr("Close (Escape)"));
     close->setAccessibleName(QStringLiteral("Close the find bar"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("findstatus"));
@@ -206,18 +206,17 @@ void ChatFindBar::ShowStatus()
     if (m_field->text().isEmpty()) {
         text.clear();
     } else if (m_matches.isEmpty() && history == 0) {
-        text = QStringLiteral("Not found");
+        text = tr("Not found");
     } else {
         // Counted newest first, as they are gone through.
-        text = m_current >= 0 ? QStringLiteral("%1 of %2")
-                                    .arg(int(m_matches.size()) - m_current)
-                                    .arg(m_matches.size())
-                              : QStringLiteral("%1 shown").arg(m_matches.size());
+        text = m_current >= 0
+                   ? tr("%1 of %2").arg(int(m_matches.size()) - m_current).arg(m_matches.size())
+                   : tr("%n shown", "", int(m_matches.size()));
         if (history > 0) {
-            text +=
-                QStringLiteral(", %1%2 in the history")
-                    .arg(history)
-                    .arg(size_t(history) >= kMostHistoryLines ? QStringLiteral("+") : QString());
+            const QString older = size_t(history) >= kMostHistoryLines
+                                      ? tr("%1+ in the history").arg(history)
+                                      : tr("%1 in the history").arg(history);
+            text = tr("%1, %2", "matches shown, matches in the history").arg(text, older);
         }
     }
     m_status->setText(text);

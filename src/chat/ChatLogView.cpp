@@ -63,7 +63,7 @@ ChatLogView::ChatLogView(const HPrefs& prefs, kit::Messenger application, QWidge
         InsertSlice();
     });
     // Ctrl+F is the Files window's key; the chat's find sits beside it.
-    m_findAction = new QAction(QStringLiteral("Find in Chat…"), this);
+    m_findAction = new QAction(tr("&Find in Chat…"), this);
     m_findAction->setObjectName(QStringLiteral("findinchat"));
     m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     m_findAction->setShortcutContext(Qt::WindowShortcut);

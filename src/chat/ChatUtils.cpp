@@ -117,9 +117,9 @@ void ChatUtils::ApplyChatLook(ChatLogView& log, const HPrefs& prefs, const kit::
 }
 
 QPushButton* ChatUtils::MessageButton(QWidget& parent, const kit::Messenger& target,
-                                      const char* label, const char* name, uint32_t what)
+                                      const QString& label, const char* name, uint32_t what)
 {
-    auto* b = new QPushButton(QString::fromLatin1(label), &parent);
+    auto* b = new QPushButton(label, &parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, &parent,
@@ -129,7 +129,7 @@ QPushButton* ChatUtils::MessageButton(QWidget& parent, const kit::Messenger& tar
 
 QPushButton* ChatUtils::CloseButton(QWidget& window)
 {
-    auto* close = new QPushButton(QStringLiteral("Close"), &window);
+    auto* close = new QPushButton(tr("Close"), &window);
     close->setObjectName(QStringLiteral("ok"));
     close->setAutoDefault(false);
     QObject::connect(close, &QPushButton::clicked, &window, &QWidget::close);

@@ -5,6 +5,7 @@
 #include "kit/Messenger.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QKeySequence>
 #include <QSize>
@@ -22,6 +23,8 @@ class QWidget;
 
 // Small helpers that the message and private chat windows share.
 class ChatUtils {
+    Q_DECLARE_TR_FUNCTIONS(ChatUtils)
+
 public:
     static QString Utf8(const std::string& text);
     // A chat line typed as "/me waves" is an action: true, and text becomes "waves".
@@ -41,7 +44,7 @@ public:
     // A push button that posts `what` to target when clicked; never the default button, so
     // Enter stays with the text.
     static QPushButton* MessageButton(QWidget& parent, const kit::Messenger& target,
-                                      const char* label, const char* name, uint32_t what);
+                                      const QString& label, const char* name, uint32_t what);
     // "Close", which closes window.
     static QPushButton* CloseButton(QWidget& window);
     // Runs action for any of the keys while the window (or any of its children) has the focus.

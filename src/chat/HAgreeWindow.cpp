@@ -42,13 +42,12 @@ HAgreeWindow::HAgreeWindow(const HPrefs& prefs, const QString& title, std::strin
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (m_answer) {
-        buttons->addWidget(
-            AnswerButton(QStringLiteral("Disagree"), "disagree", chatmsg::kDisagree));
-        QPushButton* agree = AnswerButton(QStringLiteral("Agree"), "agree", chatmsg::kAgree);
+        buttons->addWidget(AnswerButton(tr("Disagree"), "disagree", chatmsg::kDisagree));
+        QPushButton* agree = AnswerButton(tr("Agree"), "agree", chatmsg::kAgree);
         agree->setDefault(true);
         buttons->addWidget(agree);
     } else {
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        auto* ok = new QPushButton(tr("OK"), this);
         ok->setObjectName(QStringLiteral("ok"));
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &QWidget::close);
@@ -65,13 +64,13 @@ HAgreeWindow::HAgreeWindow(const HPrefs& prefs, const QString& title, std::strin
 
 HAgreeWindow* HAgreeWindow::Agreement(const HPrefs& prefs, std::string_view text, QWidget* parent)
 {
-    return new HAgreeWindow(prefs, QStringLiteral("Agreement"), text, QSize(350, 300), parent);
+    return new HAgreeWindow(prefs, tr("Agreement"), text, QSize(350, 300), parent);
 }
 
 HAgreeWindow* HAgreeWindow::AgreementToAnswer(const HPrefs& prefs, std::string_view text,
                                               kit::Messenger answer, QWidget* parent)
 {
-    return new HAgreeWindow(prefs, QStringLiteral("Agreement"), text, QSize(350, 300), parent,
+    return new HAgreeWindow(prefs, tr("Agreement"), text, QSize(350, 300), parent,
                             std::move(answer));
 }
 
@@ -96,8 +95,7 @@ void HAgreeWindow::keyPressEvent(QKeyEvent* event)
 HAgreeWindow* HAgreeWindow::AdminMessage(const HPrefs& prefs, std::string_view text,
                                          QWidget* parent)
 {
-    return new HAgreeWindow(prefs, QStringLiteral("Administrator message"), text, QSize(300, 200),
-                            parent);
+    return new HAgreeWindow(prefs, tr("Administrator message"), text, QSize(300, 200), parent);
 }
 
 void HAgreeWindow::AddMessage(std::string_view text)

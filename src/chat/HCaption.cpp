@@ -15,10 +15,9 @@ HCaption::HCaption(QWidget* parent) : QLabel(parent)
 QString HCaption::Text(long users, time_t lastChat)
 {
     // No line yet: nothing to say about it.
-    const QString count = QString::asprintf("%ld %s", users, users == 1 ? "user" : "users");
+    const QString count = tr("%n user(s)", "", int(users));
     if (lastChat == 0) return count;
-    return QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) + QStringLiteral("   ") +
-           count;
+    return tr("Last chat: %1   %2").arg(ChatUtils::ClockText(lastChat), count);
 }
 
 void HCaption::SetCaption(long users, time_t lastChat)
@@ -29,7 +28,7 @@ void HCaption::SetCaption(long users, time_t lastChat)
         setText(Text(m_users, m_lastChat));
     else
         setText(m_lastChat == 0 ? QString()
-                                : QStringLiteral("Last line: ") + ChatUtils::ClockText(m_lastChat));
+                                : tr("Last line: %1").arg(ChatUtils::ClockText(m_lastChat)));
 }
 
 void HCaption::SetCountsUsers(bool counts)

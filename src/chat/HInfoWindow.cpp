@@ -52,10 +52,10 @@ HInfoWindow* HInfoWindow::UserInfo(std::string_view nick, std::string_view info,
     const auto utf8 = [](std::string_view text) {
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     };
-    return new HInfoWindow(QStringLiteral("User Info: ") + utf8(nick), utf8(info), parent);
+    return new HInfoWindow(tr("User Info: %1").arg(utf8(nick)), utf8(info), parent);
 }
 
 HInfoWindow* HInfoWindow::FileInfo(const HPrefs& prefs, std::string_view text, QWidget* parent)
 {
-    return new HInfoWindow(QStringLiteral("File information"), FromWire(prefs, text), parent);
+    return new HInfoWindow(tr("File information"), FromWire(prefs, text), parent);
 }

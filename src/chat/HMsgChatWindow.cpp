@@ -25,7 +25,7 @@ HMsgChatWindow::HMsgChatWindow(const ChatContext& context, const QString& nick, 
     : QWidget(parent, Qt::Window), m_context(context), m_sock(sock), m_icon(icon), m_nick(nick)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Message Chat: ") + nick);
+    setWindowTitle(tr("Message Chat: %1").arg(nick));
 
     m_iconView =
         new MsgIconView(nick, m_context.Icon(int(icon)), m_context.iconSetIsDataFile, this);
@@ -114,7 +114,7 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
             m_unconfirmed.erase(m_unconfirmed.begin());
             const auto* done = message.Body<hl::RequestDone>();
             if (done == nullptr || !done->Failed()) break;
-            ShowNotice(QStringLiteral("Not sent: ") + QString::fromStdString(done->failure));
+            ShowNotice(tr("Not sent: %1").arg(QString::fromStdString(done->failure)));
             // Back in the input to be sent again, unless something new is being written.
             if (m_input->toPlainText().isEmpty()) m_input->setPlainText(line);
             break;
@@ -122,9 +122,11 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
         case chatmsg::kUserLoggedOut: {
             std::string nick;
             if (message.FindString("nick", &nick)) {
-                InsertChatMessage("<< " + nick + " logout >>", true, Kind::Notice);
+                InsertChatMessage(
+                    "<< " + tr("%1 logout").arg(QString::fromStdString(nick)).toStdString() + " >>",
+                    true, Kind::Notice);
                 // The logout line says it already; the input tells why nothing goes out.
-                SetOffline(QString::fromStdString(nick) + QStringLiteral(" has left"), false);
+                SetOffline(tr("%1 has left").arg(QString::fromStdString(nick)), false);
             }
             break;
         }
@@ -182,7 +184,7 @@ void HMsgChatWindow::SetOffline(const QString& why, bool notice)
     if (!m_online) return;
     m_online = false;
     m_input->setReadOnly(true);
-    m_input->setPlaceholderText(why + QStringLiteral(": nothing can be sent."));
+    m_input->setPlaceholderText(tr("%1: nothing can be sent.").arg(why));
     m_input->setToolTip(why);
     if (notice) ShowNotice(why);
 }
@@ -194,7 +196,7 @@ void HMsgChatWindow::SetOnline()
     m_input->setReadOnly(false);
     m_input->setPlaceholderText(QString());
     m_input->setToolTip(QString());
-    ShowNotice(m_nick + QStringLiteral(" is here again"));
+    ShowNotice(tr("%1 is here again").arg(m_nick));
 }
 
 void HMsgChatWindow::ShowNotice(const QString& text)

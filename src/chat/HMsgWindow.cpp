@@ -20,7 +20,7 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
     const QString name = ChatUtils::Utf8(nick);
-    setWindowTitle(QStringLiteral("Private message from: ") + name);
+    setWindowTitle(tr("Private message from: %1").arg(name));
     setMinimumSize(kMinWidth, kMinHeight);
 
     m_iconView =
@@ -32,11 +32,11 @@ HMsgWindow::HMsgWindow(const ChatContext& context, const std::string& nick, uint
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
 
     const kit::Messenger self = Messenger();
-    auto button = [this, &self](const char* label, const char* name, uint32_t what) {
+    auto button = [this, &self](const QString& label, const char* name, uint32_t what) {
         return ChatUtils::MessageButton(*this, self, label, name, what);
     };
-    QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
-    QPushButton* reply = button("Reply", "send", chatmsg::kReply);
+    QPushButton* chat = button(tr("Message chat"), "chat", chatmsg::kOpenConversation);
+    QPushButton* reply = button(tr("Reply"), "send", chatmsg::kReply);
     QPushButton* close = ChatUtils::CloseButton(*this);
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("time"));
@@ -87,7 +87,7 @@ void HMsgWindow::MessageReceived(const kit::Message& message)
 
 void HMsgWindow::SetTime()
 {
-    m_time->setText(QStringLiteral("Time: ") + ChatUtils::ClockText(time(nullptr)));
+    m_time->setText(tr("Time: %1").arg(ChatUtils::ClockText(time(nullptr))));
 }
 
 void HMsgWindow::InsertMessage(const std::string& text)
@@ -99,7 +99,7 @@ void HMsgWindow::InsertMessage(const std::string& text)
 
 void HMsgWindow::Reply()
 {
-    auto* window = new HSendMsgWindow(m_context, QStringLiteral("Send Message"), m_sock);
+    auto* window = new HSendMsgWindow(m_context, tr("Send Message"), m_sock);
     window->SetParentMessage(m_view->toPlainText());
     window->show();
 }

@@ -15,10 +15,8 @@ HPrvChatCaption::HPrvChatCaption(const HUserList* members, QWidget* parent)
 
 QString HPrvChatCaption::Text(const QString& topic, long count, time_t lastChat)
 {
-    return QStringLiteral("Topic: ") + topic + QStringLiteral("       ") +
-           QStringLiteral("Last chat: ") + ChatUtils::ClockText(lastChat) + QStringLiteral("   ") +
-           QString::number(count) +
-           (count == 1 ? QStringLiteral(" user") : QStringLiteral(" users"));
+    return tr("Topic: %1       Last chat: %2   %3")
+        .arg(topic, ChatUtils::ClockText(lastChat), tr("%n user(s)", "", int(count)));
 }
 
 void HPrvChatCaption::Redraw()

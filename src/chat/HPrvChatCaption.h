@@ -32,7 +32,7 @@ private:
     void Redraw();
 
     const HUserList* m_members;
-    QString m_topic = QStringLiteral("None");
+    QString m_topic = tr("None");
     time_t m_lastChat = 0;
     std::optional<long> m_shownCount;
 };

@@ -31,7 +31,7 @@ HPrvChatWindow::HPrvChatWindow(const ChatContext& context, uint32_t pcref, QWidg
     : QMainWindow(parent), m_context(context), m_pcref(pcref)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Private Chat"));
+    setWindowTitle(tr("Private Chat"));
     setMinimumSize(kMinWidth, kMinHeight);
     m_context.PlaceFrame("prvchat_window_rect", *this, QSize(700, 450));
 
@@ -51,21 +51,21 @@ HPrvChatWindow::~HPrvChatWindow() = default;
 
 void HPrvChatWindow::BuildToolBar()
 {
-    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar = addToolBar(tr("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
     const kit::Messenger self = Messenger();
-    auto add = [&](const char* name, const char* picture, uint32_t what, const char* tip) {
-        QAction* a = m_toolBar->addAction(Pictures::Icon(picture), QString::fromLatin1(tip));
+    auto add = [&](const char* name, const char* picture, uint32_t what, const QString& tip) {
+        QAction* a = m_toolBar->addAction(Pictures::Icon(picture), tip);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(QString::fromLatin1(tip));
+        a->setToolTip(tip);
         connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
         return a;
     };
-    m_msgButton = add("msgbtn", "BMP:MESSAGE", chatmsg::kMessageMember, "Send Message");
-    m_infoButton = add("infobtn", "BMP:INFO", chatmsg::kMemberInfo, "Get Info");
-    m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, "Change Topic");
+    m_msgButton = add("msgbtn", "BMP:MESSAGE", chatmsg::kMessageMember, tr("Send Message"));
+    m_infoButton = add("infobtn", "BMP:INFO", chatmsg::kMemberInfo, tr("Get Info"));
+    m_topicButton = add("topicbtn", "BMP:TOPIC", chatmsg::kChangeTopic, tr("Change Topic"));
     KeyboardAccess::ReachToolBar(*m_toolBar);
 }
 
@@ -249,7 +249,7 @@ void HPrvChatWindow::SetOwnSock(uint16_t sock)
 void HPrvChatWindow::UpdateTitle()
 {
     if (!m_topic.isEmpty()) {
-        setWindowTitle(QStringLiteral("Private Chat:") + m_topic);
+        setWindowTitle(tr("Private Chat:%1").arg(m_topic));
         return;
     }
     QStringList others;
@@ -258,8 +258,8 @@ void HPrvChatWindow::UpdateTitle()
         if (!IsOwnRow(*member) && !member->Nick().isEmpty()) others << member->Nick();
     }
     setWindowTitle(others.isEmpty()
-                       ? QStringLiteral("Private Chat")
-                       : QStringLiteral("Private Chat with ") + others.join(QStringLiteral(", ")));
+                       ? tr("Private Chat")
+                       : tr("Private Chat with %1").arg(others.join(QStringLiteral(", "))));
 }
 
 void HPrvChatWindow::AddUserItem(uint16_t sock, uint16_t icon, uint16_t color,
@@ -310,7 +310,7 @@ void HPrvChatWindow::SetOffline(const QString& why)
     // The room went with its connection: a leave request would reach the next server.
     m_leaveOnClose = false;
     m_input->setReadOnly(true);
-    m_input->setPlaceholderText(why + QStringLiteral(": nothing can be sent."));
+    m_input->setPlaceholderText(tr("%1: nothing can be sent.").arg(why));
     m_topicButton->setEnabled(false);
     UpdateButtons();
     InsertChatMessage("\n<<<  " + why.toStdString() + "  >>>");
@@ -328,7 +328,7 @@ void HPrvChatWindow::SetOnline()
     while (m_members->CountItems() > 0) delete m_members->DeleteItem(0);
     m_ownSock.reset();
     UpdateButtons();
-    InsertChatMessage("\n<<<  Back in the room  >>>");
+    InsertChatMessage("\n<<<  " + tr("Back in the room").toStdString() + "  >>>");
 }
 
 void HPrvChatWindow::Activate()
@@ -359,8 +359,8 @@ void HPrvChatWindow::MessageMember()
         m_context.application.SendMessage(std::move(m));
         return;
     }
-    auto* window = new HSendMsgWindow(
-        m_context, QStringLiteral("Send message to ") + member->Nick(), member->Sock());
+    auto* window =
+        new HSendMsgWindow(m_context, tr("Send message to %1").arg(member->Nick()), member->Sock());
     window->show();
 }
 
@@ -379,9 +379,8 @@ void HPrvChatWindow::ChangeTopic()
     const auto request = [room](const std::string& typed) {
         return kit::Message::Of(H_PRVCHAT_SET_TOPIC, hl::PrivateChatTopic{room, typed});
     };
-    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("Change Topic"), request,
-                               QStringLiteral("New topic:"), QStringLiteral("OK"), m_context.engine,
-                               QSize(200, 70), this);
+    auto* dialog = new HDialog(m_context.prefs, tr("Change Topic"), request, tr("New topic:"),
+                               tr("OK"), m_context.engine, QSize(200, 70), this);
     dialog->show();
 }
 

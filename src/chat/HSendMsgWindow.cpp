@@ -30,8 +30,8 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(Pictures::Pixmap("BMP:SENDMESSAGE", 32));
     picture->setFixedSize(32, 32);
-    auto* prompt = new QLabel(
-        QStringLiteral("Type a message and click the 'Send' button to send it privately."), this);
+    auto* prompt =
+        new QLabel(tr("Type a message and click the 'Send' button to send it privately."), this);
     prompt->setObjectName(QStringLiteral("stringview"));
     prompt->setWordWrap(true);
     m_prompt = prompt;
@@ -43,12 +43,12 @@ HSendMsgWindow::HSendMsgWindow(const ChatContext& context, const QString& title,
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
 
     const kit::Messenger self = Messenger();
-    auto button = [this, &self](const char* label, const char* name, uint32_t what) {
+    auto button = [this, &self](const QString& label, const char* name, uint32_t what) {
         return ChatUtils::MessageButton(*this, self, label, name, what);
     };
-    QPushButton* send = button("Send", "send", chatmsg::kSendMessage);
+    QPushButton* send = button(tr("Send"), "send", chatmsg::kSendMessage);
     m_send = send;
-    QPushButton* chat = button("Message chat", "chat", chatmsg::kOpenConversation);
+    QPushButton* chat = button(tr("Message chat"), "chat", chatmsg::kOpenConversation);
     QPushButton* close = ChatUtils::CloseButton(*this);
 
     auto* top = new QHBoxLayout;
@@ -120,7 +120,7 @@ void HSendMsgWindow::Send()
     // The window waits for the server's word: a refused message must not be lost.
     m.AddInt64("window", HUserList::WindowId(this));
     SetSending(true);
-    m_prompt->setText(QStringLiteral("Sending\u2026"));
+    m_prompt->setText(tr("Sending\u2026"));
     m_context.application.SendMessage(std::move(m));
 }
 
@@ -141,14 +141,14 @@ void HSendMsgWindow::SendDone(const kit::Message& done)
         return;
     }
     SetSending(false);
-    m_prompt->setText(QStringLiteral("Not sent: ") + QString::fromStdString(result->failure));
+    m_prompt->setText(tr("Not sent: %1").arg(QString::fromStdString(result->failure)));
 }
 
 void HSendMsgWindow::RecipientGone(const QString& why)
 {
     SetSending(false);
     m_send->setEnabled(false);
-    m_prompt->setText(why + QStringLiteral(": the message cannot be sent."));
+    m_prompt->setText(tr("%1: the message cannot be sent.").arg(why));
 }
 
 void HSendMsgWindow::TurnToConversation()

@@ -19,28 +19,28 @@ InvitationWindow::InvitationWindow(const std::string& name, uint32_t pcref, kit:
     setAttribute(Qt::WA_DeleteOnClose);
     // Floating, without close or zoom boxes: it goes only by an answer.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Invitation"));
+    setWindowTitle(tr("Invitation"));
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(Pictures::Pixmap("BMP:INVITATION", 32));
     picture->setFixedSize(32, 32);
-    m_title = new QLabel(
-        QStringLiteral("Private chat invitation from ") + QString::fromStdString(name), this);
+    m_title =
+        new QLabel(tr("Private chat invitation from %1").arg(QString::fromStdString(name)), this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_time = new QLabel(QStringLiteral("Time: ") + ChatUtils::ClockText(time(nullptr)), this);
+    m_time = new QLabel(tr("Time: %1").arg(ChatUtils::ClockText(time(nullptr))), this);
     m_time->setObjectName(QStringLiteral("time"));
 
     const kit::Messenger self = Messenger();
-    auto button = [this, self](const char* label, const char* objectName, uint32_t what) {
-        auto* b = new QPushButton(QString::fromLatin1(label), this);
+    auto button = [this, self](const QString& label, const char* objectName, uint32_t what) {
+        auto* b = new QPushButton(label, this);
         b->setObjectName(QString::fromLatin1(objectName));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [self, what] { self.SendMessage(what); });
         return b;
     };
-    QPushButton* decline = button("Decline", "cancel", chatmsg::kDecline);
-    QPushButton* join = button("Join", "ok", chatmsg::kJoin);
+    QPushButton* decline = button(tr("Decline"), "cancel", chatmsg::kDecline);
+    QPushButton* join = button(tr("Join"), "ok", chatmsg::kJoin);
     // The box has the focus on Join, so Enter takes the invitation and Escape-like keys stay.
     join->setAutoDefault(true);
     setFocusProxy(join);

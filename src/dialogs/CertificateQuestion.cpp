@@ -6,7 +6,7 @@
 
 CertificateQuestion::CertificateQuestion(const kit::Message& question, kit::Messenger engine,
                                          QWidget* parent)
-    : QMessageBox(QMessageBox::Question, QStringLiteral("New Server Certificate"), Text(question),
+    : QMessageBox(QMessageBox::Question, tr("New Server Certificate"), Text(question),
                   QMessageBox::NoButton, parent),
       m_engine(std::move(engine)),
       m_fingerprint(question.GetString("fingerprint"))
@@ -14,9 +14,9 @@ CertificateQuestion::CertificateQuestion(const kit::Message& question, kit::Mess
     setObjectName(QStringLiteral("certificate_question"));
     setAttribute(Qt::WA_DeleteOnClose);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton* trust = addButton(QStringLiteral("Trust and Connect"), QMessageBox::AcceptRole);
+    QPushButton* trust = addButton(tr("Trust and Connect"), QMessageBox::AcceptRole);
     trust->setObjectName(QStringLiteral("trust"));
-    QPushButton* cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     setDefaultButton(cancel);
     setEscapeButton(cancel);
@@ -40,18 +40,20 @@ QString CertificateQuestion::Text(const kit::Message& question)
     QString fingerprint = QString::fromStdString(question.GetString("fingerprint"));
     // Sixteen pairs a line: the two halves read side by side with what the owner gave.
     if (fingerprint.size() == 95) fingerprint[47] = QLatin1Char('\n');
-    QString text = QStringLiteral("This is the first secure connection to ") + where +
-                   QStringLiteral(". Its certificate has the SHA-256 fingerprint\n\n") +
-                   fingerprint + QStringLiteral("\n\n");
+    QString text = tr("This is the first secure connection to %1. Its certificate has the SHA-256 "
+                      "fingerprint\n\n%2\n\n")
+                       .arg(where, fingerprint);
     const std::string problem = question.GetString("problem");
     if (!problem.empty()) {
-        text += QStringLiteral("It is not signed by an authority this computer knows (") +
-                QString::fromStdString(problem) +
-                QStringLiteral("), as is usual for these servers.\n\n");
+        text += tr("It is not signed by an authority this computer knows (%1), as is usual for "
+                   "these servers.\n\n")
+                    .arg(QString::fromStdString(problem));
     }
-    text += QStringLiteral(
-        "If the server's owner gave you this fingerprint, or you trust this network, trust the "
-        "certificate: it is kept, and a later connection that shows another one is refused.");
+    text +=
+        tr("If the server's owner gave you this fingerprint, or you trust this network, "
+           "trust the certificate: it is kept, and a later connection that shows another "
+           "one is refused.");
+
     return text;
 }
 

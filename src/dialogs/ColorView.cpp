@@ -73,7 +73,7 @@ void ColorView::OpenSelector()
         return;
     }
     m_selector = new QColorDialog(m_color, this);
-    m_selector->setWindowTitle(QStringLiteral("Color Selector"));
+    m_selector->setWindowTitle(tr("Color Selector"));
     m_selector->setOption(QColorDialog::DontUseNativeDialog);
     m_selector->setWindowModality(Qt::ApplicationModal);
     m_selector->setAttribute(Qt::WA_DeleteOnClose);

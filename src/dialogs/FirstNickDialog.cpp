@@ -9,11 +9,11 @@
 FirstNickDialog::FirstNickDialog(const QString& prefilled, QWidget* parent)
     : QDialog(parent), m_prefilled(prefilled)
 {
-    setWindowTitle(QStringLiteral("Your Name"));
-    auto* label = new QLabel(
-        QStringLiteral("The name others see you by on the servers you visit. You can change it "
-                       "later in Preferences."),
-        this);
+    setWindowTitle(tr("Your Name"));
+    auto* label =
+        new QLabel(tr("The name others see you by on the servers you visit. You can change it "
+                      "later in Preferences."),
+                   this);
     label->setWordWrap(true);
     m_field = new QLineEdit(prefilled, this);
     m_field->setObjectName(QStringLiteral("nick"));

@@ -7,12 +7,12 @@
 FolderPanel::FolderPanel(std::function<void(const QString& path)> chosen, QWidget* parent)
     : QFileDialog(parent)
 {
-    setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
-                   QStringLiteral(":Select Folder"));
+    setWindowTitle(tr("Select Folder"));
+
     setFileMode(QFileDialog::Directory);
     // Our own panel, so it looks and behaves the same on every desktop, "Select" included.
     setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    setLabelText(QFileDialog::Accept, tr("Select"));
     setWindowModality(Qt::ApplicationModal);
     connect(this, &QFileDialog::fileSelected, this,
             [chosen](const QString& path) { chosen(QDir::toNativeSeparators(path)); });

@@ -37,7 +37,7 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
       m_application(std::move(application))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Edit Bookmarks"));
+    setWindowTitle(tr("Edit Bookmarks"));
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -56,9 +56,9 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
         side->addWidget(b);
         return b;
     };
-    m_connect = button(QStringLiteral("Connect"), "connect");
-    m_edit = button(QStringLiteral("Edit…"), "edit");
-    m_delete = button(QStringLiteral("Delete…"), "delete");
+    m_connect = button(tr("Connect"), "connect");
+    m_edit = button(tr("Edit…"), "edit");
+    m_delete = button(tr("Delete…"), "delete");
     side->addStretch(1);
     row->addLayout(side);
     layout->addLayout(row, 1);
@@ -77,10 +77,10 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
         if (QListWidgetItem* item = m_list->itemAt(at)) m_list->setCurrentItem(item);
         if (Selected().empty()) return;
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Connect"), this, &HBookmarksWindow::Connect);
-        menu.addAction(QStringLiteral("Edit…"), this, &HBookmarksWindow::Edit);
+        menu.addAction(tr("Connect"), this, &HBookmarksWindow::Connect);
+        menu.addAction(tr("Edit…"), this, &HBookmarksWindow::Edit);
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Delete…"), this, &HBookmarksWindow::AskDelete);
+        menu.addAction(tr("Delete…"), this, &HBookmarksWindow::AskDelete);
         menu.exec(m_list->viewport()->mapToGlobal(at));
     });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
@@ -154,7 +154,7 @@ void HBookmarksWindow::Edit()
     auto* editor = new HConnectWindow(m_application, true, m_bookmarkDir, this, m_keeper);
     if (!editor->EditBookmark(name)) {
         delete editor;
-        ShowError(QStringLiteral("The bookmark \u201C%1\u201D cannot be read.").arg(Shown(name)));
+        ShowError(tr("The bookmark \u201C%1\u201D cannot be read.").arg(Shown(name)));
         Refresh();
         return;
     }
@@ -174,20 +174,19 @@ void HBookmarksWindow::AskDelete()
     const std::string name = Selected();
     if (name.empty()) return;
     if (m_question) m_question->close();
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Bookmark"),
-                        QStringLiteral("Delete the bookmark \u201C%1\u201D?").arg(Shown(name)),
-                        QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Delete Bookmark"),
+                                tr("Delete the bookmark \u201C%1\u201D?").arg(Shown(name)),
+                                QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("question"));
     box->setTextFormat(Qt::PlainText);
     // The keyring entry stays: another bookmark of the same server and login may use it.
     box->setInformativeText(
-        QStringLiteral("It leaves the Bookmarks menu and its file is removed. This cannot be "
-                       "undone."));
+        tr("It leaves the Bookmarks menu and its file is removed. This cannot be "
+           "undone."));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("delete"));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     // Cancel is the default: Enter keeps the bookmark.
     box->setDefaultButton(cancel);
@@ -208,8 +207,7 @@ void HBookmarksWindow::AskDelete()
 
 void HBookmarksWindow::ShowError(const QString& text)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error"), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("error"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -53,7 +53,7 @@ HConnectWindow::HConnectWindow(kit::Messenger application, bool saveMode,
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(saveMode ? QStringLiteral("Add to Bookmarks") : QStringLiteral("Connect"));
+    setWindowTitle(saveMode ? tr("Add to Bookmarks") : tr("Connect"));
     BuildControls();
     InitBookmarks();
 
@@ -78,7 +78,7 @@ HConnectWindow::HConnectWindow(kit::Messenger application, bool saveMode,
 void HConnectWindow::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("Password:")) + 2;
+    const int labelWidth = fontMetrics().horizontalAdvance(tr("Password:")) + 2;
     auto addRow = [&](const QString& label, int width, QWidget* field, QWidget* extra = nullptr) {
         auto* row = new QHBoxLayout;
         row->addWidget(FixedLabel(label, width, this));
@@ -91,37 +91,37 @@ void HConnectWindow::BuildControls()
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("name"));
         m_name->setAccessibleName(tr("Bookmark name"));
-        addRow(QStringLiteral("Name:"), 50, m_name);
+        addRow(tr("Name:"), 50, m_name);
     }
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("address"));
     m_address->setAccessibleName(tr("Server address"));
     m_bookmarks = new QToolButton(this);
     m_bookmarks->setObjectName(QStringLiteral("Bookmarks"));
-    m_bookmarks->setText(QStringLiteral("Bookmarks"));
+    m_bookmarks->setText(tr("Bookmarks"));
     m_bookmarks->setPopupMode(QToolButton::InstantPopup);
     m_bookmarkMenu = new QMenu(m_bookmarks);
     m_bookmarks->setMenu(m_bookmarkMenu);
-    addRow(QStringLiteral("Address:"), labelWidth, m_address, m_bookmarks);
+    addRow(tr("Address:"), labelWidth, m_address, m_bookmarks);
 
     m_port = new NumberControl(kDefaultPort, this);
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setAccessibleName(tr("Port"));
-    addRow(QStringLiteral("Port:"), labelWidth, m_port);
+    addRow(tr("Port:"), labelWidth, m_port);
     m_login = new QLineEdit(this);
     m_login->setObjectName(QStringLiteral("login"));
     m_login->setAccessibleName(tr("Login"));
-    addRow(QStringLiteral("Login:"), labelWidth, m_login);
+    addRow(tr("Login:"), labelWidth, m_login);
     m_password = new PassControl(this);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setAccessibleName(tr("Password"));
-    addRow(QStringLiteral("Password:"), labelWidth, m_password);
-    m_tls = new QCheckBox(QStringLiteral("Secure connection (TLS)"), this);
+    addRow(tr("Password:"), labelWidth, m_password);
+    m_tls = new QCheckBox(tr("Secure connection (TLS)"), this);
     m_tls->setObjectName(QStringLiteral("tls"));
-    m_tls->setToolTip(QStringLiteral(
-        "For servers that offer TLS, usually on port 5600; transfers go over TLS as well."));
+    m_tls->setToolTip(
+        tr("For servers that offer TLS, usually on port 5600; transfers go over TLS as well."));
     layout->addWidget(m_tls);
-    m_keepHistory = new QCheckBox(QStringLiteral("Keep chat history for this server"), this);
+    m_keepHistory = new QCheckBox(tr("Keep chat history for this server"), this);
     m_keepHistory->setObjectName(QStringLiteral("keep_history"));
     m_keepHistory->setChecked(true);
     layout->addWidget(m_keepHistory);
@@ -129,9 +129,9 @@ void HConnectWindow::BuildControls()
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_ok = new QPushButton(m_saveMode ? QStringLiteral("Save") : QStringLiteral("Connect"), this);
+    m_ok = new QPushButton(m_saveMode ? tr("Save") : tr("Connect"), this);
     m_ok->setObjectName(m_saveMode ? QStringLiteral("add") : QStringLiteral("connect"));
     // Enter anywhere in the window connects (or saves), as Ctrl+Enter does.
     for (QPushButton* button : {m_cancel, m_ok}) {
@@ -177,7 +177,7 @@ bool HConnectWindow::EditBookmark(std::string_view name)
     if (!m_saveMode || !LoadServer(name)) return false;
     m_editing = std::string(name);
     SetName(name);
-    setWindowTitle(QStringLiteral("Edit Bookmark"));
+    setWindowTitle(tr("Edit Bookmark"));
     return true;
 }
 
@@ -246,8 +246,8 @@ bool HConnectWindow::LoadServer(std::string_view name)
     Bookmark bookmark;
     const auto status = BookmarkFile::Load(m_bookmarkDir / std::string(name), &bookmark);
     if (status == BookmarkFile::LoadStatus::BadPort)
-        ShowError(QStringLiteral("Bad bookmark file ") + FromUtf8(name) + QStringLiteral(": ") +
-                  QString::fromLatin1(BookmarkFile::kBadPortText));
+        ShowError(tr("Bad bookmark file %1: The port must be a number from 1 to 65535.")
+                      .arg(FromUtf8(name)));
     if (status != BookmarkFile::LoadStatus::Ok) return false;
     SetAddress(bookmark.address);
     SetPort(std::to_string(bookmark.port));
@@ -291,7 +291,8 @@ void HConnectWindow::FinishSave(const std::string& name, const Bookmark& bookmar
     if (!bookmark.password.empty() && m_keeper && m_keeper->FirstFallback()) {
         const QString file = QString::fromStdString((m_bookmarkDir / name).string());
         m_application.SendMessage(kit::MakeAlertRequest(
-            "Password", PasswordKeeper::FallbackText(file).toStdString(), kit::AlertKind::Info));
+            tr("Password").toStdString(), PasswordKeeper::FallbackText(file).toStdString(),
+            kit::AlertKind::Info));
     }
     // Renamed: the new file is written whole before the old one goes.
     if (!m_editing.empty() && name != m_editing) BookmarkFile::Remove(m_bookmarkDir, m_editing);
@@ -304,7 +305,8 @@ bool HConnectWindow::ReadBookmark(Bookmark* bookmark)
     if (!TakeAddressParts()) return false;
     const int32_t value = m_port->Value();
     if (!BookmarkFile::IsPort(value)) {
-        ShowError(QString::fromLatin1(BookmarkFile::kBadPortText));
+        ShowError(tr("The port must be a number from 1 to 65535."));
+
         m_port->setFocus();
         return false;
     }
@@ -329,7 +331,8 @@ bool HConnectWindow::TakeAddressParts(bool quiet)
         BookmarkFile::ParseUrl(isUrl ? typed : "hotline://" + typed, &portError);
     if (!portError.empty()) {
         if (quiet) return false;  // said when the user connects
-        ShowError(QString::fromLatin1(BookmarkFile::kBadPortText));
+        ShowError(tr("The port must be a number from 1 to 65535."));
+
         m_address->setFocus();
         return false;
     }
@@ -346,8 +349,7 @@ bool HConnectWindow::TakeAddressParts(bool quiet)
 
 void HConnectWindow::ShowError(const QString& text)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

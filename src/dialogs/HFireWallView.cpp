@@ -27,7 +27,7 @@ HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setVerticalSpacing(6);
 
-    m_socksBox = new QCheckBox(QStringLiteral("Use SOCKS5 firewall"), this);
+    m_socksBox = new QCheckBox(tr("Use SOCKS5 firewall"), this);
     m_socksBox->setObjectName(QStringLiteral("sock5"));
     m_server = new QLineEdit(this);
     m_server->setObjectName(QStringLiteral("server"));
@@ -36,7 +36,7 @@ HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setAccessibleName(tr("SOCKS5 port"));
     m_port->setMaxLength(5);
-    m_authBox = new QCheckBox(QStringLiteral("Authentication Required"), this);
+    m_authBox = new QCheckBox(tr("Authentication Required"), this);
     m_authBox->setObjectName(QStringLiteral("auth"));
     m_user = new QLineEdit(this);
     m_user->setObjectName(QStringLiteral("username"));
@@ -46,14 +46,14 @@ HFireWallView::HFireWallView(const HPrefs& prefs, std::function<void(const kit::
     m_password->setAccessibleName(tr("SOCKS5 password"));
 
     grid->addWidget(m_socksBox, 0, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Server:"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Server:"), this), 1, 0);
     grid->addWidget(m_server, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 0);
+    grid->addWidget(new QLabel(tr("Port:"), this), 2, 0);
     grid->addWidget(m_port, 2, 1, Qt::AlignLeft);
     grid->addWidget(m_authBox, 3, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Username:"), this), 4, 0);
+    grid->addWidget(new QLabel(tr("Username:"), this), 4, 0);
     grid->addWidget(m_user, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Password:"), this), 5, 0);
+    grid->addWidget(new QLabel(tr("Password:"), this), 5, 0);
     grid->addWidget(m_password, 5, 1);
     grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 1);

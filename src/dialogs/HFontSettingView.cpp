@@ -33,11 +33,11 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
-    m_font = new MenuField(QStringLiteral("font"), QStringLiteral("Chat Font:"), this);
+    m_font = new MenuField(QStringLiteral("font"), tr("Chat Font:"), this);
     BuildFontMenu();
     layout->addWidget(m_font);
 
-    m_size = new MenuField(QStringLiteral("size"), QStringLiteral("Font Size:"), this);
+    m_size = new MenuField(QStringLiteral("size"), tr("Font Size:"), this);
     for (int size = kMinSize; size <= kMaxSize; ++size)
         m_size->AddRadioItem(QString::number(size), size);
     m_size->Button()->setMaximumWidth(80);
@@ -50,16 +50,16 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
         const char* label;
         const char* name;
         const char* key;
-    } swatches[] = {{"Font Color:", "FontColor", "font_color"},
-                    {"Background Color:", "BackColor", "back_color"},
-                    {"Nickname Color:", "NickColor", "nick_color"},
-                    {"URL Color:", "UrlColor", "url_color"}};
+    } swatches[] = {{QT_TR_NOOP("Font Color:"), "FontColor", "font_color"},
+                    {QT_TR_NOOP("Background Color:"), "BackColor", "back_color"},
+                    {QT_TR_NOOP("Nickname Color:"), "NickColor", "nick_color"},
+                    {QT_TR_NOOP("URL Color:"), "UrlColor", "url_color"}};
     int row = 0;
     for (const auto& s : swatches) {
         auto* swatch = new ColorView(QString::fromLatin1(s.name), 0, this);
         m_swatches[s.name] = swatch;
         m_colorKeys[s.name] = s.key;
-        auto* label = new QLabel(QString::fromLatin1(s.label), this);
+        auto* label = new QLabel(tr(s.label), this);
         // The label names the swatch to a screen reader.
         label->setBuddy(swatch);
         colours->addWidget(label, row / 2, (row % 2) * 2);
@@ -70,9 +70,8 @@ HFontSettingView::HFontSettingView(const HPrefs& prefs,
     colours->setColumnStretch(3, 1);
     layout->addLayout(colours);
 
-    m_encoding =
-        new MenuField(QStringLiteral("encoding"), QStringLiteral("Character Encoding:"), this);
-    m_encoding->Menu()->setTitle(QStringLiteral("Encoding"));
+    m_encoding = new MenuField(QStringLiteral("encoding"), tr("Character Encoding:"), this);
+    m_encoding->Menu()->setTitle(tr("Encoding"));
     for (const EncodingMenuEntry& e : TextUtils::EncodingMenu())
         m_encoding->AddRadioItem(QString::fromLatin1(e.label), e.value);
     layout->addWidget(m_encoding);

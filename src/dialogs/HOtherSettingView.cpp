@@ -59,8 +59,8 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
         group->setSpacing(2);
         layout->addWidget(box);
     };
-    auto box = [&](const char* name, const char* label, const char* key) {
-        auto* b = new QCheckBox(QString::fromUtf8(label), page);
+    auto box = [&](const char* name, const QString& label, const char* key) {
+        auto* b = new QCheckBox(label, page);
         b->setObjectName(QString::fromLatin1(name));
         m_boxes[name] = b;
         m_keys[name] = key;
@@ -76,29 +76,30 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
         group->addLayout(r);
     };
 
-    startGroup("chat_group", QStringLiteral("Chat"));
-    group->addWidget(box("chatlog", "Show when users join and leave", "showlogin"));
-    group->addWidget(box("time_stamp", "Show the time of each chat line", "timestamp"));
-    group->addWidget(box("msgchat", "Open conversations in a window", "msgchat"));
-    group->addWidget(box("refusechat", "Refuse private chat invitations", "refusechat"));
-    QCheckBox* history = box("chat_history", "Keep chat history", "chat_history");
+    startGroup("chat_group", tr("Chat"));
+    group->addWidget(box("chatlog", tr("Show when users join and leave"), "showlogin"));
+    group->addWidget(box("time_stamp", tr("Show the time of each chat line"), "timestamp"));
+    group->addWidget(box("msgchat", tr("Open conversations in a window"), "msgchat"));
+    group->addWidget(box("refusechat", tr("Refuse private chat invitations"), "refusechat"));
+    QCheckBox* history = box("chat_history", tr("Keep chat history"), "chat_history");
     m_historyLines = new QSpinBox(page);
     m_historyLines->setObjectName(QStringLiteral("history_lines"));
     m_historyLines->setRange(0, kMaxHistoryLines);
-    auto* historyLabel = new QLabel(QStringLiteral("Lines shown again:"), page);
+    auto* historyLabel = new QLabel(tr("Lines shown again:"), page);
     historyLabel->setBuddy(m_historyLines);
     row(history, {historyLabel, m_historyLines});
-    group->addWidget(box("preload", "Load every user icon at start", "preload"));
+    group->addWidget(box("preload", tr("Load every user icon at start"), "preload"));
 
-    startGroup("files_group", QStringLiteral("Files and transfers"));
-    group->addWidget(box("filewindow", "Show one folder at a time", "single_window"));
+    startGroup("files_group", tr("Files and transfers"));
+    group->addWidget(box("filewindow", tr("Show one folder at a time"), "single_window"));
     group->addWidget(
-        box("queue_download", "Download one file at a time, the rest wait", "queue_download"));
-    group->addWidget(box("taskiconfy", "Show the Tasks window while files transfer", "taskiconfy"));
+        box("queue_download", tr("Download one file at a time, the rest wait"), "queue_download"));
+    group->addWidget(
+        box("taskiconfy", tr("Show the Tasks window while files transfer"), "taskiconfy"));
     m_path = new QLineEdit(page);
     m_path->setObjectName(QStringLiteral("download_path"));
-    QPushButton* select = SmallButton(QStringLiteral("Choose…"), "select", page);
-    auto* pathLabel = new QLabel(QStringLiteral("Download folder:"), page);
+    QPushButton* select = SmallButton(tr("Choose…"), "select", page);
+    auto* pathLabel = new QLabel(tr("Download folder:"), page);
     pathLabel->setBuddy(m_path);
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(pathLabel);
@@ -106,23 +107,23 @@ HOtherSettingView::HOtherSettingView(HPrefs& prefs, std::filesystem::path soundD
     pathRow->addWidget(select);
     group->addLayout(pathRow);
 
-    startGroup("notifications_group", QStringLiteral("Notifications"));
-    QPushButton* config = SmallButton(QStringLiteral("Configure Sounds…"), "config", page);
-    row(box("sound", "Play sounds", "sound"), {config});
-    group->addWidget(box("notify", "Show desktop notifications", "notify"));
+    startGroup("notifications_group", tr("Notifications"));
+    QPushButton* config = SmallButton(tr("Configure Sounds…"), "config", page);
+    row(box("sound", tr("Play sounds"), "sound"), {config});
+    group->addWidget(box("notify", tr("Show desktop notifications"), "notify"));
 
-    startGroup("connection_group", QStringLiteral("Connection"));
+    startGroup("connection_group", tr("Connection"));
     group->addWidget(
-        box("auto_reconnect", "Reconnect when the connection is lost", "auto_reconnect"));
+        box("auto_reconnect", tr("Reconnect when the connection is lost"), "auto_reconnect"));
     // Stored as "hide_banner", a key older settings files lack: absent, banners show.
-    group->addWidget(box("banner", "Show the server's banner", "hide_banner"));
-    QCheckBox* keepAlive = box("keepalive", "Keep the connection alive", "keep_alive");
+    group->addWidget(box("banner", tr("Show the server's banner"), "hide_banner"));
+    QCheckBox* keepAlive = box("keepalive", tr("Keep the connection alive"), "keep_alive");
     m_interval = new NumberControl(0, page);
     m_interval->setObjectName(QStringLiteral("interval"));
     m_interval->setMaxLength(4);
     m_interval->setFixedWidth(m_interval->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
                               12);
-    auto* intervalLabel = new QLabel(QStringLiteral("Ping every (minutes):"), page);
+    auto* intervalLabel = new QLabel(tr("Ping every (minutes):"), page);
     intervalLabel->setBuddy(m_interval);
     row(keepAlive, {intervalLabel, m_interval});
     layout->addStretch(1);

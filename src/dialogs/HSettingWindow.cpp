@@ -37,7 +37,7 @@ HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
     m_bridge =
         std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowTitle(tr("Preferences"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -51,10 +51,10 @@ HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
     m_font = new HFontSettingView(m_context.prefs, toWindow, m_tabs);
     m_firewall = new HFireWallView(m_context.prefs, toWindow, m_tabs);
     m_other = new HOtherSettingView(m_context.prefs, m_context.soundDir, toWindow, m_tabs);
-    m_tabs->addTab(m_user, QStringLiteral("User"));
-    m_tabs->addTab(m_font, QStringLiteral("Font && Color"));
-    m_tabs->addTab(m_firewall, QStringLiteral("Firewall"));
-    m_tabs->addTab(m_other, QStringLiteral("Others"));
+    m_tabs->addTab(m_user, tr("User"));
+    m_tabs->addTab(m_font, tr("Font && Color"));
+    m_tabs->addTab(m_firewall, tr("Firewall"));
+    m_tabs->addTab(m_other, tr("Others"));
     layout->addWidget(m_tabs, 1);
 
     // The buttons every desktop dialog of settings has, in the order the style puts them.
@@ -72,8 +72,8 @@ HSettingWindow::HSettingWindow(const SettingContext& context, QWidget* parent)
     for (const auto& n : names)
         m_buttons->button(n.which)->setObjectName(QString::fromLatin1(n.name));
     m_buttons->button(QDialogButtonBox::RestoreDefaults)
-        ->setToolTip(QStringLiteral("Puts every setting but the nick and icon back to the "
-                                    "program's defaults; OK or Apply keeps them."));
+        ->setToolTip(tr("Puts every setting but the nick and icon back to the "
+                        "program's defaults; OK or Apply keeps them."));
     layout->addWidget(m_buttons);
     connect(m_buttons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this,
             &HSettingWindow::accept);
@@ -203,7 +203,7 @@ bool HSettingWindow::Apply()
     if (!folder.empty() && known && !std::filesystem::exists(folder, ec))
         std::filesystem::create_directories(folder, ec);
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
-        ShowError(QStringLiteral("Download folder is invalid."));
+        ShowError(tr("Download folder is invalid."));
         return false;
     }
     prefs.SetData("download_path", folder);
@@ -234,7 +234,7 @@ bool HSettingWindow::Apply()
     if (m_firewall->Socks5()) {
         const int32_t port = m_firewall->Port();
         if (port > std::numeric_limits<uint16_t>::max()) {
-            ShowError(QStringLiteral("The port must be a number from 0 to 65535."));
+            ShowError(tr("The port must be a number from 0 to 65535."));
             return false;
         }
         prefs.SetData("sock5", true);
@@ -254,8 +254,7 @@ bool HSettingWindow::Apply()
 
 void HSettingWindow::ShowError(const QString& text)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error"), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("error"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -19,6 +19,19 @@
 
 namespace {
 
+// The events' labels come from the store (kSoundEvents); their translations are listed here.
+[[maybe_unused]] constexpr const char* kEventLabels[] = {
+    QT_TRANSLATE_NOOP("HSoundWindow", "Chat"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "News posted"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "Private message"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "Invitation"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "User joins"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "User leaves"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "Logged in"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "Transfer done"),
+    QT_TRANSLATE_NOOP("HSoundWindow", "Chat mentions my nick"),
+};
+
 QString PathText(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
@@ -30,40 +43,40 @@ HSoundWindow::HSoundWindow(HPrefs& prefs, std::filesystem::path soundDir, QWidge
     : QDialog(parent), m_prefs(prefs), m_soundDir(std::move(soundDir))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Configure Sounds"));
+    setWindowTitle(tr("Configure Sounds"));
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
 
     m_events = new QTreeWidget(this);
     m_events->setObjectName(QStringLiteral("events"));
     m_events->setAccessibleName(tr("Sound events"));
-    m_events->setHeaderLabels({QStringLiteral("Event"), QStringLiteral("Sound")});
+    m_events->setHeaderLabels({tr("Event"), tr("Sound")});
     m_events->setRootIsDecorated(false);
     m_events->setAllColumnsShowFocus(true);
     for (const SoundEvent& e : kSoundEvents)
-        new QTreeWidgetItem(m_events, {QString::fromLatin1(e.label), QString()});
+        new QTreeWidgetItem(m_events, {tr(e.label), QString()});
     m_events->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_events->setCurrentItem(m_events->topLevelItem(0));
     layout->addWidget(m_events, 1);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* label, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(label), this);
+        auto* b = new QPushButton(tr(label), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
     };
-    m_choose = button("Choose…", "choose");
-    m_play = button("Play", "play");
-    m_default = button("Default", "default");
+    m_choose = button(QT_TR_NOOP("Choose…"), "choose");
+    m_play = button(QT_TR_NOOP("Play"), "play");
+    m_default = button(QT_TR_NOOP("Default"), "default");
     buttons->addStretch(1);
-    QPushButton* close = button("Close", "close");
+    QPushButton* close = button(QT_TR_NOOP("Close"), "close");
     layout->addLayout(buttons);
 
     if (!m_output.HasOutput()) {
         m_play->setEnabled(false);
-        m_play->setToolTip(QStringLiteral("There is no sound output."));
+        m_play->setToolTip(tr("There is no sound output."));
     }
     connect(m_choose, &QPushButton::clicked, this, [this] { ChooseFile(); });
     connect(m_play, &QPushButton::clicked, this, [this] { Play(); });
@@ -104,10 +117,10 @@ bool HSoundWindow::SetUserFile(int row, const std::filesystem::path& file)
 {
     if (row < 0 || size_t(row) >= kSoundEventCount) return false;
     if (!IsWaveFile(file)) {
-        auto* box = new QMessageBox(
-            QMessageBox::Warning, QStringLiteral("Error"),
-            QStringLiteral("%1 is not a WAV sound file.").arg(PathText(file.filename())),
-            QMessageBox::Ok, this);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, tr("Error"),
+                            tr("%1 is not a WAV sound file.").arg(PathText(file.filename())),
+                            QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return false;
@@ -128,13 +141,11 @@ void HSoundWindow::ChooseFile()
 {
     const int row = CurrentRow();
     if (row < 0) return;
-    auto* chooser = new QFileDialog(
-        this,
-        QStringLiteral("Choose a sound for %1").arg(QString::fromLatin1(kSoundEvents[row].label)));
+    auto* chooser =
+        new QFileDialog(this, tr("Choose a sound for %1").arg(tr(kSoundEvents[row].label)));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(QFileDialog::ExistingFile);
-    chooser->setNameFilters(
-        {QStringLiteral("WAV sounds (*.wav *.WAV)"), QStringLiteral("All files (*)")});
+    chooser->setNameFilters({tr("WAV sounds (*.wav *.WAV)"), tr("All files (*)")});
     const std::filesystem::path current = FileFor(row);
     if (!current.empty()) chooser->setDirectory(PathText(current.parent_path()));
     connect(chooser, &QFileDialog::fileSelected, this,
@@ -157,11 +168,11 @@ void HSoundWindow::Refresh()
         const std::filesystem::path file = FileFor(int(i));
         QString shown;
         if (file.empty())
-            shown = QStringLiteral("None");
+            shown = tr("None");
         else if (!own.empty() && file == std::filesystem::path(own))
             shown = PathText(file.filename());
         else
-            shown = QStringLiteral("Default (%1)").arg(PathText(file.filename()));
+            shown = tr("Default (%1)").arg(PathText(file.filename()));
         item->setText(1, shown);
         item->setToolTip(1, PathText(file));
     }

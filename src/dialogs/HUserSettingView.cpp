@@ -80,10 +80,10 @@ HUserSettingView::HUserSettingView(const SettingContext& context, QWidget* paren
     m_nick = new QLineEdit(QString::fromStdString(m_context.prefs.GetString("nick")), this);
     m_nick->setObjectName(QStringLiteral("nick"));
     m_nick->setAccessibleName(tr("Nickname"));
-    grid->addWidget(new QLabel(QStringLiteral("Nickname:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Nickname:"), this), 0, 0);
     grid->addWidget(m_nick, 0, 1, 1, 2);
 
-    auto* label = new QLabel(QStringLiteral("Icon:"), this);
+    auto* label = new QLabel(tr("Icon:"), this);
     label->setObjectName(QStringLiteral("label"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_iconView = new HIconView(m_context.icons, m_context.iconSetIsDataFile,

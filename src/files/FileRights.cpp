@@ -1,4 +1,5 @@
 #include "files/FileRights.h"
+#include "widgets/AccessWords.h"
 
 #include "files/FileMessages.h"
 
@@ -31,7 +32,7 @@ std::string WhyNot(const std::optional<AccessBits>& access, uint32_t what, bool 
 {
     const std::optional<AccessBits::Bit> bit = BitFor(what, folder);
     if (!access || !bit) return {};
-    return access->WhyNot(*bit);
+    return AccessWords::WhyNot(*access, *bit).toStdString();
 }
 
 }  // namespace FileRights

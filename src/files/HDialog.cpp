@@ -42,7 +42,7 @@ HDialog::HDialog(const HPrefs& prefs, const QString& title, kit::Message message
     m_button = new QPushButton(buttonLabel, background);
     m_button->setObjectName(QStringLiteral("button"));
     m_button->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), background);
+    m_cancel = new QPushButton(tr("Cancel"), background);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);

@@ -46,7 +46,7 @@ HFileCaption::~HFileCaption()
 
 QString HFileCaption::NumberText(int n)
 {
-    return QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return tr("%n item(s)", "", n);
 }
 
 void HFileCaption::SetNumber(int n)

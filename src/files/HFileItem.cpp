@@ -2,6 +2,8 @@
 
 #include "widgets/Pictures.h"
 
+#include <QLocale>
+
 #include <strings.h>
 
 #include <array>
@@ -105,25 +107,20 @@ QIcon HFileItem::Bitmap() const
 
 std::string HFileItem::SizeText(bool folder, uint32_t size)
 {
-    char text[64];
-    if (folder) {
-        std::snprintf(text, sizeof text, size == 1 ? "%u item" : "%u items", unsigned(size));
-        return text;
-    }
-    if (size < 1024) {
-        std::snprintf(text, sizeof text, size == 1 ? "%u byte" : "%u bytes", unsigned(size));
-        return text;
-    }
+    if (folder) return tr("%n item(s)", "", int(size)).toStdString();
+    if (size < 1024) return tr("%n byte(s)", "", int(size)).toStdString();
     // Three figures and a unit: "2.5 KB", "52.0 MB", "512 MB", "4.0 GB".
-    static const char* const kUnits[] = {"KB", "MB", "GB"};
+    static const char* const kUnits[] = {QT_TR_NOOP("%1 KB"), QT_TR_NOOP("%1 MB"),
+                                         QT_TR_NOOP("%1 GB")};
     double value = double(size) / 1024;
     int unit = 0;
     while (value >= 1023.95 && unit < 2) {  // what would show as "1024"
         value /= 1024;
         ++unit;
     }
-    std::snprintf(text, sizeof text, value < 99.95 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
-    return text;
+    return tr(kUnits[unit])
+        .arg(QLocale().toString(value, 'f', value < 99.95 ? 1 : 0))
+        .toStdString();
 }
 
 std::string HFileItem::ModifiedText(uint32_t modified)

@@ -2,6 +2,7 @@
 
 #include "engine/WireName.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QString>
 
@@ -16,6 +17,8 @@
 // model owns the invisible root. Names are kept as received (wire encoding) to build remote
 // paths, beside the UTF-8 text the engine decoded for showing and sorting.
 class HFileItem {
+    Q_DECLARE_TR_FUNCTIONS(HFileItem)
+
 public:
     // The list's columns. The icon is drawn in the name column, before the name.
     enum Column { kNameColumn = 0, kSizeColumn = 1, kModifiedColumn = 2 };

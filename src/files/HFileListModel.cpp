@@ -229,11 +229,11 @@ QVariant HFileListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case HFileItem::kNameColumn:
-            return QStringLiteral("Name");
+            return tr("Name");
         case HFileItem::kSizeColumn:
-            return QStringLiteral("Size");
+            return tr("Size");
         case HFileItem::kModifiedColumn:
-            return QStringLiteral("Modified");
+            return tr("Modified");
         default:
             return {};
     }

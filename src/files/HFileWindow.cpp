@@ -148,19 +148,19 @@ void HFileWindow::BuildToolBar(Form form)
         const char* tip;
     };
     const Button buttons[] = {
-        {"folderbtn", "BMP:FOLDER", kMakeFolder, "New Folder"},
+        {"folderbtn", "BMP:FOLDER", kMakeFolder, QT_TR_NOOP("New Folder")},
         {nullptr, nullptr, 0, nullptr},
-        {"parentbtn", "BMP:PARENT", kParentFolder, "Parent Folder"},
-        {"uploadbtn", "BMP:UPLOAD", kUpload, "Upload"},
-        {"downloadbtn", "BMP:DOWNLOAD", kDownloadCommand, "Download"},
+        {"parentbtn", "BMP:PARENT", kParentFolder, QT_TR_NOOP("Parent Folder")},
+        {"uploadbtn", "BMP:UPLOAD", kUpload, QT_TR_NOOP("Upload")},
+        {"downloadbtn", "BMP:DOWNLOAD", kDownloadCommand, QT_TR_NOOP("Download")},
         {nullptr, nullptr, 0, nullptr},
-        {"refreshbtn", "BMP:REFRESH", kRefresh, "Refresh"},
-        {"infobtn", "BMP:INFO", kInfo, "Get Info"},
-        {"previewbtn", "BMP:PREVIEW", kPreview, "Preview"},
+        {"refreshbtn", "BMP:REFRESH", kRefresh, QT_TR_NOOP("Refresh")},
+        {"infobtn", "BMP:INFO", kInfo, QT_TR_NOOP("Get Info")},
+        {"previewbtn", "BMP:PREVIEW", kPreview, QT_TR_NOOP("Preview")},
         {nullptr, nullptr, 0, nullptr},
-        {"trashbtn", "BMP:TRASH", kDelete, "Delete"},
+        {"trashbtn", "BMP:TRASH", kDelete, QT_TR_NOOP("Delete")},
     };
-    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar = addToolBar(tr("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(20, 20));
@@ -171,9 +171,9 @@ void HFileWindow::BuildToolBar(Form form)
             continue;
         }
         if (form == Form::Tree && b.what == kParentFolder) continue;
-        QAction* a = m_toolBar->addAction(Pictures::Icon(b.picture), QString::fromLatin1(b.tip));
+        QAction* a = m_toolBar->addAction(Pictures::Icon(b.picture), tr(b.tip));
         a->setObjectName(QString::fromLatin1(b.name));
-        a->setToolTip(QString::fromLatin1(b.tip));
+        a->setToolTip(tr(b.tip));
         a->setData(b.what);
         const uint32_t what = b.what;
         connect(a, &QAction::triggered, this, [self, what] { self.SendMessage(what); });
@@ -433,8 +433,8 @@ void HFileWindow::Ask(const QString& title, const QString& text, bool stopKind,
     // Names come from the server: shown as they are, never read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* ok = box->addButton(tr("OK"), QMessageBox::AcceptRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(ok);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::buttonClicked, this, [ok, onOk = std::move(onOk)](auto* clicked) {
@@ -468,19 +468,18 @@ void HFileWindow::DownloadSelected()
     }
     std::vector<Choice> choices;
     if (canResume)
-        choices.push_back(
-            {QStringLiteral("Resume"), [this, remote, local] { SendDownload(remote, local); }});
+        choices.push_back({tr("Resume"), [this, remote, local] { SendDownload(remote, local); }});
     choices.push_back(
-        {QStringLiteral("Replace"), [this, remote, local] { SendDownload(remote, local, false); }});
-    choices.push_back({QStringLiteral("Keep Both"), [this, remote, folder, name = item->Name()] {
+        {tr("Replace"), [this, remote, local] { SendDownload(remote, local, false); }});
+    choices.push_back({tr("Keep Both"), [this, remote, folder, name = item->Name()] {
                            SendDownload(remote, folder + "/" + FreeLocalName(folder, name), false);
                        }});
-    Choose(QStringLiteral("File Exists"),
-           QStringLiteral("\u201C%1\u201D is already in the download folder.")
+    Choose(tr("File Exists"),
+           tr("\u201C%1\u201D is already in the download folder.")
                .arg(QString::fromStdString(target.filename().string())),
-           canResume ? QStringLiteral("Resume the download where the file ends, replace the file, "
-                                      "or keep both under different names?")
-                     : QStringLiteral("Replace the file, or keep both under different names?"),
+           canResume ? tr("Resume the download where the file ends, replace the file, "
+                          "or keep both under different names?")
+                     : tr("Replace the file, or keep both under different names?"),
            QMessageBox::Question, std::move(choices), 0);
 }
 
@@ -512,7 +511,7 @@ void HFileWindow::Choose(const QString& title, const QString& text, const QStrin
     std::vector<std::pair<QAbstractButton*, std::function<void()>>> actions;
     for (Choice& c : choices)
         actions.emplace_back(box->addButton(c.label, QMessageBox::AcceptRole), std::move(c.action));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);
     if (defaultChoice >= 0 && size_t(defaultChoice) < actions.size())
         box->setDefaultButton(static_cast<QPushButton*>(actions[size_t(defaultChoice)].first));
@@ -533,8 +532,8 @@ void HFileWindow::DownloadFolderSelected()
     if (!item || !item->IsFolder() || !Allowed(kDownloadCommand, item)) return;
     const std::string remote = RemotePathOf(*item);
     const std::string local = m_context.prefs.GetString("download_path") + "/" + item->Name();
-    Ask(QStringLiteral("Would you like to download it?"),
-        QStringLiteral("Folder: ") + item->Text(HFileItem::kNameColumn), false,
+    Ask(tr("Would you like to download it?"),
+        tr("Folder: %1").arg(item->Text(HFileItem::kNameColumn)), false,
         [this, remote, local] { SendFolderDownload(remote, local); });
 }
 
@@ -554,7 +553,7 @@ void HFileWindow::DownloadSelectedTo()
     const bool folder = item->IsFolder();
     if (m_folderPanel) m_folderPanel->close();
     auto* panel =
-        new QFileDialog(this, QStringLiteral("Download to"),
+        new QFileDialog(this, tr("Download to"),
                         QString::fromStdString(m_context.prefs.GetString("download_path")));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::Directory);
@@ -615,7 +614,8 @@ void HFileWindow::SendMove(const std::string& name, const std::string& filePath,
         return path;
     };
     Change change;
-    change.failedText = "Could not move \u201C" + name + "\u201D.";
+    change.failedText =
+        tr("Could not move \u201C%1\u201D.").arg(QString::fromStdString(name)).toStdString();
     change.gone = filePath + name;
     change.opens = false;  // dropped onto a closed folder: it stays closed
     change.folders.emplace_back(folderOf(filePath), std::string());
@@ -634,9 +634,9 @@ void HFileWindow::MakeFolder()
 {
     kit::Message request(kFolderNamed);
     request.AddString("path", MakeFolderPath());
-    auto* dialog = new HDialog(m_context.prefs, QStringLiteral("New Folder"), request,
-                               QStringLiteral("Folder name:"), QStringLiteral("Create"),
-                               Messenger(), QSize(250, 80), this, HDialog::TextForm::Utf8);
+    auto* dialog =
+        new HDialog(m_context.prefs, tr("New Folder"), request, tr("Folder name:"), tr("Create"),
+                    Messenger(), QSize(250, 80), this, HDialog::TextForm::Utf8);
     dialog->show();
 }
 
@@ -678,16 +678,17 @@ void HFileWindow::DeleteSelected()
     const std::string path = RemotePathOf(*item);
     const QString shown = item->Text(HFileItem::kNameColumn);
     const QString text =
-        item->IsFolder()
-            ? QStringLiteral("Delete the folder \u201C%1\u201D and everything in it?").arg(shown)
-            : QStringLiteral("Delete \u201C%1\u201D?").arg(shown);
+        item->IsFolder() ? tr("Delete the folder \u201C%1\u201D and everything in it?").arg(shown)
+                         : tr("Delete \u201C%1\u201D?").arg(shown);
     std::vector<Choice> choices;
     choices.push_back(
-        {QStringLiteral("Delete"), [this, path, name = item->Name()] {
+        {tr("Delete"), [this, path, name = item->Name()] {
              kit::Message m =
                  kit::Message::Of(H_DELETE_FILE, hl::FileDelete{HFileList::WirePathOf(path)});
              Change change;
-             change.failedText = "Could not delete \u201C" + name + "\u201D.";
+             change.failedText = tr("Could not delete \u201C%1\u201D.")
+                                     .arg(QString::fromStdString(name))
+                                     .toStdString();
              change.gone = path;
              const size_t cut = path.rfind('\\');
              change.folders.emplace_back(
@@ -695,8 +696,7 @@ void HFileWindow::DeleteSelected()
              SendChange(std::move(m), std::move(change));
          }});
     // Cancel is the default: Enter on a question that cannot be undone keeps the file.
-    Choose(QStringLiteral("Delete"), text,
-           QStringLiteral("It is removed from the server. This cannot be undone."),
+    Choose(tr("Delete"), text, tr("It is removed from the server. This cannot be undone."),
            QMessageBox::Warning, std::move(choices), -1);
 }
 
@@ -705,7 +705,7 @@ void HFileWindow::DeleteSelected()
 void HFileWindow::ShowUploadPanel()
 {
     if (!m_uploadPanel) {
-        auto* panel = new QFileDialog(this, QStringLiteral("Upload"));
+        auto* panel = new QFileDialog(this, tr("Upload"));
         panel->setFileMode(QFileDialog::ExistingFile);
         const kit::Messenger self = Messenger();
         connect(panel, &QFileDialog::fileSelected, this, [self](const QString& file) {
@@ -721,7 +721,7 @@ void HFileWindow::ShowUploadPanel()
 void HFileWindow::ShowFolderUploadPanel()
 {
     if (!m_folderUploadPanel) {
-        auto* panel = new QFileDialog(this, QStringLiteral("Upload Folder"));
+        auto* panel = new QFileDialog(this, tr("Upload Folder"));
         panel->setFileMode(QFileDialog::Directory);
         panel->setOption(QFileDialog::ShowDirsOnly);
         const kit::Messenger self = Messenger();
@@ -752,9 +752,12 @@ void HFileWindow::SendFolderUpload(const std::string& localPath)
     std::string name = folder.filename().string();
     std::replace(name.begin(), name.end(), '\\', '_');
     if (name.empty()) {
-        m_context.application.SendMessage(kit::MakeAlertRequest(
-            "Upload Folder", "Could not upload the folder " + folder.string() + ": ",
-            kit::AlertKind::Stop));
+        m_context.application.SendMessage(
+            kit::MakeAlertRequest(tr("Upload Folder").toStdString(),
+                                  tr("Could not upload the folder %1.")
+                                      .arg(QString::fromStdString(folder.string()))
+                                      .toStdString(),
+                                  kit::AlertKind::Stop));
         return;
     }
     m_context.engine.SendMessage(kit::Message::Of(
@@ -792,20 +795,20 @@ void HFileWindow::SayNotUploaded(const std::string& localPath)
     const fs::file_status status = fs::symlink_status(localPath, ec);
     fs::path path(localPath);
     if (!path.has_filename()) path = path.parent_path();
-    const QString name = QStringLiteral("\u201C") +
-                         QString::fromStdString(path.filename().string()) +
-                         QStringLiteral("\u201D");
-    QString why;
+    const QString name = QString::fromStdString(path.filename().string());
+    QString said;
     if (fs::is_symlink(status)) {
-        why = fs::is_directory(localPath, ec)
-                  ? QStringLiteral(" is a link to a folder; links to folders are not followed")
-                  : QStringLiteral(" is a link to nothing that is there");
+        said = fs::is_directory(localPath, ec)
+                   ? tr("\u201C%1\u201D is a link to a folder; links to folders are not "
+                        "followed, so it was not uploaded.")
+                   : tr("\u201C%1\u201D is a link to nothing that is there, so it was not "
+                        "uploaded.");
     } else if (!fs::exists(status)) {
-        why = QStringLiteral(" is not there any more");
+        said = tr("\u201C%1\u201D is not there any more, so it was not uploaded.");
     } else {
-        why = QStringLiteral(" is neither a file nor a folder");
+        said = tr("\u201C%1\u201D is neither a file nor a folder, so it was not uploaded.");
     }
-    m_caption->SetLabel(name + why + QStringLiteral(", so it was not uploaded."));
+    m_caption->SetLabel(said.arg(name));
     QApplication::beep();
 }
 
@@ -861,7 +864,7 @@ void HFileWindow::MoveDropped(const kit::Message& drop)
     const std::string filePath = from ? RemotePathOf(*from) + "\\" : std::string();
     const std::string destPath = into ? RemotePathOf(*into) + "\\" : std::string("\\");
     const std::string name = dragged->Name();
-    Ask(QStringLiteral("Would you like to move it?"), dragged->Text(HFileItem::kNameColumn), false,
+    Ask(tr("Would you like to move it?"), dragged->Text(HFileItem::kNameColumn), false,
         [this, name, filePath, destPath] { SendMove(name, filePath, destPath); });
 }
 

@@ -55,7 +55,7 @@ void HFileWindow::ChangeDone(const kit::Message& done)
         const std::string& why = result->failure;
         if (!why.empty()) text += "\n\n" + why;
         m_context.application.SendMessage(
-            kit::MakeAlertRequest("Error", text, kit::AlertKind::Stop));
+            kit::MakeAlertRequest(tr("Error").toStdString(), text, kit::AlertKind::Stop));
         return;
     }
     // A row that went is no selection to keep.
@@ -74,7 +74,9 @@ void HFileWindow::SendMakeFolder(const kit::Message& request)
     const std::string folder = WithoutTrailingSeparator(request.GetString("path"));
     const std::string name = request.GetString("text");
     Change change;
-    change.failedText = "Could not make the folder \u201C" + name + "\u201D.";
+    change.failedText = tr("Could not make the folder \u201C%1\u201D.")
+                            .arg(QString::fromStdString(name))
+                            .toStdString();
     change.folders.emplace_back(folder, name);
     // The name is typed text: the engine encodes it, and the new row is found by its shown
     // name.

@@ -153,7 +153,7 @@ void HSingleFileWindow::MoveDropped(const kit::Message& drop)
     const std::string name = dragged->Name();
     const std::string filePath = m_currentPath;
     const std::string destPath = m_currentPath + target->Name() + "\\";
-    Ask(QStringLiteral("Would you like to move it?"), dragged->Text(HFileItem::kNameColumn), false,
+    Ask(tr("Would you like to move it?"), dragged->Text(HFileItem::kNameColumn), false,
         [this, name, filePath, destPath] { SendMove(name, filePath, destPath); });
 }
 

@@ -13,7 +13,7 @@ HArticleList::HArticleList(const HPrefs& prefs, kit::Messenger application, HNew
     : QTreeWidget(parent), m_prefs(prefs), m_application(std::move(application)), m_caption(caption)
 {
     setColumnCount(3);
-    setHeaderLabels({QStringLiteral("Articles"), QStringLiteral("Sender"), QStringLiteral("Date")});
+    setHeaderLabels({tr("Articles"), tr("Sender"), tr("Date")});
     // Subject takes what the window has to spare; the date is never cut.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(HArticleItem::kSubjectColumn, QHeaderView::Stretch);
@@ -159,7 +159,7 @@ void HArticleList::RemoveAll()
 void HArticleList::StartBarberPole()
 {
     if (!m_caption) return;
-    m_caption->SetLabel(QStringLiteral("Getting Article…"));
+    m_caption->SetLabel(tr("Getting Article…"));
     m_caption->StartBarberPole();
 }
 

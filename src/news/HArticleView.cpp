@@ -8,9 +8,10 @@
 
 namespace {
 
-QLabel* AddRow(QGridLayout* grid, int row, const char* caption, const char* name, QWidget* parent)
+QLabel* AddRow(QGridLayout* grid, int row, const QString& caption, const char* name,
+               QWidget* parent)
 {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    auto* label = new QLabel(caption, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont bold = label->font();
     bold.setBold(true);
@@ -33,9 +34,9 @@ HArticleView::HArticleView(const HPrefs& prefs, QWidget* parent) : QWidget(paren
     grid->setContentsMargins(4, 4, 4, 2);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(1);
-    m_subject = AddRow(grid, 0, "Subject:", "subject", this);
-    m_sender = AddRow(grid, 1, "Sender:", "sender", this);
-    m_date = AddRow(grid, 2, "Date:", "date", this);
+    m_subject = AddRow(grid, 0, tr("Subject:"), "subject", this);
+    m_sender = AddRow(grid, 1, tr("Sender:"), "sender", this);
+    m_date = AddRow(grid, 2, tr("Date:"), "date", this);
     grid->setColumnStretch(1, 1);
 
     m_text = new URLTextView(this);

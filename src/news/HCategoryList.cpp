@@ -18,7 +18,7 @@ HCategoryList::HCategoryList(const HPrefs& prefs, kit::Messenger window, kit::Me
       m_caption(caption)
 {
     setColumnCount(1);
-    setHeaderLabels({QStringLiteral("Categories")});
+    setHeaderLabels({tr("Categories")});
     header()->setStretchLastSection(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
@@ -134,7 +134,7 @@ void HCategoryList::SelectionChanged()
     if (!item || item->Type() != HCategoryItem::kCategory) return;
     m_application.SendMessage(
         kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{item->Path()}));
-    StartBarberPole(QStringLiteral("Getting Article List…"));
+    StartBarberPole(tr("Getting Article List…"));
 }
 
 void HCategoryList::Expanded(QTreeWidgetItem* row)
@@ -144,7 +144,7 @@ void HCategoryList::Expanded(QTreeWidgetItem* row)
     if (!item->IsBundle() || item->childCount() > 0) return;
     m_application.SendMessage(kit::Message::Of(
         newsmsg::kFolderRequest, hl::NewsFolderRequest{item->Path(), int32_t(item->Index())}));
-    StartBarberPole(QStringLiteral("Getting News Categories…"));
+    StartBarberPole(tr("Getting News Categories…"));
 }
 
 void HCategoryList::Collapsed(QTreeWidgetItem* item)

@@ -37,7 +37,7 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
     m_bridge =
         std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("News"));
+    setWindowTitle(tr("News"));
     setMinimumSize(350, 350);
     m_context.PlaceFrame("news15_rect", *this, QSize(900, 600));
     WindowKeys::AddCloseKeys(*this);  // a window to read: nothing typed here to lose
@@ -85,7 +85,7 @@ HNews15Window::HNews15Window(NewsContext context, QWidget* parent)
         list->installEventFilter(this);
         static_cast<QAbstractScrollArea*>(list)->viewport()->installEventFilter(this);
     }
-    m_caption->SetLabel(QStringLiteral("Getting News Categories…"));
+    m_caption->SetLabel(tr("Getting News Categories…"));
     m_caption->StartBarberPole();
     ChatUtils::AddZoomShortcut(*this);
     UpdateRights();
@@ -107,15 +107,15 @@ kit::Messenger HNews15Window::Messenger() const
 void HNews15Window::BuildToolBar()
 {
     m_toolBar = new NewsToolBar(Messenger(), this);
-    m_toolBar->AddButton("refreshbtn", "BMP:REFRESH", kRefresh, "Refresh Groups");
+    m_toolBar->AddButton("refreshbtn", "BMP:REFRESH", kRefresh, tr("Refresh Groups"));
     m_toolBar->addSeparator();
-    m_toolBar->AddButton("bundlebtn", "BMP:BUNDLE", kCreateFolder, "Create new folder");
-    m_toolBar->AddButton("categorybtn", "BMP:FOLDER", kCreateCategory, "Create new category");
+    m_toolBar->AddButton("bundlebtn", "BMP:BUNDLE", kCreateFolder, tr("Create new folder"));
+    m_toolBar->AddButton("categorybtn", "BMP:FOLDER", kCreateCategory, tr("Create new category"));
     m_toolBar->addSeparator();
-    m_toolBar->AddButton("articlebtn", "BMP:POST", kPostArticle, "Post new article");
-    m_toolBar->AddButton("replybtn", "BMP:REPLY", kReply, "Reply");
+    m_toolBar->AddButton("articlebtn", "BMP:POST", kPostArticle, tr("Post new article"));
+    m_toolBar->AddButton("replybtn", "BMP:REPLY", kReply, tr("Reply"));
     m_toolBar->addSeparator();
-    m_toolBar->AddButton("trashbtn", "BMP:TRASH", kDelete, "Delete");
+    m_toolBar->AddButton("trashbtn", "BMP:TRASH", kDelete, tr("Delete"));
     addToolBar(m_toolBar);
 }
 
@@ -279,7 +279,7 @@ void HNews15Window::Posted(const kit::Message& message)
     m_ownPost = std::move(post);
     m_context.application.SendMessage(
         kit::Message::Of(H_NEWS_CATEGORY_REQUEST, hl::NewsCategoryRequest{category}));
-    m_caption->SetLabel(QStringLiteral("Getting Article List…"));
+    m_caption->SetLabel(tr("Getting Article List…"));
     m_caption->StartBarberPole();
 }
 
@@ -339,7 +339,7 @@ void HNews15Window::Refresh()
     m_categories->RemoveAll();
     m_view->ResetAll();
     m_context.application.SendMessage(kit::Message::Of(kFolderRequest, hl::NewsFolderRequest{}));
-    m_categories->StartBarberPole(QStringLiteral("Getting News Categories…"));
+    m_categories->StartBarberPole(tr("Getting News Categories…"));
 }
 
 void HNews15Window::Create(uint32_t engineCode)
@@ -355,9 +355,8 @@ void HNews15Window::Create(uint32_t engineCode)
     const auto create = [engineCode, in](const std::string& typed) {
         return kit::Message::Of(engineCode, hl::NewsCreate{in, typed});
     };
-    (new HDialog(m_context.prefs, QStringLiteral("New Folder"), create,
-                 QStringLiteral("Folder name:"), QStringLiteral("Create"), m_context.engine,
-                 QSize(250, 80)))
+    (new HDialog(m_context.prefs, tr("New Folder"), create, tr("Folder name:"), tr("Create"),
+                 m_context.engine, QSize(250, 80)))
         ->show();
 }
 
@@ -385,8 +384,8 @@ void HNews15Window::Reply()
 
 void HNews15Window::OpenEditor(const hl::NewsPath& category, const QString& subject, uint16_t reply)
 {
-    auto* editor = new HPostThreadWindow(m_context.application, QStringLiteral("Post article"),
-                                         category, subject, reply);
+    auto* editor =
+        new HPostThreadWindow(m_context.application, tr("Post article"), category, subject, reply);
     editor->SetPostedTarget(Messenger());
     editor->show();
 }
@@ -412,9 +411,9 @@ void HNews15Window::Delete()
 void HNews15Window::AskToDelete(kit::Message request)
 {
     // Not exec(): engine events keep arriving while the question waits.
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Caution"),
-                                QStringLiteral("Would you like to delete it?"),
-                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, tr("Caution"), tr("Would you like to delete it?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("caution"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Cancel);

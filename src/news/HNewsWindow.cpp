@@ -27,14 +27,14 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     m_bridge =
         std::make_unique<MessageBridge>([this](const kit::Message& m) { MessageReceived(m); });
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("News"));
+    setWindowTitle(tr("News"));
     setMinimumSize(150, 150);
     m_context.PlaceFrame("news_rect", *this, QSize(900, 600));
     WindowKeys::AddCloseKeys(*this);  // a window to read: nothing typed here to lose
 
     m_toolBar = new NewsToolBar(Messenger(), this);
-    m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, "Post Article");
-    m_toolBar->AddButton("refreshbtn", "BMP:REFRESH", kRefresh, "Refresh");
+    m_toolBar->AddButton("postbtn", "BMP:POST", kOpenPostDialog, tr("Post Article"));
+    m_toolBar->AddButton("refreshbtn", "BMP:REFRESH", kRefresh, tr("Refresh"));
     addToolBar(m_toolBar);
 
     auto* central = new QWidget(this);
@@ -60,7 +60,7 @@ HNewsWindow::HNewsWindow(NewsContext context, QWidget* parent)
     ChatUtils::AddShortcuts(*this, {QKeySequence(QKeySequence::Refresh)},
                             [self] { self.SendMessage(kRefresh); });
     ChatUtils::AddZoomShortcut(*this);
-    m_caption->SetLabel(QStringLiteral("Getting News…"));
+    m_caption->SetLabel(tr("Getting News…"));
     m_caption->StartBarberPole();
     UpdateRights();
     // The server may change what the user may do at any time; the pulse keeps the buttons right.
@@ -134,7 +134,7 @@ void HNewsWindow::AddPosted(const std::string& text)
 void HNewsWindow::Refresh()
 {
     // The text stays until the new one is there: a failed request leaves something to read.
-    m_caption->SetLabel(QStringLiteral("Getting News…"));
+    m_caption->SetLabel(tr("Getting News…"));
     m_caption->StartBarberPole();
     m_context.application.SendMessage(kNewsRequest);
 }

@@ -20,15 +20,15 @@ HPostNewsDialog::HPostNewsDialog(const HPrefs& prefs, kit::Messenger application
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QStringLiteral("Post"));
+    setWindowTitle(tr("Post"));
 
     m_text = new QTextEdit(this);
     m_text->setObjectName(QStringLiteral("textview"));
     m_text->setAccessibleName(tr("News text"));
     m_text->setAcceptRichText(false);
-    m_post = ChatUtils::MessageButton(*this, Messenger(), "Post", "ok", newsmsg::kPostNow);
+    m_post = ChatUtils::MessageButton(*this, Messenger(), tr("Post"), "ok", newsmsg::kPostNow);
     auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);

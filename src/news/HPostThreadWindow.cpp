@@ -24,7 +24,7 @@ HPostThreadWindow::HPostThreadWindow(kit::Messenger application, const QString& 
     setWindowFlag(Qt::Window);
     setWindowTitle(title);
 
-    auto* caption = new QLabel(QStringLiteral("Subject:"), this);
+    auto* caption = new QLabel(tr("Subject:"), this);
     m_subject = new QLineEdit(subject, this);
     m_subject->setObjectName(QStringLiteral("subject"));
     m_subject->setAccessibleName(tr("Subject"));
@@ -33,13 +33,14 @@ HPostThreadWindow::HPostThreadWindow(kit::Messenger application, const QString& 
     m_text->setObjectName(QStringLiteral("textview"));
     m_text->setAccessibleName(tr("Article text"));
     m_text->setAcceptRichText(false);
-    m_post = ChatUtils::MessageButton(*this, Messenger(), "Post", "post", newsmsg::kPostArticleNow);
+    m_post =
+        ChatUtils::MessageButton(*this, Messenger(), tr("Post"), "post", newsmsg::kPostArticleNow);
 
     auto* top = new QHBoxLayout;
     top->addWidget(caption);
     top->addWidget(m_subject, 1);
     auto* bottom = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);

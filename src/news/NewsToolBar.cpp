@@ -16,11 +16,11 @@ NewsToolBar::NewsToolBar(kit::Messenger window, QWidget* parent)
 }
 
 QAction* NewsToolBar::AddButton(const char* name, const char* picture, uint32_t what,
-                                const char* tip)
+                                const QString& tip)
 {
-    auto* action = new QAction(Pictures::Icon(picture), QString::fromUtf8(tip), this);
+    auto* action = new QAction(Pictures::Icon(picture), tip, this);
     action->setObjectName(QString::fromUtf8(name));
-    action->setToolTip(QString::fromUtf8(tip));
+    action->setToolTip(tip);
     action->setData(what);
     const kit::Messenger target = m_window;
     connect(action, &QAction::triggered, this, [target, what] { target.SendMessage(what); });

@@ -12,7 +12,7 @@ public:
 
     // A button (its action named `name`) showing picture, with tip as its tool tip, that posts
     // `what`.
-    QAction* AddButton(const char* name, const char* picture, uint32_t what, const char* tip);
+    QAction* AddButton(const char* name, const char* picture, uint32_t what, const QString& tip);
     // The button that posts `what`, or null.
     QAction* Button(uint32_t what) const;
 

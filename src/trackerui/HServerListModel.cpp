@@ -47,15 +47,15 @@ QVariant HServerListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case kName:
-            return QStringLiteral("Name");
+            return tr("Name");
         case kUsers:
-            return QStringLiteral("Users");
+            return tr("Users");
         case kDescription:
-            return QStringLiteral("Description");
+            return tr("Description");
         case kAddress:
-            return QStringLiteral("Address");
+            return tr("Address");
         case kTracker:
-            return QStringLiteral("Tracker");
+            return tr("Tracker");
         default:
             return {};
     }

@@ -80,7 +80,7 @@ HServersWindow::HServersWindow(ServersContext context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Servers"));
+    setWindowTitle(tr("Servers"));
     BuildControls();
     WindowFrame::Place(m_context.prefs, kFrameKey, *this, QSize(760, 480));
     // Escape empties the filter first, as a search field does; the next one closes.
@@ -102,7 +102,7 @@ HServersWindow::~HServersWindow()
 void HServersWindow::BuildControls()
 {
     m_filterBox = new QLineEdit(this);
-    m_filterBox->setPlaceholderText(QStringLiteral("Filter by name or description"));
+    m_filterBox->setPlaceholderText(tr("Filter by name or description"));
     m_filterBox->setClearButtonEnabled(true);
     m_filterBox->setAccessibleName(tr("Filter servers"));
     // The field's clear button is a picture only.
@@ -114,11 +114,11 @@ void HServersWindow::BuildControls()
         m_filter.SetFilterText(text);
         UpdateCount();
     });
-    auto* refresh = new QPushButton(Pictures::Icon("BMP:REFRESH"), QStringLiteral("Refresh"), this);
-    refresh->setToolTip(QStringLiteral("Ask every tracker again"));
+    auto* refresh = new QPushButton(Pictures::Icon("BMP:REFRESH"), tr("Refresh"), this);
+    refresh->setToolTip(tr("Ask every tracker again"));
     connect(refresh, &QPushButton::clicked, this, &HServersWindow::Refresh);
-    auto* edit = new QPushButton(QStringLiteral("Trackers…"), this);
-    edit->setToolTip(QStringLiteral("Add, remove or reorder the trackers"));
+    auto* edit = new QPushButton(tr("Trackers…"), this);
+    edit->setToolTip(tr("Add, remove or reorder the trackers"));
     connect(edit, &QPushButton::clicked, this, &HServersWindow::EditTrackers);
     auto* top = new QHBoxLayout;
     top->addWidget(m_filterBox, 1);
@@ -129,7 +129,7 @@ void HServersWindow::BuildControls()
     m_trackers->setColumnCount(3);
     m_trackers->setAccessibleName(tr("Trackers"));
     m_trackers->setHeaderLabels(
-        {QStringLiteral("Tracker"), QStringLiteral("Servers"), QStringLiteral("Status")});
+        {tr("Tracker"), tr("Servers"), tr("Status")});
     m_trackers->setRootIsDecorated(false);
     m_trackers->setMaximumHeight(110);
     m_trackers->header()->setStretchLastSection(true);
@@ -203,8 +203,8 @@ void HServersWindow::Refresh()
     }
     if (m_asked.empty()) {
         auto* row = new QTreeWidgetItem(m_trackers);
-        row->setText(kTrackerName, QStringLiteral("No trackers"));
-        row->setText(kTrackerStatus, QStringLiteral("Add one with \"Trackers…\""));
+        row->setText(kTrackerName, tr("No trackers"));
+        row->setText(kTrackerStatus, tr("Add one with \"Trackers…\""));
     }
     UpdateCount();
 }
@@ -280,8 +280,7 @@ void HServersWindow::Done(const kit::Message& message)
     if (message.GetBool("ok")) {
         // A list cut off says why, but what came is a list all the same.
         const QString note = QString::fromStdString(message.GetString("error"));
-        row->setText(kTrackerStatus,
-                     note.isEmpty() ? QStringLiteral("Done") : QStringLiteral("Done: ") + note);
+        row->setText(kTrackerStatus, note.isEmpty() ? tr("Done") : tr("Done: %1").arg(note));
         row->setToolTip(kTrackerStatus, note);
         row->setForeground(kTrackerStatus, palette().color(QPalette::Text));
     } else {
@@ -301,10 +300,8 @@ void HServersWindow::UpdateCount()
 {
     const int known = m_model.rowCount();
     const int shown = m_filter.rowCount();
-    const QString servers =
-        known == 1 ? QStringLiteral("1 server") : QStringLiteral("%1 servers").arg(known);
-    m_count->setText(shown == known ? servers + QStringLiteral(" found")
-                                    : QStringLiteral("%1 of %2 shown").arg(shown).arg(servers));
+    m_count->setText(shown == known ? tr("%n server(s) found", "", known)
+                                    : tr("%1 of %n server(s) shown", "", known).arg(shown));
 }
 
 const HServerListModel::Row& HServersWindow::ShownServer(int row) const
@@ -351,12 +348,11 @@ void HServersWindow::ShowMenu(const QPoint& at)
     if (!index.isValid()) return;
     const int row = index.row();
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Connect"), this, [this, row] { ConnectTo(row); });
-    menu.addAction(QStringLiteral("Connect with Login…"), this,
-                   [this, row] { ConnectWithLogin(row); });
-    menu.addAction(QStringLiteral("Add to Bookmarks…"), this, [this, row] { AddToBookmarks(row); });
+    menu.addAction(tr("Connect"), this, [this, row] { ConnectTo(row); });
+    menu.addAction(tr("Connect with Login…"), this, [this, row] { ConnectWithLogin(row); });
+    menu.addAction(tr("Add to Bookmarks…"), this, [this, row] { AddToBookmarks(row); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Copy Address"), this, [this, row] {
+    menu.addAction(tr("Copy Address"), this, [this, row] {
         QGuiApplication::clipboard()->setText(HServerListModel::AddressText(ShownServer(row)));
     });
     menu.exec(m_table->viewport()->mapToGlobal(at));

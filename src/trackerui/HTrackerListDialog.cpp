@@ -11,7 +11,7 @@ HTrackerListDialog::HTrackerListDialog(const std::vector<hl::TrackerClient::Addr
                                        QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Trackers"));
+    setWindowTitle(tr("Trackers"));
     m_list = new QListWidget(this);
     m_list->setAccessibleName(tr("Trackers"));
     for (const auto& t : trackers) {
@@ -19,10 +19,10 @@ HTrackerListDialog::HTrackerListDialog(const std::vector<hl::TrackerClient::Addr
             QString::fromStdString(hl::TrackerClient::FormatAddress(t)), m_list);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
-    auto* add = new QPushButton(QStringLiteral("Add"), this);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), this);
-    auto* up = new QPushButton(QStringLiteral("Move Up"), this);
-    auto* down = new QPushButton(QStringLiteral("Move Down"), this);
+    auto* add = new QPushButton(tr("Add"), this);
+    auto* remove = new QPushButton(tr("Remove"), this);
+    auto* up = new QPushButton(tr("Move Up"), this);
+    auto* down = new QPushButton(tr("Move Down"), this);
     connect(add, &QPushButton::clicked, this, [this] {
         auto* item = new QListWidgetItem(QString(), m_list);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -49,8 +49,7 @@ HTrackerListDialog::HTrackerListDialog(const std::vector<hl::TrackerClient::Addr
     connect(buttons, &QDialogButtonBox::rejected, this, &HTrackerListDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Trackers asked for servers (host or host:port):"), this));
+    layout->addWidget(new QLabel(tr("Trackers asked for servers (host or host:port):"), this));
     layout->addLayout(row, 1);
     layout->addWidget(m_error);
     layout->addWidget(buttons);
@@ -75,7 +74,7 @@ void HTrackerListDialog::accept()
         if (text.isEmpty()) continue;
         const auto address = hl::TrackerClient::ParseAddress(text.toStdString());
         if (!address) {
-            m_error->setText(QStringLiteral("\"%1\" is not a tracker address.").arg(text));
+            m_error->setText(tr("\"%1\" is not a tracker address.").arg(text));
             m_error->show();
             m_list->setCurrentRow(i);
             return;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,7 +76,7 @@ void HTaskView::SetRemoteShown(const QString& shown)
 QString HTaskView::WhereText() const
 {
     if (m_remoteShown.isEmpty()) return QString();
-    return (m_download ? QStringLiteral("\nFrom ") : QStringLiteral("\nTo ")) + m_remoteShown;
+    return QLatin1Char('\n') + (m_download ? tr("From %1") : tr("To %1")).arg(m_remoteShown);
 }
 
 void HTaskView::SetFolder(bool folder)
@@ -92,7 +93,7 @@ void HTaskView::SetQueue(uint32_t position, bool first)
         Update(int64_t(m_queue) - int64_t(position));
     m_queue = position;
     if (position != 0 || first) {
-        SetTrailingText(QStringLiteral("waiting queue: ") + QString::number(position));
+        SetTrailingText(tr("waiting queue: %1").arg(position));
     }
 }
 
@@ -103,12 +104,12 @@ void HTaskView::SetFinished()
     SetBusy(false);
     m_value = m_max = std::max<uint64_t>(m_max, 1);
     m_ownProgress = true;
-    QString text = QStringLiteral("Done");
+    QString text = tr("Done");
     if (!IsFolder()) {
         const QFileInfo local(m_openPath);
         const uint64_t shown =
             m_fileSize > 0 ? m_fileSize : uint64_t(std::max<qint64>(0, local.size()));
-        text += QStringLiteral(" \u2014 ") + SizeText(shown);
+        text = tr("Done \u2014 %1").arg(SizeText(shown));
     } else if (!m_folderName.isEmpty()) {
         m_label = m_folderName;  // not the last item moved
     }
@@ -139,19 +140,15 @@ void HTaskView::contextMenuEvent(QContextMenuEvent* event)
     if (m_finished) {
         // A file moved or deleted since leaves nothing to open.
         const bool here = !m_openPath.isEmpty() && QFileInfo::exists(m_openPath);
-        menu.addAction(QStringLiteral("Open"), this, [this] { OpenFile(); })->setEnabled(here);
-        menu.addAction(QStringLiteral("Show in Folder"), this, [this] { ShowInFolder(); })
-            ->setEnabled(here);
+        menu.addAction(tr("Open"), this, [this] { OpenFile(); })->setEnabled(here);
+        menu.addAction(tr("Show in Folder"), this, [this] { ShowInFolder(); })->setEnabled(here);
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Remove from List"), this,
-                       [this] { Q_EMIT removeRequested(this); });
+        menu.addAction(tr("Remove from List"), this, [this] { Q_EMIT removeRequested(this); });
     } else {
-        menu.addAction(
-            m_download ? QStringLiteral("Cancel Download") : QStringLiteral("Cancel Upload"), this,
-            [this] { Q_EMIT cancelRequested(this); });
+        menu.addAction(m_download ? tr("Cancel Download") : tr("Cancel Upload"), this,
+                       [this] { Q_EMIT cancelRequested(this); });
     }
-    menu.addAction(QStringLiteral("Clear Finished"), this,
-                   [this] { Q_EMIT clearFinishedRequested(); });
+    menu.addAction(tr("Clear Finished"), this, [this] { Q_EMIT clearFinishedRequested(); });
     menu.exec(event->globalPos());
 }
 
@@ -193,9 +190,8 @@ void HTaskView::MessageReceived(const kit::Message& message)
             // The file's own size, never the byte count of the transfer connection.
             if (message.HasField("file_size")) {
                 m_fileSize = uint64_t(std::max<int64_t>(0, message.GetInt64("file_size")));
-                setToolTip(m_label + WhereText() + QStringLiteral("\n") +
-                           QString::number(message.GetInt64("file_size")) +
-                           QStringLiteral(" bytes"));
+                setToolTip(m_label + WhereText() + QLatin1Char('\n') +
+                           tr("%n byte(s)", "", int(message.GetInt64("file_size"))));
             }
             break;
         case hl::MSG_TRANSFER_ADVANCE:
@@ -225,8 +221,9 @@ void HTaskView::MessageReceived(const kit::Message& message)
 
 QString HTaskView::SizeText(uint64_t bytes)
 {
-    if (bytes < 1024) return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? "byte" : "bytes");
-    const char* units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024) return tr("%n byte(s)", "", int(bytes));
+    const char* units[] = {QT_TR_NOOP("%1 KB"), QT_TR_NOOP("%1 MB"), QT_TR_NOOP("%1 GB"),
+                           QT_TR_NOOP("%1 TB")};
     double value = double(bytes) / 1024.0;
     int unit = 0;
     while (value >= 1023.95 && unit < 3) {  // what would show as "1024"
@@ -234,42 +231,39 @@ QString HTaskView::SizeText(uint64_t bytes)
         ++unit;
     }
     // Three figures: "2.5 MB", "52.0 MB", "512 MB".
-    return QStringLiteral("%1 %2")
-        .arg(value, 0, 'f', value < 99.95 ? 1 : 0)
-        .arg(QString::fromLatin1(units[unit]));
+    return tr(units[unit]).arg(QLocale().toString(value, 'f', value < 99.95 ? 1 : 0));
 }
 
 QString HTaskView::ProgressText(uint64_t done, uint64_t total, double seconds)
 {
-    QString text = SizeText(done) + QStringLiteral(" of ") + SizeText(total);
+    QString text = tr("%1 of %2").arg(SizeText(done), SizeText(total));
     // A speed from the first fraction of a second says nothing yet.
     if (seconds < 0.5 || done == 0) return text;
     const double speed = double(done) / seconds;
-    text += QStringLiteral(" \u2014 ") + SizeText(uint64_t(speed)) + QStringLiteral("/s");
+    text = tr("%1 \u2014 %2/s").arg(text, SizeText(uint64_t(speed)));
     if (done >= total) return text;
     const auto left = uint64_t(double(total - done) / speed + 0.5);
     QString when;
     if (left < 60)
-        when = QStringLiteral("%1 s").arg(left);
+        when = tr("%1 s").arg(left);
     else if (left < 3600)
-        when = QStringLiteral("%1 min").arg((left + 30) / 60);
+        when = tr("%1 min").arg((left + 30) / 60);
     else
-        when = QStringLiteral("%1 h %2 min").arg(left / 3600).arg((left % 3600) / 60);
-    return text + QStringLiteral(" \u2014 ") + when + QStringLiteral(" left");
+        when = tr("%1 h %2 min").arg(left / 3600).arg((left % 3600) / 60);
+    return tr("%1 \u2014 %2 left").arg(text, when);
 }
 
 void HTaskView::FolderProgress(const kit::Message& message)
 {
     const QString name = QString::fromStdString(message.GetString("name"));
     SetLabel(name.isEmpty() ? m_folderName : m_folderName + QStringLiteral("/") + name);
-    QString tip = QString::number(message.GetInt32("items_done")) + QStringLiteral(" of ") +
-                  QString::number(message.GetInt32("items_total")) + QStringLiteral(" items");
-    if (const int32_t skipped = message.GetInt32("skipped"); skipped > 0) {
-        tip += QStringLiteral(" (") + QString::number(skipped) + QStringLiteral(" skipped)");
-    }
-    tip += QStringLiteral("\n") + QString::number(message.GetInt64("bytes_done")) +
-           QStringLiteral(" of ") + QString::number(message.GetInt64("bytes_total")) +
-           QStringLiteral(" bytes");
+    const int32_t total = message.GetInt32("items_total");
+    QString tip = tr("%1 of %n item(s)", "", total).arg(message.GetInt32("items_done"));
+    if (const int32_t skipped = message.GetInt32("skipped"); skipped > 0)
+        tip = tr("%1 (%2 skipped)").arg(tip).arg(skipped);
+    tip += QLatin1Char('\n') + tr("%1 of %2 bytes")
+                                   .arg(message.GetInt64("bytes_done"))
+                                   .arg(message.GetInt64("bytes_total"));
     setToolTip(m_folderName + WhereText() + QStringLiteral("\n") + tip);
 }
 

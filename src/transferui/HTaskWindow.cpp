@@ -71,7 +71,7 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
           &prefs, kit::Messenger(std::make_shared<DirectTarget>(
                       [this](const kit::Message& report) { ManagerReport(report); }))))
 {
-    setWindowTitle(QStringLiteral("Task"));
+    setWindowTitle(tr("Task"));
     setObjectName(QStringLiteral("taskwindow"));
     WindowKeys::AddCloseKeys(*this);
     // Delete acts on the row that has the focus, as the toolbar button does.
@@ -87,16 +87,15 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     m_toolBar->setFixedHeight(kToolBarHeight);
     m_toolBar->setIconSize(QSize(20, 20));
     m_toolBar->setMovable(false);
-    m_removeAction =
-        new QAction(Pictures::Icon("BMP:DISCONNECT"), QString::fromLatin1(kRemoveTip), this);
+    m_removeAction = new QAction(Pictures::Icon("BMP:DISCONNECT"), tr(kRemoveTip), this);
     m_removeAction->setObjectName(QStringLiteral("removebtn"));
-    m_removeAction->setToolTip(QString::fromLatin1(kRemoveTip));
+    m_removeAction->setToolTip(tr(kRemoveTip));
     connect(m_removeAction, &QAction::triggered, this,
             [this] { MessageReceived(kit::Message(MSG_REMOVE_TASK)); });
     m_toolBar->addAction(m_removeAction);
-    m_clearAction = new QAction(QStringLiteral("Clear Finished"), this);
+    m_clearAction = new QAction(tr("Clear Finished"), this);
     m_clearAction->setObjectName(QStringLiteral("clearbtn"));
-    m_clearAction->setToolTip(QString::fromLatin1(kClearTip));
+    m_clearAction->setToolTip(tr(kClearTip));
     connect(m_clearAction, &QAction::triggered, this, [this] { ClearFinished(); });
     m_toolBar->addAction(m_clearAction);
     // The buttons must not take the focus from the row they are meant to act on.
@@ -276,7 +275,7 @@ void HTaskWindow::ManagerReport(const kit::Message& report)
     HTaskView* row = index < 0 ? nullptr : m_rows[size_t(index)];
     switch (report.what) {
         case hl::MSG_TRANSFER_QUEUED:
-            if (row) row->SetTrailingText(QStringLiteral("waiting queue..."));
+            if (row) row->SetTrailingText(tr("waiting queue..."));
             break;
         case hl::MSG_TRANSFER_STARTED:
             if (row) row->ShowStarted();

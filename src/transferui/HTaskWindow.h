@@ -40,8 +40,8 @@ public:
     // Stores the window's frame under "task_rect".
     using SaveFrame = std::function<void(const kit::Rect& frame)>;
 
-    static constexpr const char* kRemoveTip = "Cancel or remove the selected transfer";
-    static constexpr const char* kClearTip = "Clear finished transfers";
+    static constexpr const char* kRemoveTip = QT_TR_NOOP("Cancel or remove the selected transfer");
+    static constexpr const char* kClearTip = QT_TR_NOOP("Clear finished transfers");
     // To the application: an upload put its last byte on the server ("remotepath", wire).
     static constexpr uint32_t kUploadFinished = kit::FourCC("TUPF");
 

@@ -28,28 +28,29 @@ QLabel* Paragraph(const QString& text, QWidget* parent)
 
 QString AboutBox::Description()
 {
-    return QStringLiteral(
+    return tr(
         "A desktop client for Hotline servers: public and private chat, private messages, "
-        "threaded and flat news, the server's files, and downloads and uploads with a queue.");
+        "threaded and flat news, the server's files, and downloads and uploads with a "
+        "queue.");
 }
 
 QString AboutBox::Licence()
 {
-    return QStringLiteral(
-        "Copyright \u00A9 2026 The Kobaltrine developers. Kobaltrine is free software under the "
-        "GNU General Public License, version 3 or later, and comes with no warranty.");
+    return tr(
+        "Copyright \u00A9 2026 The Kobaltrine developers. Kobaltrine is free software under "
+        "the GNU General Public License, version 3 or later, and comes with no warranty.");
 }
 
 QString AboutBox::Credits()
 {
-    return QStringLiteral(
+    return tr(
         "The user icons, the toolbar and menu pictures and the sounds were drawn and "
         "synthesised for Kobaltrine by its own generators and are under the same licence.");
 }
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("About Kobaltrine"));
+    setWindowTitle(tr("About Kobaltrine"));
     setObjectName(QStringLiteral("aboutbox"));
 
     auto* icon = new QLabel(this);
@@ -63,9 +64,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     big.setBold(true);
     name->setFont(big);
     const QString version = QApplication::applicationVersion();
-    auto* versionLine = new QLabel(
-        QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("unknown") : version),
-        this);
+    auto* versionLine =
+        new QLabel(version.isEmpty() ? tr("Version unknown") : tr("Version %1").arg(version),
+
+                   this);
     versionLine->setObjectName(QStringLiteral("version"));
 
     const QString site = QString::fromLatin1(kHomePage);

@@ -1,4 +1,5 @@
 #include "widgets/AccessGate.h"
+#include "widgets/AccessWords.h"
 
 #include <QAction>
 #include <QVariant>
@@ -16,7 +17,7 @@ void AccessGate::Apply(QAction& action, const std::optional<AccessBits>& access,
     if (!action.property(kOwnTip).isValid()) action.setProperty(kOwnTip, action.toolTip());
     if (Forbids(access, bit)) {
         action.setEnabled(false);
-        action.setToolTip(QString::fromStdString(access->WhyNot(bit)));
+        action.setToolTip(AccessWords::WhyNot(*access, bit));
     } else {
         action.setToolTip(action.property(kOwnTip).toString());
     }

@@ -2,6 +2,7 @@
 
 #include "widgets/UserIcon.h"
 
+#include <QCoreApplication>
 #include <QListWidgetItem>
 #include <QPixmap>
 #include <QString>
@@ -47,7 +48,7 @@ public:
     // One's own row: its nick is followed by "(you)".
     void SetOwn(bool own);
     bool IsOwn() const { return m_own; }
-    static QString OwnMark() { return QStringLiteral("(you)"); }
+    static QString OwnMark() { return QCoreApplication::translate("HUserItem", "(you)"); }
     // Null when the icon number has no picture.
     const QPixmap& IconPixmap() const { return m_icon; }
 

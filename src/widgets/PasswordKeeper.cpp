@@ -92,9 +92,8 @@ bool PasswordKeeper::FirstFallback()
 
 QString PasswordKeeper::FallbackText(const QString& file)
 {
-    return QStringLiteral(
-               "No keyring (Secret Service) took the password, so it is kept in the bookmark "
-               "file %1, which only you can read. It moves into the keyring when the bookmark is "
-               "saved while one runs.")
+    return tr("No keyring (Secret Service) took the password, so it is kept in the bookmark "
+              "file %1, which only you can read. It moves into the keyring when the bookmark is "
+              "saved while one runs.")
         .arg(file);
 }

@@ -3,6 +3,7 @@
 #include "engine/HLProtocol.h"
 #include "widgets/Pictures.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPen>
@@ -60,10 +61,13 @@ void Draw(QPainter& painter, const QRect& row, int left, uint16_t flags)
 QString ToolTip(uint16_t flags)
 {
     QStringList lines;
-    if (flags & hl::kUserFlagAway) lines << QStringLiteral("Away");
-    if (flags & hl::kUserFlagAdmin) lines << QStringLiteral("Administrator");
-    if (flags & hl::kUserFlagRefusesMessages) lines << QStringLiteral("Refuses private messages");
-    if (flags & hl::kUserFlagRefusesChat) lines << QStringLiteral("Refuses private chat");
+    if (flags & hl::kUserFlagAway) lines << QCoreApplication::translate("UserEmblems", "Away");
+    if (flags & hl::kUserFlagAdmin)
+        lines << QCoreApplication::translate("UserEmblems", "Administrator");
+    if (flags & hl::kUserFlagRefusesMessages)
+        lines << QCoreApplication::translate("UserEmblems", "Refuses private messages");
+    if (flags & hl::kUserFlagRefusesChat)
+        lines << QCoreApplication::translate("UserEmblems", "Refuses private chat");
     return lines.join(QLatin1Char('\n'));
 }
 

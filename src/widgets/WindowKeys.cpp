@@ -1,6 +1,7 @@
 #include "widgets/WindowKeys.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -45,7 +46,7 @@ void AddComposerKeys(QWidget& window, QWidget& body, QAbstractButton* send,
     if (send) {
         QString label = send->text();
         label.remove(QLatin1Char('&'));
-        send->setToolTip(label + QStringLiteral(" (Ctrl+Enter)"));
+        send->setToolTip(QCoreApplication::translate("WindowKeys", "%1 (Ctrl+Enter)").arg(label));
     }
 }
 

@@ -118,7 +118,10 @@ TEST_F(LoginAndAgreementTest, WrongPasswordShowsOneAlertWithTheServersText)
     guitest::Settle(100);
     const auto alerts = Alerts();
     ASSERT_EQ(alerts.size(), 1u) << "a second alert for the close after the refusal";
-    EXPECT_EQ(alerts.front()->text(), QStringLiteral("Incorrect login."));
+    // The server's words as they came, in the program's frame.
+    EXPECT_EQ(alerts.front()->windowTitle(), QStringLiteral("Login Refused"));
+    EXPECT_EQ(alerts.front()->text(),
+              QStringLiteral("The server refused the login:\n\nIncorrect login."));
 
     // Once the alert is read, the connect window holds the address given on the command line,
     // the keyboard in the password.
@@ -142,8 +145,11 @@ TEST_F(LoginAndAgreementTest, FailedConnectSaysWhatFailedAndWhy)
     HApp app(Options());
     app.Start({QStringLiteral("hotline://127.0.0.1:%1/").arg(port)});
     ASSERT_TRUE(guitest::WaitFor([] { return !Alerts().empty(); }, 10000));
-    EXPECT_EQ(Alerts().front()->text(),
+    // Worded from what happened; the engine's account (where, the system's reason) below.
+    EXPECT_EQ(Alerts().front()->text(), QStringLiteral("Could not connect to the server."));
+    EXPECT_EQ(Alerts().front()->informativeText(),
               QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
+
     Alerts().front()->button(QMessageBox::Ok)->click();
 
     // Typed into the connect window: it comes back as it was, the keyboard in the address.

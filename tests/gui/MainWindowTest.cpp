@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -392,11 +393,23 @@ TEST_F(MainWindowTest, TheMenusSayWhatTheyDoAndEditBookmarksOpensTheEditor)
     QStringList items;
     for (QAction* top : m_window->menuBar()->actions()) {
         titles << top->text();
-        for (QAction* a : top->menu()->actions())
-            if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
+        // Every item has a key of its own in its menu (a bookmark's name has none to give).
+        QSet<QChar> keys;
+        for (QAction* a : top->menu()->actions()) {
+            if (a->isSeparator() || a->text().isEmpty()) continue;
+            QString text = a->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (top->text() != QStringLiteral("&Bookmarks") || amp >= 0) {
+                ASSERT_GE(amp, 0) << text.toStdString();
+                EXPECT_FALSE(keys.contains(text[amp + 1].toLower())) << text.toStdString();
+                keys.insert(text[amp + 1].toLower());
+            }
+            items << text.remove(QLatin1Char('&'));
+        }
     }
     EXPECT_EQ(titles,
               (QStringList{"&File", "&Edit", "&Command", "&Bookmarks", "&Settings", "&Help"}));
+
     // "…" where more is asked before anything happens, and nowhere else.
     for (const char* text :
          {"Connect…", "Send Message…", "Kick User…", "Servers…", "Accounts…", "Broadcast…",

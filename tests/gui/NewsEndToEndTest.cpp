@@ -291,7 +291,9 @@ TEST_F(NewsEndToEnd, ThreadedNewsFromTheTreeToAReplyOnTheWire)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w);
                 box && box->isVisible() && box->windowTitle() == QStringLiteral("Error"))
-                return box->text() == QString::fromLatin1(kobtest::FakeNewsBoard::kRefusedText);
+                return box->text() == QStringLiteral("The server answered:\n\n") +
+                                          QString::fromLatin1(kobtest::FakeNewsBoard::kRefusedText);
+
         return false;
     })) << "the refusal is an alert too";
 

@@ -149,10 +149,11 @@ TEST_F(TlsConnectTest, AChangedCertificateIsOneAlertThatSaysHowToTrustTheNewOne)
             return alert && alert->windowTitle() == QStringLiteral("Certificate changed!");
         },
         10000));
-    EXPECT_TRUE(alert->text().contains(QStringLiteral("Trusted: AA:BB:CC")));
-    EXPECT_TRUE(alert->text().contains(QString::fromStdString(Fingerprint())));
-    EXPECT_TRUE(
-        alert->text().contains(QString::fromStdString(KnownServers::DefaultFile().string())));
+    // The fingerprints and the line to delete are the engine's account, under the words.
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("Trusted: AA:BB:CC")));
+    EXPECT_TRUE(alert->informativeText().contains(QString::fromStdString(Fingerprint())));
+    EXPECT_TRUE(alert->informativeText().contains(
+        QString::fromStdString(KnownServers::DefaultFile().string())));
     EXPECT_EQ(TopLevel<CertificateQuestion>("certificate_question"), nullptr);
 }
 
