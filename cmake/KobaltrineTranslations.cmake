@@ -5,9 +5,11 @@
 # `ninja update_translations` brings the .ts files up to date with the sources; the
 # Translations test runs the same commands and fails while they would change anything.
 
+# The test reads these too.
 set(KOB_TRANSLATED_DIRS
   src/app src/files src/news src/chat src/dialogs src/widgets src/transferui src/trackerui
-  src/accounts)
+  src/accounts
+  CACHE INTERNAL "The folders whose texts are translated")
 set(KOB_TRANSLATIONS de fr)
 set(kob_ts_dir ${PROJECT_SOURCE_DIR}/translations)
 

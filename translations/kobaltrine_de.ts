@@ -186,6 +186,182 @@
         <source>The server does not allow this.</source>
         <translation>Der Server erlaubt das nicht.</translation>
     </message>
+    <message>
+        <source>Delete files</source>
+        <translation>Dateien löschen</translation>
+    </message>
+    <message>
+        <source>Upload files</source>
+        <translation>Dateien hochladen</translation>
+    </message>
+    <message>
+        <source>Download files</source>
+        <translation>Dateien herunterladen</translation>
+    </message>
+    <message>
+        <source>Rename files</source>
+        <translation>Dateien umbenennen</translation>
+    </message>
+    <message>
+        <source>Move files</source>
+        <translation>Dateien verschieben</translation>
+    </message>
+    <message>
+        <source>Create folders</source>
+        <translation>Ordner anlegen</translation>
+    </message>
+    <message>
+        <source>Delete folders</source>
+        <translation>Ordner löschen</translation>
+    </message>
+    <message>
+        <source>Rename folders</source>
+        <translation>Ordner umbenennen</translation>
+    </message>
+    <message>
+        <source>Move folders</source>
+        <translation>Ordner verschieben</translation>
+    </message>
+    <message>
+        <source>Read the chat</source>
+        <translation>Chat lesen</translation>
+    </message>
+    <message>
+        <source>Take part in the chat</source>
+        <translation>Am Chat teilnehmen</translation>
+    </message>
+    <message>
+        <source>Open private chats</source>
+        <translation>Private Chats eröffnen</translation>
+    </message>
+    <message>
+        <source>Close private chats</source>
+        <translation>Private Chats schließen</translation>
+    </message>
+    <message>
+        <source>Be shown in the user list</source>
+        <translation>In der Benutzerliste erscheinen</translation>
+    </message>
+    <message>
+        <source>Create accounts</source>
+        <translation>Konten anlegen</translation>
+    </message>
+    <message>
+        <source>Delete accounts</source>
+        <translation>Konten löschen</translation>
+    </message>
+    <message>
+        <source>Read accounts</source>
+        <translation>Konten lesen</translation>
+    </message>
+    <message>
+        <source>Change accounts</source>
+        <translation>Konten ändern</translation>
+    </message>
+    <message>
+        <source>Change your password</source>
+        <translation>Eigenes Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Send private messages</source>
+        <translation>Private Nachrichten senden</translation>
+    </message>
+    <message>
+        <source>Read the news</source>
+        <translation>News lesen</translation>
+    </message>
+    <message>
+        <source>Post news</source>
+        <translation>News veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Disconnect users</source>
+        <translation>Benutzer trennen</translation>
+    </message>
+    <message>
+        <source>Stay connected when others disconnect you</source>
+        <translation>Kann nicht getrennt werden</translation>
+    </message>
+    <message>
+        <source>Get user information</source>
+        <translation>Benutzerinformationen abrufen</translation>
+    </message>
+    <message>
+        <source>Upload anywhere</source>
+        <translation>Überallhin hochladen</translation>
+    </message>
+    <message>
+        <source>Use any name</source>
+        <translation>Beliebigen Namen verwenden</translation>
+    </message>
+    <message>
+        <source>Skip the agreement</source>
+        <translation>Nutzungsvereinbarung überspringen</translation>
+    </message>
+    <message>
+        <source>Comment files</source>
+        <translation>Dateien kommentieren</translation>
+    </message>
+    <message>
+        <source>Comment folders</source>
+        <translation>Ordner kommentieren</translation>
+    </message>
+    <message>
+        <source>See drop boxes</source>
+        <translation>Briefkästen einsehen</translation>
+    </message>
+    <message>
+        <source>Make aliases</source>
+        <translation>Aliasse anlegen</translation>
+    </message>
+    <message>
+        <source>Broadcast messages</source>
+        <translation>Rundnachrichten senden</translation>
+    </message>
+    <message>
+        <source>Delete news articles</source>
+        <translation>News-Artikel löschen</translation>
+    </message>
+    <message>
+        <source>Create news categories</source>
+        <translation>News-Kategorien anlegen</translation>
+    </message>
+    <message>
+        <source>Delete news categories</source>
+        <translation>News-Kategorien löschen</translation>
+    </message>
+    <message>
+        <source>Create news folders</source>
+        <translation>News-Ordner anlegen</translation>
+    </message>
+    <message>
+        <source>Delete news folders</source>
+        <translation>News-Ordner löschen</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>News</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Messaging</source>
+        <translation>Nachrichten</translation>
+    </message>
+    <message>
+        <source>Administration</source>
+        <translation>Verwaltung</translation>
+    </message>
 </context>
 <context>
     <name>AlertWords</name>

@@ -186,6 +186,182 @@
         <source>The server does not allow this.</source>
         <translation>Le serveur ne le permet pas.</translation>
     </message>
+    <message>
+        <source>Delete files</source>
+        <translation>Supprimer des fichiers</translation>
+    </message>
+    <message>
+        <source>Upload files</source>
+        <translation>Téléverser des fichiers</translation>
+    </message>
+    <message>
+        <source>Download files</source>
+        <translation>Télécharger des fichiers</translation>
+    </message>
+    <message>
+        <source>Rename files</source>
+        <translation>Renommer des fichiers</translation>
+    </message>
+    <message>
+        <source>Move files</source>
+        <translation>Déplacer des fichiers</translation>
+    </message>
+    <message>
+        <source>Create folders</source>
+        <translation>Créer des dossiers</translation>
+    </message>
+    <message>
+        <source>Delete folders</source>
+        <translation>Supprimer des dossiers</translation>
+    </message>
+    <message>
+        <source>Rename folders</source>
+        <translation>Renommer des dossiers</translation>
+    </message>
+    <message>
+        <source>Move folders</source>
+        <translation>Déplacer des dossiers</translation>
+    </message>
+    <message>
+        <source>Read the chat</source>
+        <translation>Lire le chat</translation>
+    </message>
+    <message>
+        <source>Take part in the chat</source>
+        <translation>Participer au chat</translation>
+    </message>
+    <message>
+        <source>Open private chats</source>
+        <translation>Ouvrir des chats privés</translation>
+    </message>
+    <message>
+        <source>Close private chats</source>
+        <translation>Fermer des chats privés</translation>
+    </message>
+    <message>
+        <source>Be shown in the user list</source>
+        <translation>Apparaître dans la liste des utilisateurs</translation>
+    </message>
+    <message>
+        <source>Create accounts</source>
+        <translation>Créer des comptes</translation>
+    </message>
+    <message>
+        <source>Delete accounts</source>
+        <translation>Supprimer des comptes</translation>
+    </message>
+    <message>
+        <source>Read accounts</source>
+        <translation>Lire les comptes</translation>
+    </message>
+    <message>
+        <source>Change accounts</source>
+        <translation>Modifier des comptes</translation>
+    </message>
+    <message>
+        <source>Change your password</source>
+        <translation>Changer son mot de passe</translation>
+    </message>
+    <message>
+        <source>Send private messages</source>
+        <translation>Envoyer des messages privés</translation>
+    </message>
+    <message>
+        <source>Read the news</source>
+        <translation>Lire les actualités</translation>
+    </message>
+    <message>
+        <source>Post news</source>
+        <translation>Publier des actualités</translation>
+    </message>
+    <message>
+        <source>Disconnect users</source>
+        <translation>Déconnecter des utilisateurs</translation>
+    </message>
+    <message>
+        <source>Stay connected when others disconnect you</source>
+        <translation>Rester connecté quand d&apos;autres vous déconnectent</translation>
+    </message>
+    <message>
+        <source>Get user information</source>
+        <translation>Obtenir des infos sur les utilisateurs</translation>
+    </message>
+    <message>
+        <source>Upload anywhere</source>
+        <translation>Téléverser partout</translation>
+    </message>
+    <message>
+        <source>Use any name</source>
+        <translation>Utiliser n&apos;importe quel nom</translation>
+    </message>
+    <message>
+        <source>Skip the agreement</source>
+        <translation>Passer l&apos;accord d&apos;utilisation</translation>
+    </message>
+    <message>
+        <source>Comment files</source>
+        <translation>Commenter des fichiers</translation>
+    </message>
+    <message>
+        <source>Comment folders</source>
+        <translation>Commenter des dossiers</translation>
+    </message>
+    <message>
+        <source>See drop boxes</source>
+        <translation>Voir les boîtes de dépôt</translation>
+    </message>
+    <message>
+        <source>Make aliases</source>
+        <translation>Créer des alias</translation>
+    </message>
+    <message>
+        <source>Broadcast messages</source>
+        <translation>Envoyer des messages généraux</translation>
+    </message>
+    <message>
+        <source>Delete news articles</source>
+        <translation>Supprimer des articles</translation>
+    </message>
+    <message>
+        <source>Create news categories</source>
+        <translation>Créer des catégories d&apos;actualités</translation>
+    </message>
+    <message>
+        <source>Delete news categories</source>
+        <translation>Supprimer des catégories d&apos;actualités</translation>
+    </message>
+    <message>
+        <source>Create news folders</source>
+        <translation>Créer des dossiers d&apos;actualités</translation>
+    </message>
+    <message>
+        <source>Delete news folders</source>
+        <translation>Supprimer des dossiers d&apos;actualités</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Fichiers</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Actualités</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Utilisateurs</translation>
+    </message>
+    <message>
+        <source>Messaging</source>
+        <translation>Messagerie</translation>
+    </message>
+    <message>
+        <source>Administration</source>
+        <translation>Administration</translation>
+    </message>
 </context>
 <context>
     <name>AlertWords</name>

@@ -1,6 +1,7 @@
 #include "accounts/HAccountEditor.h"
 
 #include "engine/AccessRights.h"
+#include "widgets/AccessWords.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -25,13 +26,6 @@ constexpr Place kPlaces[] = {
     {Group::Administration, 2, 1}, {Group::News, 0, 2}, {Group::Users, 1, 2},
 };
 
-QString Label(AccessBits::Bit bit)
-{
-    QString text = QString::fromStdString(AccessBits::Name(bit));
-    if (!text.isEmpty()) text[0] = text[0].toUpper();
-    return text;
-}
-
 }  // namespace
 
 HAccountEditor::HAccountEditor(QWidget* parent) : QWidget(parent)
@@ -50,11 +44,11 @@ HAccountEditor::HAccountEditor(QWidget* parent) : QWidget(parent)
 
     auto* grid = new QGridLayout;
     for (const Place& place : kPlaces) {
-        auto* box = new QGroupBox(QString::fromLatin1(AccessRights::GroupName(place.group)), this);
+        auto* box = new QGroupBox(AccessWords::GroupName(place.group), this);
         auto* column = new QVBoxLayout(box);
         for (const AccessRights::Right& right : AccessRights::All()) {
             if (right.group != place.group) continue;
-            auto* check = new QCheckBox(Label(right.bit), box);
+            auto* check = new QCheckBox(AccessWords::Label(right.bit), box);
             check->setObjectName(QString::fromLatin1(right.key));
             connect(check, &QCheckBox::toggled, this, &HAccountEditor::Edited);
             column->addWidget(check);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AccessBits.h"
+#include "engine/AccessRights.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,4 +15,7 @@ public:
     static QString WhyNot(const AccessBits& access, AccessBits::Bit bit);
     // Whatever `bit` is, as when it is forbidden.
     static QString Forbidden(AccessBits::Bit bit);
+    // The right itself, as an account editor lists it: "Download files".
+    static QString Label(AccessBits::Bit bit);
+    static QString GroupName(AccessRights::Group group);
 };
