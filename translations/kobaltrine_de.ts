@@ -936,7 +936,7 @@
     </message>
     <message>
         <source>Last chat: %1   %2</source>
-        <translation>Letzter Chat: %1   %2</translation>
+        <translation>Zuletzt: %1   %2</translation>
     </message>
     <message>
         <source>Last line: %1</source>
@@ -1323,7 +1323,7 @@
     </message>
     <message>
         <source>URL Color:</source>
-        <translation>Farbe der Adressen:</translation>
+        <translation>Linkfarbe:</translation>
     </message>
     <message>
         <source>Character Encoding:</source>

@@ -5,7 +5,7 @@
     <name>AboutBox</name>
     <message>
         <source>A desktop client for Hotline servers: public and private chat, private messages, threaded and flat news, the server&apos;s files, and downloads and uploads with a queue.</source>
-        <translation>Un client de bureau pour les serveurs Hotline : chat public et privé, messages privés, actualités en fils ou à plat, fichiers du serveur, téléchargements et téléversements avec file d&apos;attente.</translation>
+        <translation>Un client de bureau pour les serveurs Hotline&#xa0;: chat public et privé, messages privés, actualités en fils ou à plat, fichiers du serveur, téléchargements et téléversements avec file d&apos;attente.</translation>
     </message>
     <message>
         <source>Copyright © 2026 The Kobaltrine developers. Kobaltrine is free software under the GNU General Public License, version 3 or later, and comes with no warranty.</source>
@@ -373,7 +373,7 @@
         <source>The server refused the login:
 
 %1</source>
-        <translation>Le serveur a refusé la connexion :
+        <translation>Le serveur a refusé la connexion&#xa0;:
 
 %1</translation>
     </message>
@@ -385,7 +385,7 @@
         <source>The server answered:
 
 %1</source>
-        <translation>Le serveur a répondu :
+        <translation>Le serveur a répondu&#xa0;:
 
 %1</translation>
     </message>
@@ -397,7 +397,7 @@
         <source>The server will stop its services:
 
 %1</source>
-        <translation>Le serveur va arrêter ses services :
+        <translation>Le serveur va arrêter ses services&#xa0;:
 
 %1</translation>
     </message>
@@ -443,7 +443,7 @@
     </message>
     <message>
         <source>Certificate changed!</source>
-        <translation>Certificat modifié !</translation>
+        <translation>Certificat modifié&#xa0;!</translation>
     </message>
 </context>
 <context>
@@ -482,7 +482,7 @@
     </message>
     <message>
         <source>If the server&apos;s owner gave you this fingerprint, or you trust this network, trust the certificate: it is kept, and a later connection that shows another one is refused.</source>
-        <translation>Si le propriétaire du serveur vous a donné cette empreinte, ou si vous faites confiance à ce réseau, faites confiance au certificat : il est conservé, et une connexion ultérieure qui en présente un autre sera refusée.</translation>
+        <translation>Si le propriétaire du serveur vous a donné cette empreinte, ou si vous faites confiance à ce réseau, faites confiance au certificat&#xa0;: il est conservé, et une connexion ultérieure qui en présente un autre sera refusée.</translation>
     </message>
 </context>
 <context>
@@ -568,7 +568,7 @@
     <name>ConnectionState</name>
     <message>
         <source>Disconnected: %1</source>
-        <translation>Déconnecté : %1</translation>
+        <translation>Déconnecté&#xa0;: %1</translation>
     </message>
     <message>
         <source>Connecting…</source>
@@ -620,15 +620,15 @@
     <name>HAccountEditor</name>
     <message>
         <source>Login:</source>
-        <translation>Identifiant :</translation>
+        <translation>Identifiant&#xa0;:</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation>Nom :</translation>
+        <translation>Nom&#xa0;:</translation>
     </message>
     <message>
         <source>New password:</source>
-        <translation>Nouveau mot de passe :</translation>
+        <translation>Nouveau mot de passe&#xa0;:</translation>
     </message>
     <message>
         <source>unchanged</source>
@@ -636,7 +636,7 @@
     </message>
     <message>
         <source>none; type one to set it</source>
-        <translation>aucun ; saisissez-en un pour le définir</translation>
+        <translation>aucun&#xa0;; saisissez-en un pour le définir</translation>
     </message>
     <message>
         <source>none</source>
@@ -671,23 +671,23 @@
     </message>
     <message>
         <source>Listing the accounts: %1</source>
-        <translation>Liste des comptes : %1</translation>
+        <translation>Liste des comptes&#xa0;: %1</translation>
     </message>
     <message>
         <source>Reading %1: %2</source>
-        <translation>Lecture de %1 : %2</translation>
+        <translation>Lecture de %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Creating %1: %2</source>
-        <translation>Création de %1 : %2</translation>
+        <translation>Création de %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Saving %1: %2</source>
-        <translation>Enregistrement de %1 : %2</translation>
+        <translation>Enregistrement de %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Deleting %1: %2</source>
-        <translation>Suppression de %1 : %2</translation>
+        <translation>Suppression de %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Created %1.</source>
@@ -703,7 +703,7 @@
     </message>
     <message>
         <source>Type the new account&apos;s login, name and password and choose its rights, then Save.</source>
-        <translation>Saisissez l&apos;identifiant, le nom et le mot de passe du nouveau compte, choisissez ses droits, puis cliquez sur « Enregistrer ».</translation>
+        <translation>Saisissez l&apos;identifiant, le nom et le mot de passe du nouveau compte, choisissez ses droits, puis cliquez sur «&#xa0;Enregistrer&#xa0;».</translation>
     </message>
     <message>
         <source>Creating…</source>
@@ -719,7 +719,7 @@
     </message>
     <message>
         <source>Delete the account &quot;%1&quot;? Whoever uses it can no longer log in with it.</source>
-        <translation>Supprimer le compte « %1 » ? Qui l&apos;utilise ne pourra plus se connecter avec.</translation>
+        <translation>Supprimer le compte «&#xa0;%1&#xa0;»&#xa0;? Qui l&apos;utilise ne pourra plus se connecter avec.</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -757,7 +757,7 @@
     </message>
     <message>
         <source>Cannot connect to %1: The port must be a number from 1 to 65535.</source>
-        <translation>Impossible de se connecter à %1 : le port doit être un nombre de 1 à 65535.</translation>
+        <translation>Impossible de se connecter à %1&#xa0;: le port doit être un nombre de 1 à 65535.</translation>
     </message>
     <message>
         <source>Bad bookmark file...</source>
@@ -765,23 +765,23 @@
     </message>
     <message>
         <source>Bad bookmark file %1: The port must be a number from 1 to 65535.</source>
-        <translation>Fichier de signet %1 incorrect : le port doit être un nombre de 1 à 65535.</translation>
+        <translation>Fichier de signet %1 incorrect&#xa0;: le port doit être un nombre de 1 à 65535.</translation>
     </message>
     <message>
         <source>Cannot open %1: it is neither a bookmark file nor a hotline:// address.</source>
-        <translation>Impossible d&apos;ouvrir %1 : ce n&apos;est ni un fichier de signet ni une adresse hotline://.</translation>
+        <translation>Impossible d&apos;ouvrir %1&#xa0;: ce n&apos;est ni un fichier de signet ni une adresse hotline://.</translation>
     </message>
     <message>
         <source>Not back in the room: the server refused</source>
-        <translation>Pas de retour dans le salon : le serveur a refusé</translation>
+        <translation>Pas de retour dans le salon&#xa0;: le serveur a refusé</translation>
     </message>
     <message>
         <source>Not back in the room: the server says &quot;%1&quot;</source>
-        <translation>Pas de retour dans le salon : le serveur dit « %1 »</translation>
+        <translation>Pas de retour dans le salon&#xa0;: le serveur dit «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>More private chat invitations came than are shown at once; later ones were left unanswered.</source>
-        <translation>Plus d&apos;invitations à des chats privés sont arrivées que ce qui peut être affiché à la fois ; les suivantes sont restées sans réponse.</translation>
+        <translation>Plus d&apos;invitations à des chats privés sont arrivées que ce qui peut être affiché à la fois&#xa0;; les suivantes sont restées sans réponse.</translation>
     </message>
     <message>
         <source>Disconnected from %1 to connect to %2:%3.</source>
@@ -793,15 +793,15 @@
     </message>
     <message>
         <source>Not reconnecting: the server sent this user away.</source>
-        <translation>Pas de reconnexion : le serveur a renvoyé cet utilisateur.</translation>
+        <translation>Pas de reconnexion&#xa0;: le serveur a renvoyé cet utilisateur.</translation>
     </message>
     <message>
         <source>Reconnecting stopped: the server refused the login.</source>
-        <translation>Reconnexion arrêtée : le serveur a refusé la connexion.</translation>
+        <translation>Reconnexion arrêtée&#xa0;: le serveur a refusé la connexion.</translation>
     </message>
     <message>
         <source>Reconnecting stopped: the server&apos;s certificate has changed.</source>
-        <translation>Reconnexion arrêtée : le certificat du serveur a changé.</translation>
+        <translation>Reconnexion arrêtée&#xa0;: le certificat du serveur a changé.</translation>
     </message>
     <message>
         <source>%1 — reconnecting in %2 s</source>
@@ -840,15 +840,15 @@
     <name>HArticleView</name>
     <message>
         <source>Subject:</source>
-        <translation>Sujet :</translation>
+        <translation>Sujet&#xa0;:</translation>
     </message>
     <message>
         <source>Sender:</source>
-        <translation>Expéditeur :</translation>
+        <translation>Expéditeur&#xa0;:</translation>
     </message>
     <message>
         <source>Date:</source>
-        <translation>Date :</translation>
+        <translation>Date&#xa0;:</translation>
     </message>
 </context>
 <context>
@@ -871,7 +871,7 @@
     </message>
     <message>
         <source>The bookmark “%1” cannot be read.</source>
-        <translation>Le signet « %1 » ne peut pas être lu.</translation>
+        <translation>Le signet «&#xa0;%1&#xa0;» ne peut pas être lu.</translation>
     </message>
     <message>
         <source>Delete Bookmark</source>
@@ -879,7 +879,7 @@
     </message>
     <message>
         <source>Delete the bookmark “%1”?</source>
-        <translation>Supprimer le signet « %1 » ?</translation>
+        <translation>Supprimer le signet «&#xa0;%1&#xa0;»&#xa0;?</translation>
     </message>
     <message>
         <source>It leaves the Bookmarks menu and its file is removed. This cannot be undone.</source>
@@ -910,7 +910,7 @@
     </message>
     <message>
         <source>A message to every user online:</source>
-        <translation>Un message à tous les utilisateurs connectés :</translation>
+        <translation>Un message à tous les utilisateurs connectés&#xa0;:</translation>
     </message>
     <message>
         <source>The broadcast could not be sent.</source>
@@ -922,7 +922,7 @@
     </message>
     <message>
         <source>Broadcasting: %1</source>
-        <translation>Message général : %1</translation>
+        <translation>Message général&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -936,11 +936,11 @@
     </message>
     <message>
         <source>Last chat: %1   %2</source>
-        <translation>Dernier message : %1   %2</translation>
+        <translation>Chat&#xa0;: %1   %2</translation>
     </message>
     <message>
         <source>Last line: %1</source>
-        <translation>Dernière ligne : %1</translation>
+        <translation>Dernière ligne&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -970,11 +970,11 @@
     </message>
     <message>
         <source>Password:</source>
-        <translation>Mot de passe :</translation>
+        <translation>Mot de passe&#xa0;:</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation>Nom :</translation>
+        <translation>Nom&#xa0;:</translation>
     </message>
     <message>
         <source>Bookmarks</source>
@@ -982,15 +982,15 @@
     </message>
     <message>
         <source>Address:</source>
-        <translation>Adresse :</translation>
+        <translation>Adresse&#xa0;:</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation>Port :</translation>
+        <translation>Port&#xa0;:</translation>
     </message>
     <message>
         <source>Login:</source>
-        <translation>Identifiant :</translation>
+        <translation>Identifiant&#xa0;:</translation>
     </message>
     <message>
         <source>Secure connection (TLS)</source>
@@ -998,7 +998,7 @@
     </message>
     <message>
         <source>For servers that offer TLS, usually on port 5600; transfers go over TLS as well.</source>
-        <translation>Pour les serveurs qui proposent TLS, en général sur le port 5600 ; les transferts passent aussi par TLS.</translation>
+        <translation>Pour les serveurs qui proposent TLS, en général sur le port 5600&#xa0;; les transferts passent aussi par TLS.</translation>
     </message>
     <message>
         <source>Keep chat history for this server</source>
@@ -1018,7 +1018,7 @@
     </message>
     <message>
         <source>Bad bookmark file %1: The port must be a number from 1 to 65535.</source>
-        <translation>Fichier de signet %1 incorrect : le port doit être un nombre de 1 à 65535.</translation>
+        <translation>Fichier de signet %1 incorrect&#xa0;: le port doit être un nombre de 1 à 65535.</translation>
     </message>
     <message>
         <source>Password</source>
@@ -1185,23 +1185,23 @@
     </message>
     <message>
         <source>“%1” is already in the download folder.</source>
-        <translation>« %1 » est déjà dans le dossier des téléchargements.</translation>
+        <translation>«&#xa0;%1&#xa0;» est déjà dans le dossier des téléchargements.</translation>
     </message>
     <message>
         <source>Resume the download where the file ends, replace the file, or keep both under different names?</source>
-        <translation>Reprendre le téléchargement là où le fichier s&apos;arrête, remplacer le fichier, ou garder les deux sous des noms différents ?</translation>
+        <translation>Reprendre le téléchargement là où le fichier s&apos;arrête, remplacer le fichier, ou garder les deux sous des noms différents&#xa0;?</translation>
     </message>
     <message>
         <source>Replace the file, or keep both under different names?</source>
-        <translation>Remplacer le fichier, ou garder les deux sous des noms différents ?</translation>
+        <translation>Remplacer le fichier, ou garder les deux sous des noms différents&#xa0;?</translation>
     </message>
     <message>
         <source>Would you like to download it?</source>
-        <translation>Voulez-vous le télécharger ?</translation>
+        <translation>Voulez-vous le télécharger&#xa0;?</translation>
     </message>
     <message>
         <source>Folder: %1</source>
-        <translation>Dossier : %1</translation>
+        <translation>Dossier&#xa0;: %1</translation>
     </message>
     <message>
         <source>Download to</source>
@@ -1209,11 +1209,11 @@
     </message>
     <message>
         <source>Could not move “%1”.</source>
-        <translation>Impossible de déplacer « %1 ».</translation>
+        <translation>Impossible de déplacer «&#xa0;%1&#xa0;».</translation>
     </message>
     <message>
         <source>Folder name:</source>
-        <translation>Nom du dossier :</translation>
+        <translation>Nom du dossier&#xa0;:</translation>
     </message>
     <message>
         <source>Create</source>
@@ -1221,15 +1221,15 @@
     </message>
     <message>
         <source>Delete the folder “%1” and everything in it?</source>
-        <translation>Supprimer le dossier « %1 » et tout son contenu ?</translation>
+        <translation>Supprimer le dossier «&#xa0;%1&#xa0;» et tout son contenu&#xa0;?</translation>
     </message>
     <message>
         <source>Delete “%1”?</source>
-        <translation>Supprimer « %1 » ?</translation>
+        <translation>Supprimer «&#xa0;%1&#xa0;»&#xa0;?</translation>
     </message>
     <message>
         <source>Could not delete “%1”.</source>
-        <translation>Impossible de supprimer « %1 ».</translation>
+        <translation>Impossible de supprimer «&#xa0;%1&#xa0;».</translation>
     </message>
     <message>
         <source>It is removed from the server. This cannot be undone.</source>
@@ -1245,23 +1245,23 @@
     </message>
     <message>
         <source>“%1” is a link to a folder; links to folders are not followed, so it was not uploaded.</source>
-        <translation>« %1 » est un lien vers un dossier ; ces liens ne sont pas suivis, il n&apos;a donc pas été téléversé.</translation>
+        <translation>«&#xa0;%1&#xa0;» est un lien vers un dossier&#xa0;; ces liens ne sont pas suivis, il n&apos;a donc pas été téléversé.</translation>
     </message>
     <message>
         <source>“%1” is a link to nothing that is there, so it was not uploaded.</source>
-        <translation>« %1 » est un lien vers un élément inexistant, il n&apos;a donc pas été téléversé.</translation>
+        <translation>«&#xa0;%1&#xa0;» est un lien vers un élément inexistant, il n&apos;a donc pas été téléversé.</translation>
     </message>
     <message>
         <source>“%1” is not there any more, so it was not uploaded.</source>
-        <translation>« %1 » n&apos;existe plus, il n&apos;a donc pas été téléversé.</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;existe plus, il n&apos;a donc pas été téléversé.</translation>
     </message>
     <message>
         <source>“%1” is neither a file nor a folder, so it was not uploaded.</source>
-        <translation>« %1 » n&apos;est ni un fichier ni un dossier, il n&apos;a donc pas été téléversé.</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est ni un fichier ni un dossier, il n&apos;a donc pas été téléversé.</translation>
     </message>
     <message>
         <source>Would you like to move it?</source>
-        <translation>Voulez-vous le déplacer ?</translation>
+        <translation>Voulez-vous le déplacer&#xa0;?</translation>
     </message>
     <message>
         <source>Error</source>
@@ -1269,7 +1269,7 @@
     </message>
     <message>
         <source>Could not make the folder “%1”.</source>
-        <translation>Impossible de créer le dossier « %1 ».</translation>
+        <translation>Impossible de créer le dossier «&#xa0;%1&#xa0;».</translation>
     </message>
 </context>
 <context>
@@ -1284,50 +1284,50 @@
     </message>
     <message>
         <source>Server:</source>
-        <translation>Serveur :</translation>
+        <translation>Serveur&#xa0;:</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation>Port :</translation>
+        <translation>Port&#xa0;:</translation>
     </message>
     <message>
         <source>Username:</source>
-        <translation>Nom d&apos;utilisateur :</translation>
+        <translation>Nom d&apos;utilisateur&#xa0;:</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation>Mot de passe :</translation>
+        <translation>Mot de passe&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>HFontSettingView</name>
     <message>
         <source>Chat Font:</source>
-        <translation>Police du chat :</translation>
+        <translation>Police du chat&#xa0;:</translation>
     </message>
     <message>
         <source>Font Size:</source>
-        <translation>Taille de police :</translation>
+        <translation>Taille de police&#xa0;:</translation>
     </message>
     <message>
         <source>Font Color:</source>
-        <translation>Couleur du texte :</translation>
+        <translation>Couleur du texte&#xa0;:</translation>
     </message>
     <message>
         <source>Background Color:</source>
-        <translation>Couleur de fond :</translation>
+        <translation>Couleur de fond&#xa0;:</translation>
     </message>
     <message>
         <source>Nickname Color:</source>
-        <translation>Couleur des pseudos :</translation>
+        <translation>Couleur des pseudos&#xa0;:</translation>
     </message>
     <message>
         <source>URL Color:</source>
-        <translation>Couleur des liens :</translation>
+        <translation>Couleur des liens&#xa0;:</translation>
     </message>
     <message>
         <source>Character Encoding:</source>
-        <translation>Encodage des caractères :</translation>
+        <translation>Encodage des caractères&#xa0;:</translation>
     </message>
     <message>
         <source>Encoding</source>
@@ -1338,7 +1338,7 @@
     <name>HInfoWindow</name>
     <message>
         <source>User Info: %1</source>
-        <translation>Infos utilisateur : %1</translation>
+        <translation>Infos utilisateur&#xa0;: %1</translation>
     </message>
     <message>
         <source>File information</source>
@@ -1349,11 +1349,11 @@
     <name>HMsgChatWindow</name>
     <message>
         <source>Message Chat: %1</source>
-        <translation>Conversation : %1</translation>
+        <translation>Conversation&#xa0;: %1</translation>
     </message>
     <message>
         <source>Not sent: %1</source>
-        <translation>Non envoyé : %1</translation>
+        <translation>Non envoyé&#xa0;: %1</translation>
     </message>
     <message>
         <source>%1 logout</source>
@@ -1365,7 +1365,7 @@
     </message>
     <message>
         <source>%1: nothing can be sent.</source>
-        <translation>%1 : rien ne peut être envoyé.</translation>
+        <translation>%1&#xa0;: rien ne peut être envoyé.</translation>
     </message>
     <message>
         <source>%1 is here again</source>
@@ -1376,7 +1376,7 @@
     <name>HMsgWindow</name>
     <message>
         <source>Private message from: %1</source>
-        <translation>Message privé de : %1</translation>
+        <translation>Message privé de&#xa0;: %1</translation>
     </message>
     <message>
         <source>Message chat</source>
@@ -1388,7 +1388,7 @@
     </message>
     <message>
         <source>Time: %1</source>
-        <translation>Heure : %1</translation>
+        <translation>Heure&#xa0;: %1</translation>
     </message>
     <message>
         <source>Send Message</source>
@@ -1439,7 +1439,7 @@
     </message>
     <message>
         <source>Folder name:</source>
-        <translation>Nom du dossier :</translation>
+        <translation>Nom du dossier&#xa0;:</translation>
     </message>
     <message>
         <source>Create</source>
@@ -1455,7 +1455,7 @@
     </message>
     <message>
         <source>Would you like to delete it?</source>
-        <translation>Voulez-vous le supprimer ?</translation>
+        <translation>Voulez-vous le supprimer&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -1524,7 +1524,7 @@
     </message>
     <message>
         <source>Lines shown again:</source>
-        <translation>Lignes réaffichées :</translation>
+        <translation>Lignes réaffichées&#xa0;:</translation>
     </message>
     <message>
         <source>Load every user icon at start</source>
@@ -1552,7 +1552,7 @@
     </message>
     <message>
         <source>Download folder:</source>
-        <translation>Dossier des téléchargements :</translation>
+        <translation>Dossier des téléchargements&#xa0;:</translation>
     </message>
     <message>
         <source>Notifications</source>
@@ -1588,7 +1588,7 @@
     </message>
     <message>
         <source>Ping every (minutes):</source>
-        <translation>Ping toutes les (minutes) :</translation>
+        <translation>Ping toutes les (minutes)&#xa0;:</translation>
     </message>
 </context>
 <context>
@@ -1606,7 +1606,7 @@
     <name>HPostThreadWindow</name>
     <message>
         <source>Subject:</source>
-        <translation>Sujet :</translation>
+        <translation>Sujet&#xa0;:</translation>
     </message>
     <message>
         <source>Post</source>
@@ -1621,7 +1621,7 @@
     <name>HPrvChatCaption</name>
     <message>
         <source>Topic: %1       Last chat: %2   %3</source>
-        <translation>Sujet : %1       Dernier message : %2   %3</translation>
+        <translation>Sujet&#xa0;: %1       Dernier message&#xa0;: %2   %3</translation>
     </message>
     <message numerus="yes">
         <source>%n user(s)</source>
@@ -1670,7 +1670,7 @@
     </message>
     <message>
         <source>Private Chat:%1</source>
-        <translation>Chat privé :%1</translation>
+        <translation>Chat privé&#xa0;:%1</translation>
     </message>
     <message>
         <source>Private Chat with %1</source>
@@ -1678,7 +1678,7 @@
     </message>
     <message>
         <source>%1: nothing can be sent.</source>
-        <translation>%1 : rien ne peut être envoyé.</translation>
+        <translation>%1&#xa0;: rien ne peut être envoyé.</translation>
     </message>
     <message>
         <source>Back in the room</source>
@@ -1690,7 +1690,7 @@
     </message>
     <message>
         <source>New topic:</source>
-        <translation>Nouveau sujet :</translation>
+        <translation>Nouveau sujet&#xa0;:</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1701,7 +1701,7 @@
     <name>HSendMsgWindow</name>
     <message>
         <source>Type a message and click the &apos;Send&apos; button to send it privately.</source>
-        <translation>Saisissez un message et cliquez sur « Envoyer » pour l&apos;envoyer en privé.</translation>
+        <translation>Saisissez un message et cliquez sur «&#xa0;Envoyer&#xa0;» pour l&apos;envoyer en privé.</translation>
     </message>
     <message>
         <source>Send</source>
@@ -1717,11 +1717,11 @@
     </message>
     <message>
         <source>Not sent: %1</source>
-        <translation>Non envoyé : %1</translation>
+        <translation>Non envoyé&#xa0;: %1</translation>
     </message>
     <message>
         <source>%1: the message cannot be sent.</source>
-        <translation>%1 : le message ne peut pas être envoyé.</translation>
+        <translation>%1&#xa0;: le message ne peut pas être envoyé.</translation>
     </message>
 </context>
 <context>
@@ -1787,7 +1787,7 @@
     </message>
     <message>
         <source>Add one with &quot;Trackers…&quot;</source>
-        <translation>Ajoutez-en un avec « Trackers… »</translation>
+        <translation>Ajoutez-en un avec «&#xa0;Trackers…&#xa0;»</translation>
     </message>
     <message>
         <source>Done</source>
@@ -1795,7 +1795,7 @@
     </message>
     <message>
         <source>Done: %1</source>
-        <translation>Terminé : %1</translation>
+        <translation>Terminé&#xa0;: %1</translation>
     </message>
     <message numerus="yes">
         <source>%n server(s) found</source>
@@ -1852,7 +1852,7 @@
     </message>
     <message>
         <source>Puts every setting but the nick and icon back to the program&apos;s defaults; OK or Apply keeps them.</source>
-        <translation>Rétablit tous les réglages sauf le pseudo et l&apos;icône aux valeurs par défaut du programme ; « OK » ou « Appliquer » les conserve.</translation>
+        <translation>Rétablit tous les réglages sauf le pseudo et l&apos;icône aux valeurs par défaut du programme&#xa0;; «&#xa0;OK&#xa0;» ou «&#xa0;Appliquer&#xa0;» les conserve.</translation>
     </message>
     <message>
         <source>Download folder is invalid.</source>
@@ -1871,7 +1871,7 @@
     <name>HSingleFileWindow</name>
     <message>
         <source>Would you like to move it?</source>
-        <translation>Voulez-vous le déplacer ?</translation>
+        <translation>Voulez-vous le déplacer&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -1954,7 +1954,7 @@
     </message>
     <message>
         <source>Choose a sound for %1</source>
-        <translation>Choisir un son pour « %1 »</translation>
+        <translation>Choisir un son pour «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>WAV sounds (*.wav *.WAV)</source>
@@ -1985,7 +1985,7 @@
     </message>
     <message>
         <source>waiting queue: %1</source>
-        <translation>file d&apos;attente : %1</translation>
+        <translation>file d&apos;attente&#xa0;: %1</translation>
     </message>
     <message>
         <source>Done</source>
@@ -2129,11 +2129,11 @@
     </message>
     <message>
         <source>Trackers asked for servers (host or host:port):</source>
-        <translation>Trackers interrogés pour les serveurs (hôte ou hôte:port) :</translation>
+        <translation>Trackers interrogés pour les serveurs (hôte ou hôte:port)&#xa0;:</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a tracker address.</source>
-        <translation>« %1 » n&apos;est pas une adresse de tracker.</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas une adresse de tracker.</translation>
     </message>
 </context>
 <context>
@@ -2147,11 +2147,11 @@
     <name>HUserSettingView</name>
     <message>
         <source>Nickname:</source>
-        <translation>Pseudo :</translation>
+        <translation>Pseudo&#xa0;:</translation>
     </message>
     <message>
         <source>Icon:</source>
-        <translation>Icône :</translation>
+        <translation>Icône&#xa0;:</translation>
     </message>
 </context>
 <context>
@@ -2326,7 +2326,7 @@
     </message>
     <message>
         <source>Private message from %1: %2</source>
-        <translation>Message privé de %1 : %2</translation>
+        <translation>Message privé de %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Send message to %1</source>
@@ -2342,7 +2342,7 @@
     </message>
     <message>
         <source>Bad bookmark file %1: The port must be a number from 1 to 65535.</source>
-        <translation>Fichier de signet %1 incorrect : le port doit être un nombre de 1 à 65535.</translation>
+        <translation>Fichier de signet %1 incorrect&#xa0;: le port doit être un nombre de 1 à 65535.</translation>
     </message>
     <message>
         <source>Not connected.
@@ -2374,7 +2374,7 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
     </message>
     <message>
         <source>Disconnect %1?</source>
-        <translation>Déconnecter %1 ?</translation>
+        <translation>Déconnecter %1&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -2389,7 +2389,7 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
     </message>
     <message>
         <source>Time: %1</source>
-        <translation>Heure : %1</translation>
+        <translation>Heure&#xa0;: %1</translation>
     </message>
     <message>
         <source>Decline</source>
@@ -2415,7 +2415,7 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
     <name>PasswordKeeper</name>
     <message>
         <source>No keyring (Secret Service) took the password, so it is kept in the bookmark file %1, which only you can read. It moves into the keyring when the bookmark is saved while one runs.</source>
-        <translation>Aucun trousseau (Secret Service) n&apos;a pris le mot de passe ; il est donc conservé dans le fichier de signet %1, que vous seul pouvez lire. Il passera dans le trousseau quand le signet sera enregistré alors qu&apos;un trousseau fonctionne.</translation>
+        <translation>Aucun trousseau (Secret Service) n&apos;a pris le mot de passe&#xa0;; il est donc conservé dans le fichier de signet %1, que vous seul pouvez lire. Il passera dans le trousseau quand le signet sera enregistré alors qu&apos;un trousseau fonctionne.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "widgets/Pictures.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <strings.h>
@@ -126,14 +127,11 @@ std::string HFileItem::SizeText(bool folder, uint32_t size)
 std::string HFileItem::ModifiedText(uint32_t modified)
 {
     if (modified == 0) return {};
-    const time_t t = time_t(modified);
-    struct tm local {};
-    if (!localtime_r(&t, &local)) return {};
-    char text[64];
-    const size_t n = std::strftime(text, sizeof text, "%m/%d/%y", &local);
-    std::snprintf(text + n, sizeof text - n, " %.2d:%.2d:%.2d", local.tm_hour, local.tm_min,
-                  local.tm_sec);
-    return text;
+    // The date as the user's language writes it short; the time the same everywhere.
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(modified));
+    const QString text = QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                         when.time().toString(QStringLiteral("HH:mm:ss"));
+    return text.toStdString();
 }
 
 QString HFileItem::Text(int column) const

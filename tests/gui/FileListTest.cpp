@@ -94,13 +94,27 @@ TEST(FileItem, SizeTexts)
 
 TEST_F(FileItemClock, ModifiedTexts)
 {
-    EXPECT_EQ(HFileItem::ModifiedText(986476029), "04/05/01 13:07:09");
+    // The date as the language writes it; the time in 24 hours everywhere.
+    const struct {
+        QLocale::Language language;
+        QLocale::Country country;
+        const char* text;
+    } dates[] = {{QLocale::English, QLocale::UnitedStates, "4/5/01 13:07:09"},
+                 {QLocale::German, QLocale::Germany, "05.04.01 13:07:09"},
+                 {QLocale::French, QLocale::France, "05/04/2001 13:07:09"}};
+    const QLocale before;
+    for (const auto& d : dates) {
+        QLocale::setDefault(QLocale(d.language, d.country));
+        EXPECT_EQ(HFileItem::ModifiedText(986476029), d.text);
+    }
+    QLocale::setDefault(before);
+
     EXPECT_EQ(HFileItem::ModifiedText(0), "");
     EXPECT_EQ(Row("a.txt", "TEXT", 1, 0)->Text(HFileItem::kModifiedColumn), QString());
     EXPECT_EQ(Row("dir", "fldr", 1, 986476029)->Text(HFileItem::kModifiedColumn), QString())
         << "a folder shows no time";
     EXPECT_EQ(Row("a.txt", "TEXT", 1, 986476029)->Text(HFileItem::kModifiedColumn),
-              QStringLiteral("04/05/01 13:07:09"));
+              QStringLiteral("4/5/01 13:07:09"));
 }
 
 TEST(FileItem, IconsByTypeCode)
