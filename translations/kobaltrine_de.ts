@@ -897,6 +897,18 @@
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit…</source>
+        <translation>&amp;Bearbeiten…</translation>
+    </message>
+    <message>
+        <source>&amp;Delete…</source>
+        <translation>&amp;Löschen…</translation>
+    </message>
 </context>
 <context>
     <name>HBroadcastWindow</name>
@@ -1082,32 +1094,32 @@
 <context>
     <name>HFileList</name>
     <message>
-        <source>New Folder…</source>
-        <translation>Neuer Ordner…</translation>
+        <source>&amp;New Folder…</source>
+        <translation>&amp;Neuer Ordner…</translation>
     </message>
     <message>
-        <source>Upload…</source>
-        <translation>Hochladen…</translation>
+        <source>&amp;Upload…</source>
+        <translation>&amp;Hochladen…</translation>
     </message>
     <message>
-        <source>Upload Folder…</source>
-        <translation>Ordner hochladen…</translation>
+        <source>Upload &amp;Folder…</source>
+        <translation>&amp;Ordner hochladen…</translation>
     </message>
     <message>
-        <source>Download</source>
-        <translation>Herunterladen</translation>
+        <source>&amp;Download</source>
+        <translation>Herunter&amp;laden</translation>
     </message>
     <message>
-        <source>Download to…</source>
-        <translation>Herunterladen nach…</translation>
+        <source>Download &amp;to…</source>
+        <translation>Herunterladen n&amp;ach…</translation>
     </message>
     <message>
-        <source>Get Info</source>
-        <translation>Informationen</translation>
+        <source>Get &amp;Info</source>
+        <translation>&amp;Informationen</translation>
     </message>
     <message>
-        <source>Delete…</source>
-        <translation>Löschen…</translation>
+        <source>De&amp;lete…</source>
+        <translation>Lö&amp;schen…</translation>
     </message>
 </context>
 <context>
@@ -1638,12 +1650,12 @@
 <context>
     <name>HPrvChatList</name>
     <message>
-        <source>Send Message…</source>
-        <translation>Nachricht senden…</translation>
+        <source>Send &amp;Message…</source>
+        <translation>&amp;Nachricht senden…</translation>
     </message>
     <message>
-        <source>Get Info</source>
-        <translation>Informationen</translation>
+        <source>Get &amp;Info</source>
+        <translation>&amp;Informationen</translation>
     </message>
 </context>
 <context>
@@ -1812,20 +1824,20 @@
         </translation>
     </message>
     <message>
-        <source>Connect</source>
-        <translation>Verbinden</translation>
+        <source>&amp;Connect</source>
+        <translation>&amp;Verbinden</translation>
     </message>
     <message>
-        <source>Connect with Login…</source>
-        <translation>Mit Login verbinden…</translation>
+        <source>Connect with &amp;Login…</source>
+        <translation>Mit &amp;Login verbinden…</translation>
     </message>
     <message>
-        <source>Add to Bookmarks…</source>
-        <translation>Zu Lesezeichen hinzufügen…</translation>
+        <source>&amp;Add to Bookmarks…</source>
+        <translation>Zu Lesezeichen &amp;hinzufügen…</translation>
     </message>
     <message>
-        <source>Copy Address</source>
-        <translation>Adresse kopieren</translation>
+        <source>Copy A&amp;ddress</source>
+        <translation>Adresse &amp;kopieren</translation>
     </message>
 </context>
 <context>
@@ -1995,30 +2007,6 @@
         <source>Done — %1</source>
         <translation>Fertig — %1</translation>
     </message>
-    <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
-    </message>
-    <message>
-        <source>Show in Folder</source>
-        <translation>Im Ordner anzeigen</translation>
-    </message>
-    <message>
-        <source>Remove from List</source>
-        <translation>Aus der Liste entfernen</translation>
-    </message>
-    <message>
-        <source>Cancel Download</source>
-        <translation>Herunterladen abbrechen</translation>
-    </message>
-    <message>
-        <source>Cancel Upload</source>
-        <translation>Hochladen abbrechen</translation>
-    </message>
-    <message>
-        <source>Clear Finished</source>
-        <translation>Fertige entfernen</translation>
-    </message>
     <message numerus="yes">
         <source>%n byte(s)</source>
         <translation>
@@ -2081,6 +2069,30 @@
         <source>%1 of %2 bytes</source>
         <translation>%1 von %2 Bytes</translation>
     </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Öffnen</translation>
+    </message>
+    <message>
+        <source>Show in &amp;Folder</source>
+        <translation>Im &amp;Ordner anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove from List</source>
+        <translation>Aus der Liste &amp;entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel Download</source>
+        <translation>Herunterladen &amp;abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel Upload</source>
+        <translation>Hochladen &amp;abbrechen</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Finished</source>
+        <translation>&amp;Fertige entfernen</translation>
+    </message>
 </context>
 <context>
     <name>HTaskWindow</name>
@@ -2141,6 +2153,25 @@
     <message>
         <source>(you)</source>
         <translation>(Sie)</translation>
+    </message>
+</context>
+<context>
+    <name>HUserList</name>
+    <message>
+        <source>Send &amp;Message…</source>
+        <translation>&amp;Nachricht senden…</translation>
+    </message>
+    <message>
+        <source>Create &amp;Private Chat</source>
+        <translation>&amp;Privaten Chat eröffnen</translation>
+    </message>
+    <message>
+        <source>Get &amp;Info</source>
+        <translation>&amp;Informationen</translation>
+    </message>
+    <message>
+        <source>&amp;Kick User…</source>
+        <translation>Benutzer &amp;hinauswerfen…</translation>
     </message>
 </context>
 <context>
@@ -2403,12 +2434,12 @@ Wählen Sie Befehle ▸ Verbinden… (Strg+K) und geben Sie die Adresse eines Se
 <context>
     <name>PassControl</name>
     <message>
-        <source>Paste</source>
-        <translation>Einfügen</translation>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
     </message>
     <message>
-        <source>Select All</source>
-        <translation>Alles auswählen</translation>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alles auswählen</translation>
     </message>
 </context>
 <context>

@@ -897,6 +897,18 @@
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>Se &amp;connecter</translation>
+    </message>
+    <message>
+        <source>&amp;Edit…</source>
+        <translation>&amp;Modifier…</translation>
+    </message>
+    <message>
+        <source>&amp;Delete…</source>
+        <translation>&amp;Supprimer…</translation>
+    </message>
 </context>
 <context>
     <name>HBroadcastWindow</name>
@@ -1082,32 +1094,32 @@
 <context>
     <name>HFileList</name>
     <message>
-        <source>New Folder…</source>
-        <translation>Nouveau dossier…</translation>
+        <source>&amp;New Folder…</source>
+        <translation>&amp;Nouveau dossier…</translation>
     </message>
     <message>
-        <source>Upload…</source>
-        <translation>Téléverser…</translation>
+        <source>&amp;Upload…</source>
+        <translation>&amp;Téléverser…</translation>
     </message>
     <message>
-        <source>Upload Folder…</source>
-        <translation>Téléverser un dossier…</translation>
+        <source>Upload &amp;Folder…</source>
+        <translation>Téléverser un &amp;dossier…</translation>
     </message>
     <message>
-        <source>Download</source>
-        <translation>Télécharger</translation>
+        <source>&amp;Download</source>
+        <translation>Télé&amp;charger</translation>
     </message>
     <message>
-        <source>Download to…</source>
-        <translation>Télécharger vers…</translation>
+        <source>Download &amp;to…</source>
+        <translation>Télécharger &amp;vers…</translation>
     </message>
     <message>
-        <source>Get Info</source>
-        <translation>Informations</translation>
+        <source>Get &amp;Info</source>
+        <translation>&amp;Informations</translation>
     </message>
     <message>
-        <source>Delete…</source>
-        <translation>Supprimer…</translation>
+        <source>De&amp;lete…</source>
+        <translation>&amp;Supprimer…</translation>
     </message>
 </context>
 <context>
@@ -1638,12 +1650,12 @@
 <context>
     <name>HPrvChatList</name>
     <message>
-        <source>Send Message…</source>
-        <translation>Envoyer un message…</translation>
+        <source>Send &amp;Message…</source>
+        <translation>Envoyer un &amp;message…</translation>
     </message>
     <message>
-        <source>Get Info</source>
-        <translation>Informations</translation>
+        <source>Get &amp;Info</source>
+        <translation>&amp;Informations</translation>
     </message>
 </context>
 <context>
@@ -1812,20 +1824,20 @@
         </translation>
     </message>
     <message>
-        <source>Connect</source>
-        <translation>Se connecter</translation>
+        <source>&amp;Connect</source>
+        <translation>Se &amp;connecter</translation>
     </message>
     <message>
-        <source>Connect with Login…</source>
-        <translation>Se connecter avec un identifiant…</translation>
+        <source>Connect with &amp;Login…</source>
+        <translation>Se connecter avec un &amp;identifiant…</translation>
     </message>
     <message>
-        <source>Add to Bookmarks…</source>
-        <translation>Ajouter aux signets…</translation>
+        <source>&amp;Add to Bookmarks…</source>
+        <translation>&amp;Ajouter aux signets…</translation>
     </message>
     <message>
-        <source>Copy Address</source>
-        <translation>Copier l&apos;adresse</translation>
+        <source>Copy A&amp;ddress</source>
+        <translation>Copier l&apos;a&amp;dresse</translation>
     </message>
 </context>
 <context>
@@ -1995,30 +2007,6 @@
         <source>Done — %1</source>
         <translation>Terminé — %1</translation>
     </message>
-    <message>
-        <source>Open</source>
-        <translation>Ouvrir</translation>
-    </message>
-    <message>
-        <source>Show in Folder</source>
-        <translation>Afficher dans le dossier</translation>
-    </message>
-    <message>
-        <source>Remove from List</source>
-        <translation>Retirer de la liste</translation>
-    </message>
-    <message>
-        <source>Cancel Download</source>
-        <translation>Annuler le téléchargement</translation>
-    </message>
-    <message>
-        <source>Cancel Upload</source>
-        <translation>Annuler le téléversement</translation>
-    </message>
-    <message>
-        <source>Clear Finished</source>
-        <translation>Retirer les terminés</translation>
-    </message>
     <message numerus="yes">
         <source>%n byte(s)</source>
         <translation>
@@ -2081,6 +2069,30 @@
         <source>%1 of %2 bytes</source>
         <translation>%1 sur %2 octets</translation>
     </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Ouvrir</translation>
+    </message>
+    <message>
+        <source>Show in &amp;Folder</source>
+        <translation>Afficher dans le &amp;dossier</translation>
+    </message>
+    <message>
+        <source>&amp;Remove from List</source>
+        <translation>&amp;Retirer de la liste</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel Download</source>
+        <translation>&amp;Annuler le téléchargement</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel Upload</source>
+        <translation>&amp;Annuler le téléversement</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Finished</source>
+        <translation>Retirer les &amp;terminés</translation>
+    </message>
 </context>
 <context>
     <name>HTaskWindow</name>
@@ -2141,6 +2153,25 @@
     <message>
         <source>(you)</source>
         <translation>(vous)</translation>
+    </message>
+</context>
+<context>
+    <name>HUserList</name>
+    <message>
+        <source>Send &amp;Message…</source>
+        <translation>Envoyer un &amp;message…</translation>
+    </message>
+    <message>
+        <source>Create &amp;Private Chat</source>
+        <translation>Créer un chat &amp;privé</translation>
+    </message>
+    <message>
+        <source>Get &amp;Info</source>
+        <translation>&amp;Informations</translation>
+    </message>
+    <message>
+        <source>&amp;Kick User…</source>
+        <translation>&amp;Expulser l&apos;utilisateur…</translation>
     </message>
 </context>
 <context>
@@ -2403,12 +2434,12 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
 <context>
     <name>PassControl</name>
     <message>
-        <source>Paste</source>
-        <translation>Coller</translation>
+        <source>&amp;Paste</source>
+        <translation>&amp;Coller</translation>
     </message>
     <message>
-        <source>Select All</source>
-        <translation>Tout sélectionner</translation>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
     </message>
 </context>
 <context>

@@ -38,8 +38,8 @@ std::unique_ptr<QMenu> HPrvChatList::MakeMenu()
     font.setPointSize(10);
     menu->setFont(font);
     const bool selected = SelectedUser() != nullptr;
-    QAction* message = menu->addAction(Pictures::Icon("BMP:MESSAGE"), tr("Send Message…"));
-    QAction* info = menu->addAction(Pictures::Icon("BMP:INFO"), tr("Get Info"));
+    QAction* message = menu->addAction(Pictures::Icon("BMP:MESSAGE"), tr("Send &Message…"));
+    QAction* info = menu->addAction(Pictures::Icon("BMP:INFO"), tr("Get &Info"));
     info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     // Shown in the menu only; the key itself is not taken from the window.
     info->setShortcutContext(Qt::WidgetShortcut);

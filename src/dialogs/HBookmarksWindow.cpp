@@ -77,10 +77,10 @@ HBookmarksWindow::HBookmarksWindow(kit::Messenger window, std::filesystem::path 
         if (QListWidgetItem* item = m_list->itemAt(at)) m_list->setCurrentItem(item);
         if (Selected().empty()) return;
         QMenu menu(this);
-        menu.addAction(tr("Connect"), this, &HBookmarksWindow::Connect);
-        menu.addAction(tr("Edit…"), this, &HBookmarksWindow::Edit);
+        menu.addAction(tr("&Connect"), this, &HBookmarksWindow::Connect);
+        menu.addAction(tr("&Edit…"), this, &HBookmarksWindow::Edit);
         menu.addSeparator();
-        menu.addAction(tr("Delete…"), this, &HBookmarksWindow::AskDelete);
+        menu.addAction(tr("&Delete…"), this, &HBookmarksWindow::AskDelete);
         menu.exec(m_list->viewport()->mapToGlobal(at));
     });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,

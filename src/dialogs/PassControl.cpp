@@ -230,8 +230,8 @@ void PassControl::mouseReleaseEvent(QMouseEvent* event)
 void PassControl::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    QAction* paste = menu.addAction(tr("Paste"), this, &PassControl::Paste);
+    QAction* paste = menu.addAction(tr("&Paste"), this, &PassControl::Paste);
     paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
-    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.addAction(tr("Select &All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
     menu.exec(event->globalPos());
 }

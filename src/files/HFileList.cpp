@@ -216,16 +216,16 @@ std::vector<HFileList::MenuEntry> HFileList::MenuEntries(const HFileItem* select
     const bool folderOrNone = !selected || selected->IsFolder();
     const bool file = selected && !selected->IsFolder();
     std::vector<MenuEntry> entries = {
-        {QT_TR_NOOP("New Folder…"), "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone, {}},
+        {QT_TR_NOOP("&New Folder…"), "BMP:FOLDER", filemsg::kMakeFolder, folderOrNone, {}},
         {nullptr, nullptr, 0, false, {}},
-        {QT_TR_NOOP("Upload…"), "BMP:UPLOAD", filemsg::kUpload, folderOrNone, {}},
-        {QT_TR_NOOP("Upload Folder…"), "BMP:UPLOAD", filemsg::kUploadFolder, folderOrNone, {}},
-        {QT_TR_NOOP("Download"), "BMP:DOWNLOAD", filemsg::kDownloadCommand, selected != nullptr, {}},
-        {QT_TR_NOOP("Download to…"), "BMP:DOWNLOAD", filemsg::kDownloadTo, selected != nullptr, {}},
-        {QT_TR_NOOP("Get Info"), "BMP:INFO", filemsg::kInfo, file, {}},
-        {QT_TR_NOOP("Preview"), "BMP:PREVIEW", filemsg::kPreview, file, {}},
+        {QT_TR_NOOP("&Upload…"), "BMP:UPLOAD", filemsg::kUpload, folderOrNone, {}},
+        {QT_TR_NOOP("Upload &Folder…"), "BMP:UPLOAD", filemsg::kUploadFolder, folderOrNone, {}},
+        {QT_TR_NOOP("&Download"), "BMP:DOWNLOAD", filemsg::kDownloadCommand, selected != nullptr, {}},
+        {QT_TR_NOOP("Download &to…"), "BMP:DOWNLOAD", filemsg::kDownloadTo, selected != nullptr, {}},
+        {QT_TR_NOOP("Get &Info"), "BMP:INFO", filemsg::kInfo, file, {}},
+        {QT_TR_NOOP("&Preview"), "BMP:PREVIEW", filemsg::kPreview, file, {}},
         {nullptr, nullptr, 0, false, {}},
-        {QT_TR_NOOP("Delete…"), "BMP:TRASH", filemsg::kDelete, selected != nullptr, {}},
+        {QT_TR_NOOP("De&lete…"), "BMP:TRASH", filemsg::kDelete, selected != nullptr, {}},
     };
     for (MenuEntry& e : entries) {
         if (!e.label || !filter) continue;

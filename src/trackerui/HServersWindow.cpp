@@ -348,11 +348,11 @@ void HServersWindow::ShowMenu(const QPoint& at)
     if (!index.isValid()) return;
     const int row = index.row();
     QMenu menu(this);
-    menu.addAction(tr("Connect"), this, [this, row] { ConnectTo(row); });
-    menu.addAction(tr("Connect with Login…"), this, [this, row] { ConnectWithLogin(row); });
-    menu.addAction(tr("Add to Bookmarks…"), this, [this, row] { AddToBookmarks(row); });
+    menu.addAction(tr("&Connect"), this, [this, row] { ConnectTo(row); });
+    menu.addAction(tr("Connect with &Login…"), this, [this, row] { ConnectWithLogin(row); });
+    menu.addAction(tr("&Add to Bookmarks…"), this, [this, row] { AddToBookmarks(row); });
     menu.addSeparator();
-    menu.addAction(tr("Copy Address"), this, [this, row] {
+    menu.addAction(tr("Copy A&ddress"), this, [this, row] {
         QGuiApplication::clipboard()->setText(HServerListModel::AddressText(ShownServer(row)));
     });
     menu.exec(m_table->viewport()->mapToGlobal(at));

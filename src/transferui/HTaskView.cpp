@@ -140,15 +140,15 @@ void HTaskView::contextMenuEvent(QContextMenuEvent* event)
     if (m_finished) {
         // A file moved or deleted since leaves nothing to open.
         const bool here = !m_openPath.isEmpty() && QFileInfo::exists(m_openPath);
-        menu.addAction(tr("Open"), this, [this] { OpenFile(); })->setEnabled(here);
-        menu.addAction(tr("Show in Folder"), this, [this] { ShowInFolder(); })->setEnabled(here);
+        menu.addAction(tr("&Open"), this, [this] { OpenFile(); })->setEnabled(here);
+        menu.addAction(tr("Show in &Folder"), this, [this] { ShowInFolder(); })->setEnabled(here);
         menu.addSeparator();
-        menu.addAction(tr("Remove from List"), this, [this] { Q_EMIT removeRequested(this); });
+        menu.addAction(tr("&Remove from List"), this, [this] { Q_EMIT removeRequested(this); });
     } else {
-        menu.addAction(m_download ? tr("Cancel Download") : tr("Cancel Upload"), this,
+        menu.addAction(m_download ? tr("&Cancel Download") : tr("&Cancel Upload"), this,
                        [this] { Q_EMIT cancelRequested(this); });
     }
-    menu.addAction(tr("Clear Finished"), this, [this] { Q_EMIT clearFinishedRequested(); });
+    menu.addAction(tr("C&lear Finished"), this, [this] { Q_EMIT clearFinishedRequested(); });
     menu.exec(event->globalPos());
 }
 

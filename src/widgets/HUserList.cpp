@@ -272,11 +272,11 @@ void HUserList::ShowMenu(const QPoint& globalPos)
         uint32_t code;
     };
     static constexpr Entry kEntries[] = {
-        {"Send Message…", "BMP:MESSAGE", kit::FourCC("CHSM")},
-        {"Create Private Chat", "BMP:PRVCHAT", kit::FourCC("UWCC")},
-        {"Get Info", "BMP:INFO", kit::FourCC("UWGI")},
+        {QT_TR_NOOP("Send &Message…"), "BMP:MESSAGE", kit::FourCC("CHSM")},
+        {QT_TR_NOOP("Create &Private Chat"), "BMP:PRVCHAT", kit::FourCC("UWCC")},
+        {QT_TR_NOOP("Get &Info"), "BMP:INFO", kit::FourCC("UWGI")},
         {nullptr, nullptr, 0},
-        {"Kick User…", "BMP:KICK", kit::FourCC("MKIU")},
+        {QT_TR_NOOP("&Kick User…"), "BMP:KICK", kit::FourCC("MKIU")},
     };
 
     QMenu menu(this);
@@ -291,8 +291,7 @@ void HUserList::ShowMenu(const QPoint& globalPos)
             menu.addSeparator();
             continue;
         }
-        QAction* action =
-            menu.addAction(Pictures::Icon(entry.picture), QString::fromUtf8(entry.label));
+        QAction* action = menu.addAction(Pictures::Icon(entry.picture), tr(entry.label));
         action->setEnabled(selected);
         if (const auto bit = MenuBit(entry.code)) AccessGate::Apply(*action, Access(), *bit);
         if (entry.code == kit::FourCC("UWGI")) {

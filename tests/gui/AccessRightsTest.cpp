@@ -109,7 +109,10 @@ TEST_F(AccessRightsTest, TheUserListMenuDisablesWhatTheServerForbidsAndSaysWhy)
             if (!menu) return;
             EXPECT_TRUE(menu->toolTipsVisible());
             for (QAction* a : menu->actions())
-                if (!a->isSeparator()) seen.emplace_back(a->text(), a->isEnabled(), a->toolTip());
+                if (!a->isSeparator())
+                    seen.emplace_back(QString(a->text()).remove(QLatin1Char('&')), a->isEnabled(),
+                                      a->toolTip());
+
             menu->close();
         });
         QTest::mouseClick(list.viewport(), Qt::RightButton, {}, row);

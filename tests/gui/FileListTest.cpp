@@ -250,7 +250,9 @@ TEST(FileList, ContextMenuEnabledItems)
         for (const auto& e : HFileList::MenuEntries(c.selected, c.filter)) {
             if (!e.label) continue;
             ++items;
-            if (e.enabled) enabled.push_back(e.label);
+            if (e.enabled)
+                enabled.push_back(
+                    QString::fromUtf8(e.label).remove(QLatin1Char('&')).toStdString());
         }
         EXPECT_EQ(items, 8u) << c.what;
         EXPECT_EQ(enabled, c.enabled) << c.what;

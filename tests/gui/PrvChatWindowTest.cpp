@@ -327,7 +327,7 @@ TEST_F(PrvChatWindowTest, MessagingAndInspectingTheSelectedMember)
     std::unique_ptr<QMenu> menu = m_window->MemberList()->MakeMenu();
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->objectName(), QStringLiteral("RIGHT_CLICK"));
-    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Get Info"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Get &Info"));
     EXPECT_TRUE(menu->actions()[1]->isEnabled());
     menu->actions()[1]->trigger();  // 'PRGI' to the window, then 'UWGI' to the engine
     Settle();

@@ -740,7 +740,7 @@ bool PickFromMenu(HTaskView* row, const QString& text)
             auto* menu = qobject_cast<QMenu*>(w);
             if (!menu || !menu->isVisible()) continue;
             for (QAction* a : menu->actions()) {
-                if (a->text() == text && a->isEnabled()) {
+                if (QString(a->text()).remove(QLatin1Char('&')) == text && a->isEnabled()) {
                     picked = true;
                     menu->setActiveAction(a);
                     QTest::keyClick(menu, Qt::Key_Return);

@@ -438,9 +438,12 @@ TEST_F(UserList, TheRightButtonSelectsAndOffersTheMenuEnabledOnlyForAUser)
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) return;
             for (QAction* a : menu->actions()) {
-                seen.labels << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                seen.labels << (a->isSeparator() ? QStringLiteral("-")
+                                                 : QString(a->text()).remove(QLatin1Char('&')));
                 seen.enabled.push_back(a->isEnabled());
-                if (choose && a->text() == QString::fromUtf8(choose)) a->trigger();
+                if (choose &&
+                    QString(a->text()).remove(QLatin1Char('&')) == QString::fromUtf8(choose))
+                    a->trigger();
             }
             menu->close();
         });
