@@ -816,6 +816,10 @@
         <comment>an alert&apos;s text and the details</comment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>not connected</source>
+        <translation>non connecté</translation>
+    </message>
 </context>
 <context>
     <name>HArticleList</name>

@@ -85,8 +85,8 @@ void HApp::SendPrivateMessage(const kit::Message& message)
     int64_t window = 0;
     if (message.FindInt64("window", &window)) {
         if (!IsConnected()) {
-            const kit::Message failed =
-                kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{0, 0, "not connected"});
+            const kit::Message failed = kit::Message::Of(
+                MSG_REQUEST_DONE, hl::RequestDone{0, 0, tr("not connected").toStdString()});
             if (auto* w = dynamic_cast<MessageReceiver*>(HUserList::FindWindow(window)))
                 w->MessageReceived(failed);
             return;
