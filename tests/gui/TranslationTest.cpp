@@ -41,9 +41,11 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -309,6 +311,52 @@ TEST(Translations, TheShippedFilesAreWholeForTheSources)
                                   "translate what it adds";
         EXPECT_FALSE(now.contains("type=\"unfinished\"")) << name.toStdString();
         EXPECT_FALSE(now.contains("type=\"vanished\"")) << name.toStdString();
+    }
+}
+
+// Each translation keeps its source's placeholders and, for a menu item, one key of its own:
+// a lost %1 drops the name it stands for, a lost & the item's key.
+TEST(Translations, KeepPlaceholdersAndMnemonics)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d|n)"));
+    auto placeholders = [](const QString& text) {
+        QStringList found;
+        for (auto it = placeholder.globalMatch(text); it.hasNext();) found << it.next().captured();
+        found.sort();
+        found.removeDuplicates();
+        return found;
+    };
+    auto mnemonics = [](QString text) {
+        return int(text.remove(QStringLiteral("&&")).count(u'&'));
+    };
+    for (const char* lang : {"de", "fr"}) {
+        QFile file(QStringLiteral(KOB_TEST_SOURCE_DIR "/translations/kobaltrine_%1.ts")
+                       .arg(QLatin1String(lang)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString source;
+        int messages = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+
+            if (xml.name() == u"source") {
+                source = xml.readElementText();
+            } else if (xml.name() == u"translation" || xml.name() == u"numerusform") {
+                const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                if (text.trimmed().isEmpty()) continue;  // the numerus forms follow
+                ++messages;
+                const std::string where = std::string(lang) + ": " + source.toStdString();
+                QStringList want = placeholders(source);
+                // A plural form may say "one" for %n.
+                if (xml.name() == u"numerusform") want.removeAll(QStringLiteral("%n"));
+                QStringList have = placeholders(text);
+                if (xml.name() == u"numerusform") have.removeAll(QStringLiteral("%n"));
+                EXPECT_EQ(have, want) << where;
+                EXPECT_EQ(mnemonics(text), std::min(mnemonics(source), 1)) << where;
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << lang << ": " << xml.errorString().toStdString();
+        EXPECT_GT(messages, 400) << lang;
     }
 }
 
