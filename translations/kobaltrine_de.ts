@@ -1125,6 +1125,10 @@
         <source>De&amp;lete…</source>
         <translation>Lö&amp;schen…</translation>
     </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
 </context>
 <context>
     <name>HFileListModel</name>
@@ -1286,6 +1290,10 @@
     <message>
         <source>Could not make the folder “%1”.</source>
         <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
     </message>
 </context>
 <context>
@@ -1631,6 +1639,74 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>HPreviewWindow</name>
+    <message>
+        <source>Preview of %1</source>
+        <translation>Vorschau von %1</translation>
+    </message>
+    <message>
+        <source>Asking the server for %1...</source>
+        <translation>%1 wird beim Server angefragt…</translation>
+    </message>
+    <message>
+        <source>Preview progress</source>
+        <translation>Fortschritt der Vorschau</translation>
+    </message>
+    <message>
+        <source>Text of %1</source>
+        <translation>Text von %1</translation>
+    </message>
+    <message>
+        <source>Picture of %1</source>
+        <translation>Bild von %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be previewed: %2.</source>
+        <translation>Für %1 kann keine Vorschau gezeigt werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is %2: larger than the %3 a preview may be. Download it to see it.</source>
+        <translation>%1 ist %2 groß, mehr als die %3, die eine Vorschau haben darf. Laden Sie die Datei herunter, um sie anzusehen.</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched.</source>
+        <translation>%1 konnte nicht geholt werden.</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched: the server sent nothing for too long.</source>
+        <translation>%1 konnte nicht geholt werden: Der Server hat zu lange nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched: the connection broke off after %2 of %3.</source>
+        <translation>%1 konnte nicht geholt werden: Die Verbindung brach nach %2 von %3 ab.</translation>
+    </message>
+    <message>
+        <source>the transfer could not start</source>
+        <translation>die Übertragung konnte nicht beginnen</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched: %2</source>
+        <translation>%1 konnte nicht geholt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 looks like a %2 picture but could not be read.</source>
+        <translation>%1 sieht wie ein %2-Bild aus, konnte aber nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>%1 is neither text nor a picture that can be previewed.</source>
+        <translation>%1 ist weder Text noch ein Bild, für das eine Vorschau möglich ist.</translation>
+    </message>
+    <message>
+        <source>%1 is neither text nor a picture that can be previewed (its type is “%2”).</source>
+        <translation>%1 ist weder Text noch ein Bild, für das eine Vorschau möglich ist (sein Typ ist „%2“).</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <comment>a file&apos;s name in quotes</comment>
+        <translation>„%1“</translation>
     </message>
 </context>
 <context>

@@ -1125,6 +1125,10 @@
         <source>De&amp;lete…</source>
         <translation>&amp;Supprimer…</translation>
     </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Aperçu</translation>
+    </message>
 </context>
 <context>
     <name>HFileListModel</name>
@@ -1286,6 +1290,10 @@
     <message>
         <source>Could not make the folder “%1”.</source>
         <translation>Impossible de créer le dossier «&#xa0;%1&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
     </message>
 </context>
 <context>
@@ -1631,6 +1639,74 @@
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>HPreviewWindow</name>
+    <message>
+        <source>Preview of %1</source>
+        <translation>Aperçu de %1</translation>
+    </message>
+    <message>
+        <source>Asking the server for %1...</source>
+        <translation>Demande de %1 au serveur…</translation>
+    </message>
+    <message>
+        <source>Preview progress</source>
+        <translation>Progression de l&apos;aperçu</translation>
+    </message>
+    <message>
+        <source>Text of %1</source>
+        <translation>Texte de %1</translation>
+    </message>
+    <message>
+        <source>Picture of %1</source>
+        <translation>Image de %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be previewed: %2.</source>
+        <translation>Impossible d&apos;afficher un aperçu de %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is %2: larger than the %3 a preview may be. Download it to see it.</source>
+        <translation>%1 fait %2, plus que les %3 permis pour un aperçu. Téléchargez-le pour le voir.</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched.</source>
+        <translation>Impossible de récupérer %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched: the server sent nothing for too long.</source>
+        <translation>Impossible de récupérer %1&#xa0;: le serveur n&apos;a rien envoyé depuis trop longtemps.</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched: the connection broke off after %2 of %3.</source>
+        <translation>Impossible de récupérer %1&#xa0;: la connexion s&apos;est interrompue après %2 sur %3.</translation>
+    </message>
+    <message>
+        <source>the transfer could not start</source>
+        <translation>le transfert n&apos;a pas pu démarrer</translation>
+    </message>
+    <message>
+        <source>%1 could not be fetched: %2</source>
+        <translation>Impossible de récupérer %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>%1 looks like a %2 picture but could not be read.</source>
+        <translation>%1 ressemble à une image %2 mais n&apos;a pas pu être lu.</translation>
+    </message>
+    <message>
+        <source>%1 is neither text nor a picture that can be previewed.</source>
+        <translation>%1 n&apos;est ni du texte ni une image dont on peut afficher un aperçu.</translation>
+    </message>
+    <message>
+        <source>%1 is neither text nor a picture that can be previewed (its type is “%2”).</source>
+        <translation>%1 n&apos;est ni du texte ni une image dont on peut afficher un aperçu (son type est «&#xa0;%2&#xa0;»).</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <comment>a file&apos;s name in quotes</comment>
+        <translation>«&#xa0;%1&#xa0;»</translation>
     </message>
 </context>
 <context>

@@ -136,7 +136,7 @@ kit::Messenger HPreviewWindow::Messenger() const
 
 QString HPreviewWindow::Quoted() const
 {
-    return QStringLiteral("\u201C") + m_name + QStringLiteral("\u201D");
+    return tr("\u201C%1\u201D", "a file's name in quotes").arg(m_name);
 }
 
 void HPreviewWindow::Show(Page page)
