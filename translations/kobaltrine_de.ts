@@ -447,6 +447,17 @@
     </message>
 </context>
 <context>
+    <name>BannerView</name>
+    <message>
+        <source>The server&apos;s picture</source>
+        <translation>Das Bild des Servers</translation>
+    </message>
+    <message>
+        <source>The server&apos;s picture, a link to %1</source>
+        <translation>Das Bild des Servers, ein Link auf %1</translation>
+    </message>
+</context>
+<context>
     <name>CertificateQuestion</name>
     <message>
         <source>New Server Certificate</source>
@@ -562,6 +573,10 @@
     <message>
         <source>Color Selector</source>
         <translation>Farbauswahl</translation>
+    </message>
+    <message>
+        <source>Colour %1</source>
+        <translation>Farbe %1</translation>
     </message>
 </context>
 <context>
@@ -839,6 +854,10 @@
         <source>Getting Article…</source>
         <translation>Artikel wird geholt…</translation>
     </message>
+    <message>
+        <source>Article by %1, %2</source>
+        <translation>Artikel von %1, %2</translation>
+    </message>
 </context>
 <context>
     <name>HArticleView</name>
@@ -853,6 +872,10 @@
     <message>
         <source>Date:</source>
         <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Article text</source>
+        <translation>Text des Artikels</translation>
     </message>
 </context>
 <context>
@@ -913,6 +936,10 @@
         <source>&amp;Delete…</source>
         <translation>&amp;Löschen…</translation>
     </message>
+    <message>
+        <source>Bookmarks</source>
+        <translation>Lesezeichen</translation>
+    </message>
 </context>
 <context>
     <name>HBroadcastWindow</name>
@@ -939,6 +966,10 @@
     <message>
         <source>Broadcasting: %1</source>
         <translation>Rundnachricht: %1</translation>
+    </message>
+    <message>
+        <source>Broadcast message</source>
+        <translation>Rundnachricht</translation>
     </message>
 </context>
 <context>
@@ -972,6 +1003,14 @@
     <message>
         <source>Getting News Categories…</source>
         <translation>News-Kategorien werden geholt…</translation>
+    </message>
+    <message>
+        <source>Bundle</source>
+        <translation>Bündel</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1086,22 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Bookmark name</source>
+        <translation>Name des Lesezeichens</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Serveradresse</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
     </message>
 </context>
 <context>
@@ -1143,6 +1198,50 @@
     <message>
         <source>Modified</source>
         <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Text file</source>
+        <translation>Textdatei</translation>
+    </message>
+    <message>
+        <source>Partly downloaded file</source>
+        <translation>Teilweise heruntergeladene Datei</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Movie</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Klang</translation>
+    </message>
+    <message>
+        <source>Disk image</source>
+        <translation>Disk-Image</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>Lesezeichen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
     </message>
 </context>
 <context>
@@ -1295,6 +1394,10 @@
         <source>Preview</source>
         <translation>Vorschau</translation>
     </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
 </context>
 <context>
     <name>HFireWallView</name>
@@ -1321,6 +1424,22 @@
     <message>
         <source>Password:</source>
         <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>SOCKS5 server</source>
+        <translation>SOCKS5-Server</translation>
+    </message>
+    <message>
+        <source>SOCKS5 port</source>
+        <translation>SOCKS5-Port</translation>
+    </message>
+    <message>
+        <source>SOCKS5 user name</source>
+        <translation>SOCKS5-Benutzername</translation>
+    </message>
+    <message>
+        <source>SOCKS5 password</source>
+        <translation>SOCKS5-Passwort</translation>
     </message>
 </context>
 <context>
@@ -1359,6 +1478,17 @@
     </message>
 </context>
 <context>
+    <name>HIconView</name>
+    <message>
+        <source>Chosen icon</source>
+        <translation>Gewähltes Symbol</translation>
+    </message>
+    <message>
+        <source>Icon %1</source>
+        <translation>Symbol %1</translation>
+    </message>
+</context>
+<context>
     <name>HInfoWindow</name>
     <message>
         <source>User Info: %1</source>
@@ -1367,6 +1497,10 @@
     <message>
         <source>File information</source>
         <translation>Dateiinformationen</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informationen</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1529,14 @@
         <source>%1 is here again</source>
         <translation>%1 ist wieder da</translation>
     </message>
+    <message>
+        <source>Conversation</source>
+        <translation>Unterhaltung</translation>
+    </message>
+    <message>
+        <source>Message to send</source>
+        <translation>Zu sendende Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>HMsgWindow</name>
@@ -1417,6 +1559,10 @@
     <message>
         <source>Send Message</source>
         <translation>Nachricht senden</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
     </message>
 </context>
 <context>
@@ -1480,6 +1626,14 @@
     <message>
         <source>Would you like to delete it?</source>
         <translation>Möchten Sie es löschen?</translation>
+    </message>
+    <message>
+        <source>News categories</source>
+        <translation>News-Kategorien</translation>
+    </message>
+    <message>
+        <source>Articles</source>
+        <translation>Artikel</translation>
     </message>
 </context>
 <context>
@@ -1625,6 +1779,10 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>News text</source>
+        <translation>Text der News</translation>
+    </message>
 </context>
 <context>
     <name>HPostThreadWindow</name>
@@ -1639,6 +1797,14 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Article text</source>
+        <translation>Text des Artikels</translation>
     </message>
 </context>
 <context>
@@ -1788,6 +1954,18 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Private chat</source>
+        <translation>Privater Chat</translation>
+    </message>
+    <message>
+        <source>Chat message to send</source>
+        <translation>Zu sendende Chatnachricht</translation>
+    </message>
+    <message>
+        <source>Members</source>
+        <translation>Teilnehmer</translation>
+    </message>
 </context>
 <context>
     <name>HSendMsgWindow</name>
@@ -1814,6 +1992,10 @@
     <message>
         <source>%1: the message cannot be sent.</source>
         <translation>%1: Die Nachricht kann nicht gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
     </message>
 </context>
 <context>
@@ -1918,6 +2100,22 @@
     <message>
         <source>Copy A&amp;ddress</source>
         <translation>Adresse &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Filter servers</source>
+        <translation>Server filtern</translation>
+    </message>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+    <message>
+        <source>Shows every server again</source>
+        <translation>Zeigt wieder alle Server</translation>
+    </message>
+    <message>
+        <source>Trackers</source>
+        <translation>Tracker</translation>
     </message>
 </context>
 <context>
@@ -2064,6 +2262,10 @@
         <source>Default (%1)</source>
         <translation>Standard (%1)</translation>
     </message>
+    <message>
+        <source>Sound events</source>
+        <translation>Klangereignisse</translation>
+    </message>
 </context>
 <context>
     <name>HTaskView</name>
@@ -2173,6 +2375,10 @@
         <source>C&amp;lear Finished</source>
         <translation>&amp;Fertige entfernen</translation>
     </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbinde</translation>
+    </message>
 </context>
 <context>
     <name>HTaskWindow</name>
@@ -2195,6 +2401,10 @@
     <message>
         <source>Clear finished transfers</source>
         <translation>Fertige Übertragungen entfernen</translation>
+    </message>
+    <message>
+        <source>Transfers</source>
+        <translation>Übertragungen</translation>
     </message>
 </context>
 <context>
@@ -2253,6 +2463,10 @@
         <source>&amp;Kick User…</source>
         <translation>Benutzer &amp;hinauswerfen…</translation>
     </message>
+    <message>
+        <source>you</source>
+        <translation>Sie</translation>
+    </message>
 </context>
 <context>
     <name>HUserSettingView</name>
@@ -2263,6 +2477,22 @@
     <message>
         <source>Icon:</source>
         <translation>Symbol:</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Spitzname</translation>
+    </message>
+    <message>
+        <source>Icons</source>
+        <translation>Symbole</translation>
+    </message>
+    <message>
+        <source>Choose the icon shown beside your nickname</source>
+        <translation>Wählen Sie das Symbol neben Ihrem Spitznamen</translation>
+    </message>
+    <message>
+        <source>Icon %1</source>
+        <translation>Symbol %1</translation>
     </message>
 </context>
 <context>
@@ -2487,6 +2717,18 @@ Wählen Sie Befehle ▸ Verbinden… (Strg+K) und geben Sie die Adresse eines Se
         <source>Disconnect %1?</source>
         <translation>%1 trennen?</translation>
     </message>
+    <message>
+        <source>Public chat</source>
+        <translation>Öffentlicher Chat</translation>
+    </message>
+    <message>
+        <source>Chat message to send</source>
+        <translation>Zu sendende Chatnachricht</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Benutzer</translation>
+    </message>
 </context>
 <context>
     <name>InvitationWindow</name>
@@ -2509,6 +2751,13 @@ Wählen Sie Befehle ▸ Verbinden… (Strg+K) und geben Sie die Adresse eines Se
     <message>
         <source>Join</source>
         <translation>Beitreten</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardAccess</name>
+    <message>
+        <source>More tools</source>
+        <translation>Weitere Werkzeuge</translation>
     </message>
 </context>
 <context>

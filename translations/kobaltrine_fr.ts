@@ -447,6 +447,17 @@
     </message>
 </context>
 <context>
+    <name>BannerView</name>
+    <message>
+        <source>The server&apos;s picture</source>
+        <translation>L&apos;image du serveur</translation>
+    </message>
+    <message>
+        <source>The server&apos;s picture, a link to %1</source>
+        <translation>L&apos;image du serveur, un lien vers %1</translation>
+    </message>
+</context>
+<context>
     <name>CertificateQuestion</name>
     <message>
         <source>New Server Certificate</source>
@@ -562,6 +573,10 @@
     <message>
         <source>Color Selector</source>
         <translation>Sélection de couleur</translation>
+    </message>
+    <message>
+        <source>Colour %1</source>
+        <translation>Couleur %1</translation>
     </message>
 </context>
 <context>
@@ -839,6 +854,10 @@
         <source>Getting Article…</source>
         <translation>Récupération de l&apos;article…</translation>
     </message>
+    <message>
+        <source>Article by %1, %2</source>
+        <translation>Article de %1, %2</translation>
+    </message>
 </context>
 <context>
     <name>HArticleView</name>
@@ -853,6 +872,10 @@
     <message>
         <source>Date:</source>
         <translation>Date&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Article text</source>
+        <translation>Texte de l&apos;article</translation>
     </message>
 </context>
 <context>
@@ -913,6 +936,10 @@
         <source>&amp;Delete…</source>
         <translation>&amp;Supprimer…</translation>
     </message>
+    <message>
+        <source>Bookmarks</source>
+        <translation>Signets</translation>
+    </message>
 </context>
 <context>
     <name>HBroadcastWindow</name>
@@ -939,6 +966,10 @@
     <message>
         <source>Broadcasting: %1</source>
         <translation>Message général&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Broadcast message</source>
+        <translation>Message général</translation>
     </message>
 </context>
 <context>
@@ -972,6 +1003,14 @@
     <message>
         <source>Getting News Categories…</source>
         <translation>Récupération des catégories d&apos;actualités…</translation>
+    </message>
+    <message>
+        <source>Bundle</source>
+        <translation>Groupe</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1086,22 @@
     <message>
         <source>Error</source>
         <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Bookmark name</source>
+        <translation>Nom du signet</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Adresse du serveur</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Identifiant</translation>
     </message>
 </context>
 <context>
@@ -1143,6 +1198,50 @@
     <message>
         <source>Modified</source>
         <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Text file</source>
+        <translation>Fichier texte</translation>
+    </message>
+    <message>
+        <source>Partly downloaded file</source>
+        <translation>Fichier partiellement téléchargé</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programme</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Movie</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Son</translation>
+    </message>
+    <message>
+        <source>Disk image</source>
+        <translation>Image disque</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>Signet</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
     </message>
 </context>
 <context>
@@ -1295,6 +1394,10 @@
         <source>Preview</source>
         <translation>Aperçu</translation>
     </message>
+    <message>
+        <source>Files</source>
+        <translation>Fichiers</translation>
+    </message>
 </context>
 <context>
     <name>HFireWallView</name>
@@ -1321,6 +1424,22 @@
     <message>
         <source>Password:</source>
         <translation>Mot de passe&#xa0;:</translation>
+    </message>
+    <message>
+        <source>SOCKS5 server</source>
+        <translation>Serveur SOCKS5</translation>
+    </message>
+    <message>
+        <source>SOCKS5 port</source>
+        <translation>Port SOCKS5</translation>
+    </message>
+    <message>
+        <source>SOCKS5 user name</source>
+        <translation>Nom d&apos;utilisateur SOCKS5</translation>
+    </message>
+    <message>
+        <source>SOCKS5 password</source>
+        <translation>Mot de passe SOCKS5</translation>
     </message>
 </context>
 <context>
@@ -1359,6 +1478,17 @@
     </message>
 </context>
 <context>
+    <name>HIconView</name>
+    <message>
+        <source>Chosen icon</source>
+        <translation>Icône choisie</translation>
+    </message>
+    <message>
+        <source>Icon %1</source>
+        <translation>Icône %1</translation>
+    </message>
+</context>
+<context>
     <name>HInfoWindow</name>
     <message>
         <source>User Info: %1</source>
@@ -1367,6 +1497,10 @@
     <message>
         <source>File information</source>
         <translation>Informations sur le fichier</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informations</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1529,14 @@
         <source>%1 is here again</source>
         <translation>%1 est de retour</translation>
     </message>
+    <message>
+        <source>Conversation</source>
+        <translation>Conversation</translation>
+    </message>
+    <message>
+        <source>Message to send</source>
+        <translation>Message à envoyer</translation>
+    </message>
 </context>
 <context>
     <name>HMsgWindow</name>
@@ -1417,6 +1559,10 @@
     <message>
         <source>Send Message</source>
         <translation>Envoyer un message</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
     </message>
 </context>
 <context>
@@ -1480,6 +1626,14 @@
     <message>
         <source>Would you like to delete it?</source>
         <translation>Voulez-vous le supprimer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>News categories</source>
+        <translation>Catégories d&apos;actualités</translation>
+    </message>
+    <message>
+        <source>Articles</source>
+        <translation>Articles</translation>
     </message>
 </context>
 <context>
@@ -1625,6 +1779,10 @@
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
+    <message>
+        <source>News text</source>
+        <translation>Texte de l&apos;actualité</translation>
+    </message>
 </context>
 <context>
     <name>HPostThreadWindow</name>
@@ -1639,6 +1797,14 @@
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Sujet</translation>
+    </message>
+    <message>
+        <source>Article text</source>
+        <translation>Texte de l&apos;article</translation>
     </message>
 </context>
 <context>
@@ -1788,6 +1954,18 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Private chat</source>
+        <translation>Chat privé</translation>
+    </message>
+    <message>
+        <source>Chat message to send</source>
+        <translation>Message de chat à envoyer</translation>
+    </message>
+    <message>
+        <source>Members</source>
+        <translation>Participants</translation>
+    </message>
 </context>
 <context>
     <name>HSendMsgWindow</name>
@@ -1814,6 +1992,10 @@
     <message>
         <source>%1: the message cannot be sent.</source>
         <translation>%1&#xa0;: le message ne peut pas être envoyé.</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
     </message>
 </context>
 <context>
@@ -1918,6 +2100,22 @@
     <message>
         <source>Copy A&amp;ddress</source>
         <translation>Copier l&apos;a&amp;dresse</translation>
+    </message>
+    <message>
+        <source>Filter servers</source>
+        <translation>Filtrer les serveurs</translation>
+    </message>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Effacer le filtre</translation>
+    </message>
+    <message>
+        <source>Shows every server again</source>
+        <translation>Affiche de nouveau tous les serveurs</translation>
+    </message>
+    <message>
+        <source>Trackers</source>
+        <translation>Trackers</translation>
     </message>
 </context>
 <context>
@@ -2064,6 +2262,10 @@
         <source>Default (%1)</source>
         <translation>Par défaut (%1)</translation>
     </message>
+    <message>
+        <source>Sound events</source>
+        <translation>Événements sonores</translation>
+    </message>
 </context>
 <context>
     <name>HTaskView</name>
@@ -2173,6 +2375,10 @@
         <source>C&amp;lear Finished</source>
         <translation>Retirer les &amp;terminés</translation>
     </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connexion</translation>
+    </message>
 </context>
 <context>
     <name>HTaskWindow</name>
@@ -2195,6 +2401,10 @@
     <message>
         <source>Clear finished transfers</source>
         <translation>Retirer les transferts terminés</translation>
+    </message>
+    <message>
+        <source>Transfers</source>
+        <translation>Transferts</translation>
     </message>
 </context>
 <context>
@@ -2253,6 +2463,10 @@
         <source>&amp;Kick User…</source>
         <translation>&amp;Expulser l&apos;utilisateur…</translation>
     </message>
+    <message>
+        <source>you</source>
+        <translation>vous</translation>
+    </message>
 </context>
 <context>
     <name>HUserSettingView</name>
@@ -2263,6 +2477,22 @@
     <message>
         <source>Icon:</source>
         <translation>Icône&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Pseudo</translation>
+    </message>
+    <message>
+        <source>Icons</source>
+        <translation>Icônes</translation>
+    </message>
+    <message>
+        <source>Choose the icon shown beside your nickname</source>
+        <translation>Choisissez l&apos;icône affichée à côté de votre pseudo</translation>
+    </message>
+    <message>
+        <source>Icon %1</source>
+        <translation>Icône %1</translation>
     </message>
 </context>
 <context>
@@ -2487,6 +2717,18 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
         <source>Disconnect %1?</source>
         <translation>Déconnecter %1&#xa0;?</translation>
     </message>
+    <message>
+        <source>Public chat</source>
+        <translation>Chat public</translation>
+    </message>
+    <message>
+        <source>Chat message to send</source>
+        <translation>Message de chat à envoyer</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Utilisateurs</translation>
+    </message>
 </context>
 <context>
     <name>InvitationWindow</name>
@@ -2509,6 +2751,13 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
     <message>
         <source>Join</source>
         <translation>Rejoindre</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardAccess</name>
+    <message>
+        <source>More tools</source>
+        <translation>Plus d&apos;outils</translation>
     </message>
 </context>
 <context>

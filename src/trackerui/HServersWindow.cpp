@@ -128,8 +128,7 @@ void HServersWindow::BuildControls()
     m_trackers = new QTreeWidget(this);
     m_trackers->setColumnCount(3);
     m_trackers->setAccessibleName(tr("Trackers"));
-    m_trackers->setHeaderLabels(
-        {tr("Tracker"), tr("Servers"), tr("Status")});
+    m_trackers->setHeaderLabels({tr("Tracker"), tr("Servers"), tr("Status")});
     m_trackers->setRootIsDecorated(false);
     m_trackers->setMaximumHeight(110);
     m_trackers->header()->setStretchLastSection(true);

@@ -574,7 +574,9 @@ TEST_F(AccessibilityTreeTest, ShiftF10OpensEachUserListsOwnMenu)
         QTimer::singleShot(50, [&shown] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 shown = menu->objectName() + QLatin1Char('|');
-                for (QAction* a : menu->actions()) shown += a->text() + QLatin1Char('|');
+                for (QAction* a : menu->actions())
+                    shown += QString(a->text()).remove(QLatin1Char('&')) + QLatin1Char('|');
+
                 menu->close();
             }
         });
