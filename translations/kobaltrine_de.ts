@@ -1149,6 +1149,11 @@
         <source>%1 GB</source>
         <translation>%1 GB</translation>
     </message>
+    <message>
+        <source>MM/dd/yy HH:mm:ss</source>
+        <extracomment>The Modified column&apos;s date and time: a QDateTime format pattern, not words.</extracomment>
+        <translation>dd.MM.yy HH:mm:ss</translation>
+    </message>
 </context>
 <context>
     <name>HFileList</name>

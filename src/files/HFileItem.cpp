@@ -127,11 +127,11 @@ std::string HFileItem::SizeText(bool folder, uint32_t size)
 std::string HFileItem::ModifiedText(uint32_t modified)
 {
     if (modified == 0) return {};
-    // The date as the user's language writes it short; the time the same everywhere.
+    // Each language writes the date its own way; English keeps the month first, as it always
+    // showed it ("04/05/01 13:07:09").
     const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(modified));
-    const QString text = QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                         when.time().toString(QStringLiteral("HH:mm:ss"));
-    return text.toStdString();
+    //: The Modified column's date and time: a QDateTime format pattern, not words.
+    return when.toString(tr("MM/dd/yy HH:mm:ss")).toStdString();
 }
 
 QString HFileItem::Text(int column) const
@@ -140,9 +140,9 @@ QString HFileItem::Text(int column) const
         case kNameColumn:
             return QString::fromStdString(m_name.text);
         case kSizeColumn:
-            return QString::fromLatin1(SizeText(m_folder, m_size));
+            return QString::fromStdString(SizeText(m_folder, m_size));
         case kModifiedColumn:
-            return m_folder ? QString() : QString::fromLatin1(ModifiedText(m_modified));
+            return m_folder ? QString() : QString::fromStdString(ModifiedText(m_modified));
         default:
             return {};
     }

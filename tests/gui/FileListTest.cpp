@@ -1,5 +1,6 @@
 // The file rows, their list and the caption: column texts, icons by type code, sorting,
 // paths, FindSameItem, the context menu's enabled items and the item count.
+#include "app/Translations.h"
 #include "files/FileMessages.h"
 #include "files/FileRights.h"
 #include "files/HFileCaption.h"
@@ -7,6 +8,9 @@
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
 #include "files/TrackerUtils.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -94,27 +98,34 @@ TEST(FileItem, SizeTexts)
 
 TEST_F(FileItemClock, ModifiedTexts)
 {
-    // The date as the language writes it; the time in 24 hours everywhere.
+    // Each translation writes the date its own way; English keeps the month first with two
+    // digits each. The words around a size are the language's too, and reach the row whole.
     const struct {
-        QLocale::Language language;
-        QLocale::Country country;
-        const char* text;
-    } dates[] = {{QLocale::English, QLocale::UnitedStates, "4/5/01 13:07:09"},
-                 {QLocale::German, QLocale::Germany, "05.04.01 13:07:09"},
-                 {QLocale::French, QLocale::France, "05/04/2001 13:07:09"}};
-    const QLocale before;
-    for (const auto& d : dates) {
-        QLocale::setDefault(QLocale(d.language, d.country));
-        EXPECT_EQ(HFileItem::ModifiedText(986476029), d.text);
+        QLocale locale;
+        const char* modified;
+        const char* items;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), "04/05/01 13:07:09", "3 items"},
+                 {QLocale(QLocale::German, QLocale::Germany), "05.04.01 13:07:09", "3 Objekte"},
+                 {QLocale(QLocale::French, QLocale::France), "05/04/01 13:07:09", "3 éléments"}};
+    for (const auto& c : cases) {
+        const QList<QTranslator*> before = qApp->findChildren<QTranslator*>();
+        Translations::Install(*qApp, c.locale);
+        EXPECT_EQ(HFileItem::ModifiedText(986476029), c.modified);
+        EXPECT_EQ(Row("dir", "fldr", 3, 0)->Text(HFileItem::kSizeColumn),
+                  QString::fromUtf8(c.items));
+        for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+            if (before.contains(t)) continue;
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
     }
-    QLocale::setDefault(before);
 
     EXPECT_EQ(HFileItem::ModifiedText(0), "");
     EXPECT_EQ(Row("a.txt", "TEXT", 1, 0)->Text(HFileItem::kModifiedColumn), QString());
     EXPECT_EQ(Row("dir", "fldr", 1, 986476029)->Text(HFileItem::kModifiedColumn), QString())
         << "a folder shows no time";
     EXPECT_EQ(Row("a.txt", "TEXT", 1, 986476029)->Text(HFileItem::kModifiedColumn),
-              QStringLiteral("4/5/01 13:07:09"));
+              QStringLiteral("04/05/01 13:07:09"));
 }
 
 TEST(FileItem, IconsByTypeCode)
