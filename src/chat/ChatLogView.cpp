@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <ctime>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -167,18 +168,20 @@ void ChatLogView::InsertText(const std::string& text, const std::vector<TextRun>
     cursor.endEditBlock();
 }
 
-void ChatLogView::DropOldestLines()
+void ChatLogView::DropOldestLines(size_t coming)
 {
     // Read each time: the preferences may change it.
     const int limit = m_prefs.GetInt32("chat_scrollback_lines");
     if (limit <= 0) return;
-    // Cut a tenth of the limit at once: every cut at the top lays the whole log out again,
+    // Cut a tenth of the limit at once: every cut at the top moves every paragraph below it,
     // which a cut per line would do for every line of a flood.
     const int blocks = document()->blockCount();
-    if (blocks < limit + limit / 10) return;
+    const int after = blocks + int(std::min<size_t>(coming, size_t(limit)));
+    if (after < limit + limit / 10) return;
     QTextCursor cut(document());
     cut.movePosition(QTextCursor::Start);
-    cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, blocks - limit + 1);
+    cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                     std::min(blocks - 1, after - limit + 1));
     cut.removeSelectedText();
 }
 
@@ -258,9 +261,21 @@ std::vector<std::string> ChatLogView::SplitChatLines(const std::string& text)
 void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColor,
                                  const QColor& textColor, const std::string& stampText)
 {
-    QTextCharFormat textFormat;
-    textFormat.setFont(document()->defaultFont());
-    textFormat.setForeground(textColor);
+    // Every line of a burst shares the same two formats: one each would hold a copy of the
+    // font and colours for every line waiting its turn.
+    const QFont font = document()->defaultFont();
+    if (m_lineFormats.textColor != textColor || m_lineFormats.nickColor != nickColor ||
+        m_lineFormats.text.font() != font || !m_lineFormats.made) {
+        m_lineFormats.made = true;
+        m_lineFormats.textColor = textColor;
+        m_lineFormats.nickColor = nickColor;
+        m_lineFormats.text = QTextCharFormat();
+        m_lineFormats.text.setFont(font);
+        m_lineFormats.text.setForeground(textColor);
+        m_lineFormats.nick = m_lineFormats.text;
+        m_lineFormats.nick.setForeground(nickColor);
+    }
+    const QTextCharFormat& textFormat = m_lineFormats.text;
     std::vector<TextRun> runs;
     // Some servers leave out the break a chat line begins with; appended to the paragraph
     // before, an endless paragraph would be laid out again on every line.
@@ -271,9 +286,7 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
             shown.insert(1, stampText);
             textStart = 23;
         }
-        QTextCharFormat nickFormat = textFormat;
-        nickFormat.setForeground(nickColor);
-        runs.push_back({0, nickFormat});
+        runs.push_back({0, m_lineFormats.nick});
         if (textStart < shown.size()) runs.push_back({textStart, textFormat});
     } else {
         runs.push_back({0, textFormat});
@@ -301,21 +314,31 @@ void ChatLogView::InsertChatLine(const std::string& line, const QColor& nickColo
 void ChatLogView::InsertSlice()
 {
     if (m_pending.empty()) return;
+    // The document lays the slice out when its edit ends, which costs several times the
+    // insertion itself: how many lines fit a slice comes from what the last ones cost, their
+    // layout included.
+    const size_t most =
+        std::clamp(size_t(double(kSliceMilliseconds) * 1e6 / std::max(m_nanosecondsPerLine, 1.0)),
+                   kLinesAtOnce, kLinesPerSlice);
+    // What waits fills the scroll-back by itself: what is shown now would all be cut.
+    const bool replaceAll =
+        std::exchange(m_pendingFillsLog, false) &&
+        m_pending.size() >= size_t(std::max(1, m_prefs.GetInt32("chat_scrollback_lines")));
+    // The cut is an edit of its own, before the slice's: in the same edit it would make the
+    // change run from the top to the end, and the whole log would be laid out again (over
+    // 100 ms for the default scroll-back) where only the new lines need it.
+    if (!replaceAll) DropOldestLines(std::min(m_pending.size(), most));
     QElapsedTimer slice;
     slice.start();
     QTextCursor edit(document());
     // One edit for the whole slice: the document lays it out and the view updates once.
     edit.beginEditBlock();
-    if (m_pendingFillsLog) {
-        // What waits fills the scroll-back by itself: what is shown now would all be cut.
-        m_pendingFillsLog = false;
-        if (m_pending.size() >= size_t(std::max(1, m_prefs.GetInt32("chat_scrollback_lines")))) {
-            edit.select(QTextCursor::Document);
-            edit.removeSelectedText();
-        }
+    if (replaceAll) {
+        edit.select(QTextCursor::Document);
+        edit.removeSelectedText();
     }
     size_t done = 0;
-    while (!m_pending.empty() && done < kLinesPerSlice) {
+    while (!m_pending.empty() && done < most) {
         InsertText(m_pending.front().text, m_pending.front().runs);
         m_pending.pop_front();
         // The clock is read now and then: it costs more than a short line.
@@ -323,6 +346,8 @@ void ChatLogView::InsertSlice()
     }
     edit.endEditBlock();
     ScrollToEnd();
+    // A few lines say little of what a line costs (a turn's first lines go in one by one).
+    if (done >= kLinesAtOnce) m_nanosecondsPerLine = double(slice.nsecsElapsed()) / double(done);
     if (!m_pending.empty()) m_nextTurn->start();
 }
 

@@ -36,8 +36,8 @@ public:
     // chat line (its nick and colon) is never taken for a link.
     static constexpr size_t kFirstLinkByte = 14;
     // This many chat lines of a turn of the event loop go in at once; later ones wait and go
-    // in together in the next turn, in order, as many as fit in about kSliceMilliseconds (at
-    // most kLinesPerSlice).
+    // in together in the next turn, in order, as many as fit in about kSliceMilliseconds with
+    // their layout (at least kLinesAtOnce, at most kLinesPerSlice).
     static constexpr size_t kLinesAtOnce = 20;
     static constexpr size_t kLinesPerSlice = 2000;
     static constexpr qint64 kSliceMilliseconds = 8;
@@ -97,8 +97,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Drops the oldest paragraphs when the scroll-back is full.
-    void DropOldestLines();
+    // Drops the oldest paragraphs when the scroll-back is full, or would be with `coming`
+    // more lines.
+    void DropOldestLines(size_t coming = 0);
     struct PendingLine {
         std::string text;
         std::vector<TextRun> runs;
@@ -113,6 +114,13 @@ private:
     std::deque<PendingLine> m_pending;
     bool m_pendingFillsLog = false;  // lines were left out of m_pending: the scroll-back is full
     size_t m_linesThisTurn = 0;
+    struct LineFormats {
+        QColor textColor, nickColor;
+        QTextCharFormat text, nick;
+        bool made = false;
+    } m_lineFormats;
+    // A slice's cost per line, its layout included; the first slice starts from a guess.
+    double m_nanosecondsPerLine = 20000;
     QTimer* m_nextTurn = nullptr;  // fires once the event loop has had its turn
     QAction* m_findAction = nullptr;
     ChatFindBar* m_findBar = nullptr;

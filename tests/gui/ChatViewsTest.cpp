@@ -232,6 +232,37 @@ TEST_F(ChatViews, ABurstBeyondTheScrollBackHoldsNoMoreThanItShows)
     EXPECT_TRUE(log.toPlainText().contains(QStringLiteral("new 29")));
 }
 
+// A slice into a full log cuts the top as an edit of its own: in the slice's edit the change
+// would run from the top to the end, and the whole scroll-back would be laid out again for
+// every cut (over 100 ms a time at the default 10,000 lines).
+TEST_F(ChatViews, ABurstIntoAFullLogNeverLaysTheWholeLogOutAgain)
+{
+    constexpr int kLimit = 3000;
+    prefs->SetData("chat_scrollback_lines", int32_t(kLimit));
+    ChatLogView log(*prefs, Messenger());
+    for (int i = 0; i < kLimit; ++i)
+        log.InsertChatLine("old " + std::to_string(i), Qt::red, Qt::black);
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }, 60000));
+
+    int wholeLog = 0, cuts = 0;
+    QObject::connect(log.document(), &QTextDocument::contentsChange, &log,
+                     [&](int from, int removed, int added) {
+                         if (from == 0 && removed > 0 && added > 0) ++wholeLog;
+                         if (from == 0 && removed > 0 && added == 0) ++cuts;
+                     });
+    constexpr int kBurst = kLimit * 4 / 5;  // waits in full: nothing of it is left out
+    for (int i = 0; i < kBurst; ++i)
+        log.InsertChatLine("new " + std::to_string(i), Qt::red, Qt::black);
+    ASSERT_TRUE(guitest::WaitFor([&] { return log.PendingLines() == 0; }, 60000));
+    EXPECT_GT(cuts, 0);
+    EXPECT_EQ(wholeLog, 0) << "a cut went into the same edit as new lines";
+
+    EXPECT_LE(log.document()->blockCount(), kLimit + kLimit / 10);
+    QTextBlock block = log.document()->lastBlock();
+    for (int i = kBurst - 1; i >= 0; --i, block = block.previous())
+        ASSERT_EQ(block.text().toStdString(), "new " + std::to_string(i));
+}
+
 // A scroll-back that keeps everything still holds a bounded number of lines waiting for their
 // slice, and the newest of them are the ones that get in.
 TEST_F(ChatViews, LinesWaitingForTheirSliceAreBoundedWhenTheScrollBackKeepsAll)
