@@ -1,10 +1,13 @@
 #include "widgets/Pictures.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QtGlobal>
 
@@ -98,21 +101,92 @@ QImage Render(QSvgRenderer& renderer, int height)
     return image;
 }
 
+// Renders a picture only at the sizes that are asked for, when they are: rendering every
+// toolbar picture at every height up front took a fifth of the program's start.
+class PictureEngine : public QIconEngine {
+public:
+    explicit PictureEngine(const Entry& e) : m_entry(e) {}
+
+    QIconEngine* clone() const override { return new PictureEngine(*this); }
+    QString key() const override { return QStringLiteral("KobPicture"); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize natural = Natural();
+        if (natural.isEmpty() || size.isEmpty()) return {};
+        return natural.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize fit = actualSize(size, mode, state);
+        if (fit.isEmpty()) return {};
+        if (mode == QIcon::Active) mode = QIcon::Normal;
+        const quint64 key = (quint64(uint32_t(fit.height())) << 8) | uint(mode);
+        auto it = m_rendered.constFind(key);
+        if (it != m_rendered.constEnd()) return *it;
+        QPixmap pixmap;
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            pixmap = this->pixmap(size, QIcon::Normal, state);
+            // The style's disabled and selected looks, as an icon of pixmaps gets them.
+            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                QStyleOption option;
+                option.palette = QApplication::palette();
+                pixmap = app->style()->generatedIconPixmap(mode, pixmap, &option);
+            }
+        } else {
+            InitPictureResources();
+            QSvgRenderer renderer(PathOf(m_entry));
+            pixmap = QPixmap::fromImage(Render(renderer, fit.height()));
+        }
+        m_rendered.insert(key, pixmap);
+        return pixmap;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        if (picture.isNull()) return;
+        const QSize shown = (QSizeF(picture.size()) / ratio).toSize();
+        painter->drawPixmap(QRect(QPoint(rect.x() + (rect.width() - shown.width()) / 2,
+                                         rect.y() + (rect.height() - shown.height()) / 2),
+                                  shown),
+                            picture);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int height : kIconSizes) sizes << actualSize(QSize(height * 8, height), {}, {});
+        return sizes;
+    }
+
+private:
+    // The picture's own proportions, read once.
+    QSize Natural()
+    {
+        if (!m_natural.isValid()) {
+            InitPictureResources();
+            QSvgRenderer renderer(PathOf(m_entry));
+            m_natural = renderer.isValid() ? renderer.defaultSize() : QSize(0, 0);
+            if (!renderer.isValid()) qWarning("Pictures: cannot read %s", m_entry.file);
+        }
+        return m_natural;
+    }
+
+    const Entry& m_entry;
+    QSize m_natural;
+    QHash<quint64, QPixmap> m_rendered;
+};
+
 QIcon OwnIcon(const Entry& e)
 {
     static QHash<QString, QIcon> cache;
     const QString key = QLatin1String(e.name);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
-
-    InitPictureResources();
-    QIcon icon;
-    QSvgRenderer renderer(PathOf(e));
-    if (renderer.isValid()) {
-        for (int size : kIconSizes) icon.addPixmap(QPixmap::fromImage(Render(renderer, size)));
-    } else {
-        qWarning("Pictures: cannot read %s", e.file);
-    }
+    const QIcon icon(new PictureEngine(e));
     cache.insert(key, icon);
     return icon;
 }
