@@ -142,6 +142,13 @@ HApp::~HApp()
 
 void HApp::Start(const QStringList& arguments)
 {
+    // The first nick goes into the one write of a first start, with the frame.
+    const bool askNick = m_askFirstNick && m_prefs->FirstStart() && Nick() == hl::kDefaultNick;
+    if (m_prefs->FirstStart() && Nick() == hl::kDefaultNick)
+        m_prefs->SetData("nick", FirstNick(arguments));
+    // Asked for before the window is shown: the engine connects on its own thread while this
+    // one puts the window on the screen.
+    if (!askNick) OpenArguments(arguments);
     m_mainWindow->show();
     // The transfer list opens with its first transfer (or Show Tasks), beside the main window.
     m_taskWindow->installEventFilter(this);
@@ -150,15 +157,8 @@ void HApp::Start(const QStringList& arguments)
     m_mainWindow->activateWindow();
     // The first frame is kept at once: a first run that is killed rather than quit would
     // otherwise leave the small stored default for every later start.
-    // The first nick goes into the one write of a first start, with the frame.
-    const bool askNick = m_askFirstNick && m_prefs->FirstStart() && Nick() == hl::kDefaultNick;
-    if (m_prefs->FirstStart() && Nick() == hl::kDefaultNick)
-        m_prefs->SetData("nick", FirstNick(arguments));
     if (m_prefs->FirstStart()) m_mainWindow->SaveFrame();
-    if (!askNick) {
-        OpenArguments(arguments);
-        return;
-    }
+    if (!askNick) return;
     // Nothing connects before the name is chosen: the login carries it.
     auto* ask = new FirstNickDialog(QString::fromStdString(Nick()), m_mainWindow.get());
     ask->setObjectName(QStringLiteral("first_nick"));
@@ -205,7 +205,8 @@ void HApp::OpenArgument(const QString& argument)
     if (auto url = BookmarkFile::ParseUrl(text, &portError)) {
         kit::Message request = BookmarkFile::ToMessage(*url);
         request.what = appmsg::kConnectRequest;
-        Messenger().SendMessage(request);
+        // At once, not through the queue: a start's connect goes out before its window is shown.
+        ConnectRequest(request);
         return;
     }
     if (!portError.empty()) {
@@ -223,7 +224,7 @@ void HApp::OpenArgument(const QString& argument)
         case BookmarkFile::LoadStatus::Ok: {
             kit::Message request = BookmarkFile::ToMessage(b);
             request.what = appmsg::kConnectRequest;
-            Messenger().SendMessage(request);
+            ConnectRequest(request);
             break;
         }
         case BookmarkFile::LoadStatus::Bad:

@@ -18,8 +18,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +218,31 @@ TEST(AppStart, SoundOutputIsSetUpOnTheFirstSoundNotAtStart)
     output.HasOutput();
     EXPECT_TRUE(SoundOutput::ModuleLoaded());
     EXPECT_TRUE(MultimediaMapped());
+    fs::remove_all(dir);
+}
+
+// The engine connects on its own thread while the window is being put on the screen: a start
+// does not wait for the event loop's first turn to ask for the connection.
+TEST(AppStart, AStartsConnectGoesOutBeforeTheEventLoopRuns)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const fs::path dir = FreshDir("connect");
+    {
+        HApp app(HApp::Options{dir, dir / "Bookmarks", {}, {}});
+        app.Start({QStringLiteral("hotline://guest@127.0.0.1:%1/").arg(ntohs(address.sin_port))});
+        pollfd waiting{listener, POLLIN, 0};
+        EXPECT_EQ(poll(&waiting, 1, 10000), 1) << "no connection came without the event loop";
+        EXPECT_TRUE(app.MainWindow()->isVisible());
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    }
+    close(listener);
     fs::remove_all(dir);
 }
 
