@@ -1,6 +1,11 @@
 #include "widgets/SoundOutput.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 
 struct SoundOutput::Module {
@@ -15,6 +20,44 @@ namespace {
 
 bool g_loaded = false;
 
+bool NamesDefaultServer(const QString& file)
+{
+    QFile conf(file);
+    if (!conf.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    while (!conf.atEnd()) {
+        const QByteArray line = conf.readLine().trimmed();
+        if (line.startsWith("default-server")) return true;
+    }
+    return false;
+}
+
+// The audio back end plays through a PulseAudio server (PipeWire's stands in for it). With
+// none to reach, nothing could be heard, and loading Qt Multimedia with the back end and its
+// codecs only to find that out would hold about 2 MB for the rest of the run.
+bool SoundServerReachable()
+{
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+    QStringList sockets;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) sockets << runtime + QStringLiteral("/pulse/native");
+    sockets << QStringLiteral("/run/user/%1/pulse/native").arg(getuid())
+            << QStringLiteral("/run/pulse/native") << QStringLiteral("/var/run/pulse/native");
+    for (const QString& socket : sockets)
+        if (QFileInfo::exists(socket)) return true;
+    // A server named in the client's settings, or one the library starts by itself.
+    QStringList confs{QDir::homePath() + QStringLiteral("/.config/pulse/client.conf"),
+                      QStringLiteral("/etc/pulse/client.conf")};
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty()) confs << xdg + QStringLiteral("/pulse/client.conf");
+    for (const QFileInfo& more : QDir(QStringLiteral("/etc/pulse/client.conf.d"))
+                                     .entryInfoList({QStringLiteral("*.conf")}, QDir::Files))
+        confs << more.filePath();
+    for (const QString& conf : confs)
+        if (NamesDefaultServer(conf)) return true;
+    return QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")) ||
+           QFileInfo::exists(QStringLiteral("/bin/pulseaudio"));
+}
+
 // Beside the program in a build, under the library folder once installed.
 QStringList ModulePaths()
 {
@@ -26,6 +69,12 @@ QStringList ModulePaths()
 
 const SoundOutput::Module* SoundOutput::Load()
 {
+    // Until a sound server can be reached nothing is loaded; it is looked for again at the
+    // next sound, so a server that starts later is heard.
+    static const Module none;
+    static bool tried = false;
+    if (!tried && !SoundServerReachable()) return &none;
+    tried = true;
     // Once per process, on the GUI thread; a module that is missing or broken means silence.
     static const Module module = [] {
         Module m;
@@ -68,6 +117,11 @@ bool SoundOutput::Play(const std::filesystem::path& file)
     if (!effect) effect = module->make(file.string().c_str());
     module->play(effect);
     return true;
+}
+
+bool SoundOutput::ServerReachable()
+{
+    return SoundServerReachable();
 }
 
 bool SoundOutput::ModuleLoaded()

@@ -213,11 +213,29 @@ TEST(AppStart, SoundOutputIsSetUpOnTheFirstSoundNotAtStart)
         EXPECT_FALSE(MultimediaMapped()) << "the audio back end waits for a sound";
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     }
-    // The first sound loads it (and says whether there is an output to hear it on).
     SoundOutput output;
+    // With no sound server to play to, a sound loads nothing: it could not be heard.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.string()));
+    qunsetenv("PULSE_SERVER");
+    if (!SoundOutput::ServerReachable()) {
+        EXPECT_FALSE(output.HasOutput());
+        EXPECT_FALSE(output.Play(dir / "none.wav"));
+        EXPECT_FALSE(SoundOutput::ModuleLoaded());
+        EXPECT_FALSE(MultimediaMapped());
+    }
+    // The first sound with a server named loads it (and says whether there is an output to
+    // hear it on).
+    qputenv("PULSE_SERVER", "unix:/nonexistent/kob-test-pulse");
     output.HasOutput();
     EXPECT_TRUE(SoundOutput::ModuleLoaded());
     EXPECT_TRUE(MultimediaMapped());
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    if (server.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", server);
     fs::remove_all(dir);
 }
 
