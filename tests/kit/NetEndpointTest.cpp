@@ -1,8 +1,10 @@
 #include "kit/NetEndpoint.h"
 #include "kit/NetListener.h"
+#include "kit/TlsSession.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -351,3 +353,36 @@ TEST(NetListenerTest, RefusesBadAddress)
 }
 
 }  // namespace
+
+namespace {
+
+bool Mapped(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(library) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// The TLS library is the program's module, loaded with the first session: a run that never
+// speaks TLS never maps it. A peer that hangs up during the handshake is told apart.
+TEST(TlsModule, TheLibraryIsMappedWithTheFirstSessionNotBefore)
+{
+    EXPECT_FALSE(Mapped("libssl.so"));
+    EXPECT_FALSE(Mapped("libcrypto.so"));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    std::string error;
+    std::unique_ptr<kit::TlsSession> session =
+        kit::TlsSession::ForClient(pair[0], "localhost", &error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_TRUE(Mapped("libkobaltrine_tls.so"));
+    EXPECT_TRUE(Mapped("libssl.so"));
+    close(pair[1]);
+    kit::TlsSession::Io io = session->Handshake();
+    EXPECT_TRUE(io == kit::TlsSession::Io::kClosed || io == kit::TlsSession::Io::kError);
+    session.reset();
+    close(pair[0]);
+}
