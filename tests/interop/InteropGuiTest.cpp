@@ -400,7 +400,9 @@ TEST_P(InteropGui, AWrongPasswordIsOneAlertWithTheServersWords)
     guitest::Settle(1500);
     const std::vector<QMessageBox*> alerts = Shown<QMessageBox>();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts.front()->text(), QString::fromLatin1(Peer().wrongLogin));
+    // The server's words as they came, inside the program's own sentence.
+    EXPECT_EQ(alerts.front()->text(), QStringLiteral("The server refused the login:\n\n") +
+                                          QString::fromLatin1(Peer().wrongLogin));
     EXPECT_FALSE(m_app->IsLoggedIn());
     EXPECT_TRUE(window->ConnectionLabel()->text().startsWith(QStringLiteral("Disconnected")))
         << window->ConnectionLabel()->text().toStdString();
