@@ -30,6 +30,7 @@
 #include "store/HPrefs.h"
 #include "store/SoundEvents.h"
 #include "transfer/MemoryDownloadJob.h"
+#include "transfer/TransferList.h"
 #include "transferui/HTaskWindow.h"
 #include "widgets/BroadcastTarget.h"
 #include "widgets/HUserItem.h"
@@ -124,6 +125,11 @@ HApp::HApp(Options options)
     m_mainWindow = std::make_unique<HWindow>(*this);
     m_mainWindow->SetConnectionState(m_connection);
     m_engine->SetTargets({self, m_mainWindow->Messenger(), m_taskWindow->Messenger()});
+    // Resumed transfers ask the engine themselves; the unfinished ones of the last run come
+    // back paused.
+    m_taskWindow->SetEngine(EngineMessenger());
+    m_taskWindow->KeepListIn(options.transferList.empty() ? hl::TransferList::DefaultPath()
+                                                          : options.transferList);
     auto* pulse = new QTimer(this);
     connect(pulse, &QTimer::timeout, this, [this] { CheckConnection(); });
     pulse->start(500);
@@ -152,6 +158,8 @@ void HApp::Start(const QStringList& arguments)
     m_mainWindow->show();
     // The transfer list opens with its first transfer (or Show Tasks), beside the main window.
     m_taskWindow->installEventFilter(this);
+    // Transfers kept from the last run wait in it for "Resume All".
+    if (m_taskWindow->CountPaused() > 0) m_taskWindow->ShowHide(true);
     // Shown last, so that the window a person works in is the one in front.
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
@@ -335,8 +343,15 @@ void HApp::MessageReceived(const kit::Message& message)
     WatchConnection(message);
     // The ends of the requests this object ticketed itself come back here first.
     if (message.what == MSG_REQUEST_DONE && RequestDone(message)) return;
+    if (message.what == MSG_REQUEST_DONE && HTaskWindow::OwnsTicket(message.ticket)) {
+        m_taskWindow->MessageReceived(message);
+        return;
+    }
     if (RouteNews(message) || RouteAccounts(message) || RouteBanner(message)) return;
     switch (message.what) {
+        case HTaskWindow::kServerWanted:
+            TransferServerWanted(message);
+            break;
         case HTaskWindow::kUploadFinished:
             if (HFileWindow* files = m_mainWindow->FileWindow())
                 files->UploadFinished(message.GetString("remotepath"));

@@ -29,7 +29,9 @@ class QTimer;
 namespace hl {
 struct BannerGrant;
 class MemoryDownloadJob;
+struct TransferServer;
 }  // namespace hl
+class QMessageBox;
 class ReconnectSchedule;
 class HAgreeWindow;
 class InvitationWindow;
@@ -59,6 +61,8 @@ public:
         std::filesystem::path dataDir;      // empty: the program's installed data
         std::filesystem::path iconSet;      // empty: the user's set, else the shipped one
         std::filesystem::path logDir{};     // empty: the user's chat log folder
+        // empty: the data folder's transfer list (hl::TransferList::DefaultPath)
+        std::filesystem::path transferList{};
         // A first start asks for the nick before it connects (the program does; a test that
         // starts the application for something else need not answer).
         bool askFirstNick = false;
@@ -185,6 +189,11 @@ private:
     void FetchBanner(const hl::BannerGrant& grant);
     void ShowFetchedBanner();
     void DropBanner();
+    // The transfer list's server (HAppTransfers.cpp): who the rows of this session belong to,
+    // and a paused row's server that the user resumes it on.
+    hl::TransferServer CurrentTransferServer() const;
+    void TransferServerWanted(const kit::Message& message);
+    void ConnectForTransfers(const hl::TransferServer& server);
     HPrvChatWindow* FindPrvChat(uint32_t pcref) const;
     void RoutePrvChat(const kit::Message& message);
     // After a reconnect: a join for each room still open from before on the same server.
@@ -295,4 +304,5 @@ private:
     // for a new one; and the one on show that waits for the answer (server, text).
     std::map<std::string, std::string> m_agreedAgreements;
     std::pair<std::string, std::string> m_unansweredAgreement;
+    QPointer<QMessageBox> m_transferServerQuestion;  // connect elsewhere to resume?
 };

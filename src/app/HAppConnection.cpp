@@ -19,6 +19,11 @@
 void HApp::ConnectionChanged()
 {
     m_mainWindow->SetConnectionState(m_connection);
+    // The transfer list's rows belong to the server logged in to; those waiting for it resume.
+    if (IsLoggedIn())
+        m_taskWindow->SetServer(CurrentTransferServer());
+    else
+        m_taskWindow->ServerGone();
     if (m_connection.IsConnected()) {
         if (!m_agreement) m_mainWindow->FocusChatInput();
         return;

@@ -76,7 +76,84 @@ void HTaskView::SetRemoteShown(const QString& shown)
 QString HTaskView::WhereText() const
 {
     if (m_remoteShown.isEmpty()) return QString();
-    return QLatin1Char('\n') + (m_download ? tr("From %1") : tr("To %1")).arg(m_remoteShown);
+    QString where =
+        QLatin1Char('\n') + (m_download ? tr("From %1") : tr("To %1")).arg(m_remoteShown);
+    // A row from an earlier run may belong to another server than the one connected to.
+    if (m_resume != Resume::None && m_record.server.Known())
+        where +=
+            QLatin1Char('\n') + tr("On %1").arg(QString::fromStdString(m_record.server.Shown()));
+    return where;
+}
+
+void HTaskView::SetRecord(const hl::SavedTransfer& record)
+{
+    m_record = record;
+    // Until the job says the file's size, the one it came with.
+    if (m_fileSize == 0) m_fileSize = record.size;
+    if (!m_remoteShown.isEmpty()) setToolTip(m_label + WhereText());
+}
+
+hl::SavedTransfer HTaskView::Record() const
+{
+    hl::SavedTransfer r = m_record;
+    r.localPath = m_localPath;
+    r.remotePath = m_remotePath;
+    r.openPath = m_openPath.toStdString();
+    r.remoteShown = m_remoteShown.toStdString();
+    // A folder's label names the item on its way; a file's may have been made safe by the job.
+    r.label = (m_folder && !m_folderName.isEmpty() ? m_folderName : m_label).toStdString();
+    if (m_finished) {
+        r.state = hl::SavedTransfer::State::Finished;
+        if (m_fileSize > 0) r.size = m_fileSize;
+        r.done = r.size;
+        return r;
+    }
+    r.state = hl::SavedTransfer::State::Paused;
+    // A row that never ran since it came back says what it came back with.
+    if (m_resume != Resume::None) return r;
+    if (m_fileSize > 0) r.size = m_fileSize;
+    if (m_bytesKnown) r.done = m_folder ? m_value : m_heldBefore + m_value;
+    return r;
+}
+
+void HTaskView::SetPaused(const QString& note)
+{
+    m_pauseNote = note;
+    m_fileSize = m_record.size;
+    m_max = std::max<uint64_t>(m_record.size, 1);
+    m_value = std::min(m_record.done, m_max);
+    SetBusy(false);
+    SetResume(Resume::Paused);
+}
+
+void HTaskView::SetResume(Resume state)
+{
+    m_resume = state;
+    const QString server = QString::fromStdString(m_record.server.Shown());
+    QString text;
+    switch (state) {
+        case Resume::None:
+            return;
+        case Resume::Paused: {
+            // Its server too: it may not be the one connected to.
+            text = m_record.server.Known() ? tr("Paused on %1").arg(server) : tr("Paused");
+            if (m_record.size > 0)
+                text += QStringLiteral(" \u2014 ") +
+                        tr("%1 of %2").arg(SizeText(m_record.done), SizeText(m_record.size));
+            else if (m_record.done > 0)
+                text += QStringLiteral(" \u2014 ") + SizeText(m_record.done);
+            if (!m_pauseNote.isEmpty()) text += QStringLiteral(" \u2014 ") + m_pauseNote;
+            break;
+        }
+        case Resume::Waiting:
+            text = tr("Waiting for %1\u2026").arg(server);
+            break;
+        case Resume::Asked:
+            text = tr("Asking %1\u2026").arg(server);
+            break;
+    }
+    SetTrailingText(text);
+    if (!m_remoteShown.isEmpty()) setToolTip(m_label + WhereText());
 }
 
 void HTaskView::SetFolder(bool folder)
@@ -135,13 +212,21 @@ void HTaskView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (m_type != kTransferType) return;
     if (!hasFocus()) setFocus(Qt::PopupFocusReason);
-    QMenu menu(this);
+    // Not the row's child: Remove from List and Clear Finished delete the row while the menu
+    // still runs, and a child would go with it.
+    QMenu menu;
     menu.setObjectName(QStringLiteral("taskmenu"));
     if (m_finished) {
         // A file moved or deleted since leaves nothing to open.
         const bool here = !m_openPath.isEmpty() && QFileInfo::exists(m_openPath);
         menu.addAction(tr("&Open"), this, [this] { OpenFile(); })->setEnabled(here);
         menu.addAction(tr("Show in &Folder"), this, [this] { ShowInFolder(); })->setEnabled(here);
+        menu.addSeparator();
+        menu.addAction(tr("&Remove from List"), this, [this] { Q_EMIT removeRequested(this); });
+    } else if (m_resume != Resume::None) {
+        menu.addAction(tr("&Resume"), this, [this] { Q_EMIT resumeRequested(this); })
+            ->setEnabled(m_resume == Resume::Paused);
+        menu.addAction(tr("Resume &All"), this, [this] { Q_EMIT resumeAllRequested(); });
         menu.addSeparator();
         menu.addAction(tr("&Remove from List"), this, [this] { Q_EMIT removeRequested(this); });
     } else {
@@ -179,6 +264,7 @@ void HTaskView::MessageReceived(const kit::Message& message)
             break;
         case hl::MSG_TRANSFER_MAXIMUM:
             SetBusy(false);
+            m_bytesKnown = true;
             SetMaxValue(uint64_t(std::max<int64_t>(0, message.GetInt64("max_value"))));
             if (!IsFolder()) {
                 m_runClock.start();
@@ -255,6 +341,8 @@ QString HTaskView::ProgressText(uint64_t done, uint64_t total, double seconds)
 
 void HTaskView::FolderProgress(const kit::Message& message)
 {
+    m_bytesKnown = true;
+    m_fileSize = uint64_t(std::max<int64_t>(0, message.GetInt64("bytes_total")));
     const QString name = QString::fromStdString(message.GetString("name"));
     SetLabel(name.isEmpty() ? m_folderName : m_folderName + QStringLiteral("/") + name);
     const int32_t total = message.GetInt32("items_total");

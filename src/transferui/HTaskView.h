@@ -2,6 +2,7 @@
 
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "transfer/TransferList.h"
 #include "widgets/MessageReceiver.h"
 
 #include <QColor>
@@ -66,6 +67,22 @@ public:
     // trailing text "Done — 512 MB", and its menu offers Open and Show in Folder.
     void SetFinished();
     bool IsFinished() const { return m_finished; }
+    // What the row keeps across a restart: its server, paths and kind, set as it is made. The
+    // state, the size and the bytes done are filled in from the row as it stands.
+    void SetRecord(const hl::SavedTransfer& record);
+    hl::SavedTransfer Record() const;
+    const hl::TransferServer& Server() const { return m_record.server; }
+
+    // A transfer kept from an earlier run, or one the user resumes: it runs no job. Paused
+    // waits for the user; Waiting for its server's login; Asked for the server's grant, which
+    // makes a new row in its place.
+    enum class Resume { None, Paused, Waiting, Asked };
+    // Paused with the bar at the bytes done; `note` says what became of the local file.
+    void SetPaused(const QString& note = QString());
+    void SetResume(Resume state);
+    Resume ResumeState() const { return m_resume; }
+    bool IsPaused() const { return m_resume != Resume::None; }
+
     // Open hands the file to the desktop; Show in Folder opens the folder that holds it.
     bool OpenFile() const;
     bool ShowInFolder() const;
@@ -112,6 +129,9 @@ Q_SIGNALS:
     void cancelRequested(HTaskView* row);
     void removeRequested(HTaskView* row);
     void clearFinishedRequested();
+    // A paused row's menu: resume it, or every paused row.
+    void resumeRequested(HTaskView* row);
+    void resumeAllRequested();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -151,6 +171,9 @@ private:
     QString m_openPath;
     uint64_t m_fileSize = 0;  // the file's whole size, once the job said it
     bool m_finished = false;
+    hl::SavedTransfer m_record;
+    Resume m_resume = Resume::None;
+    QString m_pauseNote;
 
     QString m_label;
     QString m_trailing;
@@ -158,6 +181,7 @@ private:
     QElapsedTimer m_runClock;
     bool m_ownProgress = false;
     uint64_t m_heldBefore = 0;  // a resume's bytes already here
+    bool m_bytesKnown = false;  // the bar counts bytes now, not queue places
     uint64_t m_value = 0;
     uint64_t m_max = 10;
     QColor m_barColor;

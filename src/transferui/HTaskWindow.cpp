@@ -3,8 +3,11 @@
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/PathField.h"
+#include "engine/RequestMessages.h"
+#include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "transfer/DownloadFileName.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "widgets/KeyboardAccess.h"
@@ -14,6 +17,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -40,6 +44,8 @@ constexpr int kStartCheckMs = 20;
 constexpr int kMinimumWidth = 100;
 constexpr int kDefaultWidth = 440;
 constexpr int kDefaultHeight = 240;
+// Changes of the list that come together are written together.
+constexpr int kSaveDelayMs = 300;
 
 // The manager reports on the window's own thread while it acts, so the window hears at once.
 class DirectTarget final : public kit::MessageTarget {
@@ -98,8 +104,13 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     m_clearAction->setToolTip(tr(kClearTip));
     connect(m_clearAction, &QAction::triggered, this, [this] { ClearFinished(); });
     m_toolBar->addAction(m_clearAction);
+    m_resumeAllAction = new QAction(tr("Resume All"), this);
+    m_resumeAllAction->setObjectName(QStringLiteral("resumeallbtn"));
+    m_resumeAllAction->setToolTip(tr("Resume every paused transfer"));
+    connect(m_resumeAllAction, &QAction::triggered, this, [this] { ResumeAll(); });
+    m_toolBar->addAction(m_resumeAllAction);
     // The buttons must not take the focus from the row they are meant to act on.
-    for (QAction* action : {m_removeAction, m_clearAction}) {
+    for (QAction* action : {m_removeAction, m_clearAction, m_resumeAllAction}) {
         if (QWidget* button = m_toolBar->widgetForAction(action))
             button->setFocusPolicy(Qt::NoFocus);
     }
@@ -144,12 +155,19 @@ HTaskWindow::HTaskWindow(const kit::Rect& frame, HPrefs& prefs, kit::Messenger a
     m_startTimer = new QTimer(this);
     m_startTimer->setInterval(kStartCheckMs);
     connect(m_startTimer, &QTimer::timeout, this, [this] { StartDueRows(); });
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, [this] { SaveList(); });
     UpdateScrollBar();
     UpdateRemoveButton();
 }
 
 HTaskWindow::~HTaskWindow()
 {
+    // A change not written yet is written before the rows go.
+    if (m_saveTimer->isActive()) SaveList();
+    m_listClosed = true;
     RemoveAllView();
     // No engine report may arrive half way through the destruction of the widgets.
     StopReceiving();
@@ -163,19 +181,19 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
             break;
         case MSG_TASK_UPDATE:
             if (const auto* update = message.Body<hl::TaskUpdate>()) {
-                if (HTaskView* row = LookupTaskView(update->task))
+                if (HTaskView* row = LookupProgressView(update->task))
                     row->SetValue(uint64_t(std::max<int32_t>(0, update->value)));
             }
             break;
         case MSG_TASK_SET_MAX:
             if (const auto* max = message.Body<hl::TaskSetMax>()) {
-                if (HTaskView* row = LookupTaskView(max->task))
+                if (HTaskView* row = LookupProgressView(max->task))
                     row->SetMaxValue(uint64_t(std::max<int32_t>(0, max->max)));
             }
             break;
         case MSG_TASK_REMOVE:
             if (const auto* gone = message.Body<hl::TaskRemove>();
-                HTaskView* row = gone ? LookupTaskView(gone->task) : nullptr) {
+                HTaskView* row = gone ? LookupProgressView(gone->task) : nullptr) {
                 RemoveView(row);
                 ShowHide(false);
             }
@@ -203,8 +221,15 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
             // The connection went: the transfers that still wait or run go, the finished
             // rows stay.
             std::vector<HTaskView*> going;
-            for (HTaskView* row : m_rows)
-                if (!row->IsFinished()) going.push_back(row);
+            // Rows kept from before are no transfers of this connection; those that had asked
+            // it for their transfer wait for the server again.
+            for (HTaskView* row : m_rows) {
+                if (row->ResumeState() == HTaskView::Resume::Asked)
+                    row->SetResume(HTaskView::Resume::Waiting);
+                else if (!row->IsFinished() && !row->IsPaused())
+                    going.push_back(row);
+            }
+            m_asked.clear();
             for (HTaskView* row : going) RemoveView(row);
             ShowHide(false);
             UpdateRemoveButton();
@@ -215,6 +240,9 @@ void HTaskWindow::MessageReceived(const kit::Message& message)
             break;
         case hl::MSG_TRANSFER_ENDED:
             TransferEnded(message);
+            break;
+        case MSG_REQUEST_DONE:
+            ResumeRequestDone(message);
             break;
         case MSG_UPDATE_TOOLBAR:
             UpdateRemoveButton();
@@ -230,6 +258,8 @@ HTaskView* HTaskWindow::NewRow(const QString& label, uint32_t task, uint32_t typ
     connect(row, &HTaskView::cancelRequested, this, [this](HTaskView* r) { CancelOrRemove(r); });
     connect(row, &HTaskView::removeRequested, this, [this](HTaskView* r) { CancelOrRemove(r); });
     connect(row, &HTaskView::clearFinishedRequested, this, [this] { ClearFinished(); });
+    connect(row, &HTaskView::resumeRequested, this, [this](HTaskView* r) { Resume(r); });
+    connect(row, &HTaskView::resumeAllRequested, this, [this] { ResumeAll(); });
     return row;
 }
 
@@ -259,7 +289,34 @@ void HTaskWindow::TransferGranted(const kit::Message& message, bool download)
     row->SetRemoteShown(QString::fromStdString(where));
     if (grant->IsFolder()) row->SetFolder(true);
     row->SetQueue(grant->queue, true);
+    HTaskView* resumed = ResumedRowFor(*grant);
+    hl::SavedTransfer record;
+    record.kind = grant->kind;
+    record.encoding = m_prefs.GetInt32("encoding");
+    if (resumed) {
+        record = resumed->Record();
+    } else {
+        record.server = m_server;
+        if (!record.server.Known()) record.server = {grant->address, grant->port, {}, false, {}};
+        if (grant->kind == hl::TransferManager::Kind::FileDownload)
+            record.size = grant->fileSize.value_or(0);
+        if (grant->kind == hl::TransferManager::Kind::FileUpload)
+            record.size = uint64_t(std::max<qint64>(0, QFileInfo(row->LocalPath().c_str()).size()));
+    }
+    row->SetRecord(record);
     AddView(row);
+    if (resumed) {
+        // The new row takes the paused one's place in the list.
+        const int at = IndexOf(resumed);
+        m_rows.pop_back();
+        m_rows[size_t(at)] = row;
+        for (auto it = m_asked.begin(); it != m_asked.end();)
+            it = it->second == resumed ? m_asked.erase(it) : std::next(it);
+        const bool focused = resumed->hasFocus();
+        delete resumed;
+        LayoutRows();
+        if (focused) row->setFocus();
+    }
 
     const hl::TransferTargets targets{row->Messenger(), Messenger(), m_app};
     // The manager reports a start or a wait at once, naming the row by its pointer.
@@ -308,6 +365,7 @@ void HTaskWindow::TransferEnded(const kit::Message& message)
     if (result == hl::TransferResult::Done || result == hl::TransferResult::Complete) {
         row->SetFinished();
         UpdateRemoveButton();
+        ScheduleSave();
         return;
     }
     RemoveView(row);
@@ -330,7 +388,8 @@ void HTaskWindow::CancelOrRemove(HTaskView* row)
 {
     // Progress rows of engine requests cannot be removed by the user.
     if (IndexOf(row) < 0 || row->Type() != HTaskView::kTransferType) return;
-    if (row->IsFinished()) {
+    // A paused row runs nothing: it leaves the list, its partial file stays where it is.
+    if (row->IsFinished() || row->IsPaused()) {
         // The focus goes on to the row below, so that Delete clears one row after another.
         const int index = IndexOf(row);
         RemoveView(row);
@@ -356,6 +415,9 @@ void HTaskWindow::ClearFinished()
 void HTaskWindow::UpdateRemoveButton()
 {
     m_clearAction->setEnabled(CountFinished() > 0);
+    m_resumeAllAction->setEnabled(std::any_of(m_rows.begin(), m_rows.end(), [](const HTaskView* r) {
+        return r->ResumeState() == HTaskView::Resume::Paused;
+    }));
     if (m_rows.empty()) {
         m_removeAction->setEnabled(false);
         return;
@@ -378,6 +440,7 @@ void HTaskWindow::AddView(HTaskView* row)
     LayoutRows();
     row->show();
     UpdateScrollBar();
+    if (row->Type() == HTaskView::kTransferType) ScheduleSave();
 }
 
 void HTaskWindow::RemoveView(HTaskView* row)
@@ -387,15 +450,20 @@ void HTaskWindow::RemoveView(HTaskView* row)
     m_rows.erase(m_rows.begin() + index);
     // The job first: it posts to the row until it is stopped.
     if (row->TransferId() != 0) m_transfers->Remove(row->TransferId());
+    for (auto it = m_asked.begin(); it != m_asked.end();)
+        it = it->second == row ? m_asked.erase(it) : std::next(it);
+    const bool transfer = row->Type() == HTaskView::kTransferType;
     delete row;
     LayoutRows();
     UpdateScrollBar();
+    if (transfer) ScheduleSave();
 }
 
 void HTaskWindow::RemoveAllView()
 {
     std::vector<HTaskView*> rows;
     rows.swap(m_rows);
+    m_asked.clear();
     m_transfers->RemoveAll();
     for (HTaskView* row : rows) delete row;
     LayoutRows();
@@ -441,6 +509,11 @@ void HTaskWindow::ShowAndRaise()
 void HTaskWindow::QuitRequested()
 {
     StoreFrame();
+    // Written as it stands, the transfers that still run among the paused: stopping them
+    // below changes nothing in the file.
+    SaveList();
+    m_listClosed = true;
+    m_saveTimer->stop();
     RemoveAllView();
 }
 
@@ -479,6 +552,15 @@ bool HTaskWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+HTaskView* HTaskWindow::LookupProgressView(uint32_t task) const
+{
+    // The request's transfer row has its number too, and a resumed one stands above it.
+    for (HTaskView* row : m_rows) {
+        if (row->Task() == task && row->Type() == HTaskView::kProgressType) return row;
+    }
+    return nullptr;
+}
+
 HTaskView* HTaskWindow::LookupTaskView(uint32_t task) const
 {
     for (HTaskView* row : m_rows) {
@@ -490,7 +572,8 @@ HTaskView* HTaskWindow::LookupTaskView(uint32_t task) const
 HTaskView* HTaskWindow::FindFileTrans(uint32_t ref) const
 {
     for (HTaskView* row : m_rows) {
-        if (row->Type() == HTaskView::kTransferType && !row->IsFinished() && row->Ref() == ref)
+        if (row->Type() == HTaskView::kTransferType && !row->IsFinished() && !row->IsPaused() &&
+            row->Ref() == ref)
             return row;
     }
     return nullptr;
@@ -501,7 +584,8 @@ HTaskView* HTaskWindow::NextFileTrans(const HTaskView* row) const
     const int index = IndexOf(row);
     if (index < 0) return nullptr;
     for (size_t i = size_t(index) + 1; i < m_rows.size(); ++i) {
-        if (m_rows[i]->Type() == HTaskView::kTransferType && !m_rows[i]->IsFinished())
+        if (m_rows[i]->Type() == HTaskView::kTransferType && !m_rows[i]->IsFinished() &&
+            !m_rows[i]->IsPaused())
             return m_rows[i];
     }
     return nullptr;
@@ -510,8 +594,14 @@ HTaskView* HTaskWindow::NextFileTrans(const HTaskView* row) const
 int HTaskWindow::CountFileTrans() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const HTaskView* row) {
-        return row->Type() == HTaskView::kTransferType && !row->IsFinished();
+        return row->Type() == HTaskView::kTransferType && !row->IsFinished() && !row->IsPaused();
     }));
+}
+
+int HTaskWindow::CountPaused() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const HTaskView* row) { return row->IsPaused(); }));
 }
 
 int HTaskWindow::CountFinished() const
@@ -530,4 +620,230 @@ int HTaskWindow::IndexOf(const HTaskView* row) const
     if (!row) return -1;
     const auto it = std::find(m_rows.begin(), m_rows.end(), row);
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+// --- The list kept across a restart ---
+
+void HTaskWindow::KeepListIn(const std::filesystem::path& file)
+{
+    m_listFile = file;
+    m_listClosed = false;
+    hl::TransferList::Loaded loaded = hl::TransferList::Load(file);
+    if (!loaded.note.empty()) qWarning("%s", loaded.note.c_str());
+    for (hl::SavedTransfer& record : loaded.list) RestoreRow(std::move(record));
+    // What came back is in the file already.
+    m_saveTimer->stop();
+    UpdateRemoveButton();
+}
+
+void HTaskWindow::RestoreRow(hl::SavedTransfer record)
+{
+    HTaskView* row = NewRow(QString::fromStdString(record.label), 0, HTaskView::kTransferType);
+    row->SetFiles(record.localPath, record.remotePath);
+    row->SetDownload(record.IsDownload());
+    row->SetRemoteShown(QString::fromStdString(record.remoteShown));
+    if (record.IsFolder()) row->SetFolder(true);
+    row->SetOpenPath(QString::fromStdString(record.openPath));
+    QString note;
+    if (record.state == hl::SavedTransfer::State::Paused) {
+        std::error_code ec;
+        if (record.kind == hl::TransferManager::Kind::FileDownload) {
+            // The partial file says how far the download got, whatever the list said.
+            const uint64_t held = hl::DownloadFileName::HeldFor(record.openPath);
+            if (held == 0 && record.done > 0) note = tr("partial file gone, starts over");
+            record.done = held;
+            // Whole under its own name: it ended as the program quit, before the list heard.
+            if (record.size > 0 && held == record.size &&
+                !std::filesystem::exists(hl::DownloadFileName::PartialOf(record.openPath), ec))
+                record.state = hl::SavedTransfer::State::Finished;
+        } else if (!record.IsDownload() && !std::filesystem::exists(record.localPath, ec)) {
+            note = tr("the file to send is gone");
+        }
+    }
+    row->SetRecord(record);
+    if (record.state == hl::SavedTransfer::State::Paused) {
+        // One paused row per partial file: two resumed together would write the same file.
+        for (HTaskView* other : m_rows) {
+            if (other->IsPaused() && other->IsDownload() == record.IsDownload() &&
+                other->IsFolder() == record.IsFolder() && other->LocalPath() == record.localPath &&
+                other->RemotePath() == record.remotePath) {
+                RemoveView(other);
+                break;
+            }
+        }
+    }
+    if (record.state == hl::SavedTransfer::State::Finished) {
+        row->SetMaxValue(std::max<uint64_t>(record.size, 1));
+        row->SetFinished();
+    } else {
+        row->SetPaused(note);
+    }
+    AddView(row);
+}
+
+void HTaskWindow::ScheduleSave()
+{
+    if (m_listFile.empty() || m_listClosed) return;
+    if (!m_saveTimer->isActive()) m_saveTimer->start();
+}
+
+bool HTaskWindow::SaveList()
+{
+    m_saveTimer->stop();
+    if (m_listFile.empty() || m_listClosed) return false;
+    std::vector<hl::SavedTransfer> list;
+    for (const HTaskView* row : m_rows) {
+        if (row->Type() == HTaskView::kTransferType) list.push_back(row->Record());
+    }
+    std::string error;
+    if (hl::TransferList::Save(m_listFile, list, &error)) {
+        m_saveFailed = false;
+        return true;
+    }
+    if (!m_saveFailed) qWarning("%s", error.c_str());
+    m_saveFailed = true;
+    return false;
+}
+
+void HTaskWindow::SetServer(const hl::TransferServer& server)
+{
+    m_server = server;
+    if (!m_server.Known()) return;
+    std::vector<HTaskView*> waiting;
+    for (HTaskView* row : m_rows) {
+        if (row->ResumeState() == HTaskView::Resume::Waiting && row->Server().SameAs(server))
+            waiting.push_back(row);
+    }
+    for (HTaskView* row : waiting) SendResume(row);
+}
+
+void HTaskWindow::Resume(HTaskView* row)
+{
+    if (IndexOf(row) < 0 || row->ResumeState() != HTaskView::Resume::Paused) return;
+    if (!row->IsDownload()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(row->LocalPath(), ec)) {
+            m_app.SendMessage(kit::MakeAlertRequest(
+                tr("Cannot Resume").toStdString(),
+                tr("\u201C%1\u201D cannot be sent on: the file %2 is not there any more.")
+                    .arg(row->Label(), QString::fromStdString(row->LocalPath()))
+                    .toStdString(),
+                kit::AlertKind::Stop));
+            return;
+        }
+    }
+    if (m_server.Known() && row->Server().SameAs(m_server)) {
+        SendResume(row);
+        return;
+    }
+    row->SetResume(HTaskView::Resume::Waiting);
+    UpdateRemoveButton();
+    const hl::TransferServer& server = row->Server();
+    kit::Message wanted(kServerWanted);
+    wanted.AddString("address", server.address);
+    wanted.AddInt32("port", server.port);
+    wanted.AddString("login", server.login);
+    wanted.AddBool("tls", server.tls);
+    wanted.AddString("name", server.name);
+    m_app.SendMessage(std::move(wanted));
+}
+
+void HTaskWindow::ResumeAll()
+{
+    std::vector<HTaskView*> paused;
+    for (HTaskView* row : m_rows)
+        if (row->ResumeState() == HTaskView::Resume::Paused) paused.push_back(row);
+    // Rows of the server logged in to go at once; of the others only one server is asked for,
+    // the first in the list: the rest wait until theirs is connected to.
+    const HTaskView* other = nullptr;
+    for (HTaskView* row : paused) {
+        const bool here = m_server.Known() && row->Server().SameAs(m_server);
+        if (here || !other || row->Server().SameAs(other->Server())) {
+            if (!here && !other) other = row;
+            Resume(row);
+        } else {
+            row->SetResume(HTaskView::Resume::Waiting);
+        }
+    }
+    UpdateRemoveButton();
+}
+
+void HTaskWindow::SendResume(HTaskView* row)
+{
+    const hl::SavedTransfer record = row->Record();
+    hl::WirePath remote;
+    for (std::string_view level : hl::SplitPath(record.remotePath, hl::kFilePathSeparator)) {
+        if (!level.empty()) remote.push_back(hl::WireName{std::string(level), {}});
+    }
+    kit::Message request;
+    switch (record.kind) {
+        case hl::TransferManager::Kind::FileDownload: {
+            // From where the partial file ends; nothing there (it went away) starts over.
+            const uint64_t held = hl::DownloadFileName::HeldFor(
+                hl::DownloadFileName::TargetOf(record.localPath, record.remotePath, record.encoding)
+                    .path);
+            request = kit::Message::Of(
+                MSG_FILE_GET, hl::FileGet{remote, record.localPath,
+                                          uint32_t(std::min<uint64_t>(held, UINT32_MAX)), false});
+            break;
+        }
+        case hl::TransferManager::Kind::FolderDownload:
+            // The folder job goes on with each item where its partial file ends.
+            request = kit::Message::Of(MSG_FOLDER_GET, hl::FolderGet{remote, record.localPath});
+            break;
+        case hl::TransferManager::Kind::FileUpload:
+            // The server's resume record says where its copy ends.
+            request = kit::Message::Of(MSG_FILE_PUT, hl::FilePut{remote, record.localPath, 1});
+            break;
+        case hl::TransferManager::Kind::FolderUpload:
+            request = kit::Message::Of(MSG_FOLDER_PUT, hl::FolderPut{remote, record.localPath});
+            break;
+    }
+    const int32_t ticket = m_nextTicket++;
+    if (m_nextTicket > kFirstTicket + 0xFFFF) m_nextTicket = kFirstTicket;
+    request.ticket = ticket;
+    m_asked[ticket] = row;
+    row->SetResume(HTaskView::Resume::Asked);
+    UpdateRemoveButton();
+    if (!m_engine.SendMessage(std::move(request))) {
+        m_asked.erase(ticket);
+        row->SetPaused(tr("could not ask the server"));
+    }
+}
+
+HTaskView* HTaskWindow::ResumedRowFor(const hl::TransferManager::Grant& grant) const
+{
+    // The one that asked for it; else a paused row of the same transfer, which the new one
+    // supersedes: two rows must never write one partial file.
+    HTaskView* same = nullptr;
+    for (HTaskView* row : m_rows) {
+        if (row->IsPaused() && row->IsDownload() == grant.IsDownload() &&
+            row->IsFolder() == grant.IsFolder() && row->RemotePath() == grant.remotePath &&
+            row->LocalPath() == grant.localPath) {
+            if (row->ResumeState() == HTaskView::Resume::Asked) return row;
+            if (!same) same = row;
+        }
+    }
+    return same;
+}
+
+void HTaskWindow::ResumeRequestDone(const kit::Message& message)
+{
+    const auto it = m_asked.find(message.ticket);
+    if (it == m_asked.end()) return;
+    HTaskView* row = it->second;
+    m_asked.erase(it);
+    const auto* done = message.Body<hl::RequestDone>();
+    // A grant took the row's place already, or is on its way.
+    if (!done || !done->Failed() || IndexOf(row) < 0 ||
+        row->ResumeState() != HTaskView::Resume::Asked)
+        return;
+    row->SetPaused(tr("the server refused"));
+    UpdateRemoveButton();
+    m_app.SendMessage(
+        kit::MakeAlertRequest(tr("Cannot Resume").toStdString(),
+                              tr("The server did not let \u201C%1\u201D go on: %2")
+                                  .arg(row->Label(), QString::fromStdString(done->failure))
+                                  .toStdString(),
+                              kit::AlertKind::Stop));
 }

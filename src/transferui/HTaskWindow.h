@@ -6,13 +6,16 @@
 #include "kit/Geometry.h"
 #include "kit/Message.h"
 #include "kit/Messenger.h"
+#include "transfer/TransferList.h"
 #include "transfer/TransferManager.h"
 #include "widgets/MessageReceiver.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,6 +47,16 @@ public:
     static constexpr const char* kClearTip = QT_TR_NOOP("Clear finished transfers");
     // To the application: an upload put its last byte on the server ("remotepath", wire).
     static constexpr uint32_t kUploadFinished = kit::FourCC("TUPF");
+    // To the application: rows wait to resume on a server that is not the one logged in:
+    // "address", "login", "name" strings, "port" int32, "tls" bool.
+    static constexpr uint32_t kServerWanted = kit::FourCC("TSRV");
+    // The tickets of the resume requests the window sends the engine; their MSG_REQUEST_DONE
+    // comes back to the window.
+    static constexpr int32_t kFirstTicket = 0x54520000;  // "TR"
+    static bool OwnsTicket(int32_t ticket)
+    {
+        return ticket >= kFirstTicket && ticket <= kFirstTicket + 0xFFFF;
+    }
 
     // frame: the setting "task_rect". prefs: "queue_download", "taskiconfy" and what the rows
     // need; it must outlive the window. application: the transfers' alerts and the "transfer
@@ -52,6 +65,26 @@ public:
                 SaveFrame saveFrame = {}, QWidget* parent = nullptr);
     // Stops every transfer that still runs.
     ~HTaskWindow() override;
+
+    // The transfer list is kept in this file from now on: what it holds comes back as rows,
+    // unfinished ones paused, and every change of the list is written to it (a moment later,
+    // many changes in one write) and on quit. Without a call nothing is kept.
+    void KeepListIn(const std::filesystem::path& file);
+    // Writes the list now, if it is kept; false when the file could not be written.
+    bool SaveList();
+    // Where resume requests go.
+    void SetEngine(kit::Messenger engine) { m_engine = std::move(engine); }
+    // The server logged in to: new rows belong to it, and rows waiting for it resume. Empty
+    // (ServerGone) once the connection has ended.
+    void SetServer(const hl::TransferServer& server);
+    void ServerGone() { m_server = {}; }
+    const hl::TransferServer& Server() const { return m_server; }
+    // The user resumes a paused row, or every paused row. A row on the server logged in to asks
+    // for its transfer at once; one on another server waits for it and the application is
+    // asked for that server (kServerWanted).
+    void Resume(HTaskView* row);
+    void ResumeAll();
+    int CountPaused() const;
 
     void MessageReceived(const kit::Message& message) override;
 
@@ -78,6 +111,8 @@ public:
 
     // The first row of any type with this task number.
     HTaskView* LookupTaskView(uint32_t task) const;
+    // The engine's progress row of the request with this task number.
+    HTaskView* LookupProgressView(uint32_t task) const;
     // The first transfer row with this reference number.
     HTaskView* FindFileTrans(uint32_t ref) const;
     // The first transfer row after the given one.
@@ -92,6 +127,7 @@ public:
 
     QAction* RemoveAction() const { return m_removeAction; }
     QAction* ClearAction() const { return m_clearAction; }
+    QAction* ResumeAllAction() const { return m_resumeAllAction; }
     QScrollArea* ScrollView() const { return m_scroll; }
     QWidget* MainView() const { return m_mainView; }
     kit::Rect Frame() const;
@@ -117,6 +153,15 @@ private:
     void ManagerReport(const kit::Message& report);
     // Starts the rows whose pause has passed on the clock.
     void StartDueRows();
+    // A row of the kept list.
+    void RestoreRow(hl::SavedTransfer record);
+    // The list changed: it is written a moment later.
+    void ScheduleSave();
+    // Asks the engine for a waiting row's transfer again, resumed where it stopped.
+    void SendResume(HTaskView* row);
+    // The paused row a new grant carries on, or null.
+    HTaskView* ResumedRowFor(const hl::TransferManager::Grant& grant) const;
+    void ResumeRequestDone(const kit::Message& message);
 
     HPrefs& m_prefs;
     const kit::Messenger m_app;
@@ -124,10 +169,19 @@ private:
     QToolBar* m_toolBar = nullptr;
     QAction* m_removeAction = nullptr;
     QAction* m_clearAction = nullptr;
+    QAction* m_resumeAllAction = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_mainView = nullptr;
     QTimer* m_pulse = nullptr;
     QTimer* m_startTimer = nullptr;  // runs while a row waits for its pause
     std::vector<HTaskView*> m_rows;  // children of the main view, top to bottom
     std::unique_ptr<hl::TransferManager> m_transfers;
+    std::filesystem::path m_listFile;  // empty: nothing kept
+    bool m_listClosed = false;         // the application quits: the list was written last
+    bool m_saveFailed = false;         // said once in the log
+    QTimer* m_saveTimer = nullptr;
+    kit::Messenger m_engine;
+    hl::TransferServer m_server;
+    int32_t m_nextTicket = kFirstTicket;
+    std::map<int32_t, HTaskView*> m_asked;  // resume requests by ticket
 };

@@ -4,8 +4,10 @@
 #include "engine/FolderUploadTree.h"
 #include "engine/HLMessages.h"
 #include "engine/Records.h"
+#include "engine/RequestMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/HPrefs.h"
+#include "transfer/TransferList.h"
 #include "transfer/TransferMessages.h"
 #include "transferui/HTaskView.h"
 #include "transferui/HTaskWindow.h"
@@ -810,6 +812,202 @@ TEST_F(TaskWindowTest, FinishedRowsStayWithOpenAndShowInFolderUntilCleared)
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "one.txt"), "first file");
     EXPECT_EQ(ReadFile(m_dir / "Downloads" / "two.txt"), "second");
     EXPECT_EQ(Alerts(), 0);
+}
+
+// The list kept in the data folder: a download cut by the quit and a finished one come back
+// at the next start, the first paused where its partial file ends, and Resume All asks the
+// server for the rest once it is logged in to; the new grant takes the paused row's place.
+TEST_F(TaskWindowTest, AQuitKeepsTheListAndResumeAllGoesOnWhereThePartialFileEnds)
+{
+    m_prefs->SetData("queue_download", false);
+    const fs::path list = m_dir / "data" / "Transfers";
+    const std::string data = "0123456789";
+    FakeTransferServer cut, whole, rest;
+    cut.ReceiveRequest()
+        .Send(FakeTransferServer::DownloadObjectHead(10) + data.substr(0, 4))
+        .Hold();
+    whole.ReceiveRequest().Send(FakeTransferServer::DownloadObject("first file")).Hold();
+    rest.ReceiveRequest().Send(FakeTransferServer::DownloadObjectHead(6) + data.substr(4)).Hold();
+    ASSERT_TRUE(cut.Start() && whole.Start() && rest.Start());
+    const hl::TransferServer fake{"127.0.0.1", cut.ControlPort(), "guest", false, "Fake"};
+
+    MakeWindow();
+    m_window->KeepListIn(list);
+    m_window->SetServer(fake);
+    Post(Granted(true, cut, "ten.txt", 7, 0, 100, 10));
+    Post(Granted(true, whole, "one.txt", 8, 0, 101));
+    ASSERT_TRUE(WaitFor([&] { return m_window->RowAt(0)->Value() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFinished() == 1; }));
+    // Written a moment after the change, without a quit: a program that is killed keeps it.
+    ASSERT_TRUE(WaitFor([&] { return hl::TransferList::Load(list).list.size() == 2; }));
+    m_window->QuitRequested();
+    m_window.reset();
+    EXPECT_TRUE(cut.WaitUntilDone());
+    ASSERT_EQ(ReadFile(m_dir / "Downloads" / "ten.txt.hpf"), "0123");
+
+    // The next start: paused, with its size and bytes done; the finished one can be opened.
+    MakeWindow();
+    std::vector<kit::Message> toEngine;
+    MessageBridge engine([&](const kit::Message& m) { toEngine.push_back(m); });
+    m_window->SetEngine(engine.Messenger());
+    m_window->KeepListIn(list);
+    ASSERT_EQ(m_window->CountRows(), 2);
+    HTaskView* paused = m_window->RowAt(0);
+    HTaskView* finished = m_window->RowAt(1);
+    EXPECT_EQ(paused->ResumeState(), HTaskView::Resume::Paused);
+    EXPECT_EQ(paused->Label(), QStringLiteral("ten.txt"));
+    EXPECT_EQ(paused->TrailingText(), QStringLiteral("Paused on Fake \u2014 4 bytes of 10 bytes"));
+    EXPECT_EQ(paused->Value(), 4u);
+    EXPECT_TRUE(paused->toolTip().contains(QStringLiteral("From /Files/ten.txt\nOn Fake")))
+        << paused->toolTip().toStdString();
+    EXPECT_TRUE(finished->IsFinished());
+    EXPECT_EQ(finished->TrailingText(), QStringLiteral("Done \u2014 10 bytes"));
+    EXPECT_EQ(finished->OpenPath().toStdString(), (m_dir / "Downloads" / "one.txt").string());
+    EXPECT_EQ(m_window->CountFileTrans(), 0) << "nothing runs";
+    EXPECT_FALSE(paused->HasStarted());
+    EXPECT_TRUE(m_window->ResumeAllAction()->isEnabled());
+    Settle(50);
+    EXPECT_FALSE(rest.Accepted());
+
+    // Not logged in to its server: the row waits and the application is asked for it.
+    m_window->ResumeAllAction()->trigger();
+    EXPECT_EQ(paused->ResumeState(), HTaskView::Resume::Waiting);
+    EXPECT_FALSE(m_window->ResumeAllAction()->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return CountSeen(HTaskWindow::kServerWanted) == 1; }));
+    for (const kit::Message& m : m_appSeen) {
+        if (m.what != HTaskWindow::kServerWanted) continue;
+        EXPECT_EQ(m.GetString("address"), "127.0.0.1");
+        EXPECT_EQ(m.GetInt32("port"), cut.ControlPort());
+        EXPECT_EQ(m.GetString("login"), "guest");
+    }
+    EXPECT_TRUE(toEngine.empty());
+
+    // Logged in: the download is asked for again from where the partial file ends.
+    m_window->SetServer(fake);
+    ASSERT_TRUE(WaitFor([&] { return toEngine.size() == 1; }));
+    const auto* get = toEngine[0].Body<hl::FileGet>();
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get->dataOffset, 4u);
+    EXPECT_EQ(get->localPath, (m_dir / "Downloads" / "ten.txt").string());
+    ASSERT_EQ(get->remote.size(), 2u);
+    EXPECT_EQ(get->remote[1].wire, "ten.txt");
+    EXPECT_TRUE(HTaskWindow::OwnsTicket(toEngine[0].ticket));
+    EXPECT_EQ(paused->ResumeState(), HTaskView::Resume::Asked);
+
+    // As the engine answers: its progress row of the request below, then the grant, which
+    // takes the paused row's place above it, then the progress row goes.
+    AddTask(102, "Downloading file ...");
+    hl::TransferGrant again = Granted(true, rest, "ten.txt", 9, 0, 102, 6);
+    again.dataOffset = 4;
+    Post(again);
+    RemoveTask(102);
+    Post(kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{102, 202, ""}));
+    ASSERT_EQ(m_window->CountRows(), 2) << "the grant took the paused row's place";
+    EXPECT_EQ(m_window->RowAt(0)->Type(), HTaskView::kTransferType);
+    ASSERT_TRUE(WaitFor([&] { return m_window->CountFinished() == 2; }));
+    EXPECT_FALSE(m_window->RowAt(0)->IsPaused());
+    EXPECT_EQ(ReadFile(m_dir / "Downloads" / "ten.txt"), data);
+    EXPECT_FALSE(fs::exists(m_dir / "Downloads" / "ten.txt.hpf"));
+    EXPECT_EQ(rest.Received(), Request(9));
+    m_window.reset();
+    const auto kept = hl::TransferList::Load(list).list;
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].state, hl::SavedTransfer::State::Finished);
+    EXPECT_EQ(kept[0].size, 10u);
+    EXPECT_EQ(Alerts(), 0);
+}
+
+// What may have become of the files meanwhile, and a server that will not go on: the row
+// says so and stays; a list file that is no list starts an empty window and is kept aside.
+TEST_F(TaskWindowTest, AGonePartialFileStartsOverARefusalPausesAgainAndADamagedListIsSetAside)
+{
+    const fs::path list = m_dir / "Transfers";
+    hl::SavedTransfer download;
+    download.server = {"127.0.0.1", 5500, "", false, ""};
+    download.remotePath = "Files\\gone.bin";
+    download.localPath = (m_dir / "Downloads" / "gone.bin").string();
+    download.openPath = download.localPath;
+    download.remoteShown = "/Files/gone.bin";
+    download.label = "gone.bin";
+    download.size = 100;
+    download.done = 60;  // its partial file was deleted since
+    hl::SavedTransfer upload = download;
+    upload.kind = hl::TransferManager::Kind::FileUpload;
+    upload.localPath = upload.openPath = (m_dir / "sent.bin").string();
+    ASSERT_TRUE(hl::TransferList::Save(list, {download, upload}));
+
+    MakeWindow();
+    std::vector<kit::Message> toEngine;
+    MessageBridge engine([&](const kit::Message& m) { toEngine.push_back(m); });
+    m_window->SetEngine(engine.Messenger());
+    m_window->KeepListIn(list);
+    ASSERT_EQ(m_window->CountPaused(), 2);
+    EXPECT_EQ(Trailing(0),
+              QStringLiteral("Paused on 127.0.0.1:5500 \u2014 0 bytes of 100 bytes \u2014 partial "
+                             "file gone, starts over"));
+    EXPECT_EQ(Trailing(1),
+              QStringLiteral("Paused on 127.0.0.1:5500 \u2014 60 bytes of 100 bytes \u2014 "
+                             "the file to send is gone"));
+    m_window->SetServer(download.server);
+    EXPECT_TRUE(PickFromMenu(m_window->RowAt(1), QStringLiteral("Resume")));
+    EXPECT_TRUE(WaitFor([&] { return Alerts() == 1; }))
+        << "nothing to send: said, and nothing asked of the server";
+    EXPECT_TRUE(toEngine.empty());
+    // Back where it was: the upload asks the server to go on with the copy it holds.
+    std::ofstream(m_dir / "sent.bin") << "the file to send";
+    EXPECT_TRUE(PickFromMenu(m_window->RowAt(1), QStringLiteral("Resume")));
+    ASSERT_TRUE(WaitFor([&] { return toEngine.size() == 1; }));
+    const auto* put = toEngine[0].Body<hl::FilePut>();
+    ASSERT_NE(put, nullptr);
+    EXPECT_EQ(put->resume, 1u);
+    EXPECT_EQ(put->localPath, upload.localPath);
+    toEngine.clear();
+    Post(kit::Message(MSG_TASK_REMOVE_ALL));  // the connection went before the grant came
+    EXPECT_EQ(m_window->RowAt(1)->ResumeState(), HTaskView::Resume::Waiting);
+    EXPECT_EQ(m_window->CountRows(), 2);
+    EXPECT_TRUE(PickFromMenu(m_window->RowAt(0), QStringLiteral("Resume")));
+    ASSERT_TRUE(WaitFor([&] { return toEngine.size() == 1; }));
+    EXPECT_EQ(toEngine[0].Body<hl::FileGet>()->dataOffset, 0u) << "from the start";
+    kit::Message refused =
+        kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{5, 202, "There is no such file."});
+    refused.ticket = toEngine[0].ticket;
+    Post(refused);
+    EXPECT_EQ(m_window->RowAt(0)->ResumeState(), HTaskView::Resume::Paused);
+    EXPECT_TRUE(Trailing(0).endsWith(QStringLiteral("the server refused")));
+    EXPECT_TRUE(WaitFor([&] { return Alerts() == 2; }));
+    // Downloaded anew from the file window: the new transfer takes the paused row's place, so
+    // that no two rows ever write one partial file.
+    FakeTransferServer again;
+    again.ReceiveRequest().Hold();
+    ASSERT_TRUE(again.Start());
+    hl::TransferGrant fresh = Granted(true, again, "gone.bin", 11, 0, 110, 100);
+    fresh.remotePath = download.remotePath;
+    Post(fresh);
+    ASSERT_EQ(m_window->CountRows(), 2);
+    EXPECT_FALSE(m_window->RowAt(0)->IsPaused());
+    EXPECT_TRUE(m_window->RowAt(0)->HasStarted());
+    // Remove from List takes a paused row out; the list file follows.
+    EXPECT_TRUE(PickFromMenu(m_window->RowAt(1), QStringLiteral("Remove from List")));
+    EXPECT_EQ(m_window->CountRows(), 1);
+    m_window.reset();
+    EXPECT_EQ(hl::TransferList::Load(list).list.size(), 1u);
+
+    std::ofstream(list, std::ios::binary | std::ios::trunc) << "{\"kobaltrine_message\":1,\"wh";
+    MakeWindow();
+    m_window->KeepListIn(list);
+    EXPECT_EQ(m_window->CountRows(), 0);
+    EXPECT_TRUE(fs::exists(m_dir / "Transfers.damaged"));
+    EXPECT_FALSE(m_window->ResumeAllAction()->isEnabled());
+    m_window.reset();
+
+    // A download that ended whole as the program quit, before the list heard of it.
+    std::ofstream(download.localPath, std::ios::binary) << std::string(100, 'x');
+    ASSERT_TRUE(hl::TransferList::Save(list, {download}));
+    MakeWindow();
+    m_window->KeepListIn(list);
+    ASSERT_EQ(m_window->CountRows(), 1);
+    EXPECT_TRUE(m_window->RowAt(0)->IsFinished());
+    EXPECT_EQ(Trailing(0), QStringLiteral("Done \u2014 100 bytes"));
 }
 
 TEST(TaskViewTexts, SizesAndProgressInPlainWords)
