@@ -2384,6 +2384,34 @@
         <source>Connecting</source>
         <translation>Verbinde</translation>
     </message>
+    <message>
+        <source>On %1</source>
+        <translation>Auf %1</translation>
+    </message>
+    <message>
+        <source>Paused on %1</source>
+        <translation>Angehalten auf %1</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Waiting for %1…</source>
+        <translation>Wartet auf %1…</translation>
+    </message>
+    <message>
+        <source>Asking %1…</source>
+        <translation>Frage %1…</translation>
+    </message>
+    <message>
+        <source>Re&amp;sume</source>
+        <translation>Fort&amp;setzen</translation>
+    </message>
+    <message>
+        <source>Resume &amp;All</source>
+        <translation>&amp;Alle fortsetzen</translation>
+    </message>
 </context>
 <context>
     <name>HTaskWindow</name>
@@ -2410,6 +2438,62 @@
     <message>
         <source>Transfers</source>
         <translation>Übertragungen</translation>
+    </message>
+    <message>
+        <source>Resume Transfers</source>
+        <translation>Übertragungen fortsetzen</translation>
+    </message>
+    <message>
+        <source>Connect to %1 to resume its transfers?</source>
+        <translation>Mit %1 verbinden, um seine Übertragungen fortzusetzen?</translation>
+    </message>
+    <message>
+        <source>This ends the connection to %1 and the transfers running there. Otherwise they wait until you connect to %2.</source>
+        <translation>Das beendet die Verbindung zu %1 und die Übertragungen, die dort laufen. Sonst warten sie, bis Sie sich mit %2 verbinden.</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>Resume All</source>
+        <translation>Alle fortsetzen</translation>
+    </message>
+    <message>
+        <source>Resume every paused transfer</source>
+        <translation>Jede angehaltene Übertragung fortsetzen</translation>
+    </message>
+    <message>
+        <source>partial file gone, starts over</source>
+        <translation>Teildatei fehlt, beginnt von vorn</translation>
+    </message>
+    <message>
+        <source>the file to send is gone</source>
+        <translation>die zu sendende Datei fehlt</translation>
+    </message>
+    <message>
+        <source>Cannot Resume</source>
+        <translation>Fortsetzen nicht möglich</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be sent on: the file %2 is not there any more.</source>
+        <translation>„%1“ kann nicht weiter gesendet werden: Die Datei %2 ist nicht mehr da.</translation>
+    </message>
+    <message>
+        <source>could not ask the server</source>
+        <translation>Server konnte nicht gefragt werden</translation>
+    </message>
+    <message>
+        <source>the server refused</source>
+        <translation>vom Server abgelehnt</translation>
+    </message>
+    <message>
+        <source>The server did not let “%1” go on: %2</source>
+        <translation>Der Server hat „%1“ nicht fortsetzen lassen: %2</translation>
     </message>
 </context>
 <context>

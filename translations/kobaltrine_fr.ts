@@ -2384,6 +2384,34 @@
         <source>Connecting</source>
         <translation>Connexion</translation>
     </message>
+    <message>
+        <source>On %1</source>
+        <translation>Sur %1</translation>
+    </message>
+    <message>
+        <source>Paused on %1</source>
+        <translation>En pause sur %1</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pause</translation>
+    </message>
+    <message>
+        <source>Waiting for %1…</source>
+        <translation>En attente de %1…</translation>
+    </message>
+    <message>
+        <source>Asking %1…</source>
+        <translation>Demande à %1…</translation>
+    </message>
+    <message>
+        <source>Re&amp;sume</source>
+        <translation>R&amp;eprendre</translation>
+    </message>
+    <message>
+        <source>Resume &amp;All</source>
+        <translation>Tout re&amp;prendre</translation>
+    </message>
 </context>
 <context>
     <name>HTaskWindow</name>
@@ -2410,6 +2438,62 @@
     <message>
         <source>Transfers</source>
         <translation>Transferts</translation>
+    </message>
+    <message>
+        <source>Resume Transfers</source>
+        <translation>Reprendre les transferts</translation>
+    </message>
+    <message>
+        <source>Connect to %1 to resume its transfers?</source>
+        <translation>Se connecter à %1 pour reprendre ses transferts ?</translation>
+    </message>
+    <message>
+        <source>This ends the connection to %1 and the transfers running there. Otherwise they wait until you connect to %2.</source>
+        <translation>Cela met fin à la connexion à %1 et aux transferts en cours. Sinon, ils attendent que vous vous connectiez à %2.</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Pas maintenant</translation>
+    </message>
+    <message>
+        <source>Resume All</source>
+        <translation>Tout reprendre</translation>
+    </message>
+    <message>
+        <source>Resume every paused transfer</source>
+        <translation>Reprendre chaque transfert en pause</translation>
+    </message>
+    <message>
+        <source>partial file gone, starts over</source>
+        <translation>fichier partiel disparu, reprise depuis le début</translation>
+    </message>
+    <message>
+        <source>the file to send is gone</source>
+        <translation>le fichier à envoyer a disparu</translation>
+    </message>
+    <message>
+        <source>Cannot Resume</source>
+        <translation>Reprise impossible</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be sent on: the file %2 is not there any more.</source>
+        <translation>« %1 » ne peut pas être envoyé plus loin : le fichier %2 n’est plus là.</translation>
+    </message>
+    <message>
+        <source>could not ask the server</source>
+        <translation>le serveur n’a pas pu être interrogé</translation>
+    </message>
+    <message>
+        <source>the server refused</source>
+        <translation>refusé par le serveur</translation>
+    </message>
+    <message>
+        <source>The server did not let “%1” go on: %2</source>
+        <translation>Le serveur n’a pas laissé « %1 » se poursuivre : %2</translation>
     </message>
 </context>
 <context>

@@ -224,7 +224,7 @@ void HTaskView::contextMenuEvent(QContextMenuEvent* event)
         menu.addSeparator();
         menu.addAction(tr("&Remove from List"), this, [this] { Q_EMIT removeRequested(this); });
     } else if (m_resume != Resume::None) {
-        menu.addAction(tr("&Resume"), this, [this] { Q_EMIT resumeRequested(this); })
+        menu.addAction(tr("Re&sume"), this, [this] { Q_EMIT resumeRequested(this); })
             ->setEnabled(m_resume == Resume::Paused);
         menu.addAction(tr("Resume &All"), this, [this] { Q_EMIT resumeAllRequested(); });
         menu.addSeparator();
