@@ -8,6 +8,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
+#include "engine/SessionMessages.h"
 #include "engine/UserMessages.h"
 #include "kit/NetEndpoint.h"
 #include "kit/NetListener.h"
@@ -134,17 +135,15 @@ struct LoggedInEngine {
                                            kit::Messenger(tasks)});
         engine->Run();
         if (!server.Start()) Fail("no server");
-        kit::Message connect(H_CONNECT);
-        connect.AddString("address", FakeHotlineServer::kAddress);
-        connect.AddInt16("port", int16_t(server.Port()));
-        engine->PostMessage(connect);
+        engine->PostMessage(kit::Message::Of(
+            H_CONNECT, hl::ConnectRequest{FakeHotlineServer::kAddress, server.Port()}));
         client = server.Accept();
         if (!client || !client->AcceptHandshake()) Fail("no handshake");
         if (!chats->WaitForConnected()) Fail("not connected");
-        kit::Message login(H_LOGIN);
-        login.AddString("nick", "bench");
-        login.AddInt32("icon", 128);
-        engine->PostMessage(login);
+        hl::LoginRequest login;
+        login.nick = "bench";
+        login.icon = 128;
+        engine->PostMessage(kit::Message::Of(H_LOGIN, login));
         if (!client->ServeLogin({})) Fail("no login");
     }
 

@@ -19,6 +19,7 @@
 #include "engine/HotlineClient.h"
 #include "engine/PrivateChatMessages.h"
 #include "engine/ReconnectSchedule.h"
+#include "engine/SessionMessages.h"
 #include "engine/UserMessages.h"
 #include "files/FileMessages.h"
 #include "files/HFileWindow.h"
@@ -375,17 +376,19 @@ void HApp::MessageReceived(const kit::Message& message)
             if (m_soundOn) m_sounds->Play(appmsg::kSoundLoggedIn);
             break;
         case H_CONNECTED:
-            m_connection.SetTls(message.GetBool("tls"));
+            if (const auto* connected = message.Body<hl::Connected>())
+                m_connection.SetTls(connected->tls);
             ConnectionChanged();
             SendLogin();
             break;
-        case MSG_CERTIFICATE_QUESTION: {
-            auto* question =
-                new CertificateQuestion(message, EngineMessenger(), m_mainWindow.get());
-            question->setWindowModality(Qt::ApplicationModal);
-            question->show();
+        case MSG_CERTIFICATE_QUESTION:
+            if (const auto* asked = message.Body<hl::CertificateQuestion>()) {
+                auto* question =
+                    new CertificateQuestion(*asked, EngineMessenger(), m_mainWindow.get());
+                question->setWindowModality(Qt::ApplicationModal);
+                question->show();
+            }
             break;
-        }
         case H_CHAT_RECEIVED:
             if (m_soundOn) m_sounds->Play(appmsg::kSoundChat);
             m_mainWindow->MessageReceived(message);
@@ -485,12 +488,13 @@ void HApp::MessageReceived(const kit::Message& message)
                 HInfoWindow::UserInfo(info->nick, info->info)->show();
             break;
         case H_SERVER_VERSION_RECEIVED: {
-            const std::string name = message.GetString("name");
-            if (!name.empty()) {
-                m_connection.SetServerName(name);
+            const auto* server = message.Body<hl::ServerIdentity>();
+            if (!server) break;
+            if (!server->name.empty()) {
+                m_connection.SetServerName(server->name);
                 ConnectionChanged();
             }
-            m_serverVersion = message.GetInt32("version");
+            m_serverVersion = server->version;
             OpenHistory();
             break;
         }
@@ -776,11 +780,8 @@ void HApp::ConnectRequest(const kit::Message& message)
     m_port = uint16_t(message.GetInt16("port"));
     m_keepHistory = message.GetBool("keep_history", true);
     LookUpPassword();
-    kit::Message connect(H_CONNECT);
-    connect.AddString("address", m_address);
-    connect.AddInt16("port", int16_t(m_port));
-    connect.AddBool("tls", message.GetBool("tls"));
-    m_engine->PostMessage(connect);
+    m_engine->PostMessage(kit::Message::Of(
+        H_CONNECT, hl::ConnectRequest{m_address, m_port, message.GetBool("tls"), false}));
     m_serverVersion = 0;
     m_historyServer.clear();
     m_engineWasConnected = false;
@@ -820,12 +821,8 @@ void HApp::SendLogin()
         m_loginWaits = true;
         return;
     }
-    kit::Message login(H_LOGIN);
-    login.AddString("login", m_login);
-    login.AddString("password", m_password);
-    login.AddString("nick", Nick());
-    login.AddInt32("icon", Icon());
-    m_engine->PostMessage(login);
+    m_engine->PostMessage(kit::Message::Of(
+        H_LOGIN, hl::LoginRequest{m_login, m_password, Nick(), uint16_t(Icon()), false}));
 }
 
 void HApp::ShowAlert(const kit::Message& message)

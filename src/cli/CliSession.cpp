@@ -10,6 +10,7 @@
 #include "engine/HotlineClient.h"
 #include "engine/NewsMessages.h"
 #include "engine/RequestMessages.h"
+#include "engine/SessionMessages.h"
 #include "kit/AlertRequest.h"
 
 #include <algorithm>
@@ -120,19 +121,18 @@ CliSession::~CliSession()
 CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, bool tls,
                                        bool acceptNewCertificate)
 {
-    kit::Message connect(H_CONNECT);
-    connect.AddString("address", host);
-    connect.AddInt16("port", int16_t(port));
-    connect.AddBool("tls", tls);
-    connect.AddBool("accept_new_certificate", acceptNewCertificate);
+    kit::Message connect =
+        kit::Message::Of(H_CONNECT, hl::ConnectRequest{host, port, tls, acceptNewCertificate});
     const bool literalV6 = host.find(':') != std::string::npos;
     Step("connecting to " + (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(port) +
          (tls ? " over TLS" : ""));
     if (!Post(std::move(connect))) return Fail("the engine did not take the connect command");
-    std::optional<kit::Message> question;
+    std::optional<hl::CertificateQuestion> question;
     m_newCertificateHelps = !acceptNewCertificate;
     const Status status = WaitFor([&question](const kit::Message& m) {
-        if (m.what == MSG_CERTIFICATE_QUESTION) question = m;
+        if (const auto* asked = m.Body<hl::CertificateQuestion>();
+            asked && m.what == MSG_CERTIFICATE_QUESTION)
+            question = *asked;
         return m.what == H_CONNECTED || question;
     });
     m_newCertificateHelps = false;
@@ -144,11 +144,8 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
     }
     // Nobody is there to ask: a certificate is trusted only on the user's word beforehand.
     m_certificateRefused = true;
-    const std::string fingerprint = question->GetString("fingerprint");
-    kit::Message answer(MSG_CERTIFICATE_ANSWER);
-    answer.AddBool("accept", false);
-    answer.AddString("fingerprint", fingerprint);
-    Post(std::move(answer));
+    const std::string fingerprint = question->fingerprint;
+    Post(kit::Message::Of(MSG_CERTIFICATE_ANSWER, hl::CertificateAnswer{fingerprint, false}));
     return Fail("the certificate of " + host + ":" + std::to_string(port) +
                     " is not trusted yet; its SHA-256 fingerprint is " + fingerprint +
                     ". If it is the server's, run again with --accept-new-certificate to trust it",
@@ -158,14 +155,10 @@ CliSession::Status CliSession::Connect(const std::string& host, uint16_t port, b
 CliSession::Status CliSession::Login(const std::string& login, const std::string& password,
                                      const std::string& nick, uint16_t icon)
 {
-    kit::Message request(H_LOGIN);
-    request.AddString("login", login);
-    request.AddString("password", password);
-    request.AddString("nick", nick);
-    request.AddInt32("icon", icon);
     // Running a command against a server is taken as agreeing to its agreement: later servers
     // list the user only after the answer.
-    request.AddBool("agree", true);
+    kit::Message request =
+        kit::Message::Of(H_LOGIN, hl::LoginRequest{login, password, nick, icon, true});
     Step(login.empty() ? std::string("logging in as a guest") : "logging in as " + login);
     if (!Post(std::move(request))) return Fail("the engine did not take the login command");
     // A refused login ends as an alert with the server's text, before any version; a server
@@ -281,7 +274,8 @@ CliSession::Status CliSession::WaitFor(const Watcher& watcher, std::chrono::mill
         if (m.what == MSG_TASK_REMOVE_ALL) {
             // Flagged: the connect failed (the alert, if any, came first). Unflagged ones before
             // the connection is up are the engine clearing up for the new one.
-            if (m.GetBool("connect_failed")) {
+            if (const auto* cleared = m.Body<hl::TasksCleared>();
+                cleared && cleared->connectFailed) {
                 return Fail(m_pendingAlert.empty() ? "the server did not answer the handshake"
                                                    : m_pendingAlert,
                             CliTable::Exit::Connect);
@@ -419,8 +413,8 @@ void CliSession::LogStep(const kit::Message& m) const
 {
     switch (m.what) {
         case H_CONNECTED:
-            if (m.GetBool("tls")) {
-                Step("connected over TLS; certificate SHA-256 " + m.GetString("fingerprint"));
+            if (const auto* connected = m.Body<hl::Connected>(); connected && connected->tls) {
+                Step("connected over TLS; certificate SHA-256 " + connected->fingerprint);
             } else {
                 Step("connected; handshake done");
             }
@@ -432,10 +426,11 @@ void CliSession::LogStep(const kit::Message& m) const
             Step("the server sent its agreement (agreed)");
             break;
         case MSG_TASK_ADD:
-            Step("waiting: " + m.GetString("label"));
+            if (const auto* task = m.Body<hl::TaskAdd>()) Step("waiting: " + task->label);
             break;
         case H_FILE_LIST_RECEIVED:
-            Step("answer: a file list of " + std::to_string(m.CountValues("name")) + " entries");
+            if (const auto* list = m.Body<hl::FileList>())
+                Step("answer: a file list of " + std::to_string(list->entries.size()) + " entries");
             break;
         case MSG_FILE_LIST_FAILED:
             Step("answer: the file list was refused");
@@ -473,12 +468,13 @@ void CliSession::LogStep(const kit::Message& m) const
         case MSG_UPLOAD_GRANTED:
         case MSG_FOLDER_DOWNLOAD_GRANTED:
         case MSG_FOLDER_UPLOAD_GRANTED:
-            Step("answer: the transfer is granted, reference " +
-                 std::to_string(uint32_t(m.GetInt32("ref"))) + ", queue position " +
-                 std::to_string(m.GetInt32("queue")));
+            if (const auto* grant = m.Body<hl::TransferGrant>())
+                Step("answer: the transfer is granted, reference " + std::to_string(grant->ref) +
+                     ", queue position " + std::to_string(grant->queue));
             break;
         case MSG_QUEUE_POSITION:
-            Step("queue position " + std::to_string(m.GetInt32("queue")));
+            if (const auto* position = m.Body<hl::QueuePosition>())
+                Step("queue position " + std::to_string(position->queue));
             break;
         case MSG_REQUEST_DONE: {
             const auto* done = m.Body<hl::RequestDone>();

@@ -4,12 +4,12 @@
 
 #include <QPushButton>
 
-CertificateQuestion::CertificateQuestion(const kit::Message& question, kit::Messenger engine,
-                                         QWidget* parent)
+CertificateQuestion::CertificateQuestion(const hl::CertificateQuestion& question,
+                                         kit::Messenger engine, QWidget* parent)
     : QMessageBox(QMessageBox::Question, tr("New Server Certificate"), Text(question),
                   QMessageBox::NoButton, parent),
       m_engine(std::move(engine)),
-      m_fingerprint(question.GetString("fingerprint"))
+      m_fingerprint(question.fingerprint)
 {
     setObjectName(QStringLiteral("certificate_question"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -31,19 +31,19 @@ CertificateQuestion::~CertificateQuestion()
     Answer(false);
 }
 
-QString CertificateQuestion::Text(const kit::Message& question)
+QString CertificateQuestion::Text(const hl::CertificateQuestion& question)
 {
-    const QString address = QString::fromStdString(question.GetString("address"));
+    const QString address = QString::fromStdString(question.address);
     const bool literalV6 = address.contains(QLatin1Char(':'));
     const QString where = (literalV6 ? QLatin1Char('[') + address + QLatin1Char(']') : address) +
-                          QLatin1Char(':') + QString::number(uint16_t(question.GetInt16("port")));
-    QString fingerprint = QString::fromStdString(question.GetString("fingerprint"));
+                          QLatin1Char(':') + QString::number(question.port);
+    QString fingerprint = QString::fromStdString(question.fingerprint);
     // Sixteen pairs a line: the two halves read side by side with what the owner gave.
     if (fingerprint.size() == 95) fingerprint[47] = QLatin1Char('\n');
     QString text = tr("This is the first secure connection to %1. Its certificate has the SHA-256 "
                       "fingerprint\n\n%2\n\n")
                        .arg(where, fingerprint);
-    const std::string problem = question.GetString("problem");
+    const std::string& problem = question.problem;
     if (!problem.empty()) {
         text += tr("It is not signed by an authority this computer knows (%1), as is usual for "
                    "these servers.\n\n")
@@ -61,8 +61,6 @@ void CertificateQuestion::Answer(bool trust)
 {
     if (m_answered) return;
     m_answered = true;
-    kit::Message answer(MSG_CERTIFICATE_ANSWER);
-    answer.AddBool("accept", trust);
-    answer.AddString("fingerprint", m_fingerprint);
-    m_engine.SendMessage(std::move(answer));
+    m_engine.SendMessage(
+        kit::Message::Of(MSG_CERTIFICATE_ANSWER, hl::CertificateAnswer{m_fingerprint, trust}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Message.h"
+#include "engine/SessionMessages.h"
 #include "kit/Messenger.h"
 
 #include <QMessageBox>
@@ -14,12 +14,12 @@
 class CertificateQuestion : public QMessageBox {
     Q_OBJECT
 public:
-    // `question` is the engine's 'ECRQ'.
-    CertificateQuestion(const kit::Message& question, kit::Messenger engine,
+    // `question` is the body of the engine's MSG_CERTIFICATE_QUESTION.
+    CertificateQuestion(const hl::CertificateQuestion& question, kit::Messenger engine,
                         QWidget* parent = nullptr);
     ~CertificateQuestion() override;
 
-    static QString Text(const kit::Message& question);
+    static QString Text(const hl::CertificateQuestion& question);
 
 private:
     void Answer(bool trust);

@@ -10,17 +10,13 @@
 
 // --- Commands the engine handles (posted to the engine's looper) ---
 
-// "address" string, "port" int16; "tls" bool: over TLS, the certificate checked against the
-// trusted ones; "accept_new_certificate" bool: trust an unknown or changed certificate without
-// asking (the terminal client's --accept-new-certificate)
-constexpr uint32_t H_CONNECT = 0x101;
-// The answer to 'ECRQ': "accept" bool, "fingerprint" (the question's).
-constexpr uint32_t MSG_CERTIFICATE_ANSWER = kit::FourCC("CCRA");
-// "login", "password", "nick", "icon" int32; "agree" bool: answer the agreement without asking
-constexpr uint32_t H_LOGIN = 0x104;
-constexpr uint32_t H_SEND_CHAT = 0x109;          // hl::SendChat
-constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;  // hl::FileListRequest
-constexpr uint32_t H_SEND_MESSAGE = 0x112;       // hl::SendPrivateMessage
+// The session's bodies are in engine/SessionMessages.h.
+constexpr uint32_t H_CONNECT = 0x101;                             // hl::ConnectRequest
+constexpr uint32_t MSG_CERTIFICATE_ANSWER = kit::FourCC("CCRA");  // hl::CertificateAnswer
+constexpr uint32_t H_LOGIN = 0x104;                               // hl::LoginRequest
+constexpr uint32_t H_SEND_CHAT = 0x109;                           // hl::SendChat
+constexpr uint32_t H_FILE_LIST_REQUEST = 0x110;                   // hl::FileListRequest
+constexpr uint32_t H_SEND_MESSAGE = 0x112;                        // hl::SendPrivateMessage
 // Private chat commands carry the bodies of engine/PrivateChatMessages.h, news commands those of
 // engine/NewsMessages.h; a command without its body changes nothing.
 constexpr uint32_t H_SEND_PRVCHAT = 0x115;           // hl::PrivateChatSend
@@ -75,22 +71,18 @@ constexpr uint32_t MSG_BROADCAST = kit::FourCC("BCST");       // hl::Broadcast (
 // events are in engine/UserMessages.h. H_SEND_CHAT (0x109) also comes back as an event: a
 // message from the server itself or its broadcast, hl::ServerMessage.
 
-// "tls" bool; over TLS "fingerprint": the server certificate's SHA-256
-constexpr uint32_t H_CONNECTED = 0x103;
-// A TLS server whose certificate is not trusted yet: "address", "port" int16, "fingerprint",
-// "problem" (what the chain check found, "" when nothing), "file" (where trust is kept). The
-// connect waits for 'CCRA' (or a close) before it goes on.
-constexpr uint32_t MSG_CERTIFICATE_QUESTION = kit::FourCC("ECRQ");
-constexpr uint32_t H_CHAT_RECEIVED = 0x105;            // hl::ChatReceived (room 0)
-constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;         // hl::PrivateMessage
-constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;    // hl::ChatReceived of a room
-constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;       // hl::AgreementReceived
-constexpr uint32_t H_PRVCHAT_JOINED = 0x113;           // hl::PrivateChatRoom
-constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;        // hl::PrivateChatMembers
-constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;       // hl::UserInfoReceived
-constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;     // hl::PrivateChatMemberChanged
-constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;        // hl::PrivateChatMemberLeft
-constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;  // "name", "version" int32
+constexpr uint32_t H_CONNECTED = 0x103;                             // hl::Connected
+constexpr uint32_t MSG_CERTIFICATE_QUESTION = kit::FourCC("ECRQ");  // hl::CertificateQuestion
+constexpr uint32_t H_CHAT_RECEIVED = 0x105;                         // hl::ChatReceived (room 0)
+constexpr uint32_t H_MESSAGE_RECEIVED = 0x106;                      // hl::PrivateMessage
+constexpr uint32_t H_PRVCHAT_TEXT_RECEIVED = 0x107;                 // hl::ChatReceived of a room
+constexpr uint32_t H_AGREEMENT_RECEIVED = 0x108;                    // hl::AgreementReceived
+constexpr uint32_t H_PRVCHAT_JOINED = 0x113;                        // hl::PrivateChatRoom
+constexpr uint32_t H_PRVCHAT_USER_LIST = 0x114;                     // hl::PrivateChatMembers
+constexpr uint32_t H_USER_INFO_RECEIVED = 0x118;                    // hl::UserInfoReceived
+constexpr uint32_t H_PRVCHAT_USER_CHANGED = 0x119;                  // hl::PrivateChatMemberChanged
+constexpr uint32_t H_PRVCHAT_USER_LEFT = 0x120;                     // hl::PrivateChatMemberLeft
+constexpr uint32_t H_SERVER_VERSION_RECEIVED = 0x124;               // hl::ServerIdentity
 // hl::FileList, in the server's order. A listing the server refused or left unanswered:
 // hl::FileListFailed (not posted for the keep-alive, index 0).
 constexpr uint32_t H_FILE_LIST_RECEIVED = 0x125;
@@ -171,7 +163,7 @@ constexpr uint32_t MSG_UPLOAD_GRANTED = kit::FourCC("MUPT");
 constexpr uint32_t MSG_FOLDER_DOWNLOAD_GRANTED = kit::FourCC("MDFO");
 constexpr uint32_t MSG_FOLDER_UPLOAD_GRANTED = kit::FourCC("MUFO");
 constexpr uint32_t MSG_QUEUE_POSITION = kit::FourCC("MQUE");
-constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // connection failed or closed
+constexpr uint32_t MSG_TASK_REMOVE_ALL = kit::FourCC("MALL");  // hl::TasksCleared, or no body
 
 // Sound events, to the application.
 constexpr uint32_t SOUND_INVITATION = kit::FourCC("SDIV");

@@ -12,6 +12,7 @@
 #include "engine/NewsHandler.h"
 #include "engine/PreviewHandler.h"
 #include "engine/PrivateChatHandler.h"
+#include "engine/SessionMessages.h"
 #include "engine/Socks5Connector.h"
 #include "engine/UsersHandler.h"
 #include "engine/WireText.h"
@@ -50,9 +51,10 @@ class NetEndpoint;
 // Use:
 //   HotlineClient engine(prefs, {application, mainWindow, taskWindow});
 //   engine.Run();
-//   post H_CONNECT ("address", "port" int16)  ->  H_CONNECTED to the application
-//   post H_LOGIN ("login", "password", "nick", "icon" int32, optional "agree" bool)
-//     ->  H_SERVER_VERSION_RECEIVED on success, an alert with the server's text on refusal
+//   the session (bodies of engine/SessionMessages.h): H_CONNECT  ->  H_CONNECTED to the
+//     application (MSG_CERTIFICATE_QUESTION first for a certificate not trusted yet, answered
+//     by MSG_CERTIFICATE_ANSWER); H_LOGIN  ->  H_SERVER_VERSION_RECEIVED on success, an alert
+//     with the server's text on refusal
 //     servers of version 150 and later also get 304 with the options, and H_AGREE answers
 //     their agreement (H_AGREEMENT_RECEIVED with "agree") with 121
 //   users and chat (bodies of engine/UserMessages.h): H_SEND_CHAT, H_SEND_MESSAGE, 'UWGI',
@@ -233,7 +235,7 @@ private:
     bool AskAboutCertificate(const std::string& address, uint16_t port,
                              const std::string& fingerprint, const std::string& problem,
                              const std::string& file);
-    void OnCertificateAnswer(const kit::Message& message);
+    void OnCertificateAnswer(const hl::CertificateAnswer& answer);
     bool Login(const std::string& login, const std::string& password, const std::string& nick,
                uint16_t icon);
     void StartThread();
@@ -241,8 +243,8 @@ private:
     void SendPing();
     void SendKobaltrineMode();
     void ReceiveServerQuit();
-    void OnConnectCommand(const kit::Message& message);
-    void OnLoginCommand(const kit::Message& message);
+    void OnConnectCommand(const hl::ConnectRequest& request);
+    void OnLoginCommand(const hl::LoginRequest& request);
 
     // --- Requests that wait for replies (HotlineClientReplies.cpp) ---
     struct WaitingReply {

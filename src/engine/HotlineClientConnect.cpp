@@ -6,6 +6,7 @@
 #include "engine/FieldList.h"
 #include "engine/HLMessages.h"
 #include "engine/Requests.h"
+#include "engine/SessionMessages.h"
 #include "engine/Socks5Connector.h"
 #include "engine/TransactionCutter.h"
 #include "kit/NetEndpoint.h"
@@ -45,27 +46,18 @@ bool IsSocketResourceError(int error)
 
 // --- Connect ---
 
-void HotlineClient::OnConnectCommand(const kit::Message& message)
+void HotlineClient::OnConnectCommand(const hl::ConnectRequest& request)
 {
     Close();
     m_closing = false;
-
-    int16_t port16 = 0;
-    int32_t port32 = 0;
-    uint16_t port = 0;
-    if (message.FindInt16("port", &port16)) {
-        port = uint16_t(port16);
-    } else if (message.FindInt32("port", &port32)) {
-        port = uint16_t(port32);
-    }
     {
         std::lock_guard guard(m_infoLock);
-        m_serverAddress = message.GetString("address");
-        m_serverPort = port;
+        m_serverAddress = request.address;
+        m_serverPort = request.port;
         m_serverFingerprint.clear();
     }
-    m_useTls = message.GetBool("tls");
-    m_acceptNewCertificate = message.GetBool("accept_new_certificate");
+    m_useTls = request.tls;
+    m_acceptNewCertificate = request.acceptNewCertificate;
     // Ids start again at 1, so nothing that waits from the last connection may catch a reply.
     ClearPendingLists();
     m_users.ForgetAccess();  // each server says again what the user may do
@@ -86,16 +78,12 @@ void HotlineClient::Connecting()
     const bool ok = Connect(ServerAddress(), ServerPort());
     if (!ok) {
         // Marked, so that a client without windows can tell this one from the others.
-        kit::Message failed(MSG_TASK_REMOVE_ALL);
-        failed.AddBool("connect_failed", true);
-        PostToTaskWindow(std::move(failed));
+        PostToTaskWindow(kit::Message::Of(MSG_TASK_REMOVE_ALL, hl::TasksCleared{true}));
         if (!m_closing) PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
     } else if (!m_closing) {
-        kit::Message connected(H_CONNECTED);
         const std::string fingerprint = ServerFingerprint();
-        connected.AddBool("tls", !fingerprint.empty());
-        if (!fingerprint.empty()) connected.AddString("fingerprint", fingerprint);
-        PostToApplication(std::move(connected));
+        PostToApplication(
+            kit::Message::Of(H_CONNECTED, hl::Connected{!fingerprint.empty(), fingerprint}));
     }
     m_connectThreadId = std::thread::id();
 }
@@ -264,13 +252,12 @@ std::shared_ptr<kit::NetEndpoint> HotlineClient::RenewEndpoint()
 
 // --- Login ---
 
-void HotlineClient::OnLoginCommand(const kit::Message& message)
+void HotlineClient::OnLoginCommand(const hl::LoginRequest& request)
 {
     // Nothing to log in to once the connection is gone (closed, or never opened).
     if (!Endpoint()) return;
-    m_users.SetAgreeByItself(message.GetBool("agree"));
-    const bool sent = Login(message.GetString("login"), message.GetString("password"),
-                            message.GetString("nick"), uint16_t(message.GetInt32("icon")));
+    m_users.SetAgreeByItself(request.agreeByItself);
+    const bool sent = Login(request.login, request.password, request.nick, request.icon);
     if (!sent) {
         // Nothing useful can happen on a connection whose login never went out.
         Close();

@@ -8,6 +8,7 @@
 #include "engine/FieldReader.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
+#include "engine/SessionMessages.h"
 #include "engine/TransactionCutter.h"
 #include "engine/TransactionHeader.h"
 #include "kit/NetEndpoint.h"
@@ -276,10 +277,8 @@ void HotlineClient::ReceiveServerVersion()
         name = m_serverName;
         version = m_serverVersion;
     }
-    kit::Message m(H_SERVER_VERSION_RECEIVED);
-    m.AddString("name", name);
-    m.AddInt32("version", version);
-    PostToApplication(std::move(m));
+    PostToApplication(
+        kit::Message::Of(H_SERVER_VERSION_RECEIVED, hl::ServerIdentity{name, version}));
 }
 
 void HotlineClient::ReceiveKobaltrineMode()

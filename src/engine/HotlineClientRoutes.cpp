@@ -10,6 +10,7 @@
 #include "engine/HLProtocol.h"
 #include "engine/NewsMessages.h"
 #include "engine/PrivateChatMessages.h"
+#include "engine/SessionMessages.h"
 #include "engine/UserMessages.h"
 
 #include <span>
@@ -172,9 +173,18 @@ void HotlineClient::RunCommand(const kit::Message& message)
         void (*run)(HotlineClient&, M);
     };
     static constexpr Route kRoutes[] = {
-        {H_CONNECT, [](HotlineClient& c, M m) { c.OnConnectCommand(m); }},
-        {H_LOGIN, [](HotlineClient& c, M m) { c.OnLoginCommand(m); }},
-        {MSG_CERTIFICATE_ANSWER, [](HotlineClient& c, M m) { c.OnCertificateAnswer(m); }},
+        {H_CONNECT,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::ConnectRequest>(m, [&](const auto& b) { c.OnConnectCommand(b); });
+         }},
+        {H_LOGIN,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::LoginRequest>(m, [&](const auto& b) { c.OnLoginCommand(b); });
+         }},
+        {MSG_CERTIFICATE_ANSWER,
+         [](HotlineClient& c, M m) {
+             WithBody<hl::CertificateAnswer>(m, [&](const auto& b) { c.OnCertificateAnswer(b); });
+         }},
         {H_DISCONNECT,
          [](HotlineClient& c, M) {
              c.Close();

@@ -4,6 +4,7 @@
 #include "engine/HotlineClient.h"
 
 #include "engine/HLMessages.h"
+#include "engine/SessionMessages.h"
 #include "kit/NetEndpoint.h"
 #include "store/KnownServers.h"
 
@@ -101,12 +102,9 @@ bool HotlineClient::AskAboutCertificate(const std::string& address, uint16_t por
                                         const std::string& file)
 {
     if (m_closing) return false;
-    kit::Message question(MSG_CERTIFICATE_QUESTION);
-    question.AddString("address", address);
-    question.AddInt16("port", int16_t(port));
-    question.AddString("fingerprint", fingerprint);
-    question.AddString("problem", problem);
-    question.AddString("file", file);
+    kit::Message question =
+        kit::Message::Of(MSG_CERTIFICATE_QUESTION,
+                         hl::CertificateQuestion{address, port, fingerprint, problem, file});
     std::unique_lock lock(m_answerLock);
     m_certificateAnswer.reset();
     m_askedFingerprint = fingerprint;
@@ -119,15 +117,13 @@ bool HotlineClient::AskAboutCertificate(const std::string& address, uint16_t por
     return accepted;
 }
 
-void HotlineClient::OnCertificateAnswer(const kit::Message& message)
+void HotlineClient::OnCertificateAnswer(const hl::CertificateAnswer& answer)
 {
     {
         std::lock_guard guard(m_answerLock);
         // An answer to an earlier connect's question decides nothing now.
-        if (m_askedFingerprint.empty() || message.GetString("fingerprint") != m_askedFingerprint) {
-            return;
-        }
-        m_certificateAnswer = message.GetBool("accept");
+        if (m_askedFingerprint.empty() || answer.fingerprint != m_askedFingerprint) return;
+        m_certificateAnswer = answer.accept;
     }
     m_answerReady.notify_all();
 }

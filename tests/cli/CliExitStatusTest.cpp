@@ -238,4 +238,30 @@ TEST_F(CliRunTest, VerboseCountsTheEntriesOfANewsList)
         << outcome.err;
 }
 
+// -v names what it waits for and counts a file list's entries, from the engine's typed events.
+TEST_F(CliRunTest, VerboseNamesTheWaitsAndCountsTheEntriesOfAFileList)
+{
+    auto process = Run({Address(), "ls", "-v"});
+    auto client = LogIn();
+    ASSERT_TRUE(client);
+    auto request = client->ReadTransactionOfType(hl::TRAN_FILE_LIST);
+    ASSERT_TRUE(request);
+    auto reply = F::Reply(request->Id());
+    for (const std::string name : {"a.txt", "b.txt"}) {
+        hl::Bytes entry;
+        hl::PutBytes(entry, "TEXTttxt");
+        hl::PutU32(entry, 1);  // size
+        hl::PutU32(entry, 0);
+        hl::PutU32(entry, uint32_t(name.size()));
+        hl::PutBytes(entry, name);
+        reply.AddBytes(hl::FIELD_FOLDER_ENTRY, entry);
+    }
+    client->Send(reply);
+    const auto outcome = process->Wait();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* part : {"* waiting: Logging in", "* answer: a file list of 2 entries"})
+        EXPECT_NE(outcome.err.find(part), std::string::npos) << part << "\n" << outcome.err;
+}
+
 }  // namespace

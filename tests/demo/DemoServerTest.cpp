@@ -8,6 +8,7 @@
 #include "EngineHarness.h"
 
 #include "engine/HLMessages.h"
+#include "engine/SessionMessages.h"
 #include "engine/UserMessages.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,8 @@ TEST_F(DemoServerTest, ResidentsAnswerMessagesAndChat)
     ASSERT_TRUE(h.Login("", "", "Tester", 128));
     const auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
     ASSERT_TRUE(version);
-    EXPECT_EQ(version->GetInt32("version"), 190);
+    ASSERT_TRUE(version->Body<hl::ServerIdentity>());
+    EXPECT_EQ(version->Body<hl::ServerIdentity>()->version, 190);
     ASSERT_TRUE(h.App().Next(H_AGREEMENT_RECEIVED));
     const auto greeting = h.App().Next(H_CHAT_RECEIVED);
     ASSERT_TRUE(greeting);

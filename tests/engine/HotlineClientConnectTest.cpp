@@ -68,8 +68,9 @@ TEST_F(EngineTest, HandshakeLoginAndTheFirstRequestsCarryTheExactBytes)
 
     auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
     ASSERT_TRUE(version);
-    EXPECT_EQ(version->GetString("name"), "Fake");
-    EXPECT_EQ(version->GetInt32("version"), 190);
+    ASSERT_TRUE(version->Body<hl::ServerIdentity>());
+    EXPECT_EQ(version->Body<hl::ServerIdentity>()->name, "Fake");
+    EXPECT_EQ(version->Body<hl::ServerIdentity>()->version, 190);
     EXPECT_TRUE(h.Engine().isConnected());
     EXPECT_EQ(h.Engine().ServerName(), "Fake");
     EXPECT_EQ(h.Engine().ServerVersion(), 190);
@@ -186,8 +187,9 @@ TEST_F(EngineTest, LoginReplyWithoutFieldsStillReportsTheServer)
     ASSERT_TRUE(client->Send(Hex("00010000 00000002 00000000 00000002 00000002 0000")));
     auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
     ASSERT_TRUE(version);
-    EXPECT_EQ(version->GetString("name"), "");
-    EXPECT_EQ(version->GetInt32("version"), 0);
+    ASSERT_TRUE(version->Body<hl::ServerIdentity>());
+    EXPECT_EQ(version->Body<hl::ServerIdentity>()->name, "");
+    EXPECT_EQ(version->Body<hl::ServerIdentity>()->version, 0);
     const auto users = client->ReadTransaction();
     ASSERT_TRUE(users);
     EXPECT_EQ(users->Type(), hl::TRAN_USER_LIST);
@@ -214,7 +216,7 @@ TEST_F(EngineTest, ConnectFailuresAreReportedAndEmptyTheTransferList)
         ExpectAlert(c.title, c.text);
         // The close before the connect, the connect, and the failure, which says so.
         EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
-        EXPECT_TRUE(h.Tasks().All().back().GetBool("connect_failed"));
+        EXPECT_TRUE(testing_support::ConnectFailed(h.Tasks().All().back()));
         EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
         EXPECT_FALSE(h.Engine().isConnected());
     }
@@ -262,7 +264,7 @@ TEST_F(EngineTest, ShortHandshakeAnswerFailsWithOneAlertThatSaysWhy)
     ExpectAlert("Error", "Could not connect to 127.0.0.1:" + std::to_string(server.Port()) +
                              ": the server did not answer the Hotline handshake.");
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 3));
-    EXPECT_TRUE(h.Tasks().All().back().GetBool("connect_failed"));
+    EXPECT_TRUE(testing_support::ConnectFailed(h.Tasks().All().back()));
     EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
     EXPECT_EQ(h.App().Count(kit::kAlertRequest), 1u);
 }
@@ -342,9 +344,8 @@ TEST_F(EngineTest, EngineEndsPromptlyWithACommandStillQueued)
     auto engine = std::make_unique<HotlineClient>(
         h.Prefs(), HotlineClient::Targets{app->Messenger(), app->Messenger(), app->Messenger()});
     ASSERT_TRUE(engine->Run());
-    kit::Message connect(H_CONNECT);
-    connect.AddString("address", FakeHotlineServer::kAddress);
-    connect.AddInt16("port", int16_t(server.Port()));
+    const kit::Message connect =
+        kit::Message::Of(H_CONNECT, hl::ConnectRequest{FakeHotlineServer::kAddress, server.Port()});
     // Enough of them that some are still waiting when the engine goes. Nobody answers the
     // handshake: each connect would wait 10 seconds.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(engine->PostMessage(connect));

@@ -115,11 +115,7 @@ TEST_F(LaterServersTest, LoginThatAgreesAnswersTheAgreementItself)
         h.App().Clear();
         client = h.ConnectTo(server);
         ASSERT_TRUE(client);
-        kit::Message login(H_LOGIN);
-        login.AddString("nick", "N");
-        login.AddInt32("icon", 128);
-        login.AddBool("agree", true);
-        ASSERT_TRUE(h.Post(login));
+        ASSERT_TRUE(h.Post(kit::Message::Of(H_LOGIN, hl::LoginRequest{"", "", "N", 128, true})));
         ASSERT_TRUE(client->ServeLogin(kobtest::ScriptFor(era)));
         ASSERT_TRUE(kobtest::SendAgreement(*client, "Rules"));
         if (era.takesUserOptions) {
@@ -285,7 +281,7 @@ TEST_F(LaterServersTest, KeepAliveIs500UnlessTheServerRefusesIt)
             ASSERT_TRUE(h.Clock().WaitForReads(4, 2s));
             Sentinel();
             for (const kit::Message& m : h.App().All())
-                if (m.what == kit::kAlertRequest) ADD_FAILURE() << m.GetString("text");
+                if (m.what == kit::kAlertRequest) ADD_FAILURE() << kit::AlertOf(m).text;
             EXPECT_EQ(h.Engine().PendingTaskCount(), 0u);
             EXPECT_EQ(h.Engine().WaitingReplyCount(), 0u);
 
@@ -332,7 +328,8 @@ TEST_F(LaterServersTest, LoginAndUserFieldsAreReadInEveryWidth)
                                      .AddBytes(hl::FIELD_VERSION, Wide(151, width))));
         auto version = h.App().Next(H_SERVER_VERSION_RECEIVED);
         ASSERT_TRUE(version);
-        EXPECT_EQ(version->GetInt32("version"), 151);
+        ASSERT_TRUE(version->Body<hl::ServerIdentity>());
+        EXPECT_EQ(version->Body<hl::ServerIdentity>()->version, 151);
 
         ASSERT_TRUE(client->Send(FakeHotlineConnection::Unsolicited(hl::TRAN_USER_CHANGED)
                                      .AddBytes(hl::FIELD_USER_ID, Wide(200, width))

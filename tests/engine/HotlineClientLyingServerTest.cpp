@@ -7,6 +7,7 @@
 
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
+#include "engine/SessionMessages.h"
 #include "store/HPrefs.h"
 
 #include <gtest/gtest.h>
@@ -74,16 +75,14 @@ TEST(EngineLyingServerTest, ClosingStopsTheWalkOverAHugeUserList)
 
     FakeHotlineServer server;
     ASSERT_TRUE(server.Start());
-    kit::Message connect(H_CONNECT);
-    connect.AddString("address", FakeHotlineServer::kAddress);
-    connect.AddInt16("port", int16_t(server.Port()));
-    ASSERT_TRUE(engine.PostMessage(std::move(connect)));
+    ASSERT_TRUE(engine.PostMessage(kit::Message::Of(
+        H_CONNECT, hl::ConnectRequest{FakeHotlineServer::kAddress, server.Port()})));
     auto client = server.Accept();
     ASSERT_TRUE(client && client->AcceptHandshake());
     ASSERT_TRUE(app->Next(H_CONNECTED));
-    kit::Message login(H_LOGIN);
-    login.AddString("nick", "N");
-    ASSERT_TRUE(engine.PostMessage(std::move(login)));
+    hl::LoginRequest login;
+    login.nick = "N";
+    ASSERT_TRUE(engine.PostMessage(kit::Message::Of(H_LOGIN, login)));
     constexpr size_t kCount = 100000;
     ASSERT_TRUE(kobtest::ServeLoginWithHugeUserList(*client, kCount, kobtest::FloodPace::AtOnce));
 

@@ -3,6 +3,7 @@
 
 #include "EngineTestHelpers.h"
 #include "FakeSocks5Proxy.h"
+#include "TypedMessages.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(EngineTest, FirewallRefusalAlertsAndClosesTheEngine)
     ASSERT_TRUE(h.Connect(server.Port()));
     ExpectAlert("SOCKS5 Error", "Firewall connect FAILED.");
     EXPECT_TRUE(h.Tasks().WaitForCount(MSG_TASK_REMOVE_ALL, 4));  // the engine closed as well
-    EXPECT_TRUE(h.Tasks().All().back().GetBool("connect_failed"));
+    EXPECT_TRUE(testing_support::ConnectFailed(h.Tasks().All().back()));
     EXPECT_EQ(h.App().Count(H_CONNECTED), 0u);
     EXPECT_FALSE(server.Accept(100ms)) << "the server was reached around the firewall";
 }

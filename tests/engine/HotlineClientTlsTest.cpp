@@ -49,10 +49,8 @@ protected:
     }
     void Answer(bool accept, const std::string& fingerprint)
     {
-        kit::Message answer(MSG_CERTIFICATE_ANSWER);
-        answer.AddBool("accept", accept);
-        answer.AddString("fingerprint", fingerprint);
-        ASSERT_TRUE(h.Post(std::move(answer)));
+        ASSERT_TRUE(h.Post(
+            kit::Message::Of(MSG_CERTIFICATE_ANSWER, hl::CertificateAnswer{fingerprint, accept})));
     }
     // Connects over TLS and serves the Hotline handshake: H_CONNECTED with the fingerprint.
     void ExpectConnected()
@@ -62,8 +60,10 @@ protected:
         ASSERT_TRUE(client->AcceptHandshake());
         auto connected = h.App().Next(H_CONNECTED);
         ASSERT_TRUE(connected);
-        EXPECT_TRUE(connected->GetBool("tls"));
-        EXPECT_EQ(connected->GetString("fingerprint"), Fingerprint());
+        const auto* body = connected->Body<hl::Connected>();
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(body->tls);
+        EXPECT_EQ(body->fingerprint, Fingerprint());
         EXPECT_EQ(h.Engine().ServerFingerprint(), Fingerprint());
     }
 
@@ -77,11 +77,13 @@ TEST_F(EngineTlsTest, FirstUseAsksKeepsTheAnswerAndThenGoesQuietly)
     ASSERT_TRUE(client);
     auto question = h.App().Next(MSG_CERTIFICATE_QUESTION);
     ASSERT_TRUE(question);
-    EXPECT_EQ(question->GetString("fingerprint"), Fingerprint());
-    EXPECT_EQ(question->GetString("address"), "127.0.0.1");
-    EXPECT_EQ(uint16_t(question->GetInt16("port")), server.Port());
-    EXPECT_EQ(question->GetString("file"), KnownServers::DefaultFile().string());
-    EXPECT_FALSE(question->GetString("problem").empty()) << "a self-signed certificate";
+    const auto* asked = question->Body<hl::CertificateQuestion>();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->fingerprint, Fingerprint());
+    EXPECT_EQ(asked->address, "127.0.0.1");
+    EXPECT_EQ(asked->port, server.Port());
+    EXPECT_EQ(asked->file, KnownServers::DefaultFile().string());
+    EXPECT_FALSE(asked->problem.empty()) << "a self-signed certificate";
     // Nothing goes to the server while the user thinks; an answer to another question is
     // not this one's.
     Answer(true, "00:11");

@@ -503,8 +503,8 @@ TEST_F(AccessibilityTreeTest, EveryWindowNamesEveryControlAndSaysWhatItsRowsShow
          {{listItem, QStringLiteral("tracker.example"), QString()}}},
         {"certificate question",
          [](AccessibilityTreeTest& t) -> QWidget* {
-             return t.Keep(new CertificateQuestion(kit::Message(kit::FourCC("ECRQ")),
-                                                   t.m_engine->Messenger()));
+             return t.Keep(
+                 new CertificateQuestion(hl::CertificateQuestion{}, t.m_engine->Messenger()));
          },
          {}},
         {"first nick",

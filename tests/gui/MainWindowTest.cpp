@@ -4,6 +4,7 @@
 #include "chat/HCaption.h"
 #include "dialogs/HBookmarksWindow.h"
 #include "engine/HLMessages.h"
+#include "engine/SessionMessages.h"
 #include "engine/UserMessages.h"
 #include "kit/AlertRequest.h"
 #include "store/BookmarkFile.h"
@@ -307,10 +308,8 @@ TEST_F(MainWindowTest, TheTitleAndStatusLineAlwaysSayHowTheConnectionStands)
     m_app->MessageReceived(kit::Message(MSG_LOGGED_IN));
     EXPECT_EQ(label(), QStringLiteral("Connected to 127.0.0.1"));
     EXPECT_TRUE(m_window->ChatLog()->placeholderText().isEmpty());
-    kit::Message version(H_SERVER_VERSION_RECEIVED);
-    version.AddString("name", "Town Hall");
-    version.AddInt32("version", 151);
-    m_app->MessageReceived(version);
+    m_app->MessageReceived(
+        kit::Message::Of(H_SERVER_VERSION_RECEIVED, hl::ServerIdentity{"Town Hall", 151}));
     EXPECT_EQ(label(), QStringLiteral("Connected to Town Hall"));
     EXPECT_EQ(m_window->windowTitle(),
               QString::fromUtf8("Kobaltrine \xE2\x80\x93 Connected to Town Hall"));

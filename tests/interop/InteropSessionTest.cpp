@@ -7,6 +7,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HotlineClient.h"
 #include "engine/PrivateChatMessages.h"
+#include "engine/SessionMessages.h"
 
 #include <filesystem>
 #include <sstream>
@@ -149,7 +150,8 @@ TEST_P(InteropTest, PrivateChatCreateInviteJoinChatLeaveWithASecondClient)
     const auto [login, password] = AdminLogin();
     ASSERT_TRUE(other.Login(login, password, guestNick, 130));
     if (auto agreement = other.App().Next(H_AGREEMENT_RECEIVED, 5s);
-        agreement && agreement->GetBool("agree")) {
+        agreement && agreement->Body<hl::AgreementReceived>() &&
+        agreement->Body<hl::AgreementReceived>()->awaitsAnswer) {
         other.Post(kit::Message(H_AGREE));
     }
     const auto id = UserId(guestNick);

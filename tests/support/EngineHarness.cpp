@@ -3,6 +3,7 @@
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
 #include "engine/HotlineClient.h"
+#include "engine/SessionMessages.h"
 #include "store/HPrefs.h"
 
 #include <unistd.h>
@@ -55,31 +56,19 @@ bool EngineHarness::Post(kit::Message message)
 
 bool EngineHarness::Connect(uint16_t port, const std::string& address)
 {
-    kit::Message m(H_CONNECT);
-    m.AddString("address", address);
-    m.AddInt16("port", int16_t(port));
-    return Post(std::move(m));
+    return Post(kit::Message::Of(H_CONNECT, hl::ConnectRequest{address, port}));
 }
 
 bool EngineHarness::ConnectTls(uint16_t port, bool acceptNew, const std::string& address)
 {
-    kit::Message m(H_CONNECT);
-    m.AddString("address", address);
-    m.AddInt16("port", int16_t(port));
-    m.AddBool("tls", true);
-    m.AddBool("accept_new_certificate", acceptNew);
-    return Post(std::move(m));
+    return Post(kit::Message::Of(H_CONNECT, hl::ConnectRequest{address, port, true, acceptNew}));
 }
 
 bool EngineHarness::Login(const std::string& login, const std::string& password,
                           const std::string& nick, int32_t icon)
 {
-    kit::Message m(H_LOGIN);
-    m.AddString("login", login);
-    m.AddString("password", password);
-    m.AddString("nick", nick);
-    m.AddInt32("icon", icon);
-    return Post(std::move(m));
+    return Post(
+        kit::Message::Of(H_LOGIN, hl::LoginRequest{login, password, nick, uint16_t(icon), false}));
 }
 
 std::unique_ptr<FakeHotlineConnection> EngineHarness::ConnectTo(FakeHotlineServer& server)

@@ -5,6 +5,7 @@
 #include "engine/FileMessages.h"
 #include "engine/HLMessages.h"
 #include "engine/RequestMessages.h"
+#include "engine/SessionMessages.h"
 #include "kit/Message.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,13 @@ T BodyOf(const kit::Message& message)
     if (const T* body = message.Body<T>()) return *body;
     ADD_FAILURE() << "message " << message.what << " carries no " << typeid(T).name();
     return T{};
+}
+
+// True for the engine's MSG_TASK_REMOVE_ALL that ends a connect that failed.
+inline bool ConnectFailed(const kit::Message& message)
+{
+    const auto* cleared = message.Body<hl::TasksCleared>();
+    return message.what == MSG_TASK_REMOVE_ALL && cleared && cleared->connectFailed;
 }
 
 inline kit::Message Done(int32_t ticket, std::string failure = {}, uint32_t id = 0)
