@@ -90,10 +90,10 @@ void HotlineClient::SendTimedOut(kit::NetEndpoint& endpoint)
 {
     if (m_closing || m_sendTimedOut.exchange(true)) return;
     const auto seconds = (m_sendTimeoutMs.load() + 999) / 1000;
-    PostAlert("Connection was closed...",
-              "The server took nothing of what was sent to it for " + std::to_string(seconds) +
-                  (seconds == 1 ? " second" : " seconds") + ", so the connection was closed.",
-              kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
+    m_events.Alert("Connection was closed...",
+                   "The server took nothing of what was sent to it for " + std::to_string(seconds) +
+                       (seconds == 1 ? " second" : " seconds") + ", so the connection was closed.",
+                   kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
     // Part of a request may have gone: nothing sent after it would make sense to the server.
     // The receive loop notices the close and clears up.
     endpoint.Close();
@@ -112,59 +112,6 @@ long HotlineClient::ReceiveData(void* buffer, size_t size, std::chrono::millisec
         total += size_t(n);
     }
     return long(total);
-}
-
-int32_t HotlineClient::WireEncoding() const
-{
-    return m_text.Encoding();
-}
-
-// --- Posting ---
-
-void HotlineClient::PostToApplication(kit::Message message) const
-{
-    m_events.ToApplication(std::move(message));
-}
-
-void HotlineClient::PostToTaskWindow(kit::Message message) const
-{
-    m_events.ToTaskWindow(std::move(message));
-}
-
-void HotlineClient::PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
-                              hl::AlertReason reason) const
-{
-    m_events.Alert(title, text, kind, reason);
-}
-
-void HotlineClient::ReportUnsendable(std::string_view what) const
-{
-    m_events.ReportUnsendable(what);
-}
-
-bool HotlineClient::TextFits(std::string_view what, std::string_view text, size_t limit) const
-{
-    return m_events.TextFits(what, text, limit);
-}
-
-void HotlineClient::AddTask(std::string_view label, uint32_t task, int32_t type)
-{
-    m_events.AddTask(label, task, type);
-}
-
-void HotlineClient::UpdateTask(uint32_t task, int32_t value)
-{
-    m_events.UpdateTask(task, value);
-}
-
-void HotlineClient::RemoveTask(uint32_t task)
-{
-    m_events.RemoveTask(task);
-}
-
-void HotlineClient::SetTaskMax(uint32_t task, int32_t max)
-{
-    m_events.SetTaskMax(task, max);
 }
 
 // --- Pending tasks ---

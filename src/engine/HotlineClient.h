@@ -172,11 +172,7 @@ private:
     // --- Wire I/O (HotlineClient.cpp) ---
     // Writes a request (WriteData) and, unless servers never answer its kind, keeps its id
     // until its reply comes or its time is up (HotlineClientReplies.cpp).
-    long SendData(const void* data, size_t size);
-    long SendData(std::span<const uint8_t> bytes) override
-    {
-        return SendData(bytes.data(), bytes.size());
-    }
+    long SendData(std::span<const uint8_t> bytes) override;
     // Writes all bytes under the connection lock and records the time of the last send, also
     // when there is no connection (then -1). A write the server does not take within the send
     // time limit closes the connection (SendTimedOut).
@@ -185,22 +181,8 @@ private:
     long ReceiveData(void* buffer, size_t size, std::chrono::milliseconds timeout);
     std::shared_ptr<kit::NetEndpoint> Endpoint() const;
     uint32_t NextTransactionId() override { return m_transactionCounter.fetch_add(1); }
-    int32_t WireEncoding() const;
 
-    // --- Posting ---
-    void PostToApplication(kit::Message message) const;
-    void PostToTaskWindow(kit::Message message) const;
-    void PostAlert(std::string_view title, std::string_view text, kit::AlertKind kind,
-                   hl::AlertReason reason = hl::AlertReason::Other) const;
-    // A request that cannot be written (a text longer than a field holds) is not sent.
-    void ReportUnsendable(std::string_view what) const;
-    // False, with an alert naming the limit, for a text longer than `limit` bytes.
-    bool TextFits(std::string_view what, std::string_view text, size_t limit) const;
     void SendTimedOut(kit::NetEndpoint& endpoint);
-    void AddTask(std::string_view label, uint32_t task, int32_t type);
-    void UpdateTask(uint32_t task, int32_t value);
-    void RemoveTask(uint32_t task);
-    void SetTaskMax(uint32_t task, int32_t max);
     void ClearPendingLists();
     // A failed reply leaves no entry behind in the lists that belong to its request.
     void DropPendingEntries(const HLTASK& task);

@@ -78,11 +78,11 @@ void HotlineClient::Connecting()
     const bool ok = Connect(ServerAddress(), ServerPort());
     if (!ok) {
         // Marked, so that a client without windows can tell this one from the others.
-        PostToTaskWindow(kit::Message::Of(MSG_TASK_REMOVE_ALL, hl::TasksCleared{true}));
-        if (!m_closing) PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
+        m_events.ToTaskWindow(kit::Message::Of(MSG_TASK_REMOVE_ALL, hl::TasksCleared{true}));
+        if (!m_closing) m_events.ToApplication(kit::Message(MSG_CONNECTION_ENDED));
     } else if (!m_closing) {
         const std::string fingerprint = ServerFingerprint();
-        PostToApplication(
+        m_events.ToApplication(
             kit::Message::Of(H_CONNECTED, hl::Connected{!fingerprint.empty(), fingerprint}));
     }
     m_connectThreadId = std::thread::id();
@@ -94,17 +94,18 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
     const int error = endpoint.Error();
     const std::string host = ServerAddress();
     if (error == kit::NetEndpoint::kHostNotFound) {
-        PostAlert("Error",
-                  host.empty() ? std::string("Could not resolve an empty address")
-                               : "Could not resolve " + host,
-                  kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
+        m_events.Alert("Error",
+                       host.empty() ? std::string("Could not resolve an empty address")
+                                    : "Could not resolve " + host,
+                       kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
     } else if (IsSocketResourceError(error)) {
-        PostAlert("Error", "Could not make a network socket.", kit::AlertKind::Stop,
-                  hl::AlertReason::CannotConnect);
+        m_events.Alert("Error", "Could not make a network socket.", kit::AlertKind::Stop,
+                       hl::AlertReason::CannotConnect);
     } else if (error != ECANCELED) {
         // The system's own words say why: refused, timed out, unreachable.
-        PostAlert("Error", "Could not connect to " + ServerWhere() + ": " + endpoint.ErrorText(),
-                  kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
+        m_events.Alert("Error",
+                       "Could not connect to " + ServerWhere() + ": " + endpoint.ErrorText(),
+                       kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
     }
 }
 
@@ -143,8 +144,8 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     m_sendTimedOut = false;
     m_keepAliveFallback = false;
 
-    PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
-    AddTask("Connecting...", kConnectingTask, kEngineTaskType);
+    m_events.ToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+    m_events.AddTask("Connecting...", kConnectingTask, kEngineTaskType);
 
     if (!OpenConnection(*endpoint, address, port, route)) return false;
     if (m_useTls) {
@@ -164,22 +165,22 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
         }
     }
 
-    UpdateTask(kConnectingTask, 4);
+    m_events.UpdateTask(kConnectingTask, 4);
     NextTransactionId();  // the handshake takes id 1
-    if (SendData(kHandshake, sizeof kHandshake) != long(sizeof kHandshake)) return false;
+    if (SendData(kHandshake) != long(sizeof kHandshake)) return false;
 
-    UpdateTask(kConnectingTask, 4);
+    m_events.UpdateTask(kConnectingTask, 4);
     if (!ReceiveHandshakeReply()) {
         // Something listens there, but not a Hotline server, or not one that answers.
         if (!m_closing)
-            PostAlert("Error",
-                      "Could not connect to " + ServerWhere() +
-                          ": the server did not answer the Hotline handshake.",
-                      kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
+            m_events.Alert("Error",
+                           "Could not connect to " + ServerWhere() +
+                               ": the server did not answer the Hotline handshake.",
+                           kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
         return false;
     }
 
-    RemoveTask(kConnectingTask);
+    m_events.RemoveTask(kConnectingTask);
     return true;
 }
 
@@ -224,7 +225,7 @@ bool HotlineClient::OpenConnection(kit::NetEndpoint& endpoint, const std::string
         const auto result = hl::Socks5Connector::Connect(endpoint, route.firewall, address, port,
                                                          hl::Socks5Connector::Role::Control);
         if (!result.ok) {
-            if (!m_closing) PostToApplication(result.Alert());
+            if (!m_closing) m_events.ToApplication(result.Alert());
             if (result.mustClose) Close();
             return false;
         }
@@ -233,7 +234,7 @@ bool HotlineClient::OpenConnection(kit::NetEndpoint& endpoint, const std::string
         return false;
     }
     if (!m_useTls) return true;
-    UpdateTask(kConnectingTask, 2);
+    m_events.UpdateTask(kConnectingTask, 2);
     if (endpoint.StartTls(address, kConnectTimeout)) return true;
     PostTlsFailure(endpoint);
     endpoint.Close();  // a refused handshake hangs up at once
@@ -262,7 +263,7 @@ void HotlineClient::OnLoginCommand(const hl::LoginRequest& request)
         // Nothing useful can happen on a connection whose login never went out.
         Close();
         m_closing = false;
-        PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
+        m_events.ToApplication(kit::Message(MSG_CONNECTION_ENDED));
         return;
     }
     m_connected = true;
@@ -274,14 +275,14 @@ bool HotlineClient::Login(const std::string& login, const std::string& password,
 {
     const uint32_t id = NextTransactionId();
     m_loginId = id;
-    AddTask("Logging in ...", id, kEngineTaskType);
+    m_events.AddTask("Logging in ...", id, kEngineTaskType);
     AddTaskList(id, TASK_LOGIN);
-    UpdateTask(id, 2);
+    m_events.UpdateTask(id, 2);
 
     // Every login names the user: without a nick some servers wait for an agreement answer
     // before they list anyone.
     std::string wireNick = nick.empty() ? std::string(hl::kDefaultNick) : nick;
-    if (const int32_t encoding = WireEncoding(); encoding != 0) {
+    if (const int32_t encoding = m_text.Encoding(); encoding != 0) {
         TextUtils::ConvertFromUTF8(wireNick, encoding - 1);
     }
     m_users.SetOwnUser(wireNick, icon);
@@ -289,12 +290,12 @@ bool HotlineClient::Login(const std::string& login, const std::string& password,
     if (!request) {
         m_loginId = 0;
         RemoveTaskList(HLTASK{id, TASK_LOGIN});
-        RemoveTask(id);
-        ReportUnsendable("The login, password or nick");
+        m_events.RemoveTask(id);
+        m_events.ReportUnsendable("The login, password or nick");
         return false;
     }
     if (SendData(*request) < 0) return false;
-    UpdateTask(id, 7);
+    m_events.UpdateTask(id, 7);
     return true;
 }
 
@@ -322,7 +323,7 @@ void HotlineClient::ThreadEntry()
 
 void HotlineClient::Close()
 {
-    PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+    m_events.ToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
     m_users.RemoveAllUsers();
     m_preview.Clear();
 
@@ -386,10 +387,10 @@ void HotlineClient::ReceiveServerQuit()
     const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
     std::string text = fields.Text(hl::FIELD_DATA);
     TextUtils::ConvertReturnsToLF(text);
-    if (const int32_t encoding = WireEncoding(); encoding != 0) {
+    if (const int32_t encoding = m_text.Encoding(); encoding != 0) {
         TextUtils::ConvertToUTF8(text, encoding - 1);
     }
-    PostAlert("Message", "Server will stop services\n" + text, kit::AlertKind::Stop,
-              hl::AlertReason::ServerQuit);
+    m_events.Alert("Message", "Server will stop services\n" + text, kit::AlertKind::Stop,
+                   hl::AlertReason::ServerQuit);
     Close();
 }

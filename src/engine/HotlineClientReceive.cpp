@@ -195,7 +195,7 @@ void HotlineClient::ReceiveTask()
         // A handler that told the user itself (a rejoin's room says it in its window) leaves
         // no alert to raise.
         if (task && RunFailure(*task)) {
-            RemoveTask(id);
+            m_events.RemoveTask(id);
         } else {
             ReceiveTaskError();
         }
@@ -210,13 +210,13 @@ void HotlineClient::ReceiveTask()
     if (!task) return;
 
     RunReply(*task);
-    RemoveTask(id);
+    m_events.RemoveTask(id);
     RemoveTaskList(*task);
 }
 
 std::vector<std::string> HotlineClient::ReplyErrorTexts() const
 {
-    const int32_t encoding = WireEncoding();
+    const int32_t encoding = m_text.Encoding();
     std::vector<std::string> texts;
     hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
         if (field.id != hl::FIELD_ERROR_TEXT) return;
@@ -242,9 +242,9 @@ void HotlineClient::ReceiveTaskError()
         const hl::AlertReason reason =
             m_loginRefused ? hl::AlertReason::LoginRefused : hl::AlertReason::ServerRefused;
         for (const std::string& text : ReplyErrorTexts())
-            PostAlert("Error", text, kit::AlertKind::Stop, reason);
+            m_events.Alert("Error", text, kit::AlertKind::Stop, reason);
     }
-    RemoveTask(TransactionIdOf());
+    m_events.RemoveTask(TransactionIdOf());
 }
 
 void HotlineClient::StoreServerInfo()
@@ -253,7 +253,7 @@ void HotlineClient::StoreServerInfo()
     std::lock_guard guard(m_infoLock);
     if (fields.Has(hl::FIELD_SERVER_NAME)) {
         m_serverName = fields.Text(hl::FIELD_SERVER_NAME);
-        if (const int32_t encoding = WireEncoding(); encoding != 0) {
+        if (const int32_t encoding = m_text.Encoding(); encoding != 0) {
             TextUtils::ConvertToUTF8(m_serverName, encoding - 1);
         }
     }
@@ -277,7 +277,7 @@ void HotlineClient::ReceiveServerVersion()
         name = m_serverName;
         version = m_serverVersion;
     }
-    PostToApplication(
+    m_events.ToApplication(
         kit::Message::Of(H_SERVER_VERSION_RECEIVED, hl::ServerIdentity{name, version}));
 }
 
@@ -299,22 +299,24 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
             case LostReason::Error: {
                 const int error = endpoint ? endpoint->Error() : 0;
                 const std::string text = endpoint ? endpoint->ErrorText() : std::string();
-                PostAlert("", "Connection was closed\n" + text + " Type: " + std::to_string(error),
-                          kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
+                m_events.Alert("",
+                               "Connection was closed\n" + text + " Type: " + std::to_string(error),
+                               kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
                 break;
             }
             case LostReason::ClosedByServer:
-                PostAlert("Connection was closed...", "Server was stopped or you were kicked.",
-                          kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
+                m_events.Alert("Connection was closed...", "Server was stopped or you were kicked.",
+                               kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
                 break;
             case LostReason::Oversized: {
                 const auto header = hl::TransactionHeader::Parse(Transaction());
                 const uint32_t size = header ? header->totalSize : 0;
-                PostAlert("Connection was closed...",
-                          "The server sent a transaction of " + std::to_string(size) +
-                              " bytes, more than the " + std::to_string(hl::kMaxTransactionBody) +
-                              " this program accepts.",
-                          kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
+                m_events.Alert("Connection was closed...",
+                               "The server sent a transaction of " + std::to_string(size) +
+                                   " bytes, more than the " +
+                                   std::to_string(hl::kMaxTransactionBody) +
+                                   " this program accepts.",
+                               kit::AlertKind::Stop, hl::AlertReason::ConnectionLost);
                 break;
             }
         }
@@ -331,9 +333,9 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
         m_receiveRunning = false;
     }
     if (!ours) {
-        PostToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
+        m_events.ToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
         m_users.RemoveAllUsers();
         m_preview.Clear();  // a preview window would wait for nothing
-        PostToApplication(kit::Message(MSG_CONNECTION_ENDED));
+        m_events.ToApplication(kit::Message(MSG_CONNECTION_ENDED));
     }
 }

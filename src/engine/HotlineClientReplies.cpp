@@ -123,14 +123,13 @@ void HotlineClient::RefuseRequest(uint16_t type, const std::string& text)
     if (const int32_t ticket = std::exchange(t_ticket, 0); ticket != 0) {
         PostRequestDone(ticket, 0, type, text);
     } else {
-        PostAlert("Error", text, kit::AlertKind::Stop, hl::AlertReason::RequestUnsent);
+        m_events.Alert("Error", text, kit::AlertKind::Stop, hl::AlertReason::RequestUnsent);
     }
 }
 
-long HotlineClient::SendData(const void* data, size_t size)
+long HotlineClient::SendData(std::span<const uint8_t> bytes)
 {
-    const auto header = hl::TransactionHeader::Parse(
-        std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+    const auto header = hl::TransactionHeader::Parse(bytes);
     // Requests only: the handshake has no header, and the mode request is the one whose
     // refusal by an ordinary server (or its silence) means nothing.
     const bool request = header && header->typeWord <= 0xFFFF;
@@ -144,7 +143,7 @@ long HotlineClient::SendData(const void* data, size_t size)
         kit::AutoLock lock(m_listLock);
         m_waiting.push_back(WaitingReply{header->id, type, ticket, m_clock->NowSeconds()});
     }
-    const long sent = WriteData(data, size);
+    const long sent = WriteData(bytes.data(), bytes.size());
     if (sent < 0 && waits) {
         kit::AutoLock lock(m_listLock);
         std::erase_if(m_waiting, [&](const WaitingReply& w) { return w.id == header->id; });
@@ -160,7 +159,7 @@ void HotlineClient::PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
 {
     kit::Message done = kit::Message::Of(MSG_REQUEST_DONE, hl::RequestDone{id, type, failure});
     done.ticket = ticket;
-    PostToApplication(std::move(done));
+    m_events.ToApplication(std::move(done));
 }
 
 std::optional<HotlineClient::WaitingReply> HotlineClient::TakeWaiting(uint32_t id)
@@ -246,7 +245,7 @@ void HotlineClient::ExpireRequests()
     }
     constexpr const char* kNoAnswer = "the server does not answer this request";
     for (const int32_t index : listings) {
-        PostToApplication(
+        m_events.ToApplication(
             kit::Message::Of(MSG_FILE_LIST_FAILED, hl::FileListFailed{index, kNoAnswer}));
     }
     // Servers without threaded news ignore those requests: the news window stops waiting.
@@ -266,15 +265,15 @@ void HotlineClient::ExpireRequests()
         }
         // A banner that does not come is simply not shown.
         if (w.type == hl::TRAN_DOWNLOAD_BANNER) {
-            RemoveTask(w.id);
+            m_events.RemoveTask(w.id);
             continue;
         }
-        RemoveTask(w.id);
+        m_events.RemoveTask(w.id);
         if (w.ticket != 0) {
             PostRequestDone(w.ticket, w.id, w.type, why);
         } else {
-            PostAlert("Error", std::string(RequestLabel(w.type)) + ": " + why + ".",
-                      kit::AlertKind::Stop, hl::AlertReason::NoAnswer);
+            m_events.Alert("Error", std::string(RequestLabel(w.type)) + ": " + why + ".",
+                           kit::AlertKind::Stop, hl::AlertReason::NoAnswer);
         }
     }
 }

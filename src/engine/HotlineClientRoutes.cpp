@@ -117,7 +117,7 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
     static constexpr ReplyRoute kRoutes[] = {
         {TASK_LOGIN,
          [](HotlineClient& c, Bytes) {
-             c.PostToApplication(kit::Message(MSG_LOGGED_IN));
+             c.m_events.ToApplication(kit::Message(MSG_LOGGED_IN));
              c.ReceiveServerVersion();
          },
          nullptr},

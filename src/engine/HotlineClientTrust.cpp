@@ -45,7 +45,7 @@ void HotlineClient::PostTlsFailure(const kit::NetEndpoint& endpoint) const
             text = "The TLS handshake with " + where + " failed: " + detail;
             break;
     }
-    PostAlert("TLS Error", text, kit::AlertKind::Stop, hl::AlertReason::TlsFailed);
+    m_events.Alert("TLS Error", text, kit::AlertKind::Stop, hl::AlertReason::TlsFailed);
 }
 
 HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& endpoint,
@@ -55,8 +55,8 @@ HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& end
     const std::string where = Where(address, port);
     if (fingerprint.empty()) {
         if (!m_closing) {
-            PostAlert("TLS Error", where + " sent no certificate.", kit::AlertKind::Stop,
-                      hl::AlertReason::TlsFailed);
+            m_events.Alert("TLS Error", where + " sent no certificate.", kit::AlertKind::Stop,
+                           hl::AlertReason::TlsFailed);
         }
         return Trust::kRefused;
     }
@@ -66,17 +66,17 @@ HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& end
     bool trusted = found.match == KnownServers::Match::Same;
     if (!trusted && found.match == KnownServers::Match::Changed && !m_acceptNewCertificate) {
         if (m_closing) return Trust::kRefused;
-        PostAlert(kCertificateChangedTitle,
-                  "The certificate of " + where +
-                      " is not the one you trusted. Someone may be listening in on the "
-                      "connection, or the server has a new certificate.\n\nTrusted: " +
-                      found.stored + "\nNow:     " + fingerprint +
-                      (problem.empty() ? std::string() : "\nThe new one: " + problem + ".") +
-                      "\n\nThe connection was refused. If you are sure the new certificate is "
-                      "the server's, delete line " +
-                      std::to_string(found.line) + " of " + known.File().string() +
-                      " and connect again.",
-                  kit::AlertKind::Stop, hl::AlertReason::CertificateChanged);
+        m_events.Alert(kCertificateChangedTitle,
+                       "The certificate of " + where +
+                           " is not the one you trusted. Someone may be listening in on the "
+                           "connection, or the server has a new certificate.\n\nTrusted: " +
+                           found.stored + "\nNow:     " + fingerprint +
+                           (problem.empty() ? std::string() : "\nThe new one: " + problem + ".") +
+                           "\n\nThe connection was refused. If you are sure the new certificate is "
+                           "the server's, delete line " +
+                           std::to_string(found.line) + " of " + known.File().string() +
+                           " and connect again.",
+                       kit::AlertKind::Stop, hl::AlertReason::CertificateChanged);
         return Trust::kRefused;
     }
     bool asked = false;
@@ -88,8 +88,8 @@ HotlineClient::Trust HotlineClient::TrustCertificate(const kit::NetEndpoint& end
         std::string error;
         if (!known.Remember(address, port, fingerprint, &error) && !m_closing) {
             // The connection goes on; only the next one will ask again.
-            PostAlert("Error", "The certificate of " + where + " could not be kept: " + error,
-                      kit::AlertKind::Info);
+            m_events.Alert("Error", "The certificate of " + where + " could not be kept: " + error,
+                           kit::AlertKind::Info);
         }
     }
     std::lock_guard guard(m_infoLock);
@@ -108,7 +108,7 @@ bool HotlineClient::AskAboutCertificate(const std::string& address, uint16_t por
     std::unique_lock lock(m_answerLock);
     m_certificateAnswer.reset();
     m_askedFingerprint = fingerprint;
-    PostToApplication(std::move(question));
+    m_events.ToApplication(std::move(question));
     // No time limit: the user may take a while, and Close ends the wait at once.
     m_answerReady.wait(lock, [this] { return m_certificateAnswer.has_value() || m_closing; });
     const bool accepted = !m_closing && m_certificateAnswer.value_or(false);
