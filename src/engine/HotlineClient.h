@@ -14,6 +14,7 @@
 #include "engine/PrivateChatHandler.h"
 #include "engine/SessionMessages.h"
 #include "engine/Socks5Connector.h"
+#include "engine/TrustHandler.h"
 #include "engine/UsersHandler.h"
 #include "engine/WireText.h"
 #include "kit/AlertRequest.h"
@@ -116,7 +117,7 @@ public:
     static constexpr size_t kHandshakeSize = 12;
     static constexpr size_t kHandshakeReplySize = 8;
     // The title of the alert that refuses a server whose certificate has changed.
-    static constexpr const char* kCertificateChangedTitle = "Certificate changed!";
+    static constexpr const char* kCertificateChangedTitle = hl::TrustHandler::kChangedTitle;
 
     // The engine keeps references to prefs (which must outlive it) and the clock. Call Run()
     // to start the looper.
@@ -193,7 +194,6 @@ private:
     void PostConnectFailure(const kit::NetEndpoint& endpoint) const;
     // "host:port" of the server, with brackets around an IPv6 address, for alerts.
     std::string ServerWhere() const;
-    void PostTlsFailure(const kit::NetEndpoint& endpoint) const;
     // How the connect reaches the server: directly or through the firewall.
     struct Route {
         bool socks5 = false;
@@ -207,17 +207,6 @@ private:
     // The server's 8-byte answer to the handshake, read past any whole transactions the
     // server pushes ahead of it; false when it does not come in time.
     bool ReceiveHandshakeReply();
-    // The certificate check of a TLS connection (HotlineClientTrust.cpp): the pinned one
-    // silently, a new one when the user (kAsked) or "accept_new_certificate" says so, a
-    // changed one only with "accept_new_certificate".
-    enum class Trust { kRefused, kTrusted, kAsked };
-    Trust TrustCertificate(const kit::NetEndpoint& endpoint, const std::string& address,
-                           uint16_t port);
-    // Asks the application and waits for 'CCRA' or a close.
-    bool AskAboutCertificate(const std::string& address, uint16_t port,
-                             const std::string& fingerprint, const std::string& problem,
-                             const std::string& file);
-    void OnCertificateAnswer(const hl::CertificateAnswer& answer);
     bool Login(const std::string& login, const std::string& password, const std::string& nick,
                uint16_t icon);
     void StartThread();
@@ -319,14 +308,8 @@ private:
     // The server answered 500 with an error: keep-alives are root listings from then on.
     std::atomic<bool> m_keepAliveFallback{false};
 
-    // The connect command's TLS wishes, read by the connect thread.
+    // The connect command's TLS wish, read by the connect thread.
     std::atomic<bool> m_useTls{false};
-    std::atomic<bool> m_acceptNewCertificate{false};
-    // The user's answer to a certificate question, for the connect thread that waits on it.
-    std::mutex m_answerLock;
-    std::condition_variable m_answerReady;
-    std::optional<bool> m_certificateAnswer;
-    std::string m_askedFingerprint;
 
     mutable std::mutex m_infoLock;  // address, port, fingerprint, server name and version
     std::string m_serverAddress;
@@ -361,4 +344,5 @@ private:
     hl::NewsHandler m_news{m_context};
     hl::PrivateChatHandler m_privateChat{m_context};
     hl::PreviewHandler m_preview{m_context};
+    hl::TrustHandler m_trust{m_context, m_closing};
 };

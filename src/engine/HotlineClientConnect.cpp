@@ -57,7 +57,7 @@ void HotlineClient::OnConnectCommand(const hl::ConnectRequest& request)
         m_serverFingerprint.clear();
     }
     m_useTls = request.tls;
-    m_acceptNewCertificate = request.acceptNewCertificate;
+    m_trust.SetAcceptNewCertificate(request.acceptNewCertificate);
     // Ids start again at 1, so nothing that waits from the last connection may catch a reply.
     ClearPendingLists();
     m_users.ForgetAccess();  // each server says again what the user may do
@@ -149,20 +149,24 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
 
     if (!OpenConnection(*endpoint, address, port, route)) return false;
     if (m_useTls) {
-        Trust trust = TrustCertificate(*endpoint, address, port);
-        if (trust == Trust::kAsked) {
+        using Verdict = hl::TrustHandler::Verdict;
+        std::string fingerprint;
+        Verdict trust = m_trust.Check(*endpoint, address, port, &fingerprint);
+        if (trust == Verdict::Asked) {
             // The user may have read the question for longer than the server waits for a
             // handshake: a fresh connection, trusted now, goes on.
             endpoint->Close();
             endpoint = RenewEndpoint();
             if (!endpoint || !OpenConnection(*endpoint, address, port, route)) return false;
-            trust = TrustCertificate(*endpoint, address, port);
+            trust = m_trust.Check(*endpoint, address, port, &fingerprint);
         }
-        if (trust == Trust::kRefused) {
+        if (trust == Verdict::Refused) {
             // The server is not kept waiting until the next connect.
             endpoint->Close();
             return false;
         }
+        std::lock_guard guard(m_infoLock);
+        m_serverFingerprint = fingerprint;
     }
 
     m_events.UpdateTask(kConnectingTask, 4);
@@ -236,7 +240,7 @@ bool HotlineClient::OpenConnection(kit::NetEndpoint& endpoint, const std::string
     if (!m_useTls) return true;
     m_events.UpdateTask(kConnectingTask, 2);
     if (endpoint.StartTls(address, kConnectTimeout)) return true;
-    PostTlsFailure(endpoint);
+    m_trust.ReportHandshakeFailure(endpoint, address, port, kConnectTimeout);
     endpoint.Close();  // a refused handshake hangs up at once
     return false;
 }
@@ -331,11 +335,8 @@ void HotlineClient::Close()
     m_receiveRunning = false;
     // Wakes the connect and receive threads from any wait on the connection.
     if (const auto endpoint = Endpoint()) endpoint->Close();
-    {
-        // ... and a connect that waits for the user's word on a certificate.
-        std::lock_guard guard(m_answerLock);
-    }
-    m_answerReady.notify_all();
+    // ... and a connect that waits for the user's word on a certificate.
+    m_trust.WakeUp();
 
     // The engine's own threads call Close too; they never wait for themselves, and while one
     // of them runs the other has nothing left to do.

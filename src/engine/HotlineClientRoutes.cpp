@@ -183,7 +183,7 @@ void HotlineClient::RunCommand(const kit::Message& message)
          }},
         {MSG_CERTIFICATE_ANSWER,
          [](HotlineClient& c, M m) {
-             WithBody<hl::CertificateAnswer>(m, [&](const auto& b) { c.OnCertificateAnswer(b); });
+             WithBody<hl::CertificateAnswer>(m, [&](const auto& b) { c.m_trust.Answer(b); });
          }},
         {H_DISCONNECT,
          [](HotlineClient& c, M) {
