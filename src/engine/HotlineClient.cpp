@@ -32,18 +32,6 @@ void HotlineClient::SetTargets(Targets targets)
     m_events.SetTargets(std::move(targets));
 }
 
-int32_t HotlineClient::ServerVersion() const
-{
-    std::lock_guard guard(m_infoLock);
-    return m_serverVersion;
-}
-
-std::string HotlineClient::ServerName() const
-{
-    std::lock_guard guard(m_infoLock);
-    return m_serverName;
-}
-
 std::string HotlineClient::ServerAddress() const
 {
     std::lock_guard guard(m_infoLock);

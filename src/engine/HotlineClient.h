@@ -12,6 +12,7 @@
 #include "engine/NewsHandler.h"
 #include "engine/PreviewHandler.h"
 #include "engine/PrivateChatHandler.h"
+#include "engine/SessionHandler.h"
 #include "engine/SessionMessages.h"
 #include "engine/Socks5Connector.h"
 #include "engine/TrustHandler.h"
@@ -101,8 +102,6 @@ public:
     static constexpr std::chrono::milliseconds kHandshakeTimeout{10000};
     // A server that takes nothing for this long is given up: its connection is closed.
     static constexpr std::chrono::milliseconds kSendTimeout{15000};
-    // An "interval" below this (0 or negative) would send a keep-alive on every pass.
-    static constexpr int32_t kMinKeepAliveMinutes = 1;
     // A download or upload request still unanswered after this long is given up: its row goes
     // and the user is told. Some servers never answer a request they cannot serve.
     static constexpr int64_t kTransferReplyLimitSeconds =
@@ -136,9 +135,9 @@ public:
     bool isConnected() const { return m_connected.load(); }
 
     // What the current connection learned; safe from any thread.
-    bool IsKobaltrineMode() const override { return m_kobaltrineMode.load(); }
-    int32_t ServerVersion() const override;
-    std::string ServerName() const;
+    bool IsKobaltrineMode() const override { return m_session.IsKobaltrineMode(); }
+    int32_t ServerVersion() const override { return m_session.ServerVersion(); }
+    std::string ServerName() const { return m_session.ServerName(); }
     std::string ServerAddress() const override;
     uint16_t ServerPort() const override;
     // Over TLS: the certificate fingerprint the connection was trusted by; "" without TLS.
@@ -207,13 +206,8 @@ private:
     // The server's 8-byte answer to the handshake, read past any whole transactions the
     // server pushes ahead of it; false when it does not come in time.
     bool ReceiveHandshakeReply();
-    bool Login(const std::string& login, const std::string& password, const std::string& nick,
-               uint16_t icon);
     void StartThread();
     void ThreadEntry();
-    void SendPing();
-    void SendKobaltrineMode();
-    void ReceiveServerQuit();
     void OnConnectCommand(const hl::ConnectRequest& request);
     void OnLoginCommand(const hl::LoginRequest& request);
 
@@ -259,12 +253,6 @@ private:
     void ReceiveTaskError();
     // The error texts of the failed reply being handled, in UTF-8, one per field 100.
     std::vector<std::string> ReplyErrorTexts() const;
-    // Takes the server's name and version from the login reply.
-    void StoreServerInfo();
-    void ReceiveServerVersion();
-    // The requests that follow an accepted login, by the server's version.
-    void SendAfterLogin();
-    void ReceiveKobaltrineMode();
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
     // False once the connection is closing: a long walk over a received list stops then, so
     // that a close never waits for hundreds of thousands of entries nobody will see.
@@ -295,28 +283,19 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_receiveRunning{false};
-    std::atomic<bool> m_kobaltrineMode{false};
-    std::atomic<uint32_t> m_loginId{0};
-    std::atomic<uint32_t> m_modeRequestId{0};
     std::atomic<uint32_t> m_transactionCounter{1};
     std::atomic<int64_t> m_lastSendTime{0};
     std::atomic<int64_t> m_sendTimeoutMs{kSendTimeout.count()};
-    // The server refused the login: its close that follows says nothing more.
-    std::atomic<bool> m_loginRefused{false};
     // A write timed out: the alert is out, the lost connection says nothing more.
     std::atomic<bool> m_sendTimedOut{false};
-    // The server answered 500 with an error: keep-alives are root listings from then on.
-    std::atomic<bool> m_keepAliveFallback{false};
 
     // The connect command's TLS wish, read by the connect thread.
     std::atomic<bool> m_useTls{false};
 
-    mutable std::mutex m_infoLock;  // address, port, fingerprint, server name and version
+    mutable std::mutex m_infoLock;  // address, port and fingerprint
     std::string m_serverAddress;
     std::string m_serverFingerprint;
     uint16_t m_serverPort = 0;
-    std::string m_serverName;
-    int32_t m_serverVersion = 0;
     bool m_useSocks5 = false;
 
     // Receive assembly: only the receive thread touches it. The socket is read in chunks into
@@ -345,4 +324,5 @@ private:
     hl::PrivateChatHandler m_privateChat{m_context};
     hl::PreviewHandler m_preview{m_context};
     hl::TrustHandler m_trust{m_context, m_closing};
+    hl::SessionHandler m_session{m_context, m_users, m_files};
 };

@@ -3,7 +3,6 @@
 
 #include "engine/HotlineClient.h"
 
-#include "engine/FieldList.h"
 #include "engine/HLMessages.h"
 #include "engine/Requests.h"
 #include "engine/SessionMessages.h"
@@ -11,7 +10,6 @@
 #include "engine/TransactionCutter.h"
 #include "kit/NetEndpoint.h"
 #include "store/HPrefs.h"
-#include "store/TextUtils.h"
 
 #include <pthread.h>
 
@@ -125,8 +123,6 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
     Route route;
     {
         std::lock_guard guard(m_infoLock);
-        m_serverName.clear();
-        m_serverVersion = 0;
         m_useSocks5 = m_prefs.GetBool("sock5");
         route.socks5 = m_useSocks5;
         if (route.socks5) {
@@ -137,12 +133,8 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
             route.firewall.password = m_prefs.GetString("firewall_password");
         }
     }
-    m_kobaltrineMode = false;
-    m_modeRequestId = 0;
-    m_loginId = 0;
-    m_loginRefused = false;
+    m_session.Reset();
     m_sendTimedOut = false;
-    m_keepAliveFallback = false;
 
     m_events.ToTaskWindow(kit::Message(MSG_TASK_REMOVE_ALL));
     m_events.AddTask("Connecting...", kConnectingTask, kEngineTaskType);
@@ -262,7 +254,7 @@ void HotlineClient::OnLoginCommand(const hl::LoginRequest& request)
     // Nothing to log in to once the connection is gone (closed, or never opened).
     if (!Endpoint()) return;
     m_users.SetAgreeByItself(request.agreeByItself);
-    const bool sent = Login(request.login, request.password, request.nick, request.icon);
+    const bool sent = m_session.Login(request);
     if (!sent) {
         // Nothing useful can happen on a connection whose login never went out.
         Close();
@@ -272,35 +264,6 @@ void HotlineClient::OnLoginCommand(const hl::LoginRequest& request)
     }
     m_connected = true;
     StartThread();
-}
-
-bool HotlineClient::Login(const std::string& login, const std::string& password,
-                          const std::string& nick, uint16_t icon)
-{
-    const uint32_t id = NextTransactionId();
-    m_loginId = id;
-    m_events.AddTask("Logging in ...", id, kEngineTaskType);
-    AddTaskList(id, TASK_LOGIN);
-    m_events.UpdateTask(id, 2);
-
-    // Every login names the user: without a nick some servers wait for an agreement answer
-    // before they list anyone.
-    std::string wireNick = nick.empty() ? std::string(hl::kDefaultNick) : nick;
-    if (const int32_t encoding = m_text.Encoding(); encoding != 0) {
-        TextUtils::ConvertFromUTF8(wireNick, encoding - 1);
-    }
-    m_users.SetOwnUser(wireNick, icon);
-    const auto request = hl::BuildLogin(id, login, password, wireNick, icon);
-    if (!request) {
-        m_loginId = 0;
-        RemoveTaskList(HLTASK{id, TASK_LOGIN});
-        m_events.RemoveTask(id);
-        m_events.ReportUnsendable("The login, password or nick");
-        return false;
-    }
-    if (SendData(*request) < 0) return false;
-    m_events.UpdateTask(id, 7);
-    return true;
 }
 
 void HotlineClient::StartThread()
@@ -353,45 +316,4 @@ void HotlineClient::Close()
         m_endpoint.reset();
     }
     m_connected = false;
-}
-
-// --- Keep-alive and mode request ---
-
-void HotlineClient::SendPing()
-{
-    const int32_t interval = std::max(m_prefs.GetInt32("interval"), kMinKeepAliveMinutes);
-    const int64_t now = m_clock->NowSeconds();
-    if (std::llabs(now - m_lastSendTime.load()) < int64_t(interval) * 60) return;
-    m_lastSendTime = now;
-    if (m_keepAliveFallback) {
-        // A listing of the root with index 0: its reply is read and shown nowhere. Servers
-        // take it for activity and clear "away", so it is only for those that refuse 500.
-        m_files.List(hl::FileListRequest{});
-        return;
-    }
-    const uint32_t id = NextTransactionId();
-    AddTaskList(id, TASK_KEEP_ALIVE);
-    SendData(hl::BuildKeepAlive(id));
-}
-
-void HotlineClient::SendKobaltrineMode()
-{
-    const uint32_t id = NextTransactionId();
-    m_modeRequestId = id;
-    SendData(hl::BuildKobaltrineMode(id));
-}
-
-// --- The server's disconnect message ---
-
-void HotlineClient::ReceiveServerQuit()
-{
-    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
-    std::string text = fields.Text(hl::FIELD_DATA);
-    TextUtils::ConvertReturnsToLF(text);
-    if (const int32_t encoding = m_text.Encoding(); encoding != 0) {
-        TextUtils::ConvertToUTF8(text, encoding - 1);
-    }
-    m_events.Alert("Message", "Server will stop services\n" + text, kit::AlertKind::Stop,
-                   hl::AlertReason::ServerQuit);
-    Close();
 }

@@ -4,7 +4,6 @@
 
 #include "engine/HotlineClient.h"
 
-#include "engine/FieldList.h"
 #include "engine/FieldReader.h"
 #include "engine/HLMessages.h"
 #include "engine/HLProtocol.h"
@@ -84,7 +83,7 @@ int HotlineClient::ListenToServer()
         m_files.ExpireTransferRequests();
         m_preview.Expire();
         ExpireRequests();
-        if (m_prefs.GetBool("keep_alive")) SendPing();
+        if (m_prefs.GetBool("keep_alive")) m_session.KeepAlive(m_lastSendTime);
     }
     return 0;
 }
@@ -165,31 +164,25 @@ void HotlineClient::ReceiveTask()
     const uint32_t id = header->id;
     const uint32_t error = header->errorCode;
 
-    const uint32_t loginId = m_loginId.load();
-    if (loginId != 0 && id == loginId) {
-        m_loginId = 0;
+    if (m_session.TakeLoginReply(id)) {
         if (error != 0) {
             // The server closes the connection next; its text is all the user needs to see.
-            m_loginRefused = true;
-            m_users.ForgetEarlyAgreement();
+            m_session.LoginRefused();
             ReceiveTaskError();
             if (const auto task = FindTaskList(id)) RemoveTaskList(*task);
             return;
         }
-        StoreServerInfo();
-        SendAfterLogin();
-        m_users.LoginAccepted();
+        m_session.LoginAccepted(Transaction());
     }
 
     const std::optional<HLTASK> task = FindTaskList(id);
     if (task && task->type == TASK_KEEP_ALIVE) {
         // A server that does not know 500 says so once; it is sent no other from then on.
-        if (error != 0) m_keepAliveFallback = true;
+        if (error != 0) m_session.KeepAliveRefused();
         RemoveTaskList(*task);
         return;
     }
-    const uint32_t modeId = m_modeRequestId.load();
-    const bool isModeReply = modeId != 0 && id == modeId;
+    const bool isModeReply = m_session.IsModeReply(id);
     // Only code 1 means failure; other codes are taken as success.
     if (error == 1 && !isModeReply) {
         // A handler that told the user itself (a rejoin's room says it in its window) leaves
@@ -239,51 +232,12 @@ void HotlineClient::ReceiveTaskError()
 {
     // A ticket holder hears of the failure from ReceiveReply instead.
     if (m_replyTicket == 0) {
-        const hl::AlertReason reason =
-            m_loginRefused ? hl::AlertReason::LoginRefused : hl::AlertReason::ServerRefused;
+        const hl::AlertReason reason = m_session.WasLoginRefused() ? hl::AlertReason::LoginRefused
+                                                                   : hl::AlertReason::ServerRefused;
         for (const std::string& text : ReplyErrorTexts())
             m_events.Alert("Error", text, kit::AlertKind::Stop, reason);
     }
     m_events.RemoveTask(TransactionIdOf());
-}
-
-void HotlineClient::StoreServerInfo()
-{
-    const hl::FieldList fields = hl::FieldList::FromTransaction(Transaction());
-    std::lock_guard guard(m_infoLock);
-    if (fields.Has(hl::FIELD_SERVER_NAME)) {
-        m_serverName = fields.Text(hl::FIELD_SERVER_NAME);
-        if (const int32_t encoding = m_text.Encoding(); encoding != 0) {
-            TextUtils::ConvertToUTF8(m_serverName, encoding - 1);
-        }
-    }
-    m_serverVersion = int32_t(fields.Integer(hl::FIELD_VERSION, 0));
-}
-
-void HotlineClient::SendAfterLogin()
-{
-    // Later servers list the user by what 304 says (older ones by the login's nick).
-    if (ServerVersion() >= hl::kUserOptionsVersion) m_users.SendUserState(hl::TRAN_USER_CHANGE);
-    m_users.GetUserList();
-    SendKobaltrineMode();
-}
-
-void HotlineClient::ReceiveServerVersion()
-{
-    std::string name;
-    int32_t version = 0;
-    {
-        std::lock_guard guard(m_infoLock);
-        name = m_serverName;
-        version = m_serverVersion;
-    }
-    m_events.ToApplication(
-        kit::Message::Of(H_SERVER_VERSION_RECEIVED, hl::ServerIdentity{name, version}));
-}
-
-void HotlineClient::ReceiveKobaltrineMode()
-{
-    m_kobaltrineMode = true;
 }
 
 // --- The end of a connection ---
@@ -293,7 +247,7 @@ void HotlineClient::ConnectionLost(LostReason reason, const kit::NetEndpoint* en
     // When we are closing, Close says and does what is needed; the failing read is ours.
     const bool ours = m_closing.load() || !m_receiveRunning.load();
     // A refused login or a timed-out write has said why already.
-    const bool told = m_loginRefused.load() || m_sendTimedOut.load();
+    const bool told = m_session.WasLoginRefused() || m_sendTimedOut.load();
     if (!ours && !told) {
         switch (reason) {
             case LostReason::Error: {

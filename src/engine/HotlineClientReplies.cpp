@@ -260,7 +260,7 @@ void HotlineClient::ExpireRequests()
         }
         if (w.type == hl::TRAN_KEEP_ALIVE) {
             // Silence is a server that does not know 500 either: no alert for a keep-alive.
-            m_keepAliveFallback = true;
+            m_session.KeepAliveRefused();
             continue;
         }
         // A banner that does not come is simply not shown.

@@ -67,14 +67,21 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
         {hl::TRAN_CHAT_INVITATION,
          [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveInvitation(t); }},
         {hl::TRAN_AGREEMENT,
-         [](HotlineClient& c, Bytes t) { c.m_users.ReceiveAgreement(t, c.m_loginId.load() != 0); }},
-        {hl::TRAN_SERVER_QUIT, [](HotlineClient& c, Bytes) { c.ReceiveServerQuit(); }},
+         [](HotlineClient& c, Bytes t) {
+             c.m_users.ReceiveAgreement(t, c.m_session.AwaitsLoginReply());
+         }},
+        {hl::TRAN_SERVER_QUIT,
+         [](HotlineClient& c, Bytes t) {
+             c.m_session.ReceiveServerQuit(t);
+             c.Close();
+         }},
         {hl::TRAN_QUEUE_UPDATE,
          [](HotlineClient& c, Bytes t) { c.m_files.ReceiveQueuePosition(t); }},
         {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveSelfInfo(t); }},
         {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveBroadcast(t); }},
         {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveOffer(t); }},
-        {hl::TYPEWORD_KOBALTRINE_MODE, [](HotlineClient& c, Bytes) { c.ReceiveKobaltrineMode(); }},
+        {hl::TYPEWORD_KOBALTRINE_MODE,
+         [](HotlineClient& c, Bytes) { c.m_session.ReceiveKobaltrineMode(); }},
     };
     for (const Route& route : kRoutes) {
         if (route.typeWord == typeWord) {
@@ -115,12 +122,7 @@ std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
         return false;
     };
     static constexpr ReplyRoute kRoutes[] = {
-        {TASK_LOGIN,
-         [](HotlineClient& c, Bytes) {
-             c.m_events.ToApplication(kit::Message(MSG_LOGGED_IN));
-             c.ReceiveServerVersion();
-         },
-         nullptr},
+        {TASK_LOGIN, [](HotlineClient& c, Bytes) { c.m_session.ReceiveLoginReply(); }, nullptr},
         {TASK_USER_LIST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserList(t); }, nullptr},
         {TASK_USER_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserInfo(t); }, nullptr},
         {TASK_FILE_LIST, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveList(t); },
