@@ -104,45 +104,14 @@ long HotlineClient::ReceiveData(void* buffer, size_t size, std::chrono::millisec
 
 // --- Pending tasks ---
 
-void HotlineClient::AddTaskList(uint32_t id, TaskType type)
-{
-    kit::AutoLock lock(m_listLock);
-    m_tasks.push_back(HLTASK{id, type});
-}
-
-std::optional<HLTASK> HotlineClient::FindTaskList(uint32_t id) const
-{
-    kit::AutoLock lock(m_listLock);
-    auto found = std::find_if(m_tasks.rbegin(), m_tasks.rend(),
-                              [id](const HLTASK& task) { return task.id == id; });
-    if (found == m_tasks.rend()) return std::nullopt;
-    return *found;
-}
-
-void HotlineClient::RemoveTaskList(const HLTASK& task)
-{
-    kit::AutoLock lock(m_listLock);
-    auto found = std::find_if(m_tasks.rbegin(), m_tasks.rend(), [&task](const HLTASK& entry) {
-        return entry.id == task.id && entry.type == task.type;
-    });
-    if (found != m_tasks.rend()) m_tasks.erase(std::next(found).base());
-}
-
-size_t HotlineClient::PendingTaskCount() const
-{
-    kit::AutoLock lock(m_listLock);
-    return m_tasks.size();
-}
-
 void HotlineClient::ClearPendingLists()
 {
     kit::AutoLock lock(m_listLock);
-    m_tasks.clear();
+    m_replies.ClearLocked();
     m_files.Clear();
     m_news.Clear();
     m_privateChat.Clear();
     m_preview.Clear();
-    m_waiting.clear();
 }
 
 size_t HotlineClient::PendingEntryCount() const
@@ -152,26 +121,19 @@ size_t HotlineClient::PendingEntryCount() const
            m_preview.PendingCount();
 }
 
-void HotlineClient::DropPendingEntries(const HLTASK& task)
+// --- Commands and requests ---
+
+void HotlineClient::MessageReceived(const kit::Message& message)
 {
-    kit::AutoLock lock(m_listLock);
-    switch (task.type) {
-        case TASK_FILE_LIST:
-        case TASK_TRANSFER:
-            m_files.DropPending(task);
-            break;
-        case TASK_NEWS_FOLDER:
-        case TASK_NEWS_CATEGORY:
-        case TASK_NEWS_ARTICLE:
-            m_news.Drop(task);
-            break;
-        case TASK_PRVCHAT_JOIN:
-            m_privateChat.Drop(task);
-            break;
-        case TASK_PREVIEW:
-            m_preview.Drop(task);
-            break;
-        default:
-            break;
-    }
+    hl::RepliesHandler::BeginCommand(message.ticket);
+    RunCommand(message);
+    m_replies.EndCommand(message.ticket);
+}
+
+long HotlineClient::SendData(std::span<const uint8_t> bytes)
+{
+    const hl::RepliesHandler::Sending sending = m_replies.BeforeSend(bytes);
+    const long sent = WriteData(bytes.data(), bytes.size());
+    m_replies.AfterSend(sending, sent);
+    return sent;
 }

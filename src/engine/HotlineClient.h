@@ -12,6 +12,7 @@
 #include "engine/NewsHandler.h"
 #include "engine/PreviewHandler.h"
 #include "engine/PrivateChatHandler.h"
+#include "engine/RepliesHandler.h"
 #include "engine/SessionHandler.h"
 #include "engine/SessionMessages.h"
 #include "engine/Socks5Connector.h"
@@ -108,10 +109,10 @@ public:
         hl::FilesHandler::kTransferReplyLimitSeconds;
     // Any other request that waits for a reply is given up after this long ("the server does
     // not answer this request"), and nothing of it stays pending.
-    static constexpr int64_t kReplyLimitSeconds = 30;
+    static constexpr int64_t kReplyLimitSeconds = hl::RepliesHandler::kReplyLimitSeconds;
     // What an unanswered folder transfer says: servers without them (phxd) stay silent.
     static constexpr const char* kFolderTransfersUnanswered =
-        "the server does not answer folder transfers; it may not offer them";
+        hl::RepliesHandler::kFolderTransfersUnanswered;
     // Handshake: "TRTP" "HOTL", version 1, sub-version 2; the server answers with 8 bytes.
     static constexpr size_t kHandshakeSize = 12;
     static constexpr size_t kHandshakeReplySize = 8;
@@ -149,17 +150,14 @@ public:
 
     // The pending-task list: requests that wait for their reply (under the list lock). It is
     // emptied at each connect, since the transaction ids start again at 1.
-    void AddTaskList(uint32_t id, TaskType type) override;
-    // A copy of the newest entry with this id: after a reconnect the newer request owns an id.
-    std::optional<HLTASK> FindTaskList(uint32_t id) const;
-    // Removes the newest entry with the task's id and kind.
-    void RemoveTaskList(const HLTASK& task) override;
-    size_t PendingTaskCount() const;
+    void AddTaskList(uint32_t id, TaskType type) override { m_replies.AddTask(id, type); }
+    void RemoveTaskList(const HLTASK& task) override { m_replies.RemoveTask(task); }
+    size_t PendingTaskCount() const { return m_replies.TaskCount(); }
     // Entries of the request-specific lists (listings, transfers, news folders and categories,
     // private chat joins) that still wait for their replies.
     size_t PendingEntryCount() const;
     // Requests written that still wait for their replies.
-    size_t WaitingReplyCount() const;
+    size_t WaitingReplyCount() const { return m_replies.WaitingCount(); }
 
 protected:
     // Runs the command (RunCommand); a command with "ticket" is answered with 'RQDN'.
@@ -184,8 +182,6 @@ private:
 
     void SendTimedOut(kit::NetEndpoint& endpoint);
     void ClearPendingLists();
-    // A failed reply leaves no entry behind in the lists that belong to its request.
-    void DropPendingEntries(const HLTASK& task);
 
     // --- Connection and login (HotlineClientConnect.cpp) ---
     bool Connect(const std::string& address, uint16_t port);
@@ -211,22 +207,12 @@ private:
     void OnConnectCommand(const hl::ConnectRequest& request);
     void OnLoginCommand(const hl::LoginRequest& request);
 
-    // --- Requests that wait for replies (HotlineClientReplies.cpp) ---
-    struct WaitingReply {
-        uint32_t id;
-        uint16_t type;
-        int32_t ticket;  // 0: nobody waits for word of it
-        int64_t sentAt;  // engine clock seconds
-    };
+    // --- Commands (HotlineClientRoutes.cpp) ---
     void RunCommand(const kit::Message& message);
-    // A request refused before it went out: its ticket holder hears why, or else an alert says it.
-    void RefuseRequest(uint16_t type, const std::string& text) override;
-    void PostRequestDone(int32_t ticket, uint32_t id, uint16_t type,
-                         const std::string& failure) const;
-    std::optional<WaitingReply> TakeWaiting(uint32_t id);
-    // Every reply: takes its waiting entry, runs ReceiveTask, and tells a ticket holder.
-    void ReceiveReply();
-    void ExpireRequests();
+    void RefuseRequest(uint16_t type, const std::string& text) override
+    {
+        m_replies.Refuse(type, text);
+    }
 
     // --- Receive loop and reply matching (HotlineClientReceive.cpp) ---
     int ListenToServer();
@@ -237,29 +223,15 @@ private:
     // Hands each whole transaction of what has been read to its handler. False when the
     // connection has ended (a handler closed it, or the server announced too much).
     bool hx_cut(const kit::NetEndpoint* endpoint);
-    // The three tables (HotlineClientRoutes.cpp): the handler of a pushed transaction, of a
-    // reply by its TaskType, and of a command; false when the table has no row for it.
+    // The pushed transactions' table (HotlineClientRoutes.cpp; the replies' is
+    // RepliesHandler's); false when it has no row for the type.
     bool RunPushed(uint32_t typeWord);
-    void ReceiveTask();
-    bool RunReply(const HLTASK& task);
-    // A refused reply's own handling; true when it told the user itself (no alert then).
-    bool RunFailure(const HLTASK& task);
-    struct ReplyRoute {
-        TaskType task;
-        void (*handle)(HotlineClient&, std::span<const uint8_t>);
-        bool (*fail)(HotlineClient&, const HLTASK&);
-    };
-    static std::span<const ReplyRoute> ReplyRoutes();
-    void ReceiveTaskError();
-    // The error texts of the failed reply being handled, in UTF-8, one per field 100.
-    std::vector<std::string> ReplyErrorTexts() const;
     void ConnectionLost(LostReason reason, const kit::NetEndpoint* endpoint);
     // False once the connection is closing: a long walk over a received list stops then, so
     // that a close never waits for hundreds of thousands of entries nobody will see.
     bool Walking() const override { return m_receiveRunning.load() && !m_closing.load(); }
     // The transaction now in the receive buffer, without the spare bytes.
     std::span<const uint8_t> Transaction() const;
-    uint32_t TransactionIdOf() const;
 
     HPrefs& m_prefs;
     std::shared_ptr<const EngineClock> m_clock;
@@ -307,13 +279,6 @@ private:
     size_t m_rxNeed = 0;  // bytes the first transaction held needs in all
     uint32_t m_rxReceived = 0;
 
-    // Pending lists, under the list lock.
-    std::list<HLTASK> m_tasks;
-    std::list<WaitingReply> m_waiting;
-    // The ticket of the reply being handled (receive thread only): its failure is told to the
-    // ticket holder, not shown as an alert.
-    int32_t m_replyTicket = 0;
-
     // The handlers of each area, given what they share (after everything they refer to).
     hl::EngineContext m_context{*this, m_events, m_text, m_prefs, *m_clock, m_listLock};
     hl::AccountsHandler m_accounts{m_context};
@@ -325,4 +290,7 @@ private:
     hl::PreviewHandler m_preview{m_context};
     hl::TrustHandler m_trust{m_context, m_closing};
     hl::SessionHandler m_session{m_context, m_users, m_files};
+    hl::RepliesHandler m_replies{
+        m_context,
+        {m_users, m_files, m_news, m_privateChat, m_accounts, m_banner, m_session, m_preview}};
 };

@@ -82,7 +82,7 @@ int HotlineClient::ListenToServer()
         if (!m_receiveRunning) break;
         m_files.ExpireTransferRequests();
         m_preview.Expire();
-        ExpireRequests();
+        m_replies.Expire(m_rxReceived != 0);
         if (m_prefs.GetBool("keep_alive")) m_session.KeepAlive(m_lastSendTime);
     }
     return 0;
@@ -147,97 +147,6 @@ bool HotlineClient::hx_cut(const kit::NetEndpoint* endpoint)
 std::span<const uint8_t> HotlineClient::Transaction() const
 {
     return {m_rxBuffer.data() + m_rxStart, m_rxReceived};
-}
-
-uint32_t HotlineClient::TransactionIdOf() const
-{
-    const auto header = hl::TransactionHeader::Parse(Transaction());
-    return header ? header->id : 0;
-}
-
-// --- Replies ---
-
-void HotlineClient::ReceiveTask()
-{
-    const auto header = hl::TransactionHeader::Parse(Transaction());
-    if (!header) return;
-    const uint32_t id = header->id;
-    const uint32_t error = header->errorCode;
-
-    if (m_session.TakeLoginReply(id)) {
-        if (error != 0) {
-            // The server closes the connection next; its text is all the user needs to see.
-            m_session.LoginRefused();
-            ReceiveTaskError();
-            if (const auto task = FindTaskList(id)) RemoveTaskList(*task);
-            return;
-        }
-        m_session.LoginAccepted(Transaction());
-    }
-
-    const std::optional<HLTASK> task = FindTaskList(id);
-    if (task && task->type == TASK_KEEP_ALIVE) {
-        // A server that does not know 500 says so once; it is sent no other from then on.
-        if (error != 0) m_session.KeepAliveRefused();
-        RemoveTaskList(*task);
-        return;
-    }
-    const bool isModeReply = m_session.IsModeReply(id);
-    // Only code 1 means failure; other codes are taken as success.
-    if (error == 1 && !isModeReply) {
-        // A handler that told the user itself (a rejoin's room says it in its window) leaves
-        // no alert to raise.
-        if (task && RunFailure(*task)) {
-            m_events.RemoveTask(id);
-        } else {
-            ReceiveTaskError();
-        }
-        if (task) {
-            DropPendingEntries(*task);
-            RemoveTaskList(*task);
-        }
-        return;
-    }
-    // Replies to requests that wait for nothing, and an ordinary server's refusal of the mode
-    // request, end here.
-    if (!task) return;
-
-    RunReply(*task);
-    m_events.RemoveTask(id);
-    RemoveTaskList(*task);
-}
-
-std::vector<std::string> HotlineClient::ReplyErrorTexts() const
-{
-    const int32_t encoding = m_text.Encoding();
-    std::vector<std::string> texts;
-    hl::ForEachField(hl::FieldBytesOf(Transaction()), [&](const hl::Field& field) {
-        if (field.id != hl::FIELD_ERROR_TEXT) return;
-        std::string text = field.Text();
-        for (char& c : text) {
-            if (c == 13)
-                c = 10;
-            else if (c == 14)
-                c = 'N';
-            else if (c == 8)
-                c = 'b';
-        }
-        if (encoding != 0) TextUtils::ConvertToUTF8(text, encoding - 1);
-        texts.push_back(std::move(text));
-    });
-    return texts;
-}
-
-void HotlineClient::ReceiveTaskError()
-{
-    // A ticket holder hears of the failure from ReceiveReply instead.
-    if (m_replyTicket == 0) {
-        const hl::AlertReason reason = m_session.WasLoginRefused() ? hl::AlertReason::LoginRefused
-                                                                   : hl::AlertReason::ServerRefused;
-        for (const std::string& text : ReplyErrorTexts())
-            m_events.Alert("Error", text, kit::AlertKind::Stop, reason);
-    }
-    m_events.RemoveTask(TransactionIdOf());
 }
 
 // --- The end of a connection ---

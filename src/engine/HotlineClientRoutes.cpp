@@ -10,6 +10,7 @@
 #include "engine/HLProtocol.h"
 #include "engine/NewsMessages.h"
 #include "engine/PrivateChatMessages.h"
+#include "engine/RepliesHandler.h"
 #include "engine/SessionMessages.h"
 #include "engine/UserMessages.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-using Bytes = std::span<const uint8_t>;
+using TxBytes = std::span<const uint8_t>;
 
 // Runs a typed command's handler with its body; a command sent without one changes nothing.
 template <class Body, class Handler>
@@ -49,39 +50,41 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
 {
     struct Route {
         uint32_t typeWord;
-        void (*handle)(HotlineClient&, Bytes);
+        void (*handle)(HotlineClient&, TxBytes);
     };
     static constexpr Route kRoutes[] = {
-        {hl::TRAN_CHAT_RECEIVED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveChat(t); }},
-        {hl::TRAN_MESSAGE_RECEIVED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveMessage(t); }},
-        {hl::TRAN_USER_CHANGED, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserChanged(t); }},
-        {hl::TRAN_USER_LEAVE, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserLeft(t); }},
-        {hl::TYPEWORD_REPLY, [](HotlineClient& c, Bytes) { c.ReceiveReply(); }},
-        {hl::TRAN_NEWS_POSTED, [](HotlineClient& c, Bytes t) { c.m_news.ReceivePosted(t); }},
+        {hl::TRAN_CHAT_RECEIVED, [](HotlineClient& c, TxBytes t) { c.m_users.ReceiveChat(t); }},
+        {hl::TRAN_MESSAGE_RECEIVED,
+         [](HotlineClient& c, TxBytes t) { c.m_users.ReceiveMessage(t); }},
+        {hl::TRAN_USER_CHANGED,
+         [](HotlineClient& c, TxBytes t) { c.m_users.ReceiveUserChanged(t); }},
+        {hl::TRAN_USER_LEAVE, [](HotlineClient& c, TxBytes t) { c.m_users.ReceiveUserLeft(t); }},
+        {hl::TYPEWORD_REPLY, [](HotlineClient& c, TxBytes t) { c.m_replies.Receive(t); }},
+        {hl::TRAN_NEWS_POSTED, [](HotlineClient& c, TxBytes t) { c.m_news.ReceivePosted(t); }},
         {hl::TRAN_CHAT_USER_CHANGE,
-         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMemberChanged(t); }},
+         [](HotlineClient& c, TxBytes t) { c.m_privateChat.ReceiveMemberChanged(t); }},
         {hl::TRAN_CHAT_USER_LEAVE,
-         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMemberLeft(t); }},
+         [](HotlineClient& c, TxBytes t) { c.m_privateChat.ReceiveMemberLeft(t); }},
         {hl::TRAN_CHAT_TOPIC_CHANGED,
-         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveTopic(t); }},
+         [](HotlineClient& c, TxBytes t) { c.m_privateChat.ReceiveTopic(t); }},
         {hl::TRAN_CHAT_INVITATION,
-         [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveInvitation(t); }},
+         [](HotlineClient& c, TxBytes t) { c.m_privateChat.ReceiveInvitation(t); }},
         {hl::TRAN_AGREEMENT,
-         [](HotlineClient& c, Bytes t) {
+         [](HotlineClient& c, TxBytes t) {
              c.m_users.ReceiveAgreement(t, c.m_session.AwaitsLoginReply());
          }},
         {hl::TRAN_SERVER_QUIT,
-         [](HotlineClient& c, Bytes t) {
+         [](HotlineClient& c, TxBytes t) {
              c.m_session.ReceiveServerQuit(t);
              c.Close();
          }},
         {hl::TRAN_QUEUE_UPDATE,
-         [](HotlineClient& c, Bytes t) { c.m_files.ReceiveQueuePosition(t); }},
-        {hl::TRAN_SELF_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveSelfInfo(t); }},
-        {hl::TRAN_BROADCAST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveBroadcast(t); }},
-        {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveOffer(t); }},
+         [](HotlineClient& c, TxBytes t) { c.m_files.ReceiveQueuePosition(t); }},
+        {hl::TRAN_SELF_INFO, [](HotlineClient& c, TxBytes t) { c.m_users.ReceiveSelfInfo(t); }},
+        {hl::TRAN_BROADCAST, [](HotlineClient& c, TxBytes t) { c.m_users.ReceiveBroadcast(t); }},
+        {hl::TRAN_SERVER_BANNER, [](HotlineClient& c, TxBytes t) { c.m_banner.ReceiveOffer(t); }},
         {hl::TYPEWORD_KOBALTRINE_MODE,
-         [](HotlineClient& c, Bytes) { c.m_session.ReceiveKobaltrineMode(); }},
+         [](HotlineClient& c, TxBytes) { c.m_session.ReceiveKobaltrineMode(); }},
     };
     for (const Route& route : kRoutes) {
         if (route.typeWord == typeWord) {
@@ -92,73 +95,60 @@ bool HotlineClient::RunPushed(uint32_t typeWord)
     return false;
 }
 
-bool HotlineClient::RunReply(const HLTASK& task)
-{
-    for (const ReplyRoute& route : ReplyRoutes()) {
-        if (route.task == task.type) {
-            if (route.handle) route.handle(*this, Transaction());
-            return true;
-        }
-    }
-    // A kind with no reader: the reply only ends its task.
-    return false;
-}
-
-bool HotlineClient::RunFailure(const HLTASK& task)
-{
-    for (const ReplyRoute& route : ReplyRoutes()) {
-        if (route.task == task.type) return route.fail && route.fail(*this, task);
-    }
-    return false;
-}
-
-std::span<const HotlineClient::ReplyRoute> HotlineClient::ReplyRoutes()
+std::span<const hl::RepliesHandler::Route> hl::RepliesHandler::Routes()
 {
     // handle reads a reply; fail (may be null) takes a refusal first, and says true when it
     // told the user itself, so that no alert is raised besides.
     // A refused news request: its window stops waiting and shows why, after the alert.
-    static constexpr auto NewsRefused = [](HotlineClient& c, const HLTASK& t) {
-        c.m_news.Failed(t.type, Joined(c.ReplyErrorTexts(), "\n"));
+    static constexpr auto NewsRefused = [](RepliesHandler& c, const HLTASK& t) {
+        c.m_areas.news.Failed(t.type, Joined(c.ErrorTexts(), "\n"));
         return false;
     };
-    static constexpr ReplyRoute kRoutes[] = {
-        {TASK_LOGIN, [](HotlineClient& c, Bytes) { c.m_session.ReceiveLoginReply(); }, nullptr},
-        {TASK_USER_LIST, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserList(t); }, nullptr},
-        {TASK_USER_INFO, [](HotlineClient& c, Bytes t) { c.m_users.ReceiveUserInfo(t); }, nullptr},
-        {TASK_FILE_LIST, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveList(t); },
-         [](HotlineClient& c, const HLTASK& t) {
+    static constexpr Route kRoutes[] = {
+        {TASK_LOGIN, [](RepliesHandler& c, TxBytes) { c.m_areas.session.ReceiveLoginReply(); },
+         nullptr},
+        {TASK_USER_LIST, [](RepliesHandler& c, TxBytes t) { c.m_areas.users.ReceiveUserList(t); },
+         nullptr},
+        {TASK_USER_INFO, [](RepliesHandler& c, TxBytes t) { c.m_areas.users.ReceiveUserInfo(t); },
+         nullptr},
+        {TASK_FILE_LIST, [](RepliesHandler& c, TxBytes t) { c.m_areas.files.ReceiveList(t); },
+         [](RepliesHandler& c, const HLTASK& t) {
              std::string text;
-             for (const std::string& part : c.ReplyErrorTexts())
+             for (const std::string& part : c.ErrorTexts())
                  text += (text.empty() ? "" : "\n") + part;
-             c.m_files.ReceiveListFailure(t.id, text);
+             c.m_areas.files.ReceiveListFailure(t.id, text);
              return false;
          }},
-        {TASK_FILE_INFO, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveInfo(t); }, nullptr},
-        {TASK_TRANSFER, [](HotlineClient& c, Bytes t) { c.m_files.ReceiveGrant(t); }, nullptr},
-        {TASK_NEWS_FILE, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveFlatNews(t); },
-         NewsRefused},
-        {TASK_NEWS_FOLDER, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveFolder(t); },
-         NewsRefused},
-        {TASK_NEWS_CATEGORY, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveArticleList(t); },
-         NewsRefused},
-        {TASK_NEWS_ARTICLE, [](HotlineClient& c, Bytes t) { c.m_news.ReceiveArticle(t); },
-         NewsRefused},
-        {TASK_PRVCHAT_CREATE, [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveCreated(t); },
+        {TASK_FILE_INFO, [](RepliesHandler& c, TxBytes t) { c.m_areas.files.ReceiveInfo(t); },
          nullptr},
-        {TASK_PRVCHAT_JOIN, [](HotlineClient& c, Bytes t) { c.m_privateChat.ReceiveMembers(t); },
-         [](HotlineClient& c, const HLTASK& t) {
-             return c.m_privateChat.JoinFailed(t.id, Joined(c.ReplyErrorTexts(), " "));
+        {TASK_TRANSFER, [](RepliesHandler& c, TxBytes t) { c.m_areas.files.ReceiveGrant(t); },
+         nullptr},
+        {TASK_NEWS_FILE, [](RepliesHandler& c, TxBytes t) { c.m_areas.news.ReceiveFlatNews(t); },
+         NewsRefused},
+        {TASK_NEWS_FOLDER, [](RepliesHandler& c, TxBytes t) { c.m_areas.news.ReceiveFolder(t); },
+         NewsRefused},
+        {TASK_NEWS_CATEGORY,
+         [](RepliesHandler& c, TxBytes t) { c.m_areas.news.ReceiveArticleList(t); }, NewsRefused},
+        {TASK_NEWS_ARTICLE, [](RepliesHandler& c, TxBytes t) { c.m_areas.news.ReceiveArticle(t); },
+         NewsRefused},
+        {TASK_PRVCHAT_CREATE,
+         [](RepliesHandler& c, TxBytes t) { c.m_areas.privateChat.ReceiveCreated(t); }, nullptr},
+        {TASK_PRVCHAT_JOIN,
+         [](RepliesHandler& c, TxBytes t) { c.m_areas.privateChat.ReceiveMembers(t); },
+         [](RepliesHandler& c, const HLTASK& t) {
+             return c.m_areas.privateChat.JoinFailed(t.id, Joined(c.ErrorTexts(), " "));
          }},
-        {TASK_ACCOUNT_LIST, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveList(t); },
+        {TASK_ACCOUNT_LIST, [](RepliesHandler& c, TxBytes t) { c.m_areas.accounts.ReceiveList(t); },
          nullptr},
-        {TASK_ACCOUNT, [](HotlineClient& c, Bytes t) { c.m_accounts.ReceiveAccount(t); }, nullptr},
+        {TASK_ACCOUNT, [](RepliesHandler& c, TxBytes t) { c.m_areas.accounts.ReceiveAccount(t); },
+         nullptr},
         // A banner that does not come is simply not shown: no alert.
-        {TASK_BANNER, [](HotlineClient& c, Bytes t) { c.m_banner.ReceiveGrant(t); },
-         [](HotlineClient&, const HLTASK&) { return true; }},
+        {TASK_BANNER, [](RepliesHandler& c, TxBytes t) { c.m_areas.banner.ReceiveGrant(t); },
+         [](RepliesHandler&, const HLTASK&) { return true; }},
         // A refused preview is told in its window: no alert.
-        {TASK_PREVIEW, [](HotlineClient& c, Bytes t) { c.m_preview.ReceiveGrant(t); },
-         [](HotlineClient& c, const HLTASK& t) {
-             c.m_preview.Refused(t.id, Joined(c.ReplyErrorTexts(), "\n"));
+        {TASK_PREVIEW, [](RepliesHandler& c, TxBytes t) { c.m_areas.preview.ReceiveGrant(t); },
+         [](RepliesHandler& c, const HLTASK& t) {
+             c.m_areas.preview.Refused(t.id, Joined(c.ErrorTexts(), "\n"));
              return true;
          }},
         {TASK_KEEP_ALIVE, nullptr, nullptr},
