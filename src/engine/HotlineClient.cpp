@@ -16,7 +16,6 @@ HotlineClient::HotlineClient(HPrefs& prefs, Targets targets,
       m_events(std::move(targets)),
       m_text(prefs)
 {
-    hx_reset();
 }
 
 HotlineClient::~HotlineClient()

@@ -12,6 +12,7 @@
 #include "engine/NewsHandler.h"
 #include "engine/PreviewHandler.h"
 #include "engine/PrivateChatHandler.h"
+#include "engine/ReceiveBuffer.h"
 #include "engine/RepliesHandler.h"
 #include "engine/SessionHandler.h"
 #include "engine/SessionMessages.h"
@@ -203,7 +204,6 @@ private:
     // server pushes ahead of it; false when it does not come in time.
     bool ReceiveHandshakeReply();
     void StartThread();
-    void ThreadEntry();
     void OnConnectCommand(const hl::ConnectRequest& request);
     void OnLoginCommand(const hl::LoginRequest& request);
 
@@ -216,13 +216,9 @@ private:
 
     // --- Receive loop and reply matching (HotlineClientReceive.cpp) ---
     int ListenToServer();
-    void hx_reset();
-    // Makes room for the next read: at least `need` bytes of a transaction in all, and a
-    // chunk's worth of space after what is held. False when that cannot be had.
-    bool hx_room(size_t need);
     // Hands each whole transaction of what has been read to its handler. False when the
     // connection has ended (a handler closed it, or the server announced too much).
-    bool hx_cut(const kit::NetEndpoint* endpoint);
+    bool HandleWholeTransactions(const kit::NetEndpoint* endpoint);
     // The pushed transactions' table (HotlineClientRoutes.cpp; the replies' is
     // RepliesHandler's); false when it has no row for the type.
     bool RunPushed(uint32_t typeWord);
@@ -270,14 +266,7 @@ private:
     uint16_t m_serverPort = 0;
     bool m_useSocks5 = false;
 
-    // Receive assembly: only the receive thread touches it. The socket is read in chunks into
-    // m_rxBuffer; bytes m_rxStart..m_rxEnd are not handled yet. m_rxReceived: the length of the
-    // transaction being handled, else how much of the next one is held.
-    hl::Bytes m_rxBuffer;
-    size_t m_rxStart = 0;
-    size_t m_rxEnd = 0;
-    size_t m_rxNeed = 0;  // bytes the first transaction held needs in all
-    uint32_t m_rxReceived = 0;
+    hl::ReceiveBuffer m_received;  // the receive thread's
 
     // The handlers of each area, given what they share (after everything they refer to).
     hl::EngineContext m_context{*this, m_events, m_text, m_prefs, *m_clock, m_listLock};

@@ -275,15 +275,12 @@ void HotlineClient::StartThread()
         m_receiveThread.join();
     }
     m_receiveRunning = true;
-    m_receiveThread = std::thread([this] { ThreadEntry(); });
-}
-
-void HotlineClient::ThreadEntry()
-{
-    m_receiveThreadId = std::this_thread::get_id();
-    NameThisThread("ReceiveThread");
-    ListenToServer();
-    m_receiveThreadId = std::thread::id();
+    m_receiveThread = std::thread([this] {
+        m_receiveThreadId = std::this_thread::get_id();
+        NameThisThread("ReceiveThread");
+        ListenToServer();
+        m_receiveThreadId = std::thread::id();
+    });
 }
 
 // --- Close ---

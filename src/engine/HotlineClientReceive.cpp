@@ -22,11 +22,6 @@
 
 namespace {
 
-// After a transaction larger than this the buffer is given back rather than kept.
-constexpr size_t kKeptBufferCapacity = 1024 * 1024;
-// What one read asks the socket for: a burst of chat lines or a long list comes in a few reads
-// instead of two per transaction.
-constexpr size_t kReadChunk = 256 * 1024;
 // While the windows have more than this many messages still to take, the next read waits: a
 // server that floods the program then waits on the connection, as it would for a slow reader,
 // instead of the flood piling up in memory ahead of the window.
@@ -37,7 +32,7 @@ constexpr std::chrono::milliseconds kWaitForWindows{2};
 
 int HotlineClient::ListenToServer()
 {
-    hx_reset();
+    m_received.Reset();
     m_users.ForgetEarlyAgreement();
     while (m_receiveRunning) {
         const auto endpoint = Endpoint();
@@ -59,13 +54,13 @@ int HotlineClient::ListenToServer()
         // a request should not sit out the wait (a lock held across it is also retaken at once
         // by this loop, so a request could wait many passes).
         if (endpoint->WaitForData(kReceiveWait)) {
-            if (!hx_room(m_rxNeed)) {
+            if (!m_received.MakeRoom()) {
                 ConnectionLost(LostReason::Oversized, endpoint.get());
                 break;
             }
             std::unique_lock<kit::Locker> lock(m_connectionLock);
-            const ssize_t n =
-                endpoint->Receive(m_rxBuffer.data() + m_rxEnd, m_rxBuffer.size() - m_rxEnd);
+            const std::span<uint8_t> space = m_received.Space();
+            const ssize_t n = endpoint->Receive(space.data(), space.size());
             lock.unlock();
             if (n < 0) {
                 ConnectionLost(LostReason::Error, endpoint.get());
@@ -75,78 +70,38 @@ int HotlineClient::ListenToServer()
                 ConnectionLost(LostReason::ClosedByServer, endpoint.get());
                 break;
             }
-            m_rxEnd += size_t(n);
+            m_received.Received(size_t(n));
             // Handlers send requests of their own, which take the lock again.
-            if (!hx_cut(endpoint.get())) break;
+            if (!HandleWholeTransactions(endpoint.get())) break;
         }
         if (!m_receiveRunning) break;
         m_files.ExpireTransferRequests();
         m_preview.Expire();
-        m_replies.Expire(m_rxReceived != 0);
+        m_replies.Expire(m_received.Busy());
         if (m_prefs.GetBool("keep_alive")) m_session.KeepAlive(m_lastSendTime);
     }
     return 0;
 }
 
-void HotlineClient::hx_reset()
-{
-    if (m_rxBuffer.capacity() > kKeptBufferCapacity) hl::Bytes().swap(m_rxBuffer);
-    m_rxStart = 0;
-    m_rxEnd = 0;
-    m_rxNeed = hl::kReceiveHeaderSize;
-    m_rxReceived = 0;
-}
-
-bool HotlineClient::hx_room(size_t need)
-{
-    const size_t held = m_rxEnd - m_rxStart;
-    if (m_rxStart > 0 && (held == 0 || m_rxBuffer.size() - m_rxEnd < kReadChunk / 2 ||
-                          m_rxStart + need > m_rxBuffer.size())) {
-        // What is held moves to the front, so the buffer never grows past one transaction and
-        // a chunk.
-        if (held > 0) std::memmove(m_rxBuffer.data(), m_rxBuffer.data() + m_rxStart, held);
-        m_rxStart = 0;
-        m_rxEnd = held;
-        // A large transaction's room is given back once it has gone.
-        if (held == 0 && m_rxBuffer.capacity() > kKeptBufferCapacity) hl::Bytes().swap(m_rxBuffer);
-    }
-    const size_t wanted = std::max(m_rxStart + need, m_rxEnd + kReadChunk);
-    if (m_rxBuffer.size() >= wanted) return true;
-    try {
-        m_rxBuffer.resize(wanted);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-bool HotlineClient::hx_cut(const kit::NetEndpoint* endpoint)
+bool HotlineClient::HandleWholeTransactions(const kit::NetEndpoint* endpoint)
 {
     for (;;) {
-        const std::span<const uint8_t> held(m_rxBuffer.data() + m_rxStart, m_rxEnd - m_rxStart);
-        const hl::TransactionCutter::Cut cut = hl::TransactionCutter::First(held);
+        const hl::TransactionCutter::Cut cut = m_received.Next();
         if (cut.kind == hl::TransactionCutter::Cut::Kind::Oversized) {
-            m_rxReceived = uint32_t(hl::kReceiveHeaderSize);  // the alert reads the header
             ConnectionLost(LostReason::Oversized, endpoint);
             return false;
         }
-        if (cut.kind == hl::TransactionCutter::Cut::Kind::NeedMore) {
-            m_rxNeed = cut.size;
-            m_rxReceived = uint32_t(held.size());
-            if (held.empty()) m_rxStart = m_rxEnd = 0;
-            return true;
-        }
-        m_rxReceived = uint32_t(cut.size);
+        if (cut.kind == hl::TransactionCutter::Cut::Kind::NeedMore) return true;
         // Anything unknown: read and dropped.
         RunPushed(cut.header.typeWord);
-        m_rxStart += cut.size;
+        m_received.Consume();
         if (!m_receiveRunning) return false;
     }
 }
 
 std::span<const uint8_t> HotlineClient::Transaction() const
 {
-    return {m_rxBuffer.data() + m_rxStart, m_rxReceived};
+    return m_received.Current();
 }
 
 // --- The end of a connection ---
