@@ -188,8 +188,6 @@ private:
     bool Connect(const std::string& address, uint16_t port);
     void Connecting();
     void PostConnectFailure(const kit::NetEndpoint& endpoint) const;
-    // "host:port" of the server, with brackets around an IPv6 address, for alerts.
-    std::string ServerWhere() const;
     // How the connect reaches the server: directly or through the firewall.
     struct Route {
         bool socks5 = false;

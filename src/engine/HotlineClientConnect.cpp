@@ -40,6 +40,13 @@ bool IsSocketResourceError(int error)
            error == EAFNOSUPPORT || error == EPROTONOSUPPORT;
 }
 
+// "host:port" of the server, with brackets around an IPv6 address, for alerts.
+std::string Where(const std::string& host, uint16_t port)
+{
+    const bool literalV6 = host.find(':') != std::string::npos;
+    return (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 }  // namespace
 
 // --- Connect ---
@@ -102,16 +109,10 @@ void HotlineClient::PostConnectFailure(const kit::NetEndpoint& endpoint) const
     } else if (error != ECANCELED) {
         // The system's own words say why: refused, timed out, unreachable.
         m_events.Alert("Error",
-                       "Could not connect to " + ServerWhere() + ": " + endpoint.ErrorText(),
+                       "Could not connect to " + Where(ServerAddress(), ServerPort()) + ": " +
+                           endpoint.ErrorText(),
                        kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
     }
-}
-
-std::string HotlineClient::ServerWhere() const
-{
-    const std::string host = ServerAddress();
-    const bool literalV6 = host.find(':') != std::string::npos;
-    return (literalV6 ? "[" + host + "]" : host) + ":" + std::to_string(ServerPort());
 }
 
 bool HotlineClient::Connect(const std::string& address, uint16_t port)
@@ -170,7 +171,7 @@ bool HotlineClient::Connect(const std::string& address, uint16_t port)
         // Something listens there, but not a Hotline server, or not one that answers.
         if (!m_closing)
             m_events.Alert("Error",
-                           "Could not connect to " + ServerWhere() +
+                           "Could not connect to " + Where(ServerAddress(), ServerPort()) +
                                ": the server did not answer the Hotline handshake.",
                            kit::AlertKind::Stop, hl::AlertReason::CannotConnect);
         return false;

@@ -30,8 +30,8 @@ void ReceiveBuffer::Reset()
 bool ReceiveBuffer::MakeRoom()
 {
     const size_t held = m_end - m_start;
-    if (m_start > 0 &&
-        (held == 0 || m_buffer.size() - m_end < kReadChunk / 2 || m_start + m_need > m_buffer.size())) {
+    if (m_start > 0 && (held == 0 || m_buffer.size() - m_end < kReadChunk / 2 ||
+                        m_start + m_need > m_buffer.size())) {
         // What is held moves to the front.
         if (held > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_start, held);
         m_start = 0;
