@@ -7,6 +7,7 @@
 #include "kit/FourCC.h"
 
 #include <cstdint>
+#include <string>
 
 namespace appmsg {
 
@@ -14,14 +15,14 @@ namespace appmsg {
 constexpr uint32_t kConnectWindow = kit::FourCC("MCON");
 constexpr uint32_t kDisconnect = kit::FourCC("MDIC");  // also to the application
 constexpr uint32_t kSendMessage = kit::FourCC("CHSM");
-constexpr uint32_t kCreatePrvChat = kit::FourCC("UWCC");  // to the application: "sock", "pcref"
+constexpr uint32_t kCreatePrvChat = kit::FourCC("UWCC");  // to the application: hl::UserTarget
 constexpr uint32_t kNews = kit::FourCC("MNEW");
 constexpr uint32_t kFiles = kit::FourCC("UWFQ");
 constexpr uint32_t kTasks = kit::FourCC("MFTR");
 constexpr uint32_t kTracker = kit::FourCC("UWTR");
 constexpr uint32_t kAccounts = kit::FourCC("MACC");
 constexpr uint32_t kBroadcast = kit::FourCC("MBRD");
-constexpr uint32_t kUserInfo = kit::FourCC("UWGI");  // to the application: "sock"
+constexpr uint32_t kUserInfo = kit::FourCC("UWGI");  // to the application: hl::UserTarget
 constexpr uint32_t kKick = kit::FourCC("MKIU");
 constexpr uint32_t kBan = kit::FourCC("MBAN");
 constexpr uint32_t kOpenDownloads = kit::FourCC("MODF");
@@ -30,9 +31,15 @@ constexpr uint32_t kAddBookmark = kit::FourCC("MWAB");
 constexpr uint32_t kRescanBookmarks = kit::FourCC("MREC");
 constexpr uint32_t kEditBookmarks = kit::FourCC("MEBK");
 constexpr uint32_t kBookmark = kit::FourCC("CBKM");      // "name"
-constexpr uint32_t kChatInput = kit::FourCC("CHIC");     // to the application: "text", "emote" bool
+constexpr uint32_t kChatInput = kit::FourCC("CHIC");     // to the application: ChatInput
 constexpr uint32_t kCloseWindows = kit::FourCC("MCLW");  // a new connection begins
 constexpr uint32_t kStyleChanged = kit::FourCC("MSEF");  // fonts or colours changed
+
+// A line of the public chat the user typed (UTF-8), for the engine's H_SEND_CHAT.
+struct ChatInput {
+    std::string text;
+    bool emote = false;  // an action line ("/me")
+};
 
 // To the application.
 // "address", "login", "password" (text), "port" int16

@@ -501,8 +501,7 @@ void HApp::MessageReceived(const kit::Message& message)
         case MSG_KICK_USER:
         case MSG_USER_GET_INFO:
             // A window's request on a user, by the user's id.
-            ForwardToEngineIfConnected(kit::Message::Of(
-                message.what, hl::UserTarget{uint16_t(chatmsg::IntField(message, "sock"))}));
+            if (message.Body<hl::UserTarget>()) ForwardToEngineIfConnected(message);
             break;
         case H_FILE_LIST_RECEIVED:
         case MSG_FILE_LIST_FAILED:
@@ -517,8 +516,9 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         }
         case appmsg::kChatInput:
-            ForwardToEngineIfConnected(kit::Message::Of(
-                H_SEND_CHAT, hl::SendChat{message.GetString("text"), message.GetBool("emote")}));
+            if (const auto* typed = message.Body<appmsg::ChatInput>())
+                ForwardToEngineIfConnected(
+                    kit::Message::Of(H_SEND_CHAT, hl::SendChat{typed->text, typed->emote}));
             break;
         case chatmsg::kSendMessage:
             SendPrivateMessage(message);
@@ -688,9 +688,9 @@ void HApp::RoutePrvChat(const kit::Message& message)
         }
         case appmsg::kCreatePrvChat:
             // The main window names the user selected in its list.
-            m_engine->PostMessage(kit::Message::Of(
-                H_PRVCHAT_CREATE,
-                hl::PrivateChatCreate{uint16_t(chatmsg::IntField(message, "sock"))}));
+            if (const auto* user = message.Body<hl::UserTarget>())
+                m_engine->PostMessage(
+                    kit::Message::Of(H_PRVCHAT_CREATE, hl::PrivateChatCreate{user->userId}));
             break;
         case chatmsg::kPrvChatClosed: {
             m_engine->PostMessage(kit::Message::Of(H_PRVCHAT_LEAVE, hl::PrivateChatRoom{pcref}));

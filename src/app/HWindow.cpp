@@ -401,14 +401,10 @@ void HWindow::MessageReceived(const kit::Message& message)
         case kUserInfo:
             PostSelectedToApp(message);
             break;
-        case kCreatePrvChat: {
+        case kCreatePrvChat:
             if (SelectedUserRefuses(hl::kUserFlagRefusesChat)) break;
-            kit::Message create = message;
-            create.RemoveName("pcref");
-            create.AddInt32("pcref", 0);
-            PostSelectedToApp(create);
+            PostSelectedToApp(message);
             break;
-        }
         case H_MESSAGE_RECEIVED:
             ReceiveMessage(message);
             break;
@@ -719,10 +715,7 @@ void HWindow::SendChat()
     const bool emote = ChatUtils::TakeEmote(typed);
     const std::string text = typed.toStdString();
     if (text.empty()) return;
-    kit::Message chat(kChatInput);
-    chat.AddString("text", text);
-    if (emote) chat.AddBool("emote", true);
-    m_app.Messenger().SendMessage(chat);
+    m_app.Messenger().SendMessage(kit::Message::Of(kChatInput, appmsg::ChatInput{text, emote}));
     m_input->clear();
 }
 
@@ -733,13 +726,11 @@ void HWindow::SendToSelected(uint32_t engineCode)
     m_app.EngineMessenger().SendMessage(kit::Message::Of(engineCode, hl::UserTarget{user->Sock()}));
 }
 
-void HWindow::PostSelectedToApp(kit::Message message)
+void HWindow::PostSelectedToApp(const kit::Message& message)
 {
     HUserItem* user = m_userList->SelectedUser();
     if (!user || !m_app.IsLoggedIn()) return;
-    message.RemoveName("sock");
-    message.AddInt32("sock", user->Sock());
-    m_app.Messenger().SendMessage(message);
+    m_app.Messenger().SendMessage(kit::Message::Of(message.what, hl::UserTarget{user->Sock()}));
 }
 
 void HWindow::InitBookmarks()

@@ -163,7 +163,8 @@ private:
     // selection moves to the next one.
     void ConfirmKick();
     void KeepSelectionAfterRemoval(int index, bool wasSelected, uint16_t sock);
-    void PostSelectedToApp(kit::Message message);
+    // The command, with the selected user as its hl::UserTarget body, to the application.
+    void PostSelectedToApp(const kit::Message& message);
     void OpenBookmark(const std::string& name);
     void OpenBookmarksWindow();
     void ConnectFromFile(const std::filesystem::path& file, bool alertIfBad);

@@ -34,9 +34,6 @@ constexpr uint32_t kSoundUserLogout = kit::FourCC("SDLO");
 constexpr uint32_t kAgree = kit::FourCC("AGRY");
 constexpr uint32_t kDisagree = kit::FourCC("AGRN");
 
-// To the engine.
-constexpr uint32_t kUserInfo = kit::FourCC("UWGI");  // "sock" int32
-
 // From the application to a private chat window: H_PRVCHAT_TEXT_RECEIVED of its room.
 constexpr uint32_t kPrvChatText = kit::FourCC("PCRE");  // hl::ChatReceived
 // From the main window to a conversation window: its user left the server.

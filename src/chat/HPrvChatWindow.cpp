@@ -368,9 +368,8 @@ void HPrvChatWindow::MemberInfo()
 {
     const HUserItem* member = m_members->SelectedUser();
     if (!member) return;
-    kit::Message m(chatmsg::kUserInfo);
-    m.AddInt32("sock", member->Sock());
-    m_context.engine.SendMessage(std::move(m));
+    m_context.engine.SendMessage(
+        kit::Message::Of(MSG_USER_GET_INFO, hl::UserTarget{member->Sock()}));
 }
 
 void HPrvChatWindow::ChangeTopic()

@@ -331,8 +331,10 @@ TEST_F(PrvChatWindowTest, MessagingAndInspectingTheSelectedMember)
     EXPECT_TRUE(menu->actions()[1]->isEnabled());
     menu->actions()[1]->trigger();  // 'PRGI' to the window, then 'UWGI' to the engine
     Settle();
-    ASSERT_EQ(Count(m_toEngine, chatmsg::kUserInfo), 1);
-    EXPECT_EQ(Last(m_toEngine, chatmsg::kUserInfo).GetInt32("sock"), 4);
+    ASSERT_EQ(Count(m_toEngine, MSG_USER_GET_INFO), 1);
+    const auto* asked = Last(m_toEngine, MSG_USER_GET_INFO).Body<hl::UserTarget>();
+    ASSERT_TRUE(asked) << "the engine reads the user from the body";
+    EXPECT_EQ(asked->userId, 4);
 
     Prefs().SetData("msgchat", true);
     m_window->MessageReceived(kit::Message(chatmsg::kMessageMember));
