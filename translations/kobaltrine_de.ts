@@ -445,6 +445,18 @@
         <source>Certificate changed!</source>
         <translation>Zertifikat geändert!</translation>
     </message>
+    <message>
+        <source>SOCKS5 Error</source>
+        <translation>SOCKS5-Fehler</translation>
+    </message>
+    <message>
+        <source>The connection through the SOCKS5 proxy could not be made.</source>
+        <translation>Die Verbindung über den SOCKS5-Proxy konnte nicht hergestellt werden.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate could not be kept; the next connection will ask again.</source>
+        <translation>Das Zertifikat des Servers konnte nicht gespeichert werden; bei der nächsten Verbindung wird erneut gefragt.</translation>
+    </message>
 </context>
 <context>
     <name>BannerView</name>

@@ -445,6 +445,18 @@
         <source>Certificate changed!</source>
         <translation>Certificat modifié&#xa0;!</translation>
     </message>
+    <message>
+        <source>SOCKS5 Error</source>
+        <translation>Erreur SOCKS5</translation>
+    </message>
+    <message>
+        <source>The connection through the SOCKS5 proxy could not be made.</source>
+        <translation>La connexion par le proxy SOCKS5 n&apos;a pas pu être établie.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate could not be kept; the next connection will ask again.</source>
+        <translation>Le certificat du serveur n&apos;a pas pu être conservé&#xa0;; la prochaine connexion le demandera de nouveau.</translation>
+    </message>
 </context>
 <context>
     <name>BannerView</name>

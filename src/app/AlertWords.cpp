@@ -79,6 +79,17 @@ AlertWords AlertWords::Of(const kit::Alert& alert)
             worded(QT_TRANSLATE_NOOP("AlertWords", "Transfer Failed"),
                    QT_TRANSLATE_NOOP("AlertWords", "A download or upload failed."));
             break;
+        case hl::AlertReason::ProxyFailed:
+            worded(QT_TRANSLATE_NOOP("AlertWords", "SOCKS5 Error"),
+                   QT_TRANSLATE_NOOP("AlertWords",
+                                     "The connection through the SOCKS5 proxy could not be made."));
+            break;
+        case hl::AlertReason::CertificateNotKept:
+            worded(QT_TRANSLATE_NOOP("AlertWords", "Error"),
+                   QT_TRANSLATE_NOOP("AlertWords",
+                                     "The server's certificate could not be kept; the next "
+                                     "connection will ask again."));
+            break;
     }
     return words;
 }

@@ -36,6 +36,7 @@ CliTable::Exit ExitFor(int32_t reason)
     switch (hl::AlertReason(reason)) {
         case hl::AlertReason::CannotConnect:
         case hl::AlertReason::TlsFailed:
+        case hl::AlertReason::ProxyFailed:
             return Exit::Connect;
         case hl::AlertReason::CertificateChanged:
             return Exit::Certificate;
@@ -51,6 +52,7 @@ CliTable::Exit ExitFor(int32_t reason)
         case hl::AlertReason::TransferFailed:
             return Exit::Transfer;
         case hl::AlertReason::RequestUnsent:
+        case hl::AlertReason::CertificateNotKept:
         case hl::AlertReason::Other:
             break;
     }

@@ -18,6 +18,9 @@ enum class AlertReason : int32_t {
     NoAnswer,            // a request the server never answered in time
     RequestUnsent,       // a request refused before it went out
     TransferFailed,      // a download or upload failed
+    ProxyFailed,         // the SOCKS5 proxy could not be reached, or refused the way through
+    CertificateNotKept,  // a trusted certificate could not be written down for next time
 };
+inline constexpr AlertReason kLastAlertReason = AlertReason::CertificateNotKept;
 
 }  // namespace hl

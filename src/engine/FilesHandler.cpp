@@ -177,7 +177,7 @@ void FilesHandler::Get(const FileGet& command)
                                "\"" + ShownName(command.remote) +
                                    "\" is a folder; folders cannot be downloaded yet, only the "
                                    "files in them.",
-                               kit::AlertKind::Stop);
+                               kit::AlertKind::Stop, AlertReason::RequestUnsent);
         return;
     }
     if (command.remote.empty()) return;
@@ -235,7 +235,7 @@ void FilesHandler::PutFolder(const FolderPut& command)
         if (!FolderUploadTree::WireFormOf(name.text, m_context.text.Encoding(), &name.wire, &why)) {
             m_context.events.Alert("Upload Folder",
                                    "Could not upload the folder " + command.localPath + ": " + why,
-                                   kit::AlertKind::Stop);
+                                   kit::AlertKind::Stop, AlertReason::RequestUnsent);
             return;
         }
         // A wire form holding the separator is typed text again, which WireOf refuses.
@@ -250,7 +250,7 @@ void FilesHandler::PutFolder(const FolderPut& command)
         m_context.events.Alert(
             "Error",
             "Could not open localfolder...\n" + command.localPath + "\n" + std::strerror(errno),
-            kit::AlertKind::Stop);
+            kit::AlertKind::Stop, AlertReason::RequestUnsent);
         return;
     }
     tree.Walk();
@@ -413,7 +413,7 @@ void FilesHandler::ExpireTransferRequests()
                                    : "Uploading " + name +
                                          ": the server does not answer this request. Nothing "
                                          "was sent.",
-                               kit::AlertKind::Stop);
+                               kit::AlertKind::Stop, AlertReason::NoAnswer);
     }
 }
 

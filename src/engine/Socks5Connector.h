@@ -9,6 +9,7 @@
 // went wrong with the alert that belongs to it, and the caller posts that alert
 // (kit::MakeAlertRequest via Result::Alert) and closes what it must.
 
+#include "engine/AlertReason.h"
 #include "engine/ByteOrder.h"
 #include "kit/AlertRequest.h"
 #include "kit/Message.h"
@@ -62,7 +63,10 @@ public:
         // of a control connection). A transfer ends its transfer on any failure anyway.
         bool mustClose = false;
 
-        kit::Message Alert() const { return kit::MakeAlertRequest(title, text, kind); }
+        kit::Message Alert() const
+        {
+            return kit::MakeAlertRequest(title, text, kind, int32_t(AlertReason::ProxyFailed));
+        }
     };
 
     static constexpr std::string_view kAlertTitle = "SOCKS5 Error";

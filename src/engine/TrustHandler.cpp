@@ -95,7 +95,7 @@ TrustHandler::Verdict TrustHandler::Check(const kit::NetEndpoint& endpoint,
             // The connection goes on; only the next one will ask again.
             m_context.events.Alert("Error",
                                    "The certificate of " + where + " could not be kept: " + error,
-                                   kit::AlertKind::Info);
+                                   kit::AlertKind::Info, hl::AlertReason::CertificateNotKept);
         }
     }
     *trustedFingerprint = fingerprint;

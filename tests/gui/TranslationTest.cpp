@@ -2,6 +2,7 @@
 // whole: the program's windows are opened against the demo server with a translator that marks
 // whatever it is asked for, and every text seen unmarked is a text that no translator sees.
 #include "../demo/DemoServerProcess.h"
+#include "app/AlertWords.h"
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "app/MainCommands.h"
@@ -10,6 +11,7 @@
 #include "chat/HPrvChatWindow.h"
 #include "chat/InvitationWindow.h"
 #include "dialogs/FirstNickDialog.h"
+#include "engine/AlertReason.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "widgets/HUserItem.h"
@@ -273,6 +275,24 @@ TEST(Translations, EveryShownTextGoesThroughATranslator)
 // The German and French files hold a finished translation of every text of the sources and
 // nothing else, and the English one every plural: lupdate, run as the build runs it, would
 // change none of them.
+// Every reason the engine gives is worded by the program, so its alerts are translated; only the
+// engine's own account below them, and the server's words, stay as they came.
+TEST(Translations, EveryAlertReasonIsWordedForTranslation)
+{
+    MarkingTranslator marker;
+    QCoreApplication::installTranslator(&marker);
+    for (int reason = 1; reason <= int(hl::kLastAlertReason); ++reason) {
+        kit::Alert alert;
+        alert.title = "Error";
+        alert.text = "the engine's words\nmore";
+        alert.reason = reason;
+        const AlertWords words = AlertWords::Of(alert);
+        EXPECT_TRUE(words.title.startsWith(kOpen)) << reason << " " << words.title.toStdString();
+        EXPECT_TRUE(words.text.startsWith(kOpen)) << reason << " " << words.text.toStdString();
+    }
+    QCoreApplication::removeTranslator(&marker);
+}
+
 TEST(Translations, TheShippedFilesAreWholeForTheSources)
 {
     QTemporaryDir scratch;
