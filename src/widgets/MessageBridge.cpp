@@ -16,6 +16,7 @@ const QEvent::Type kDrainEventType = QEvent::Type(QEvent::registerEventType());
 // Handlers run for about this long per turn of the event loop; what is left waits for the
 // next turn, after the keyboard, the mouse and the timers have had theirs.
 constexpr qint64 kSliceMilliseconds = 8;
+std::atomic<qint64> s_sliceMilliseconds{kSliceMilliseconds};
 
 }  // namespace
 
@@ -95,11 +96,24 @@ protected:
             std::lock_guard lock(Lock());
             m_posted = false;  // this event was it
         }
+        const qint64 sliceLength = s_sliceMilliseconds.load(std::memory_order_relaxed);
+        bool handled = false;
         for (;;) {
             Entry entry;
             {
                 std::lock_guard lock(Lock());
-                if (m_queue.empty() || slice.elapsed() >= kSliceMilliseconds) return true;
+                if (m_queue.empty()) return true;
+                // A pass that starts late (the thread was descheduled for a whole slice) still
+                // hands out one message, and what it leaves has an event of its own: with none
+                // posted it would sit until some later message came, and a listing's rows
+                // waiting alone would never arrive.
+                if (handled && slice.elapsed() >= sliceLength) {
+                    if (!m_posted) {
+                        m_posted = true;
+                        QCoreApplication::postEvent(this, new QEvent(kDrainEventType));
+                    }
+                    return true;
+                }
                 entry = std::move(m_queue.front());
                 m_queue.pop_front();
                 s_waiting = m_queue.size();
@@ -112,6 +126,7 @@ protected:
             }
             if (MessageBridge* receiver = entry.target->Receiver()) receiver->Handle(entry.message);
             if (!alive) return true;  // a handler ended the application
+            handled = true;
         }
     }
 
@@ -161,6 +176,11 @@ MessageBridge::~MessageBridge()
 kit::Messenger MessageBridge::Messenger() const
 {
     return kit::Messenger(m_target);
+}
+
+void MessageBridge::SetSliceMilliseconds(qint64 milliseconds)
+{
+    s_sliceMilliseconds = milliseconds;
 }
 
 void MessageBridge::Handle(const kit::Message& message)

@@ -22,6 +22,9 @@ public:
     ~MessageBridge() override;
 
     kit::Messenger Messenger() const;
+    // How long handlers run per turn of the event loop (8 ms unless set); a turn always hands
+    // out at least one message. For tests: 0 stands for a GUI thread late for every slice.
+    static void SetSliceMilliseconds(qint64 milliseconds);
     // Runs the handler; the bridges' queue calls it on the GUI thread.
     void Handle(const kit::Message& message);
 

@@ -291,6 +291,29 @@ TEST(MessageBridge, DeliversOnTheGuiThreadInOrderAndFailsQuietlyAfterwards)
     EXPECT_FALSE(messenger.SendMessage(100));
 }
 
+// A GUI thread descheduled for a whole slice (a loaded machine) starts its pass late: what is
+// queued must still come, a message alone too (a listing's rows, when nothing else follows).
+TEST(MessageBridge, EveryMessageArrivesWhenThePassesStartLate)
+{
+    MessageBridge::SetSliceMilliseconds(0);
+    std::vector<uint32_t> seen;
+    {
+        MessageBridge bridge([&](const kit::Message& m) { seen.push_back(m.what); });
+        const kit::Messenger messenger = bridge.Messenger();
+        std::thread worker([&] {
+            for (uint32_t i = 1; i <= 200; ++i) messenger.SendMessage(i);
+        });
+        worker.join();
+        // One message a turn at the least; the turns are counted, not timed.
+        for (int turn = 0; turn < 2000 && seen.size() < 200; ++turn) QApplication::processEvents();
+        std::thread([&] { messenger.SendMessage(201); }).join();
+        for (int turn = 0; turn < 100 && seen.size() < 201; ++turn) QApplication::processEvents();
+    }
+    MessageBridge::SetSliceMilliseconds(8);
+    ASSERT_EQ(seen.size(), 201u);
+    for (uint32_t i = 0; i < 201; ++i) EXPECT_EQ(seen[i], i + 1);
+}
+
 TEST(AppStart, AlertRequestsBecomeMessageBoxesWithTheirTitleAndText)
 {
     const fs::path dir = FreshDir("alert");
