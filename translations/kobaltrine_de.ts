@@ -1142,25 +1142,6 @@
             <numerusform>%n Objekte</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%n byte(s)</source>
-        <translation>
-            <numerusform>%n Byte</numerusform>
-            <numerusform>%n Bytes</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 KB</source>
-        <translation>%1 KB</translation>
-    </message>
-    <message>
-        <source>%1 MB</source>
-        <translation>%1 MB</translation>
-    </message>
-    <message>
-        <source>%1 GB</source>
-        <translation>%1 GB</translation>
-    </message>
     <message>
         <source>MM/dd/yy HH:mm:ss</source>
         <extracomment>The Modified column&apos;s date and time: a QDateTime format pattern, not words.</extracomment>
@@ -2314,22 +2295,6 @@
         </translation>
     </message>
     <message>
-        <source>%1 KB</source>
-        <translation>%1 KB</translation>
-    </message>
-    <message>
-        <source>%1 MB</source>
-        <translation>%1 MB</translation>
-    </message>
-    <message>
-        <source>%1 GB</source>
-        <translation>%1 GB</translation>
-    </message>
-    <message>
-        <source>%1 TB</source>
-        <translation>%1 TB</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
     </message>
@@ -2877,6 +2842,32 @@ Wählen Sie Befehle ▸ Verbinden… (Strg+K) und geben Sie die Adresse eines Se
     <message>
         <source>No keyring (Secret Service) took the password, so it is kept in the bookmark file %1, which only you can read. It moves into the keyring when the bookmark is saved while one runs.</source>
         <translation>Kein Schlüsselbund (Secret Service) hat das Passwort übernommen, daher liegt es in der Lesezeichendatei %1, die nur Sie lesen können. Es wandert in den Schlüsselbund, sobald das Lesezeichen gespeichert wird, während einer läuft.</translation>
+    </message>
+</context>
+<context>
+    <name>SizeWords</name>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n Byte</numerusform>
+            <numerusform>%n Bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 TB</source>
+        <translation>%1 TB</translation>
     </message>
 </context>
 <context>

@@ -1142,25 +1142,6 @@
             <numerusform>%n éléments</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%n byte(s)</source>
-        <translation>
-            <numerusform>%n octet</numerusform>
-            <numerusform>%n octets</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 KB</source>
-        <translation>%1 Ko</translation>
-    </message>
-    <message>
-        <source>%1 MB</source>
-        <translation>%1 Mo</translation>
-    </message>
-    <message>
-        <source>%1 GB</source>
-        <translation>%1 Go</translation>
-    </message>
     <message>
         <source>MM/dd/yy HH:mm:ss</source>
         <extracomment>The Modified column&apos;s date and time: a QDateTime format pattern, not words.</extracomment>
@@ -2314,22 +2295,6 @@
         </translation>
     </message>
     <message>
-        <source>%1 KB</source>
-        <translation>%1 Ko</translation>
-    </message>
-    <message>
-        <source>%1 MB</source>
-        <translation>%1 Mo</translation>
-    </message>
-    <message>
-        <source>%1 GB</source>
-        <translation>%1 Go</translation>
-    </message>
-    <message>
-        <source>%1 TB</source>
-        <translation>%1 To</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation>%1 sur %2</translation>
     </message>
@@ -2877,6 +2842,32 @@ Choisissez Commandes ▸ Se connecter… (Ctrl+K) et saisissez l&apos;adresse d&
     <message>
         <source>No keyring (Secret Service) took the password, so it is kept in the bookmark file %1, which only you can read. It moves into the keyring when the bookmark is saved while one runs.</source>
         <translation>Aucun trousseau (Secret Service) n&apos;a pris le mot de passe&#xa0;; il est donc conservé dans le fichier de signet %1, que vous seul pouvez lire. Il passera dans le trousseau quand le signet sera enregistré alors qu&apos;un trousseau fonctionne.</translation>
+    </message>
+</context>
+<context>
+    <name>SizeWords</name>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n octet</numerusform>
+            <numerusform>%n octets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 Ko</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 Mo</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 Go</translation>
+    </message>
+    <message>
+        <source>%1 TB</source>
+        <translation>%1 To</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,9 @@
 #include "files/HFileItem.h"
 
 #include "widgets/Pictures.h"
+#include "widgets/SizeWords.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <strings.h>
 
@@ -109,19 +109,7 @@ QIcon HFileItem::Bitmap() const
 std::string HFileItem::SizeText(bool folder, uint32_t size)
 {
     if (folder) return tr("%n item(s)", "", int(size)).toStdString();
-    if (size < 1024) return tr("%n byte(s)", "", int(size)).toStdString();
-    // Three figures and a unit: "2.5 KB", "52.0 MB", "512 MB", "4.0 GB".
-    static const char* const kUnits[] = {QT_TR_NOOP("%1 KB"), QT_TR_NOOP("%1 MB"),
-                                         QT_TR_NOOP("%1 GB")};
-    double value = double(size) / 1024;
-    int unit = 0;
-    while (value >= 1023.95 && unit < 2) {  // what would show as "1024"
-        value /= 1024;
-        ++unit;
-    }
-    return tr(kUnits[unit])
-        .arg(QLocale().toString(value, 'f', value < 99.95 ? 1 : 0))
-        .toStdString();
+    return SizeWords::Of(size).toStdString();
 }
 
 std::string HFileItem::ModifiedText(uint32_t modified)

@@ -8,13 +8,13 @@
 #include "transfer/MemoryDownloadJob.h"
 #include "transfer/TransferMessages.h"
 #include "widgets/MessageBridge.h"
+#include "widgets/SizeWords.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -28,11 +28,6 @@ namespace {
 
 // Tokens of previews, counted across windows: a late grant never finds another's window.
 uint32_t g_nextToken = 1;
-
-QString SizeText(uint64_t bytes)
-{
-    return QLocale().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeTraditionalFormat);
-}
 
 }  // namespace
 
@@ -199,8 +194,9 @@ void HPreviewWindow::MessageReceived(const kit::Message& message)
 
 void HPreviewWindow::ShowTooLarge(uint64_t size)
 {
-    ShowMessage(tr("%1 is %2: larger than the %3 a preview may be. Download it to see it.")
-                    .arg(Quoted(), SizeText(size), SizeText(hl::FilePreview::kMostBytes)));
+    ShowMessage(
+        tr("%1 is %2: larger than the %3 a preview may be. Download it to see it.")
+            .arg(Quoted(), SizeWords::Of(size), SizeWords::Of(hl::FilePreview::kMostBytes)));
 }
 
 void HPreviewWindow::ShowMessage(const QString& text)
@@ -248,8 +244,8 @@ void HPreviewWindow::Fetched(const kit::Message& ended)
         case hl::TransferResult::Broken:
             return ShowMessage(
                 tr("%1 could not be fetched: the connection broke off after %2 of %3.")
-                    .arg(Quoted(), SizeText(uint64_t(ended.GetInt64("bytes"))),
-                         SizeText(uint64_t(ended.GetInt64("total")))));
+                    .arg(Quoted(), SizeWords::Of(uint64_t(ended.GetInt64("bytes"))),
+                         SizeWords::Of(uint64_t(ended.GetInt64("total")))));
         default: {
             const QString why = m_alert.empty() ? tr("the transfer could not start")
                                                 : QString::fromStdString(m_alert);

@@ -6,13 +6,13 @@
 #include "transferui/TaskRowAccessible.h"
 #include "widgets/Pictures.h"
 #include "widgets/ShowURL.h"
+#include "widgets/SizeWords.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -307,17 +307,7 @@ void HTaskView::MessageReceived(const kit::Message& message)
 
 QString HTaskView::SizeText(uint64_t bytes)
 {
-    if (bytes < 1024) return tr("%n byte(s)", "", int(bytes));
-    const char* units[] = {QT_TR_NOOP("%1 KB"), QT_TR_NOOP("%1 MB"), QT_TR_NOOP("%1 GB"),
-                           QT_TR_NOOP("%1 TB")};
-    double value = double(bytes) / 1024.0;
-    int unit = 0;
-    while (value >= 1023.95 && unit < 3) {  // what would show as "1024"
-        value /= 1024.0;
-        ++unit;
-    }
-    // Three figures: "2.5 MB", "52.0 MB", "512 MB".
-    return tr(units[unit]).arg(QLocale().toString(value, 'f', value < 99.95 ? 1 : 0));
+    return SizeWords::Of(bytes);
 }
 
 QString HTaskView::ProgressText(uint64_t done, uint64_t total, double seconds)
