@@ -84,11 +84,12 @@ void HApp::PlaceTaskWindow()
 
 void HApp::SendPrivateMessage(const kit::Message& message)
 {
-    kit::Message m = kit::Message::Of(
-        H_SEND_MESSAGE, hl::SendPrivateMessage{uint16_t(chatmsg::IntField(message, "sock")),
-                                               message.GetString("text")});
-    int64_t window = 0;
-    if (message.FindInt64("window", &window)) {
+    const auto* input = message.Body<chatmsg::MessageInput>();
+    if (!input) return;
+    kit::Message m =
+        kit::Message::Of(H_SEND_MESSAGE, hl::SendPrivateMessage{input->userId, input->text});
+    const int64_t window = input->window;
+    if (window != 0) {
         if (!IsConnected()) {
             const kit::Message failed = kit::Message::Of(
                 MSG_REQUEST_DONE, hl::RequestDone{0, 0, tr("not connected").toStdString()});

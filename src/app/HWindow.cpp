@@ -415,7 +415,9 @@ void HWindow::MessageReceived(const kit::Message& message)
             OpenConversation(message);
             break;
         case chatmsg::kConversationClosed: {
-            const int64_t id = message.GetInt64("pointer");
+            const auto* closed = message.Body<chatmsg::ConversationClosed>();
+            if (!closed) break;
+            const int64_t id = closed->window;
             std::erase_if(m_msgChats, [id](const QPointer<HMsgChatWindow>& w) {
                 return !w || HUserList::WindowId(w.data()) == id;
             });
@@ -632,13 +634,10 @@ void HWindow::ReceiveMessage(const kit::Message& message)
         return;
     }
     if (m_app.Prefs().GetBool("msgchat")) {
-        kit::Message open(chatmsg::kOpenConversation);
-        open.AddInt32("sock", int32_t(sock));
-        open.AddBool("incoming", true);
-        open.AddString("text", said->text);
-        // For a sender the list does not hold (yet), so the text is not lost.
-        open.AddString("nick", said->senderNick);
-        Messenger().SendMessage(open);
+        // The nick for a sender the list does not hold (yet), so the text is not lost.
+        Messenger().SendMessage(kit::Message::Of(
+            chatmsg::kOpenConversation,
+            chatmsg::OpenConversation{uint16_t(sock), said->text, said->senderNick, true}));
         m_app.Messenger().SendMessage(chatmsg::kSoundMessage);
         return;
     }
@@ -675,9 +674,8 @@ void HWindow::SendMessageToSelected()
             chat->activateWindow();
             return;
         }
-        kit::Message open(chatmsg::kOpenConversation);
-        open.AddInt32("sock", user->Sock());
-        Messenger().SendMessage(open);
+        Messenger().SendMessage(kit::Message::Of(
+            chatmsg::kOpenConversation, chatmsg::OpenConversation{user->Sock(), {}, {}, false}));
         return;
     }
     (new HSendMsgWindow(m_app.MakeChatContext(), tr("Send message to %1").arg(user->Nick()),
@@ -687,7 +685,9 @@ void HWindow::SendMessageToSelected()
 
 void HWindow::OpenConversation(const kit::Message& message)
 {
-    const auto sock = uint32_t(uint16_t(chatmsg::IntField(message, "sock")));
+    const auto* open = message.Body<chatmsg::OpenConversation>();
+    if (!open) return;
+    const uint32_t sock = open->userId;
     if (HMsgChatWindow* chat = FindMsgChat(sock)) {
         chat->MessageReceived(message);
         chat->showNormal();
@@ -697,15 +697,18 @@ void HWindow::OpenConversation(const kit::Message& message)
     }
     uint32_t icon = 0;
     std::string nick;
-    if (!FindUser(sock, &icon, &nick) && !message.FindString("nick", &nick)) return;
-    if (message.GetBool("incoming")) {
+    if (!FindUser(sock, &icon, &nick)) {
+        if (open->nick.empty()) return;
+        nick = open->nick;
+    }
+    if (open->incoming) {
         std::erase_if(m_msgChats, [](const QPointer<HMsgChatWindow>& w) { return !w; });
         if (m_msgChats.size() >= kMaxConversationsForMessages) {
-            ShowUnopenedMessage(nick, message.GetString("text"));
+            ShowUnopenedMessage(nick, open->text);
             return;
         }
     }
-    MakeMessageChat(sock, icon, nick, message.GetString("text"));
+    MakeMessageChat(sock, icon, nick, open->text);
 }
 
 void HWindow::SendChat()

@@ -7,18 +7,34 @@
 #include "kit/Message.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace chatmsg {
 
 // To the application.
-// "text" (UTF-8), "sock" int32; "window" int64 (HUserList::WindowId) when that window waits to
-// hear whether the server took it: it gets MSG_REQUEST_DONE ("error", "text") back.
-constexpr uint32_t kSendMessage = kit::FourCC("SMSM");
-// "sock" int32, optional "text" (UTF-8, as a window showed it)
-constexpr uint32_t kOpenConversation = kit::FourCC("MSCM");
-// "pointer" int64 (HUserList::WindowId of the window), "sock" int32
-constexpr uint32_t kConversationClosed = kit::FourCC("MCLM");
+constexpr uint32_t kSendMessage = kit::FourCC("SMSM");         // MessageInput
+constexpr uint32_t kOpenConversation = kit::FourCC("MSCM");    // OpenConversation
+constexpr uint32_t kConversationClosed = kit::FourCC("MCLM");  // ConversationClosed
+// A private message the user wrote (UTF-8).
+struct MessageInput {
+    uint16_t userId = 0;
+    std::string text;
+    // HUserList::WindowId of the window that waits to hear whether the server took it (it gets
+    // MSG_REQUEST_DONE back); 0 when nobody waits.
+    int64_t window = 0;
+};
+// A conversation window with a user, opened or brought to the front.
+struct OpenConversation {
+    uint16_t userId = 0;
+    std::string text;       // shown first, as a window showed it (UTF-8)
+    std::string nick;       // for a sender the user list does not hold (yet)
+    bool incoming = false;  // opened by a message that came in
+};
+struct ConversationClosed {
+    int64_t window = 0;  // HUserList::WindowId of the window
+    uint16_t userId = 0;
+};
 constexpr uint32_t kSendPrvChat = kit::FourCC("PCSM");      // hl::PrivateChatSend
 constexpr uint32_t kInviteToPrvChat = kit::FourCC("PLCI");  // hl::PrivateChatInvite
 constexpr uint32_t kPrvChatClosed = kit::FourCC("PCDL");    // PrvChatClosed

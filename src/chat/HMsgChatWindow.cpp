@@ -101,8 +101,8 @@ void HMsgChatWindow::MessageReceived(const kit::Message& message)
                 InsertChatMessage(said->text, false);
             break;
         case chatmsg::kOpenConversation: {
-            std::string text;
-            if (message.FindString("text", &text)) InsertChatMessage(text, false);
+            const auto* open = message.Body<chatmsg::OpenConversation>();
+            if (open && !open->text.empty()) InsertChatMessage(open->text, false);
             break;
         }
         case chatmsg::kSendMessage:
@@ -216,12 +216,10 @@ void HMsgChatWindow::Send()
     // Offline, the text stays where it is: nobody would receive it.
     if (typed.isEmpty() || !m_online) return;
     const std::string text = typed.toStdString();
-    kit::Message m(chatmsg::kSendMessage);
-    m.AddString("text", text);
-    m.AddInt32("sock", int32_t(m_sock));
     // Told back when the server refuses it, so the line is not lost.
-    m.AddInt64("window", HUserList::WindowId(this));
-    m_context.application.SendMessage(std::move(m));
+    m_context.application.SendMessage(
+        kit::Message::Of(chatmsg::kSendMessage,
+                         chatmsg::MessageInput{uint16_t(m_sock), text, HUserList::WindowId(this)}));
     m_unconfirmed.push_back(typed);
     m_input->clear();
     // Shown at once: the server does not echo private messages.
@@ -231,9 +229,8 @@ void HMsgChatWindow::Send()
 void HMsgChatWindow::closeEvent(QCloseEvent* event)
 {
     m_context.SaveFrame(kFrameKey, *this);
-    kit::Message closed(chatmsg::kConversationClosed);
-    closed.AddInt64("pointer", HUserList::WindowId(this));
-    closed.AddInt32("sock", int32_t(m_sock));
-    m_context.application.SendMessage(std::move(closed));
+    m_context.application.SendMessage(
+        kit::Message::Of(chatmsg::kConversationClosed,
+                         chatmsg::ConversationClosed{HUserList::WindowId(this), uint16_t(m_sock)}));
     event->accept();
 }

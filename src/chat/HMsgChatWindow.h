@@ -40,9 +40,9 @@ public:
                    QWidget* parent = nullptr);
     ~HMsgChatWindow() override;
 
-    // H_MESSAGE_RECEIVED (hl::PrivateMessage) and 'MSCM' ("text"): a line from the other
-    // user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice; 'MSEF': the chat font
-    // and colours changed.
+    // H_MESSAGE_RECEIVED (hl::PrivateMessage) and 'MSCM' (chatmsg::OpenConversation): a line from
+    // the other user; 'SMSM': send the input; 'MLOG' ("nick"): the logout notice; 'MSEF': the chat
+    // font and colours changed.
     void MessageReceived(const kit::Message& message) override;
     void BroadcastReceived(const kit::Message& message) override { MessageReceived(message); }
 

@@ -106,9 +106,9 @@ void HMsgWindow::Reply()
 
 void HMsgWindow::TurnToConversation()
 {
-    kit::Message m(chatmsg::kOpenConversation);
-    m.AddInt32("sock", int32_t(m_sock));
-    m.AddString("text", m_view->toPlainText().toStdString());
-    m_context.application.SendMessage(std::move(m));
+    m_context.application.SendMessage(
+        kit::Message::Of(chatmsg::kOpenConversation,
+                         chatmsg::OpenConversation{
+                             uint16_t(m_sock), m_view->toPlainText().toStdString(), {}, false}));
     close();
 }

@@ -354,9 +354,8 @@ void HPrvChatWindow::MessageMember()
     const HUserItem* member = m_members->SelectedUser();
     if (!member) return;
     if (m_context.prefs.GetBool("msgchat")) {
-        kit::Message m(chatmsg::kOpenConversation);
-        m.AddInt32("sock", member->Sock());
-        m_context.application.SendMessage(std::move(m));
+        m_context.application.SendMessage(kit::Message::Of(
+            chatmsg::kOpenConversation, chatmsg::OpenConversation{member->Sock(), {}, {}, false}));
         return;
     }
     auto* window =

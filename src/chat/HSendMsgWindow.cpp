@@ -114,14 +114,13 @@ void HSendMsgWindow::Send()
 {
     const QString typed = m_text->toPlainText();
     if (typed.isEmpty() || m_sending || !m_send->isEnabled()) return;
-    kit::Message m(chatmsg::kSendMessage);
-    m.AddString("text", typed.toStdString());
-    m.AddInt32("sock", int32_t(m_sock));
     // The window waits for the server's word: a refused message must not be lost.
-    m.AddInt64("window", HUserList::WindowId(this));
+    const kit::Message m = kit::Message::Of(
+        chatmsg::kSendMessage,
+        chatmsg::MessageInput{uint16_t(m_sock), typed.toStdString(), HUserList::WindowId(this)});
     SetSending(true);
     m_prompt->setText(tr("Sending\u2026"));
-    m_context.application.SendMessage(std::move(m));
+    m_context.application.SendMessage(m);
 }
 
 void HSendMsgWindow::SetSending(bool sending)
@@ -153,8 +152,7 @@ void HSendMsgWindow::RecipientGone(const QString& why)
 
 void HSendMsgWindow::TurnToConversation()
 {
-    kit::Message m(chatmsg::kOpenConversation);
-    m.AddInt32("sock", int32_t(m_sock));
-    m_context.application.SendMessage(std::move(m));
+    m_context.application.SendMessage(kit::Message::Of(
+        chatmsg::kOpenConversation, chatmsg::OpenConversation{uint16_t(m_sock), {}, {}, false}));
     close();
 }

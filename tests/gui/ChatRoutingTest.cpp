@@ -3,6 +3,7 @@
 #include "app/HApp.h"
 #include "app/HWindow.h"
 #include "chat/ChatLogView.h"
+#include "chat/ChatMessages.h"
 #include "chat/HMsgChatWindow.h"
 #include "chat/HPrvChatList.h"
 #include "chat/HPrvChatWindow.h"
@@ -98,10 +99,8 @@ TEST_F(ChatRoutingTest, MessagesGoToTheOneConversationOfTheirSender)
     EXPECT_TRUE(
         m_window->FindMsgChat(5)->ChatLog()->toPlainText().contains(QStringLiteral("second")));
 
-    kit::Message again(FourCC("MSCM"));
-    again.AddInt32("sock", 5);
-    again.AddString("text", "third");
-    m_window->MessageReceived(again);
+    m_window->MessageReceived(
+        kit::Message::Of(FourCC("MSCM"), chatmsg::OpenConversation{5, "third", {}, false}));
     Settle();
     EXPECT_EQ(CountWindows(QStringLiteral("Message Chat: bob")), 1) << "no second window";
     EXPECT_TRUE(

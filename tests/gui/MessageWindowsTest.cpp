@@ -99,9 +99,11 @@ TEST_F(MessageWindowsTest, MessageChatFromAMessageWindowCarriesTheShownText)
     EXPECT_TRUE(w.isNull()) << "the message window closes";
     const kit::Message m = Last(m_toApp, chatmsg::kOpenConversation);
     ASSERT_EQ(m.what, chatmsg::kOpenConversation);
-    EXPECT_EQ(m.GetInt32("sock"), 5);
+    const auto* open = m.Body<chatmsg::OpenConversation>();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->userId, 5);
     // As shown: UTF-8 with line feeds.
-    EXPECT_EQ(m.GetString("text"), "caf\xc3\xa9\nnext");
+    EXPECT_EQ(open->text, "caf\xc3\xa9\nnext");
 }
 
 TEST_F(MessageWindowsTest, SendWindowSendsTheTextAndNothingWhenEmpty)
@@ -123,9 +125,11 @@ TEST_F(MessageWindowsTest, SendWindowSendsTheTextAndNothingWhenEmpty)
     Click(w, "send");
     Settle();
     const kit::Message m = Last(m_toApp, chatmsg::kSendMessage);
-    EXPECT_EQ(m.GetString("text"), "caf\xc3\xa9\nsoon");
-    EXPECT_EQ(m.GetInt32("sock"), 9);
-    EXPECT_EQ(m.GetInt64("window"), HUserList::WindowId(w));
+    const auto* input = m.Body<chatmsg::MessageInput>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->text, "caf\xc3\xa9\nsoon");
+    EXPECT_EQ(input->userId, 9);
+    EXPECT_EQ(input->window, HUserList::WindowId(w));
 
     // Not connected: the window stays with the text and says why.
     ASSERT_FALSE(w.isNull()) << "kept until the server takes it";
@@ -177,8 +181,10 @@ TEST_F(MessageWindowsTest, MessageChatFromASendWindowDropsTheTypedText)
     EXPECT_EQ(Count(m_toApp, chatmsg::kSendMessage), 0) << "the typed text is not sent";
     const kit::Message m = Last(m_toApp, chatmsg::kOpenConversation);
     ASSERT_EQ(m.what, chatmsg::kOpenConversation);
-    EXPECT_EQ(m.GetInt32("sock"), 9);
-    EXPECT_FALSE(m.HasField("text"));
+    const auto* open = m.Body<chatmsg::OpenConversation>();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->userId, 9);
+    EXPECT_TRUE(open->text.empty());
 }
 
 TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
@@ -213,7 +219,9 @@ TEST_F(MessageWindowsTest, KeysOfTheMessageWindows)
     send->TextView()->setFocus();
     QTest::keyClick(send->TextView(), Qt::Key_Return, Qt::ControlModifier);
     Settle();
-    EXPECT_EQ(Last(m_toApp, chatmsg::kSendMessage).GetString("text"), ">hi\n")
+    const kit::Message sent = Last(m_toApp, chatmsg::kSendMessage);
+    ASSERT_NE(sent.Body<chatmsg::MessageInput>(), nullptr);
+    EXPECT_EQ(sent.Body<chatmsg::MessageInput>()->text, ">hi\n")
         << "Ctrl-Enter sends the quoted text";
     if (send) send->close();
 }
@@ -238,8 +246,10 @@ TEST_F(MessageWindowsTest, ConversationLinesNameTheirSenderInTheNickColourEachOn
     Settle();
     EXPECT_EQ(ColourAt(log, 0), kNickColour);
     const kit::Message sent = Last(m_toApp, chatmsg::kSendMessage);
-    EXPECT_EQ(sent.GetString("text"), "hi");
-    EXPECT_EQ(sent.GetInt32("sock"), 9);
+    const auto* input = sent.Body<chatmsg::MessageInput>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->text, "hi");
+    EXPECT_EQ(input->userId, 9);
     // The server refused it (here: no connection): the window says so, and the line is back
     // in the input to be sent again.
     EXPECT_EQ(log->toPlainText(), QStringLiteral("unnamed: hi\n<< Not sent: not connected >>"));
@@ -251,10 +261,8 @@ TEST_F(MessageWindowsTest, ConversationLinesNameTheirSenderInTheNickColourEachOn
     w->MessageReceived(
         kit::Message::Of(H_MESSAGE_RECEIVED, hl::PrivateMessage{9, "bob", "caf\xc3\xa9\nyes"}));
     // Carried over from a message window.
-    kit::Message carried(chatmsg::kOpenConversation);
-    carried.AddInt32("sock", 9);
-    carried.AddString("text", "th\xc3\xa9");
-    w->MessageReceived(carried);
+    w->MessageReceived(kit::Message::Of(chatmsg::kOpenConversation,
+                                        chatmsg::OpenConversation{9, "th\xc3\xa9", {}, false}));
     EXPECT_EQ(log->toPlainText(), QString::fromUtf8("bob: caf\xc3\xa9\nyes\nbob: th\xc3\xa9"));
     EXPECT_EQ(ColourAt(log, 0), kNickColour);
     EXPECT_EQ(ColourAt(log, 5), kTextColour);
@@ -362,8 +370,10 @@ TEST_F(MessageWindowsTest, LogoutNoticeAndClosingReport)
     EXPECT_TRUE(w.isNull());
     const kit::Message closed = Last(m_toApp, chatmsg::kConversationClosed);
     ASSERT_EQ(closed.what, chatmsg::kConversationClosed);
-    EXPECT_EQ(closed.GetInt64("pointer"), id);
-    EXPECT_EQ(closed.GetInt32("sock"), 9);
+    const auto* body = closed.Body<chatmsg::ConversationClosed>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->window, id);
+    EXPECT_EQ(body->userId, 9);
 }
 
 }  // namespace

@@ -339,7 +339,9 @@ TEST_F(PrvChatWindowTest, MessagingAndInspectingTheSelectedMember)
     Prefs().SetData("msgchat", true);
     m_window->MessageReceived(kit::Message(chatmsg::kMessageMember));
     Settle();
-    EXPECT_EQ(Last(m_toApp, chatmsg::kOpenConversation).GetInt32("sock"), 4);
+    const kit::Message open = Last(m_toApp, chatmsg::kOpenConversation);
+    ASSERT_NE(open.Body<chatmsg::OpenConversation>(), nullptr);
+    EXPECT_EQ(open.Body<chatmsg::OpenConversation>()->userId, 4);
 
     Prefs().SetData("msgchat", false);
     m_window->MessageReceived(kit::Message(chatmsg::kMessageMember));
