@@ -42,8 +42,7 @@ struct ChatInput {
 };
 
 // To the application.
-// "address", "login", "password" (text), "port" int16
-constexpr uint32_t kConnectRequest = kit::FourCC("CCRM");
+constexpr uint32_t kConnectRequest = kit::FourCC("CCRM");  // Bookmark (store/BookmarkFile.h)
 constexpr uint32_t kSetNickAndIcon = kit::FourCC("MSTC");  // "nick", "icon" int32
 constexpr uint32_t kReloadIcons = kit::FourCC("MRES");
 

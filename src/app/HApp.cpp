@@ -212,10 +212,8 @@ void HApp::OpenArgument(const QString& argument)
     const std::string text = argument.toStdString();
     std::string portError;
     if (auto url = BookmarkFile::ParseUrl(text, &portError)) {
-        kit::Message request = BookmarkFile::ToMessage(*url);
-        request.what = appmsg::kConnectRequest;
         // At once, not through the queue: a start's connect goes out before its window is shown.
-        ConnectRequest(request);
+        Connect(*url, false);
         return;
     }
     if (!portError.empty()) {
@@ -231,9 +229,7 @@ void HApp::OpenArgument(const QString& argument)
     Bookmark b;
     switch (BookmarkFile::Load(text, &b)) {
         case BookmarkFile::LoadStatus::Ok: {
-            kit::Message request = BookmarkFile::ToMessage(b);
-            request.what = appmsg::kConnectRequest;
-            ConnectRequest(request);
+            Connect(b, false);
             break;
         }
         case BookmarkFile::LoadStatus::Bad:
@@ -546,7 +542,7 @@ void HApp::MessageReceived(const kit::Message& message)
             break;
         }
         case appmsg::kConnectRequest:
-            ConnectRequest(message);
+            if (const auto* server = message.Body<Bookmark>()) Connect(*server, false);
             break;
         default:
             if (FindSoundEvent(message.what)) {
@@ -761,7 +757,7 @@ void HApp::ForwardToEngineIfConnected(kit::Message message)
     if (IsLoggedIn()) m_engine->PostMessage(std::move(message));
 }
 
-void HApp::ConnectRequest(const kit::Message& message)
+void HApp::Connect(const Bookmark& server, bool reconnect)
 {
     // Connecting elsewhere ends the session that was up: the new chat says which one it was.
     QString left;
@@ -772,16 +768,16 @@ void HApp::ConnectRequest(const kit::Message& message)
         left = name.empty() ? where
                             : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), where);
     }
-    NoteConnectRequest(message);
+    NoteConnectRequest(server, reconnect);
     m_mainWindow->Messenger().SendMessage(appmsg::kCloseWindows);
-    m_login = message.GetString("login");
-    m_password = message.GetString("password");
-    m_address = message.GetString("address");
-    m_port = uint16_t(message.GetInt16("port"));
-    m_keepHistory = message.GetBool("keep_history", true);
+    m_login = server.login;
+    m_password = server.password;
+    m_address = server.address;
+    m_port = server.port;
+    m_keepHistory = server.keepHistory;
     LookUpPassword();
-    m_engine->PostMessage(kit::Message::Of(
-        H_CONNECT, hl::ConnectRequest{m_address, m_port, message.GetBool("tls"), false}));
+    m_engine->PostMessage(
+        kit::Message::Of(H_CONNECT, hl::ConnectRequest{m_address, m_port, server.tls, false}));
     m_serverVersion = 0;
     m_historyServer.clear();
     m_engineWasConnected = false;

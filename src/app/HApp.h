@@ -6,6 +6,7 @@
 #include "kit/Geometry.h"
 #include "kit/Messenger.h"
 #include "news/NewsContext.h"
+#include "store/BookmarkFile.h"
 #include "widgets/MessageReceiver.h"
 
 #include <QHash>
@@ -168,7 +169,8 @@ public:
 private:
     void KeepHistoryOnDisk();
     void OpenResource(const std::filesystem::path& path);
-    void ConnectRequest(const kit::Message& message);
+    // Connects to server; reconnect: one of our own tries to get a lost connection back.
+    void Connect(const Bookmark& server, bool reconnect);
     // The nick a first start takes instead of the protocol's default, so that nobody arrives
     // as "unnamed": the login of a link given to connect to, else one's user name here.
     static std::string FirstNick(const QStringList& arguments);
@@ -211,7 +213,7 @@ private:
     // What the reconnecting needs to know of every message, before it is handled.
     void WatchConnection(const kit::Message& message);
     // A connect request goes out; `reconnect` when it is one of ours.
-    void NoteConnectRequest(const kit::Message& message);
+    void NoteConnectRequest(const Bookmark& server, bool reconnect);
     // The connection ended without the user asking: try again, or say why not.
     void LostConnection();
     // The user's own try failed before the login was taken: the connect window comes back
@@ -285,9 +287,9 @@ private:
     bool m_passwordPending = false;
     bool m_loginWaits = false;
     ReconnectClock m_reconnectClock = [] { return std::chrono::steady_clock::now(); };
-    kit::Message m_lastConnectRequest;  // the user's, which every try repeats
-    bool m_reconnectAttempt = false;    // the connection under way is one of our tries
-    bool m_attemptConnected = false;    // the server answered the handshake
+    std::optional<Bookmark> m_lastConnectRequest;  // the user's, which every try repeats
+    bool m_reconnectAttempt = false;               // the connection under way is one of our tries
+    bool m_attemptConnected = false;               // the server answered the handshake
     bool m_attemptLoggedIn = false;
     bool m_sentAway = false;  // the server said the user was kicked or banned
     int m_shownSeconds = -1;

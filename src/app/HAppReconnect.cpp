@@ -59,12 +59,12 @@ void HApp::WatchConnection(const kit::Message& message)
     }
 }
 
-void HApp::NoteConnectRequest(const kit::Message& message)
+void HApp::NoteConnectRequest(const Bookmark& server, bool reconnect)
 {
-    m_reconnectAttempt = message.GetBool("reconnect");
+    m_reconnectAttempt = reconnect;
     if (!m_reconnectAttempt) {
         // The user's own request: whatever was being got back is theirs to replace.
-        m_lastConnectRequest = message;
+        m_lastConnectRequest = server;
         CancelReconnect({});
     }
     m_attemptConnected = false;
@@ -120,8 +120,8 @@ void HApp::LostConnection()
 void HApp::ReturnToConnectWindow()
 {
     // A certificate the user has just refused to trust is not a field to fix.
-    if (m_certificateChanged || !m_lastConnectRequest.HasField("address")) return;
-    const kit::Message request = m_lastConnectRequest;
+    if (m_certificateChanged || !m_lastConnectRequest) return;
+    const kit::Message request = BookmarkFile::ToMessage(*m_lastConnectRequest);
     // Let in but refused: the login or password is what to fix; else the address.
     const std::string focus = m_attemptConnected ? "password" : "address";
     HWindow* main = m_mainWindow.get();
@@ -141,11 +141,8 @@ void HApp::ReconnectTick()
     if (m_reconnect->Due(now)) {
         m_reconnect->Start();
         m_shownSeconds = -1;
-        kit::Message again = m_lastConnectRequest;
-        again.RemoveName("reconnect");
-        again.AddBool("reconnect", true);
         m_mainWindow->ShowNotice(tr("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
-        ConnectRequest(again);
+        if (m_lastConnectRequest) Connect(*m_lastConnectRequest, true);
         m_mainWindow->ShowReconnect(tr("Reconnecting (try %1)\u2026").arg(m_reconnect->Attempts()));
         return;
     }

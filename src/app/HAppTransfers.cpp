@@ -90,17 +90,15 @@ void HApp::TransferServerWanted(const kit::Message& message)
 
 void HApp::ConnectForTransfers(const hl::TransferServer& server)
 {
-    kit::Message request;
+    Bookmark request;
     if (auto bookmark = BookmarkFor(m_bookmarkDir, server)) {
-        request = BookmarkFile::ToMessage(bookmark->second);
+        request = bookmark->second;
     } else {
         // No password here: a login without one takes the keyring's.
-        request.AddString("address", server.address);
-        request.AddString("login", server.login);
-        request.AddString("password", "");
-        request.AddInt16("port", int16_t(server.port));
-        request.AddBool("tls", server.tls);
+        request.address = server.address;
+        request.login = server.login;
+        request.port = server.port;
+        request.tls = server.tls;
     }
-    request.what = appmsg::kConnectRequest;
-    Messenger().SendMessage(request);
+    Messenger().SendMessage(kit::Message::Of(appmsg::kConnectRequest, request));
 }

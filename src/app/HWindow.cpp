@@ -828,9 +828,7 @@ void HWindow::ConnectFromFile(const std::filesystem::path& file, bool alertIfBad
         case BookmarkFile::LoadStatus::Ok:
             break;
     }
-    kit::Message request = BookmarkFile::ToMessage(b);
-    request.what = kConnectRequest;
-    m_app.Messenger().SendMessage(request);
+    m_app.Messenger().SendMessage(kit::Message::Of(kConnectRequest, b));
 }
 
 void HWindow::OpenConnectWindow(bool saveMode, const kit::Message* filled)
@@ -941,9 +939,8 @@ void HWindow::dropEvent(QDropEvent* event)
         std::string address;
         int16_t port;
         if (dropped.FindString("address", &address) && dropped.FindInt16("port", &port)) {
-            kit::Message request = BookmarkFile::ToMessage({address, "", "", uint16_t(port)});
-            request.what = kConnectRequest;
-            m_app.Messenger().SendMessage(request);
+            m_app.Messenger().SendMessage(
+                kit::Message::Of(kConnectRequest, Bookmark{address, "", "", uint16_t(port)}));
             event->acceptProposedAction();
         }
         return;
@@ -952,9 +949,7 @@ void HWindow::dropEvent(QDropEvent* event)
         if (url.isLocalFile()) {
             ConnectFromFile(url.toLocalFile().toStdString(), false);
         } else if (auto b = BookmarkFile::ParseUrl(url.toString().toStdString())) {
-            kit::Message request = BookmarkFile::ToMessage(*b);
-            request.what = kConnectRequest;
-            m_app.Messenger().SendMessage(request);
+            m_app.Messenger().SendMessage(kit::Message::Of(kConnectRequest, *b));
         }
         event->acceptProposedAction();
         break;

@@ -360,9 +360,7 @@ void HConnectWindow::MessageReceived(const kit::Message& message)
         case MSG_CONNECT: {
             Bookmark bookmark;
             if (!ReadBookmark(&bookmark)) return;
-            kit::Message request = BookmarkFile::ToMessage(bookmark);
-            request.what = MSG_CONNECT;
-            m_application.SendMessage(std::move(request));
+            m_application.SendMessage(kit::Message::Of(MSG_CONNECT, bookmark));
             close();
             return;
         }

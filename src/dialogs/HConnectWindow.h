@@ -31,7 +31,7 @@ class QToolButton;
 class HConnectWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr uint32_t MSG_CONNECT = kit::FourCC("CCRM");
+    static constexpr uint32_t MSG_CONNECT = kit::FourCC("CCRM");  // a Bookmark
     static constexpr uint32_t MSG_SAVE = kit::FourCC("CADR");
     static constexpr uint32_t MSG_BOOKMARK = kit::FourCC("CBKM");
     static constexpr uint32_t MSG_QUIT_REQUESTED = kit::FourCC("_QRQ");

@@ -1,6 +1,7 @@
 #include "trackerui/HServersWindow.h"
 
 #include "engine/TrackerList.h"
+#include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "trackerui/HTrackerListDialog.h"
@@ -312,12 +313,10 @@ void HServersWindow::ConnectTo(int shownRow)
 {
     if (shownRow < 0 || shownRow >= m_filter.rowCount()) return;
     const HServerListModel::Row& r = ShownServer(shownRow);
-    kit::Message connect(serversmsg::kConnectRequest);
-    connect.AddString("address", r.address.toStdString());
-    connect.AddInt16("port", int16_t(r.port));
-    connect.AddString("login", "");
-    connect.AddString("password", "");
-    m_context.application.SendMessage(connect);
+    Bookmark guest;
+    guest.address = r.address.toStdString();
+    guest.port = uint16_t(r.port);
+    m_context.application.SendMessage(kit::Message::Of(serversmsg::kConnectRequest, guest));
 }
 
 void HServersWindow::ConnectWithLogin(int shownRow)

@@ -12,7 +12,7 @@ constexpr uint32_t kBatch = kit::FourCC("SVBT");
 // The fetch has ended: "generation", "index", "ok", "error".
 constexpr uint32_t kDone = kit::FourCC("SVDN");
 
-// To the application: connect as a guest ("address", "port" int16, "login", "password").
+// To the application: connect as a guest (a Bookmark of store/BookmarkFile.h).
 constexpr uint32_t kConnectRequest = kit::FourCC("CCRM");
 // To the main window: the connect window, or the bookmark window, filled with "address",
 // "port" (int16) and, for a bookmark, "name".

@@ -11,6 +11,7 @@
 #include "engine/PrivateChatMessages.h"
 #include "engine/UserMessages.h"
 #include "kit/FourCC.h"
+#include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserList.h"
 #include "widgets/MLTextControl.h"
@@ -171,11 +172,7 @@ TEST_F(ChatRoutingTest, ADisconnectKeepsConversationsAndRoomsOpenAndReadOnly)
     std::vector<uint32_t> seen;
     m_app->SetObserver([&](const kit::Message& m) { seen.push_back(m.what); });
     // A connect to elsewhere, as a new connection begins; nothing listens there.
-    kit::Message connect(FourCC("CCRM"));
-    connect.AddString("address", "127.0.0.1");
-    connect.AddString("login", "");
-    connect.AddString("password", "");
-    connect.AddInt16("port", 1);
+    const kit::Message connect = kit::Message::Of(FourCC("CCRM"), Bookmark{"127.0.0.1", "", "", 1});
     m_app->MessageReceived(connect);
     Settle();
 

@@ -216,6 +216,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_window));
         return m_window;
     }
+    // The server of the i-th connect request posted; empty when it carries none.
+    Bookmark SentServer(size_t i) const
+    {
+        if (i >= m_collector->seen.size()) return {};
+        const auto* server = m_collector->seen[i].Body<Bookmark>();
+        EXPECT_NE(server, nullptr) << "a connect request carries its server";
+        return server ? *server : Bookmark{};
+    }
     template <typename T>
     T* Find(const char* name)
     {
@@ -277,15 +285,14 @@ TEST_F(ConnectWindowTest, CtrlEnterPostsTheConnectRequestWithExactFields)
     ASSERT_EQ(m_collector->seen.size(), 1u);
     const kit::Message& m = m_collector->seen[0];
     EXPECT_EQ(m.what, kit::FourCC("CCRM"));
-    ASSERT_EQ(m.Fields().size(), 6u);
-    EXPECT_FALSE(m.GetBool("tls", true));
-    EXPECT_TRUE(m.GetBool("keep_history", false));
-    EXPECT_EQ(m.GetString("address"), "hl.example.org");
-    EXPECT_EQ(m.GetString("login"), "guest");
-    EXPECT_EQ(m.GetString("password"), "p\xc3\xa4ss");
-    int16_t wirePort = 0;
-    ASSERT_TRUE(m.FindInt16("port", &wirePort));
-    EXPECT_EQ(uint16_t(wirePort), 40000);
+    const auto* server = m.Body<Bookmark>();
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->tls);
+    EXPECT_TRUE(server->keepHistory);
+    EXPECT_EQ(server->address, "hl.example.org");
+    EXPECT_EQ(server->login, "guest");
+    EXPECT_EQ(server->password, "p\xc3\xa4ss");
+    EXPECT_EQ(server->port, 40000);
     EXPECT_TRUE(Closed());
 }
 
@@ -299,7 +306,7 @@ TEST_F(ConnectWindowTest, EnterInAnyFieldConnects)
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_EQ(m_collector->seen.size(), 1u) << name;
-        EXPECT_EQ(m_collector->seen[0].GetString("address"), "h");
+        EXPECT_EQ(SentServer(0).address, "h");
         EXPECT_TRUE(Closed()) << name;
     }
 }
@@ -346,11 +353,11 @@ TEST_F(ConnectWindowTest, HostColonPortAndPastedAddressesFillTheFields)
         Find<QLineEdit>("address")->setText(QString::fromLatin1(c.typed));
         Find<QPushButton>("connect")->click();
         ASSERT_EQ(m_collector->seen.size(), 1u);
-        const kit::Message& m = m_collector->seen[0];
-        EXPECT_EQ(m.GetString("address"), c.address);
-        EXPECT_EQ(uint16_t(m.GetInt16("port")), c.port);
-        EXPECT_EQ(m.GetBool("tls"), c.tls);
-        EXPECT_EQ(m.GetString("login"), c.login);
+        const Bookmark sent = SentServer(0);
+        EXPECT_EQ(sent.address, c.address);
+        EXPECT_EQ(sent.port, c.port);
+        EXPECT_EQ(sent.tls, c.tls);
+        EXPECT_EQ(sent.login, c.login);
         EXPECT_TRUE(Closed());
     }
 
@@ -472,8 +479,8 @@ TEST_F(ConnectWindowTest, TheTwoSwitchesGoIntoTheBookmarkTheRequestAndBack)
     EXPECT_FALSE(Find<QCheckBox>("keep_history")->isChecked());
     Find<QPushButton>("connect")->click();
     ASSERT_EQ(m_collector->seen.size(), 1u);
-    EXPECT_TRUE(m_collector->seen[0].GetBool("tls"));
-    EXPECT_FALSE(m_collector->seen[0].GetBool("keep_history", true));
+    EXPECT_TRUE(SentServer(0).tls);
+    EXPECT_FALSE(SentServer(0).keepHistory);
 }
 
 // The tests run without a session bus: no keyring, so the file keeps the password as it did,

@@ -11,6 +11,7 @@
 #include "engine/HLProtocol.h"
 #include "files/HDialog.h"
 #include "kit/FourCC.h"
+#include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
@@ -174,12 +175,8 @@ TEST(EndToEnd, ConnectingElsewhereSaysInTheNewChatWhichServerWasLeft)
         ASSERT_TRUE(
             WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Town Hall")); }));
 
-        kit::Message elsewhere(kit::FourCC("CCRM"));
-        elsewhere.AddString("address", "127.0.0.1");
-        elsewhere.AddInt16("port", int16_t(second.Port()));
-        elsewhere.AddString("login", "");
-        elsewhere.AddString("password", "");
-        app.MessageReceived(elsewhere);
+        app.MessageReceived(
+            kit::Message::Of(kit::FourCC("CCRM"), Bookmark{"127.0.0.1", "", "", second.Port()}));
         ASSERT_TRUE(
             WaitFor([&] { return window->windowTitle().endsWith(QStringLiteral("Harbour")); }));
         const QString expected =

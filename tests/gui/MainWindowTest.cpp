@@ -285,11 +285,8 @@ TEST_F(MainWindowTest, TheTitleAndStatusLineAlwaysSayHowTheConnectionStands)
     EXPECT_TRUE(HWindow::HelpText().contains(QStringLiteral("Ctrl+K")));
     EXPECT_TRUE(HWindow::HelpText().contains(QStringLiteral("Bookmarks")));
 
-    kit::Message connect(FourCC("CCRM"));
-    connect.AddString("address", "127.0.0.1");
-    connect.AddString("login", "");
-    connect.AddString("password", "");
-    connect.AddInt16("port", 1);  // nothing listens there
+    const kit::Message connect = kit::Message::Of(
+        FourCC("CCRM"), Bookmark{"127.0.0.1", "", "", 1});  // nothing listens there
     m_app->MessageReceived(connect);
     EXPECT_EQ(label(), QString::fromUtf8("Connecting\xE2\x80\xA6"));
     EXPECT_EQ(m_window->windowTitle(),

@@ -5,6 +5,7 @@
 #include "FakeTracker.h"
 #include "GuiWait.h"
 
+#include "store/BookmarkFile.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
 #include "trackerui/HServersWindow.h"
@@ -158,9 +159,11 @@ TEST_F(ServersWindowTest, ConnectingAndBookmarkingSendTheServersAddress)
     m_window->AddToBookmarks(0);
     ASSERT_TRUE(guitest::WaitFor([this] { return m_toApp.size() == 1 && m_toOwner.size() == 2; }));
     EXPECT_EQ(m_toApp[0].what, serversmsg::kConnectRequest);
-    EXPECT_EQ(m_toApp[0].GetString("address"), "10.0.0.2");
-    EXPECT_EQ(m_toApp[0].GetInt16("port"), 5502);
-    EXPECT_EQ(m_toApp[0].GetString("login"), "");
+    const auto* guest = m_toApp[0].Body<Bookmark>();
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->address, "10.0.0.2");
+    EXPECT_EQ(guest->port, 5502);
+    EXPECT_EQ(guest->login, "");
     EXPECT_EQ(m_toOwner[0].what, serversmsg::kConnectWindow);
     EXPECT_EQ(m_toOwner[0].GetInt16("port"), 5502);
     EXPECT_EQ(m_toOwner[1].what, serversmsg::kAddBookmark);
