@@ -622,6 +622,57 @@
     </message>
 </context>
 <context>
+    <name>EngineTask</name>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbinde…</translation>
+    </message>
+    <message>
+        <source>Logging in ...</source>
+        <translation>Anmelden…</translation>
+    </message>
+    <message>
+        <source>Getting user list...</source>
+        <translation>Benutzerliste wird geladen…</translation>
+    </message>
+    <message>
+        <source>Getting user information ...</source>
+        <translation>Benutzerinformationen werden geladen…</translation>
+    </message>
+    <message>
+        <source>Getting file information ...</source>
+        <translation>Dateiinformationen werden geladen…</translation>
+    </message>
+    <message>
+        <source>Moving files...</source>
+        <translation>Dateien werden verschoben…</translation>
+    </message>
+    <message>
+        <source>Downloading file ...</source>
+        <translation>Datei wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Downloading folder ...</source>
+        <translation>Ordner wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Uploading file ...</source>
+        <translation>Datei wird hochgeladen…</translation>
+    </message>
+    <message>
+        <source>Uploading folder ...</source>
+        <translation>Ordner wird hochgeladen…</translation>
+    </message>
+    <message>
+        <source>Creating news category ...</source>
+        <translation>News-Kategorie wird erstellt…</translation>
+    </message>
+    <message>
+        <source>Creating news folder ...</source>
+        <translation>News-Ordner wird erstellt…</translation>
+    </message>
+</context>
+<context>
     <name>FirstNickDialog</name>
     <message>
         <source>Your Name</source>

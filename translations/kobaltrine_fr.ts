@@ -622,6 +622,57 @@
     </message>
 </context>
 <context>
+    <name>EngineTask</name>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>Logging in ...</source>
+        <translation>Ouverture de session…</translation>
+    </message>
+    <message>
+        <source>Getting user list...</source>
+        <translation>Chargement de la liste des utilisateurs…</translation>
+    </message>
+    <message>
+        <source>Getting user information ...</source>
+        <translation>Chargement des informations sur l&apos;utilisateur…</translation>
+    </message>
+    <message>
+        <source>Getting file information ...</source>
+        <translation>Chargement des informations sur le fichier…</translation>
+    </message>
+    <message>
+        <source>Moving files...</source>
+        <translation>Déplacement des fichiers…</translation>
+    </message>
+    <message>
+        <source>Downloading file ...</source>
+        <translation>Téléchargement du fichier…</translation>
+    </message>
+    <message>
+        <source>Downloading folder ...</source>
+        <translation>Téléchargement du dossier…</translation>
+    </message>
+    <message>
+        <source>Uploading file ...</source>
+        <translation>Téléversement du fichier…</translation>
+    </message>
+    <message>
+        <source>Uploading folder ...</source>
+        <translation>Téléversement du dossier…</translation>
+    </message>
+    <message>
+        <source>Creating news category ...</source>
+        <translation>Création de la catégorie d&apos;actualités…</translation>
+    </message>
+    <message>
+        <source>Creating news folder ...</source>
+        <translation>Création du dossier d&apos;actualités…</translation>
+    </message>
+</context>
+<context>
     <name>FirstNickDialog</name>
     <message>
         <source>Your Name</source>

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -263,13 +264,39 @@ HTaskView* HTaskWindow::NewRow(const QString& label, uint32_t task, uint32_t typ
     return row;
 }
 
+namespace {
+
+// The engine names its progress rows in English; the row shows them in the user's language.
+// The table is what the translation tools read: keep it to the engine's labels.
+[[maybe_unused]] constexpr const char* kEngineTaskLabels[] = {
+    QT_TRANSLATE_NOOP("EngineTask", "Connecting..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Logging in ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Getting user list..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Getting user information ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Getting file information ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Moving files..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Downloading file ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Downloading folder ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Uploading file ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Uploading folder ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Creating news category ..."),
+    QT_TRANSLATE_NOOP("EngineTask", "Creating news folder ..."),
+};
+
+}  // namespace
+
+QString HTaskWindow::EngineTaskLabel(const std::string& label)
+{
+    return QCoreApplication::translate("EngineTask", label.c_str());
+}
+
 void HTaskWindow::AddTask(const kit::Message& message)
 {
     // The engine's own progress (a login, a listing) opens no list that is not wanted open.
     if (m_prefs.GetBool("taskiconfy")) ShowHide(true);
     const auto* task = message.Body<hl::TaskAdd>();
     if (!task) return;
-    AddView(NewRow(QString::fromStdString(task->label), task->task, uint32_t(task->type)));
+    AddView(NewRow(EngineTaskLabel(task->label), task->task, uint32_t(task->type)));
 }
 
 void HTaskWindow::TransferGranted(const kit::Message& message, bool download)

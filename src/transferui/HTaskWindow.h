@@ -45,6 +45,8 @@ public:
 
     static constexpr const char* kRemoveTip = QT_TR_NOOP("Cancel or remove the selected transfer");
     static constexpr const char* kClearTip = QT_TR_NOOP("Clear finished transfers");
+    // An engine progress row's label, in the user's language.
+    static QString EngineTaskLabel(const std::string& label);
     // To the application: an upload put its last byte on the server ("remotepath", wire).
     static constexpr uint32_t kUploadFinished = kit::FourCC("TUPF");
     // To the application: rows wait to resume on a server that is not the one logged in:

@@ -14,6 +14,7 @@
 #include "engine/AlertReason.h"
 #include "store/HPrefs.h"
 #include "store/TextUtils.h"
+#include "transferui/HTaskWindow.h"
 #include "widgets/HUserItem.h"
 #include "widgets/HUserList.h"
 
@@ -291,6 +292,36 @@ TEST(Translations, EveryAlertReasonIsWordedForTranslation)
         EXPECT_TRUE(words.text.startsWith(kOpen)) << reason << " " << words.text.toStdString();
     }
     QCoreApplication::removeTranslator(&marker);
+}
+
+// The engine names its progress rows in English (a login, a listing, a transfer request); the
+// task window shows each in the user's language. A label added to the engine without its entry
+// in the task window's table stays English, and fails here.
+TEST(Translations, TheEnginesProgressRowsAreShownTranslated)
+{
+    const QList<QTranslator*> before = qApp->findChildren<QTranslator*>();
+    ASSERT_EQ(Translations::Install(*qApp, QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("de_DE"));
+    const QRegularExpression label(QStringLiteral("\"([A-Z][a-z]+ing[^\"]*\\.\\.\\.)\""));
+    int found = 0;
+    const QDir engine(QStringLiteral(KOB_TEST_SOURCE_DIR "/src/engine"));
+    for (const QString& name : engine.entryList({QStringLiteral("*.cpp")})) {
+        QFile file(engine.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = label.globalMatch(text); it.hasNext();) {
+            const std::string source = it.next().captured(1).toStdString();
+            ++found;
+            EXPECT_NE(HTaskWindow::EngineTaskLabel(source).toStdString(), source)
+                << name.toStdString();
+        }
+    }
+    EXPECT_GE(found, 12) << "the engine's labels were not found where they were";
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        if (before.contains(t)) continue;
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
 
 TEST(Translations, TheShippedFilesAreWholeForTheSources)
