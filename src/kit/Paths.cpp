@@ -186,4 +186,16 @@ bool Paths::EnsureDir(const fs::path& path, mode_t mode)
     return fs::is_directory(path, error);
 }
 
+std::vector<std::filesystem::path> Paths::ModuleCandidates(std::string_view fileName,
+                                                           std::string_view installPath,
+                                                           std::string_view buildPath)
+{
+    std::vector<std::filesystem::path> paths;
+    if (const std::filesystem::path self = ExecutablePath(); !self.empty())
+        paths.push_back(self.parent_path() / fileName);
+    paths.emplace_back(installPath);
+    paths.emplace_back(buildPath);
+    return paths;
+}
+
 }  // namespace kit

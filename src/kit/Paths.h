@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -32,6 +33,11 @@ public:
     // Read-only data: <program folder>/../share/kobaltrine when that folder exists (installed
     // tree and build tree alike), else the folder the program was built to be installed into.
     static std::filesystem::path DataDir();
+    // Where a loadable module of the program is looked for, in order: beside the program (a
+    // build's bin folder), the folder it is installed into, the build tree it was built in.
+    static std::vector<std::filesystem::path> ModuleCandidates(std::string_view fileName,
+                                                               std::string_view installPath,
+                                                               std::string_view buildPath);
 
     // Creates the folder and any missing parents with `mode` (0700 for folders that hold
     // secrets); existing folders keep their mode. True when the folder exists afterwards.

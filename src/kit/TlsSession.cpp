@@ -1,8 +1,8 @@
 #include "kit/TlsSession.h"
 
+#include "kit/Paths.h"
+
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <vector>
@@ -20,27 +20,14 @@ struct Module {
     std::string error;
 };
 
-// Beside the program, under the library folder once installed, in the build tree.
-std::vector<std::string> ModulePaths()
-{
-    std::vector<std::string> paths;
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        std::string program(self, size_t(length));
-        paths.push_back(program.substr(0, program.rfind('/') + 1) + "libkobaltrine_tls.so");
-    }
-    paths.emplace_back(KOB_TLS_INSTALL_PATH);
-    paths.emplace_back(KOB_TLS_BUILD_PATH);
-    return paths;
-}
-
 // Once per process, from whichever thread asks first; kept loaded for the rest of the run.
 const Module& Load()
 {
     static const Module module = [] {
         Module m;
-        for (const std::string& path : ModulePaths()) {
+        for (const std::filesystem::path& candidate : Paths::ModuleCandidates(
+                 "libkobaltrine_tls.so", KOB_TLS_INSTALL_PATH, KOB_TLS_BUILD_PATH)) {
+            const std::string path = candidate.string();
             void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!library) {
                 if (m.error.empty()) m.error = dlerror();

@@ -1,5 +1,7 @@
 #include "widgets/SoundOutput.h"
 
+#include "kit/Paths.h"
+
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -58,13 +60,6 @@ bool SoundServerReachable()
            QFileInfo::exists(QStringLiteral("/bin/pulseaudio"));
 }
 
-// Beside the program in a build, under the library folder once installed.
-QStringList ModulePaths()
-{
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/libkobaltrine_sound.so"),
-            QStringLiteral(KOB_SOUND_INSTALL_PATH), QStringLiteral(KOB_SOUND_BUILD_PATH)};
-}
-
 }  // namespace
 
 const SoundOutput::Module* SoundOutput::Load()
@@ -78,8 +73,9 @@ const SoundOutput::Module* SoundOutput::Load()
     // Once per process, on the GUI thread; a module that is missing or broken means silence.
     static const Module module = [] {
         Module m;
-        for (const QString& path : ModulePaths()) {
-            QLibrary library(path);
+        for (const std::filesystem::path& path : kit::Paths::ModuleCandidates(
+                 "libkobaltrine_sound.so", KOB_SOUND_INSTALL_PATH, KOB_SOUND_BUILD_PATH)) {
+            QLibrary library(QString::fromStdString(path.string()));
             if (!library.load()) continue;
             m.hasOutput = reinterpret_cast<bool (*)()>(library.resolve("kob_sound_has_output"));
             m.make = reinterpret_cast<void* (*)(const char*)>(library.resolve("kob_sound_new"));

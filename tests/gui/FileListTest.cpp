@@ -1,6 +1,5 @@
 // The file rows, their list and the caption: column texts, icons by type code, sorting,
 // paths, FindSameItem, the context menu's enabled items and the item count.
-#include "app/Translations.h"
 #include "files/FileMessages.h"
 #include "files/FileRights.h"
 #include "files/HFileCaption.h"
@@ -8,6 +7,8 @@
 #include "files/HFileList.h"
 #include "files/HFileListModel.h"
 #include "files/TrackerUtils.h"
+
+#include "ScopedLanguage.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -108,16 +109,10 @@ TEST_F(FileItemClock, ModifiedTexts)
                  {QLocale(QLocale::German, QLocale::Germany), "05.04.01 13:07:09", "3 Objekte"},
                  {QLocale(QLocale::French, QLocale::France), "05/04/01 13:07:09", "3 éléments"}};
     for (const auto& c : cases) {
-        const QList<QTranslator*> before = qApp->findChildren<QTranslator*>();
-        Translations::Install(*qApp, c.locale);
+        const ScopedLanguage language(c.locale);
         EXPECT_EQ(HFileItem::ModifiedText(986476029), c.modified);
         EXPECT_EQ(Row("dir", "fldr", 3, 0)->Text(HFileItem::kSizeColumn),
                   QString::fromUtf8(c.items));
-        for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
-            if (before.contains(t)) continue;
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
     }
 
     EXPECT_EQ(HFileItem::ModifiedText(0), "");

@@ -19,6 +19,7 @@
 #include "widgets/HUserList.h"
 
 #include "GuiWait.h"
+#include "ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -299,9 +300,8 @@ TEST(Translations, EveryAlertReasonIsWordedForTranslation)
 // in the task window's table stays English, and fails here.
 TEST(Translations, TheEnginesProgressRowsAreShownTranslated)
 {
-    const QList<QTranslator*> before = qApp->findChildren<QTranslator*>();
-    ASSERT_EQ(Translations::Install(*qApp, QLocale(QLocale::German, QLocale::Germany)),
-              QStringLiteral("de_DE"));
+    const ScopedLanguage language(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(language.Found(), QStringLiteral("de_DE"));
     const QRegularExpression label(QStringLiteral("\"([A-Z][a-z]+ing[^\"]*\\.\\.\\.)\""));
     int found = 0;
     const QDir engine(QStringLiteral(KOB_TEST_SOURCE_DIR "/src/engine"));
@@ -317,11 +317,6 @@ TEST(Translations, TheEnginesProgressRowsAreShownTranslated)
         }
     }
     EXPECT_GE(found, 12) << "the engine's labels were not found where they were";
-    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
-        if (before.contains(t)) continue;
-        QCoreApplication::removeTranslator(t);
-        delete t;
-    }
 }
 
 TEST(Translations, TheShippedFilesAreWholeForTheSources)
@@ -426,15 +421,10 @@ TEST(Translations, TheSystemsLanguageIsLoaded)
         {QLocale(QLocale::Italian, QLocale::Italy), "", "&File", "2 users"},
     };
     for (const auto& c : cases) {
-        const QList<QTranslator*> before = qApp->findChildren<QTranslator*>();
-        EXPECT_EQ(Translations::Install(*qApp, c.locale), QString::fromLatin1(c.found));
+        const ScopedLanguage language(c.locale);
+        EXPECT_EQ(language.Found(), QString::fromLatin1(c.found));
         EXPECT_EQ(QCoreApplication::translate("HWindow", "&File"), QString::fromUtf8(c.fileMenu));
         EXPECT_EQ(QCoreApplication::translate("HCaption", "%n user(s)", nullptr, 2),
                   QString::fromUtf8(c.users));
-        for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
-            if (before.contains(t)) continue;
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
     }
 }
