@@ -98,8 +98,11 @@ TEST_P(PushFloodTest, OpensAFewWindowsAtMostAndTheProgramStillTakesTheKeyboard)
             [&] { return window->ChatLog()->toPlainText().contains(QStringLiteral("the end")); },
             30000))
             << "the flood was not through in time";
+        // Conversations open a turn after their line, which may come after the end's.
+        EXPECT_TRUE(guitest::WaitFor([&] {
+            return CountWindows(QString::fromLatin1(c.windows)) >= (c.mostWindows > 0 ? 1 : 0);
+        })) << "no window opened";
         EXPECT_LE(CountWindows(QString::fromLatin1(c.windows)), c.mostWindows);
-        EXPECT_GE(CountWindows(QString::fromLatin1(c.windows)), c.mostWindows > 0 ? 1 : 0);
         EXPECT_LE(QApplication::topLevelWidgets().size(), 80);
         const QString last = QString::fromStdString(kobtest::PushText(c.count));
         if (c.inChat) {
